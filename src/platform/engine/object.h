@@ -1,0 +1,86 @@
+#pragma once
+// Base of every scene object and component, and the reference type that
+// reads as absent once its target has been destroyed.
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+
+// Shared between an object and every reference to it; outlives the object.
+struct LifeToken {
+    bool alive = true;
+};
+
+class Object {
+public:
+    Object() : token_(std::make_shared<LifeToken>()) {}
+    // A copy is a new object: it gets its own life token.
+    Object(const Object& other) : name(other.name), token_(std::make_shared<LifeToken>()) {}
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() { token_->alive = false; }
+
+    std::string name;
+
+    bool IsAlive() const { return token_->alive; }
+    const std::shared_ptr<LifeToken>& Token() const { return token_; }
+
+private:
+    friend class Scene;
+    void MarkDestroyed() { token_->alive = false; }
+    std::shared_ptr<LifeToken> token_;
+};
+
+// Type-erased reference: what the field visitor and clone remapping see.
+class RefBase {
+public:
+    virtual ~RefBase() = default;
+    Object* GetObject() const { return (token_ && token_->alive) ? object_ : nullptr; }
+    // Points the reference at `object`; returns false (and leaves it unchanged)
+    // when the object is not of the referenced kind. nullptr clears it.
+    bool SetObject(Object* object) {
+        if (object != nullptr && !Accepts(object)) return false;
+        object_ = object;
+        token_ = object != nullptr ? object->Token() : nullptr;
+        return true;
+    }
+    virtual bool Accepts(Object* object) const = 0;
+    // The kind name the reference expects, for error messages.
+    virtual const char* ExpectedKind() const = 0;
+
+protected:
+    Object* object_ = nullptr;
+    std::shared_ptr<LifeToken> token_;
+};
+
+template <class T>
+class Ref final : public RefBase {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) { SetObject(static_cast<Object*>(target)); }
+    Ref(T& target) : Ref(&target) {}
+    Ref(const Ref& other) : RefBase(other) {}
+    Ref& operator=(const Ref& other) {
+        object_ = other.object_;
+        token_ = other.token_;
+        return *this;
+    }
+    Ref& operator=(T* target) {
+        SetObject(static_cast<Object*>(target));
+        return *this;
+    }
+
+    T* Get() const { return static_cast<T*>(GetObject()); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& other) const { return Get() == other.Get(); }
+    bool operator==(const T* other) const { return Get() == other; }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+
+    bool Accepts(Object* object) const override { return dynamic_cast<T*>(object) != nullptr; }
+    const char* ExpectedKind() const override { return T::KindName(); }
+};
+
+}  // namespace Engine

@@ -1,0 +1,37 @@
+#pragma once
+// The persistent preferences store: integer and float values by key.
+// Integer and float keys live apart: an integer "x" and a float "x" are
+// two different entries.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class PreferencesStore {
+public:
+    enum class ValueType { Int, Float };
+    struct Entry {
+        std::string key;
+        ValueType type;
+        int intValue = 0;
+        float floatValue = 0;
+    };
+
+    virtual ~PreferencesStore() = default;
+
+    virtual int GetInt(std::string_view key, int defaultValue = 0) const = 0;
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual float GetFloat(std::string_view key, float defaultValue = 0) const = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+
+    // Every entry, sorted by key and then type (ints first).
+    virtual std::vector<Entry> Entries() const = 0;
+
+    // Makes every write since the last commit durable, all or nothing.
+    // The engine calls it at the end of each frame and on exit.
+    virtual void Commit() = 0;
+};
+
+}  // namespace Engine
