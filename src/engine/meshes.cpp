@@ -8,6 +8,8 @@ namespace Engine {
 namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
+// Walls start at +z so their seam hides at the back and u = 0.5 faces -z.
+constexpr float kSeamAngle = kTwoPi / 4;
 // The band sits this far outside the ring's wall so depth testing never
 // lets the body show through the picture.
 constexpr float kBandLift = 0.002f;
@@ -44,7 +46,7 @@ void AddWall(Mesh& mesh, float radius, float y0, float y1, int segments, bool ou
     const float sign = outward ? 1.0f : -1.0f;
     for (int i = 0; i <= segments; ++i) {
         const float u = static_cast<float>(i) / segments;
-        const float angle = u * kTwoPi;
+        const float angle = kSeamAngle + u * kTwoPi;
         const Vec3 normal = sign * Vec3(std::cos(angle), 0, std::sin(angle));
         AddVertex(mesh, Around(angle, radius, y0), normal, {u, v0});
         AddVertex(mesh, Around(angle, radius, y1), normal, {u, v1});
@@ -61,7 +63,7 @@ void AddAnnulus(Mesh& mesh, float outerRadius, float innerRadius, float y, int s
     const Vec3 normal(0, up ? 1.0f : -1.0f, 0);
     const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
     for (int i = 0; i <= segments; ++i) {
-        const float angle = static_cast<float>(i) / segments * kTwoPi;
+        const float angle = kSeamAngle + static_cast<float>(i) / segments * kTwoPi;
         const Vec2 direction(std::cos(angle), std::sin(angle));
         const Vec2 outerUv = Vec2(0.5f) + 0.5f * direction;
         const Vec2 innerUv = Vec2(0.5f) + 0.5f * direction * (innerRadius / outerRadius);

@@ -4,7 +4,8 @@
 //
 // Conventions: y is up, every mesh stands on or is centred at its origin as
 // noted, and texture v runs from 0 at the bottom of a picture to 1 at its top.
-// Around a ring, u runs with the angle from +x toward +z, so u = 0.75 faces -z.
+// Around a ring, u starts at +z (the seam, at the back) and u = 0.5 faces -z,
+// the side a camera looking along +z sees; there u grows toward +x.
 
 #include <memory>
 

@@ -105,6 +105,19 @@ TEST(RingBand, SitsJustOutsideTheRingWall) {
     }
 }
 
+TEST(RingBand, MiddleOfThePictureFacesMinusZ) {
+    const auto band = MakeRingBand({}, 0, 1);
+    for (const Vertex& vertex : band->vertices) {
+        if (std::abs(vertex.uv.x - 0.5f) < 1e-6f) {
+            EXPECT_LT(vertex.position.z, 0);
+        }
+        // Just right of the middle, seen from -z, lies toward +x.
+        if (vertex.uv.x > 0.5f && vertex.uv.x < 0.6f) {
+            EXPECT_GT(vertex.position.x, 0);
+        }
+    }
+}
+
 TEST(TowerMesh, StandsOnItsOrigin) {
     const TowerShape shape;
     const auto tower = MakeTower(shape);
