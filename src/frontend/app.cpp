@@ -1,0 +1,297 @@
+#include "frontend/app.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "frontend/audio.h"
+#include "frontend/demo_scene.h"
+#include "frontend/frame_stats.h"
+#include "frontend/image_io.h"
+#include "frontend/placeholders.h"
+#include "frontend/pointer_input.h"
+#include "frontend/presenter.h"
+#include "frontend/window.h"
+
+namespace Frontend {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+constexpr const char* kUsage =
+    "usage: ringfolio [--gles] [--screenshot FILE [--frames N] | --bench-frames N]\n";
+constexpr double kFixedFrameSeconds = 1.0 / 60;
+constexpr SDL_Keycode kOverlayKey = SDLK_F3;
+
+bool ReadCount(const char* text, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 1000000) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// The game's window, runtime and renderer for one run.
+struct Session {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Presenter> presenter;
+    std::unique_ptr<Engine::Runtime> runtime;
+    PointerTranslator pointer;
+    bool quit = false;
+    bool overlay = false;
+
+    // Feeds window events to the runtime; true while the game should go on.
+    void PumpEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) quit = true;
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+                if (event.key.keysym.sym == kOverlayKey) overlay = !overlay;
+                if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL)) quit = true;
+            }
+            if (auto input = pointer.Translate(event)) runtime->QueueInput(*input);
+        }
+    }
+
+    void SyncScreenSize() {
+        int width = 0, height = 0;
+        window->Size(width, height);
+        pointer.SetWindowSize(width, height);
+        const Engine::Vec2 size(static_cast<float>(width), static_cast<float>(height));
+        if (runtime->ScreenSize() != size) runtime->SetScreenSize(size);
+        runtime->canvas.screenSize = size;
+    }
+};
+
+int Start(Session& session, const Options& options, const Setup& setup) {
+    WindowOptions windowOptions;
+    windowOptions.preferGles = options.gles;
+    // Benchmarks measure the frame, not the display's refresh.
+    windowOptions.vsync = options.mode == Options::Mode::Play;
+    windowOptions.hidden = options.mode == Options::Mode::Screenshot;
+    std::string error;
+    session.window = Window::Open(windowOptions, &error);
+    if (!session.window) {
+        std::cerr << "ringfolio: " << error << "\n";
+        if (!HasDisplay()) std::cerr << NoDisplayAdvice();
+        return 1;
+    }
+    session.presenter = Presenter::Create(*session.window, &error);
+    if (!session.presenter) {
+        std::cerr << "ringfolio: renderer: " << error << "\n";
+        return 1;
+    }
+    session.runtime = std::make_unique<Engine::Runtime>();
+    auto audio = std::make_unique<SdlAudioOutput>();
+    session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
+    session.runtime->SetAudioOutput(std::move(audio));
+    AddPlaceholders(session.runtime->assets);
+    session.SyncScreenSize();
+    setup(*session.runtime);
+    return 0;
+}
+
+std::vector<std::string> OverlayLines(const RollingTimes& frame, const RollingTimes& update,
+                                      const RollingTimes& draw, int drawCalls) {
+    char text[3][96];
+    const TimeSummary f = frame.Summary(), u = update.Summary(), d = draw.Summary();
+    std::snprintf(text[0], sizeof text[0], "frame  %.2f ms (p99 %.2f)", f.median, f.p99);
+    std::snprintf(text[1], sizeof text[1], "update %.2f ms (p99 %.2f)", u.median, u.p99);
+    std::snprintf(text[2], sizeof text[2], "draw   %.2f ms (p99 %.2f), %d calls", d.median, d.p99,
+                  drawCalls);
+    return {text[0], text[1], text[2]};
+}
+
+int Play(Session& session) {
+    RollingTimes frame, update, draw;
+    auto last = Clock::now();
+    while (!session.quit) {
+        const auto start = Clock::now();
+        session.PumpEvents();
+        session.SyncScreenSize();
+        // A long stall (a dragged window, a debugger) must not fast-forward the game.
+        const double delta = std::min(Milliseconds(last, start) / 1000, 0.1);
+        last = start;
+        session.runtime->RunFrame(delta);
+        const auto updated = Clock::now();
+        session.presenter->Render(*session.runtime,
+                                  session.overlay ? OverlayLines(frame, update, draw,
+                                                                 session.presenter->DrawCalls())
+                                                  : std::vector<std::string>{});
+        const auto drawn = Clock::now();
+        session.presenter->Present();
+        update.Add(Milliseconds(start, updated));
+        draw.Add(Milliseconds(updated, drawn));
+        frame.Add(Milliseconds(start, Clock::now()));
+    }
+    return 0;
+}
+
+int Screenshot(Session& session, const Options& options) {
+    for (int i = 0; i < options.frames; ++i) {
+        session.PumpEvents();
+        session.SyncScreenSize();
+        session.runtime->RunFrame(kFixedFrameSeconds);
+        session.presenter->Render(*session.runtime);
+        if (i + 1 < options.frames) session.presenter->Present();
+    }
+    std::string error;
+    if (!SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
+        std::cerr << "ringfolio: " << error << "\n";
+        return 1;
+    }
+    std::cout << "saved " << options.screenshotPath << " after " << options.frames << " frames\n";
+    return 0;
+}
+
+// A press and release on the Play button now and then, and a pointer that
+// wanders over the board, so the UI and ray casts get exercised.
+void ScriptInput(Engine::Runtime& runtime, int frame) {
+    const Engine::Vec2 screen = runtime.ScreenSize();
+    Engine::InputEvent event;
+    event.type = Engine::InputEvent::Type::PointerMove;
+    const float t = static_cast<float>(frame) * 0.05f;
+    event.position = {screen.x * (0.5f + 0.35f * std::sin(t)), screen.y * (0.45f + 0.1f * std::cos(t))};
+    if (frame % 60 == 30 || frame % 60 == 33) {
+        event.type = frame % 60 == 30 ? Engine::InputEvent::Type::PointerDown
+                                      : Engine::InputEvent::Type::PointerUp;
+        event.position = runtime.canvas.CanvasToScreen(DemoPlayButtonRect().Center());
+    }
+    runtime.QueueInput(event);
+}
+
+int Bench(Session& session, const Options& options) {
+    const int frames = options.benchFrames;
+    std::vector<double> emptyFrame, frame, update, draw;
+    for (int i = 0; i < frames; ++i) {
+        const auto start = Clock::now();
+        session.PumpEvents();
+        session.presenter->RenderEmpty();
+        session.window->Swap();
+        emptyFrame.push_back(Milliseconds(start, Clock::now()));
+    }
+    for (int i = 0; i < frames && !session.quit; ++i) {
+        const auto start = Clock::now();
+        session.PumpEvents();
+        session.SyncScreenSize();
+        ScriptInput(*session.runtime, i);
+        session.runtime->RunFrame(kFixedFrameSeconds);
+        const auto updated = Clock::now();
+        session.presenter->Render(*session.runtime);
+        const auto drawn = Clock::now();
+        session.presenter->Present();
+        update.push_back(Milliseconds(start, updated));
+        draw.push_back(Milliseconds(updated, drawn));
+        frame.push_back(Milliseconds(start, Clock::now()));
+    }
+    const TimeSummary e = Summarise(emptyFrame), f = Summarise(frame), u = Summarise(update),
+                      d = Summarise(draw);
+    int width = 0, height = 0;
+    session.window->DrawableSize(width, height);
+    std::printf("bench: %d frames at %dx%d on %s\n", frames, width, height,
+                session.window->Description().c_str());
+    std::printf("%-14s %10s %10s\n", "ms", "median", "p99");
+    std::printf("%-14s %10.3f %10.3f\n", "empty frame", e.median, e.p99);
+    std::printf("%-14s %10.3f %10.3f\n", "scene frame", f.median, f.p99);
+    std::printf("%-14s %10.3f %10.3f\n", "  update", u.median, u.p99);
+    std::printf("%-14s %10.3f %10.3f\n", "  draw", d.median, d.p99);
+    std::printf("scene / empty frame (median): %.2f\n", e.median > 0 ? f.median / e.median : 0.0);
+    return 0;
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
+    Options options;
+    bool framesGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--screenshot" && hasValue) {
+            options.mode = Options::Mode::Screenshot;
+            options.screenshotPath = argv[++i];
+        } else if (argument == "--frames" && hasValue) {
+            if (!ReadCount(argv[++i], options.frames)) {
+                if (error) *error = "--frames needs a whole number from 1";
+                return std::nullopt;
+            }
+            framesGiven = true;
+        } else if (argument == "--bench-frames" && hasValue) {
+            options.mode = Options::Mode::Bench;
+            if (!ReadCount(argv[++i], options.benchFrames)) {
+                if (error) *error = "--bench-frames needs a whole number from 1";
+                return std::nullopt;
+            }
+        } else if (argument == "--gles") {
+            options.gles = true;
+        } else {
+            if (error) *error = "unknown or incomplete argument: " + std::string(argument);
+            return std::nullopt;
+        }
+    }
+    if (framesGiven && options.mode != Options::Mode::Screenshot) {
+        if (error) *error = "--frames goes with --screenshot";
+        return std::nullopt;
+    }
+    if (options.mode == Options::Mode::Screenshot && options.screenshotPath.empty()) {
+        if (error) *error = "--screenshot needs a file name";
+        return std::nullopt;
+    }
+    return options;
+}
+
+int Run(const Options& options, const Setup& setup) {
+    if (!HasDisplay() && !VideoDriverRequested()) {
+        if (options.mode != Options::Mode::Screenshot) {
+            std::cerr << NoDisplayAdvice();
+            return 2;
+        }
+        // A picture needs no screen: render offscreen through EGL.
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    SDL_SetMainReady();
+    int result = 0;
+    {
+        Session session;
+        result = Start(session, options, setup);
+        if (result == 0) {
+            switch (options.mode) {
+                case Options::Mode::Play: result = Play(session); break;
+                case Options::Mode::Screenshot: result = Screenshot(session, options); break;
+                case Options::Mode::Bench: result = Bench(session, options); break;
+            }
+        }
+        if (session.runtime) session.runtime->Shutdown();
+        // The runtime holds the audio device, so it goes before SDL shuts down.
+        session.runtime.reset();
+        session.presenter.reset();
+        session.window.reset();
+    }
+    SDL_Quit();
+    return result;
+}
+
+int Main(int argc, char** argv, const Setup& setup) {
+    std::string error;
+    const auto options = ParseOptions(argc, argv, &error);
+    if (!options) {
+        std::cerr << "ringfolio: " << error << "\n" << kUsage;
+        return 2;
+    }
+    return Run(*options, setup);
+}
+
+}  // namespace Frontend
