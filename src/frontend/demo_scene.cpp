@@ -17,7 +17,7 @@ constexpr Color kRingColors[] = {
     {0.90f, 0.30f, 0.28f, 1}, {0.25f, 0.55f, 0.90f, 1}, {0.98f, 0.78f, 0.25f, 1}};
 constexpr int kSlices = 3;
 constexpr float kRingHeight = 0.34f;
-constexpr float kTowerSpacing = 2.1f;
+constexpr float kTowerSpacing = 1.6f;
 const Engine::Rect kPlayButton{80, 1650, 440, 170};
 
 // Turns a ring slowly and bobs the lifted one, so frames differ.
@@ -91,8 +91,8 @@ void BuildDemoScene(Engine::Scene& scene) {
     if (!picture) picture = MakeTestPicture(256, 256);
 
     GameObject& cameraObject = scene.CreateObject("Main Camera");
-    cameraObject.GetTransform().localPosition = {0, 3.4f, -8.2f};
-    cameraObject.GetTransform().SetLocalEulerAngles({14, 0, 0});
+    cameraObject.GetTransform().localPosition = {0, 3.6f, -9.6f};
+    cameraObject.GetTransform().SetLocalEulerAngles({12, 0, 0});
     auto& camera = cameraObject.AddComponent<Engine::Camera>();
     camera.fieldOfView = 52;
     camera.background = {0.80f, 0.86f, 0.93f, 1};
@@ -104,14 +104,14 @@ void BuildDemoScene(Engine::Scene& scene) {
     light.ambient = {0.42f, 0.42f, 0.47f, 1};
 
     // The wall picture the rings rebuild, in a dark frame.
-    AddModel(scene, "WallFrame", nullptr, Engine::MakeBox({5.0f, 5.0f, 0.1f}),
-             MakeMaterial({0.28f, 0.20f, 0.16f, 1}), {0, 4.3f, 3.1f});
-    AddModel(scene, "Wall", nullptr, Engine::MakeQuad(4.6f, 4.6f),
-             MakeMaterial(Engine::kWhite, true, false, picture), {0, 4.3f, 3.04f});
+    AddModel(scene, "WallFrame", nullptr, Engine::MakeBox({4.2f, 4.2f, 0.1f}),
+             MakeMaterial({0.28f, 0.20f, 0.16f, 1}), {0, 3.9f, 3.1f});
+    AddModel(scene, "Wall", nullptr, Engine::MakeQuad(3.8f, 3.8f),
+             MakeMaterial(Engine::kWhite, true, false, picture), {0, 3.9f, 3.04f});
     AddModel(scene, "Floor", nullptr, Engine::MakeBox({12, 0.2f, 9}),
              MakeMaterial({0.86f, 0.82f, 0.74f, 1}), {0, -0.1f, 1});
 
-    const Engine::RingShape ring{0.62f, 0.16f, kRingHeight, 48};
+    const Engine::RingShape ring{0.6f, 0.15f, kRingHeight, 48};
     const Engine::TowerShape towerShape;
     const auto ringMesh = Engine::MakeRing(ring);
     const auto towerMesh = Engine::MakeTower(towerShape);

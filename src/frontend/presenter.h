@@ -36,6 +36,8 @@ public:
     void RenderEmpty();
 
     int DrawCalls() const { return scene_.DrawCalls() + ui_.DrawCalls(); }
+    // Width of the 3D view's own target: the window's times the render scale.
+    int SceneTargetWidth() const { return scene_.TargetWidth(); }
     const MeshCache& Meshes() const { return meshes_; }
     const TextureCache& Textures() const { return textures_; }
 

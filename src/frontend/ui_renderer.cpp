@@ -284,10 +284,8 @@ void UiRenderer::DrawDropdownList(const Popup& popup) {
     }
 }
 
-void UiRenderer::DrawObject(const Engine::GameObject& object, Style style, bool isCanvasRoot) {
+void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
     if (!object.ActiveInHierarchy()) return;
-    // A nested canvas draws in its own turn.
-    if (!isCanvasRoot && object.GetComponent<Engine::Canvas>()) return;
     const Engine::UIRect* uiRect = object.GetComponent<Engine::UIRect>();
     const Engine::Selectable* selectable = object.GetComponent<Engine::Selectable>();
     if (selectable && selectable->IsEnabled() && !selectable->interactable) style.dim = 1;
@@ -314,7 +312,7 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style, bool 
             }
         }
     }
-    for (const auto& child : object.Children()) DrawObject(*child, style, false);
+    for (const auto& child : object.Children()) DrawObject(*child, style);
 }
 
 void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio) {
@@ -323,14 +321,24 @@ void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pix
     scaler_ = &runtime.canvas;
     pixelRatio_ = pixelRatio;
     popups_.clear();
-    std::vector<Engine::Canvas*> canvases = runtime.CurrentScene().FindAll<Engine::Canvas>();
+    // Nested canvases draw as part of their parent's tree, as the engine
+    // hit-tests them.
+    std::vector<Engine::Canvas*> canvases;
+    for (Engine::Canvas* canvas : runtime.CurrentScene().FindAll<Engine::Canvas>()) {
+        bool nested = false;
+        for (const Engine::GameObject* parent = canvas->GetGameObject().Parent();
+             parent != nullptr && !nested; parent = parent->Parent()) {
+            nested = parent->GetComponent<Engine::Canvas>() != nullptr;
+        }
+        if (!nested) canvases.push_back(canvas);
+    }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Engine::Canvas* a, const Engine::Canvas* b) {
                          return a->sortOrder < b->sortOrder;
                      });
     Begin(width, height);
     for (const Engine::Canvas* canvas : canvases) {
-        if (canvas->IsEnabled()) DrawObject(canvas->GetGameObject(), {}, true);
+        if (canvas->IsEnabled()) DrawObject(canvas->GetGameObject(), {});
     }
     for (const Popup& popup : popups_) DrawDropdownList(popup);
     End();

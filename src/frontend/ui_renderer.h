@@ -1,6 +1,7 @@
 #pragma once
-// Draws the UI of the current scene over the 3D view: canvases in sort
-// order, then scene order; inside a canvas, objects depth first. Open
+// Draws the UI of the current scene over the 3D view: top-level canvases in
+// sort order, then scene order; inside a canvas, objects depth first (the
+// order the engine hit-tests in, reversed). Open
 // dropdown lists go on top of everything. Widgets are drawn in screen
 // pixels, so text stays sharp at any window size.
 
@@ -57,7 +58,7 @@ private:
     Engine::Rect ToScreen(const Engine::Rect& canvasRect) const;
     Engine::Color Styled(Engine::Color color, const Style& style) const;
 
-    void DrawObject(const Engine::GameObject& object, Style style, bool isCanvasRoot);
+    void DrawObject(const Engine::GameObject& object, Style style);
     void DrawImage(const Engine::Image& image, const Engine::Rect& rect, const Style& style);
     void DrawSlider(const Engine::Slider& slider, const Engine::Rect& rect, const Style& style);
     void DrawDropdown(const Engine::Dropdown& dropdown, const Engine::Rect& rect,

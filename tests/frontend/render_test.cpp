@@ -1,0 +1,152 @@
+// Renders the demo scene offscreen and looks at the pixels. Needs a GL
+// context; where none can be made at all the tests skip and say why.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "frontend/demo_scene.h"
+#include "frontend/placeholders.h"
+#include "frontend/presenter.h"
+#include "frontend/window.h"
+
+namespace Frontend {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(const Engine::Texture& image, Engine::Vec2 point) {
+    const int x = std::clamp(static_cast<int>(point.x), 0, image.width - 1);
+    const int y = std::clamp(static_cast<int>(point.y), 0, image.height - 1);
+    const auto* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+int Brightness(Rgb c) { return c.r + c.g + c.b; }
+
+class RenderTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        // CI has no display: draw through Mesa's EGL without one.
+        if (!HasDisplay() && !VideoDriverRequested()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowOptions options;
+        options.hidden = true;
+        options.vsync = false;
+        options.preferGles = GetParam();
+        std::string error;
+        window = Window::Open(options, &error);
+        if (!window) GTEST_SKIP() << "no GL context can be made here: " << error;
+        if (GetParam() && !window->IsGles()) GTEST_SKIP() << "no GLES 3.0 context here";
+        presenter = Presenter::Create(*window, &error);
+        ASSERT_TRUE(presenter) << error;
+        runtime = std::make_unique<Engine::Runtime>();
+        runtime->log.echoToStderr = false;
+        AddPlaceholders(runtime->assets);
+        int width = 0, height = 0;
+        window->Size(width, height);
+        runtime->SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        StartDemo(*runtime);
+    }
+
+    std::shared_ptr<Engine::Texture> Frame(int frames = 2) {
+        for (int i = 0; i < frames; ++i) {
+            runtime->RunFrame(1.0 / 60);
+            presenter->Render(*runtime);
+        }
+        return presenter->ReadPixels();
+    }
+
+    Engine::Vec2 OnScreen(Engine::Vec2 canvasPoint) const {
+        return runtime->canvas.CanvasToScreen(canvasPoint);
+    }
+    // Inside the Play button, clear of its label.
+    Engine::Vec2 PlayButtonPoint() const {
+        const Engine::Rect rect = DemoPlayButtonRect();
+        return OnScreen({rect.x + 30, rect.y + rect.height / 2});
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Presenter> presenter;
+    std::unique_ptr<Engine::Runtime> runtime;
+};
+
+TEST_P(RenderTest, DrawsTheSceneAndItsUi) {
+    const auto image = Frame();
+    ASSERT_EQ(image->width, 540);
+    ASSERT_EQ(image->height, 960);
+
+    std::set<int> colours;
+    for (size_t i = 0; i < image->pixels.size(); i += 4) {
+        colours.insert((image->pixels[i] >> 3) << 10 | (image->pixels[i + 1] >> 3) << 5 |
+                       (image->pixels[i + 2] >> 3));
+    }
+    EXPECT_GT(colours.size(), 200u) << "the frame is nearly flat";
+
+    // The camera's background shows between the wall and the title.
+    const Engine::Color sky = runtime->MainCamera()->background;
+    EXPECT_TRUE(Near(PixelAt(*image, {8, 300}),
+                     {static_cast<int>(sky.r * 255), static_cast<int>(sky.g * 255),
+                      static_cast<int>(sky.b * 255)},
+                     3));
+    // The Play button, in its own blue, and its white label.
+    EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
+    const Engine::Rect play = DemoPlayButtonRect();
+    int whiteInLabel = 0;
+    for (float x = play.x; x < play.x + play.width; x += 4) {
+        whiteInLabel += Brightness(PixelAt(*image, OnScreen({x, play.Center().y}))) > 700;
+    }
+    EXPECT_GT(whiteInLabel, 3) << "no text drawn on the button";
+    // The 3D board lies in the middle band: many colours that are not the sky.
+    int board = 0;
+    for (int y = 450; y < 650; y += 5) {
+        for (int x = 0; x < 540; x += 5) {
+            board += !Near(PixelAt(*image, {static_cast<float>(x), static_cast<float>(y)}),
+                           PixelAt(*image, {8, 300}), 12);
+        }
+    }
+    EXPECT_GT(board, 500);
+}
+
+TEST_P(RenderTest, APressedButtonLooksDarker) {
+    // An open list would take the press.
+    Engine::GameObject* quality = runtime->CurrentScene().Find("Canvas/Quality");
+    ASSERT_TRUE(quality);
+    quality->GetComponent<Engine::Dropdown>()->expanded = false;
+    const Rgb before = PixelAt(*Frame(), PlayButtonPoint());
+    Engine::InputEvent press;
+    press.type = Engine::InputEvent::Type::PointerDown;
+    press.position = PlayButtonPoint();
+    runtime->QueueInput(press);
+    const Rgb held = PixelAt(*Frame(1), PlayButtonPoint());
+    EXPECT_LT(Brightness(held), Brightness(before) - 30);
+    press.type = Engine::InputEvent::Type::PointerUp;
+    runtime->QueueInput(press);
+    EXPECT_TRUE(Near(PixelAt(*Frame(1), PlayButtonPoint()), before, 2));
+}
+
+TEST_P(RenderTest, RenderScaleAndMultisamplingFollowTheQualityLevel) {
+    auto settings = std::make_shared<Engine::RenderSettings>();
+    settings->renderScale = 0.5f;
+    settings->msaaSamples = 1;
+    runtime->quality.activeRenderSettings = settings;
+    const auto image = Frame(1);
+    EXPECT_EQ(image->width, 540);  // the window size, whatever the scale
+    EXPECT_EQ(presenter->SceneTargetWidth(), 270);
+    EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Gles3" : "DesktopGl";
+                         });
+
+}  // namespace
+}  // namespace Frontend
