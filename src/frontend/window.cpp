@@ -5,9 +5,42 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RINGFOLIO_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RINGFOLIO_LEAK_CHECKS 1
+#endif
+#if defined(RINGFOLIO_LEAK_CHECKS) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace Frontend {
 namespace {
+
+// Mesa unloads its DRI driver when the last context goes, taking the only
+// pointers to some of its allocations with it, so LeakSanitizer reports them
+// as leaks without a stack anyone could suppress. Sanitizer builds keep the
+// driver loaded to the end.
+void KeepGlDriverLoaded() {
+#if defined(RINGFOLIO_LEAK_CHECKS) && defined(__linux__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            const size_t length = name ? std::strlen(name) : 0;
+            if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0) {
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 bool Set(const char* name) {
     const char* value = std::getenv(name);
@@ -78,6 +111,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
+    KeepGlDriverLoaded();
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     result->description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) +
                            ", " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 #include "frontend/frame_stats.h"
 #include "frontend/image_io.h"
@@ -47,7 +49,8 @@ TEST(TestPicture, EverySliceLooksDifferent) {
 
 TEST(Png, RoundTripsPixelsAndReportsBadFiles) {
     const auto picture = MakeTestPicture(20, 10);
-    const auto path = std::filesystem::temp_directory_path() / "ringfolio_png_test.png";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("ringfolio_png_" + std::to_string(getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(SavePng(path.string(), *picture, &error)) << error;
     const auto loaded = LoadPng(path.string(), &error);

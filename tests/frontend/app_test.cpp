@@ -1,0 +1,113 @@
+#include "frontend/app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+#include "frontend/image_io.h"
+
+namespace Frontend {
+namespace {
+
+std::optional<Options> Parse(std::vector<std::string> arguments, std::string* error) {
+    arguments.insert(arguments.begin(), "ringfolio");
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    return ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+TEST(ParseOptions, ReadsTheModes) {
+    std::string error;
+    auto play = Parse({}, &error);
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->mode, Options::Mode::Play);
+
+    auto shot = Parse({"--screenshot", "a.png", "--frames", "7", "--gles"}, &error);
+    ASSERT_TRUE(shot) << error;
+    EXPECT_EQ(shot->mode, Options::Mode::Screenshot);
+    EXPECT_EQ(shot->screenshotPath, "a.png");
+    EXPECT_EQ(shot->frames, 7);
+    EXPECT_TRUE(shot->gles);
+
+    auto bench = Parse({"--bench-frames", "300"}, &error);
+    ASSERT_TRUE(bench) << error;
+    EXPECT_EQ(bench->mode, Options::Mode::Bench);
+    EXPECT_EQ(bench->benchFrames, 300);
+}
+
+TEST(ParseOptions, RefusesWhatItCannotRead) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--screenshot"},         {"--screenshot", "a.png", "--frames", "0"},
+        {"--frames", "3"},        {"--bench-frames", "many"},
+        {"--bench-frames", "-1"}, {"--screenshot", "a.png", "--frames", "5x"},
+        {"--fullscreen"},
+    };
+    for (const auto& arguments : bad) {
+        std::string error;
+        EXPECT_FALSE(Parse(arguments, &error)) << arguments.front();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+#ifdef RINGFOLIO_EXE
+// Per process, since other checkouts may run the same tests at once.
+std::filesystem::path TempFile(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           ("ringfolio_" + std::to_string(getpid()) + "_" + name);
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// What CI does: a picture without any display.
+TEST(RingfolioExecutable, SavesAScreenshotOffscreen) {
+    const auto picture = TempFile("shot.png");
+    const auto log = TempFile("shot.log");
+    std::filesystem::remove(picture);
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "
+                                            "SDL_AUDIODRIVER=dummy '") +
+                                RINGFOLIO_EXE + "' --screenshot '" + picture.string() +
+                                "' --frames 3 >'" + log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = ReadAll(log);
+    if (status != 0 && output.find("no GL context") != std::string::npos) {
+        GTEST_SKIP() << "no GL context can be made here: " << output;
+    }
+    ASSERT_EQ(status, 0) << output;
+    std::string error;
+    const auto image = LoadPng(picture.string(), &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, 540);
+    EXPECT_EQ(image->height, 960);
+    std::set<std::uint32_t> colours;
+    for (size_t i = 0; i < image->pixels.size(); i += 4 * 7) {
+        colours.insert(image->pixels[i] << 16 | image->pixels[i + 1] << 8 | image->pixels[i + 2]);
+    }
+    EXPECT_GT(colours.size(), 100u);
+    std::filesystem::remove(picture);
+    std::filesystem::remove(log);
+}
+
+TEST(RingfolioExecutable, SaysHowToStartWithoutADisplay) {
+    const auto log = TempFile("no_display.log");
+    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") +
+                                RINGFOLIO_EXE + "' >'" + log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_NE(status, 0);
+    EXPECT_NE(ReadAll(log).find("xvfb-run"), std::string::npos) << ReadAll(log);
+    std::filesystem::remove(log);
+}
+#endif
+
+}  // namespace
+}  // namespace Frontend
