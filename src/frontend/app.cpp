@@ -32,14 +32,15 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
 }
 
 constexpr const char* kUsage =
-    "usage: ringfolio [--gles] [--screenshot FILE [--frames N] | --bench-frames N]\n";
+    "usage: ringfolio [--gles] [--overlay] [--quality N]\n"
+    "                 [--screenshot FILE [--frames N] | --bench-frames N]\n";
 constexpr double kFixedFrameSeconds = 1.0 / 60;
 constexpr SDL_Keycode kOverlayKey = SDLK_F3;
 
-bool ReadCount(const char* text, int& out) {
+bool ReadCount(const char* text, int& out, long least = 1) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 1000000) return false;
+    if (end == text || *end != '\0' || value < least || value > 1000000) return false;
     out = static_cast<int>(value);
     return true;
 }
@@ -100,7 +101,9 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     session.runtime->SetAudioOutput(std::move(audio));
     AddPlaceholders(session.runtime->assets);
     session.SyncScreenSize();
+    session.overlay = options.overlay;
     setup(*session.runtime);
+    if (options.quality >= 0) session.runtime->quality.SetLevel(options.quality);
     return 0;
 }
 
@@ -115,38 +118,46 @@ std::vector<std::string> OverlayLines(const RollingTimes& frame, const RollingTi
     return {text[0], text[1], text[2]};
 }
 
-int Play(Session& session) {
+// One frame: input, update, draw, and (unless told not to) show it; the
+// overlay times what the frame before took.
+struct FrameTimer {
     RollingTimes frame, update, draw;
-    auto last = Clock::now();
-    while (!session.quit) {
+
+    void Step(Session& session, double deltaSeconds, bool present = true) {
         const auto start = Clock::now();
         session.PumpEvents();
         session.SyncScreenSize();
-        // A long stall (a dragged window, a debugger) must not fast-forward the game.
-        const double delta = std::min(Milliseconds(last, start) / 1000, 0.1);
-        last = start;
-        session.runtime->RunFrame(delta);
+        session.runtime->RunFrame(deltaSeconds);
         const auto updated = Clock::now();
         session.presenter->Render(*session.runtime,
                                   session.overlay ? OverlayLines(frame, update, draw,
                                                                  session.presenter->DrawCalls())
                                                   : std::vector<std::string>{});
         const auto drawn = Clock::now();
-        session.presenter->Present();
+        if (present) session.presenter->Present();
         update.Add(Milliseconds(start, updated));
         draw.Add(Milliseconds(updated, drawn));
         frame.Add(Milliseconds(start, Clock::now()));
+    }
+};
+
+int Play(Session& session) {
+    FrameTimer timer;
+    auto last = Clock::now();
+    while (!session.quit) {
+        const auto now = Clock::now();
+        // A long stall (a dragged window, a debugger) must not fast-forward the game.
+        const double delta = std::min(Milliseconds(last, now) / 1000, 0.1);
+        last = now;
+        timer.Step(session, delta);
     }
     return 0;
 }
 
 int Screenshot(Session& session, const Options& options) {
+    FrameTimer timer;
     for (int i = 0; i < options.frames; ++i) {
-        session.PumpEvents();
-        session.SyncScreenSize();
-        session.runtime->RunFrame(kFixedFrameSeconds);
-        session.presenter->Render(*session.runtime);
-        if (i + 1 < options.frames) session.presenter->Present();
+        timer.Step(session, kFixedFrameSeconds, i + 1 < options.frames);
     }
     std::string error;
     if (!SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
@@ -237,6 +248,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             }
         } else if (argument == "--gles") {
             options.gles = true;
+        } else if (argument == "--overlay") {
+            options.overlay = true;
+        } else if (argument == "--quality" && hasValue) {
+            int level = 0;
+            if (!ReadCount(argv[++i], level, 0)) {
+                if (error) *error = "--quality needs a level number";
+                return std::nullopt;
+            }
+            options.quality = level;
         } else {
             if (error) *error = "unknown or incomplete argument: " + std::string(argument);
             return std::nullopt;

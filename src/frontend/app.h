@@ -3,7 +3,9 @@
 //   ringfolio                                 play in a window
 //   ringfolio --screenshot FILE [--frames N]  render N frames, save the last as PNG
 //   ringfolio --bench-frames N                time N frames against an empty window
-// plus --gles to ask for an OpenGL ES 3.0 context first.
+// plus --gles to ask for an OpenGL ES 3.0 context first, and --overlay to
+// start with the frame-time overlay shown (F3 toggles it), and --quality N
+// to start at quality level N (0 Low, 1 Medium, 2 High).
 
 #include <functional>
 #include <optional>
@@ -20,6 +22,8 @@ struct Options {
     int frames = 30;
     int benchFrames = 0;
     bool gles = false;
+    bool overlay = false;
+    int quality = -1;  // none: the runtime's own choice
 };
 
 // Null, with `error` set, for arguments it does not know or cannot read.

@@ -28,12 +28,13 @@ TEST(ParseOptions, ReadsTheModes) {
     ASSERT_TRUE(play);
     EXPECT_EQ(play->mode, Options::Mode::Play);
 
-    auto shot = Parse({"--screenshot", "a.png", "--frames", "7", "--gles"}, &error);
+    auto shot = Parse({"--screenshot", "a.png", "--frames", "7", "--gles", "--overlay"}, &error);
     ASSERT_TRUE(shot) << error;
     EXPECT_EQ(shot->mode, Options::Mode::Screenshot);
     EXPECT_EQ(shot->screenshotPath, "a.png");
     EXPECT_EQ(shot->frames, 7);
     EXPECT_TRUE(shot->gles);
+    EXPECT_TRUE(shot->overlay);
 
     auto bench = Parse({"--bench-frames", "300"}, &error);
     ASSERT_TRUE(bench) << error;
