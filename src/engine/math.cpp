@@ -12,7 +12,9 @@ bool PositionsEqual(const Vec3& a, const Vec3& b) {
 
 int RoundAngle(float degrees) {
     // nearbyint follows the default rounding mode: to nearest, halves to even.
-    return static_cast<int>(std::nearbyint(static_cast<double>(degrees)));
+    const int rounded = static_cast<int>(std::nearbyint(static_cast<double>(degrees)));
+    // 359.9996 after a full turn in float steps is a whole turn: 0, not 360.
+    return ((rounded % 360) + 360) % 360;
 }
 
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance) {
@@ -35,13 +37,12 @@ Quat QuatFromEuler(const Vec3& eulerDegrees) {
 
 namespace {
 
-// Into [0, 360). Values a hair below 360 read as 0: they are float noise from
-// turning a full circle, and a caller comparing whole degrees must see 0.
-double NormaliseDegrees(double degrees) {
+float NormaliseDegrees(double degrees) {
     double wrapped = std::fmod(degrees, 360.0);
     if (wrapped < 0) wrapped += 360.0;
-    if (wrapped >= 360.0 - 1e-4) wrapped = 0;
-    return wrapped;
+    // A value a hair below 360 becomes 360.0f in float; keep [0, 360).
+    const float reported = static_cast<float>(wrapped);
+    return reported >= 360.0f ? 0.0f : reported;
 }
 
 }  // namespace
@@ -67,9 +68,8 @@ Vec3 EulerFromQuat(const Quat& rotation) {
         y = std::atan2(-m20, m00);
         z = 0;
     }
-    return Vec3(static_cast<float>(NormaliseDegrees(glm::degrees(x))),
-                static_cast<float>(NormaliseDegrees(glm::degrees(y))),
-                static_cast<float>(NormaliseDegrees(glm::degrees(z))));
+    return Vec3(NormaliseDegrees(glm::degrees(x)), NormaliseDegrees(glm::degrees(y)),
+                NormaliseDegrees(glm::degrees(z)));
 }
 
 }  // namespace Engine
