@@ -21,7 +21,9 @@ int MemoryPreferencesStore::GetInt(std::string_view key, int defaultValue) const
     return it == ints_.end() ? defaultValue : it->second;
 }
 
-void MemoryPreferencesStore::SetInt(std::string_view key, int value) { Put(ints_, key, value); }
+void MemoryPreferencesStore::SetInt(std::string_view key, int value) {
+    Put(ints_, key, value);
+}
 
 float MemoryPreferencesStore::GetFloat(std::string_view key, float defaultValue) const {
     auto it = floats_.find(key);

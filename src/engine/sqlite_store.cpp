@@ -177,8 +177,12 @@ struct SqlitePreferencesStore::Problem {
     static Problem BadFile(std::string what) { return {Kind::BadFile, std::move(what)}; }
     static Problem Unavailable(std::string what) { return {Kind::Unavailable, std::move(what)}; }
     static Problem FromCode(sqlite3* db, int rc, std::string_view doing) {
-        std::string what = std::string(doing) + " failed: " + sqlite3_errmsg(db);
-        return {IsEnvironmentError(rc) ? Kind::Unavailable : Kind::BadFile, std::move(what)};
+        if (IsEnvironmentError(rc)) {
+            return Unavailable("could not be used (" + std::string(doing) +
+                               " failed: " + sqlite3_errmsg(db) + ")");
+        }
+        return BadFile("is not a valid preferences database (" + std::string(sqlite3_errmsg(db)) +
+                       ")");
     }
 };
 
@@ -219,7 +223,9 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
         Close();
         values_ = MemoryPreferencesStore();
     }
-    log_(true, name + " " + problem.what + "; left it untouched, changes will not be saved");
+    log_(true, name + " " + problem.what +
+                   (Exists(path_) ? "; left it untouched, changes will not be saved"
+                                  : "; changes will not be saved"));
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore() {
@@ -296,8 +302,8 @@ bool SqlitePreferencesStore::WriteQueued() {
     if (!sqlite3_get_autocommit(db_)) Run(rollback_);
     if (!failing_) {
         log_(true, "Preferences store: " + path_.string() + ": could not save " +
-                       std::to_string(queuedInts_.size() + queuedFloats_.size()) +
-                       " changes (" + why + "); keeping them in memory and retrying at each commit");
+                       std::to_string(queuedInts_.size() + queuedFloats_.size()) + " changes (" +
+                       why + "); keeping them in memory and retrying at each commit");
     }
     failing_ = true;
     return false;
@@ -311,8 +317,8 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
 #endif
     int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        std::string what = std::string("cannot be opened: ") +
-                           (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        std::string what = std::string("cannot be opened (") +
+                           (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + ")";
         return existed ? Problem::BadFile(what) : Problem::Unavailable(what);
     }
     // Until the file has passed, nothing may write to it, not even the
@@ -321,7 +327,8 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
         return Problem::FromCode(db_, rc, "setting synchronous=FULL");
     }
 
@@ -348,7 +355,8 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Validate() {
         }
         std::vector<std::string> findings;
         int rc;
-        while ((rc = check.Step()) == SQLITE_ROW) findings.push_back(check.Text(0));
+        while ((rc = check.Step()) == SQLITE_ROW)
+            findings.push_back(check.Text(0));
         if (rc != SQLITE_DONE) return Problem::FromCode(db_, rc, "the integrity check");
         if (findings.size() != 1 || findings[0] != "ok") {
             return Problem::BadFile("failed the integrity check (" +
@@ -364,7 +372,8 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Validate() {
             return Problem::FromCode(db_, objects.PrepareResult(), "reading its schema");
         }
         std::vector<std::string_view> missing;
-        for (const auto& table : ExpectedTables()) missing.push_back(table.name);
+        for (const auto& table : ExpectedTables())
+            missing.push_back(table.name);
         size_t found = 0;
         int rc;
         while ((rc = objects.Step()) == SQLITE_ROW) {
@@ -458,7 +467,8 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Load() {
             std::string key = rows.Text(0);
             sqlite3_int64 value = sqlite3_column_int64(rows.Get(), 1);
             if (sqlite3_column_type(rows.Get(), 1) != SQLITE_INTEGER ||
-                value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+                value < std::numeric_limits<int>::min() ||
+                value > std::numeric_limits<int>::max()) {
                 return Problem::BadFile("holds an invalid value for integer " + Quote(key));
             }
             values_.SetInt(key, static_cast<int>(value));
@@ -528,7 +538,8 @@ bool SqlitePreferencesStore::MoveAside(std::filesystem::path& movedTo, std::stri
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         bool taken = Exists(target);
-        for (const char* suffix : kCompanions) taken = taken || Exists(target + suffix);
+        for (const char* suffix : kCompanions)
+            taken = taken || Exists(target + suffix);
         if (taken) continue;
 
         if (int error = RenameNoReplace(path_, target)) {
@@ -544,7 +555,8 @@ bool SqlitePreferencesStore::MoveAside(std::filesystem::path& movedTo, std::stri
                 // A companion left behind would be read into the new store, so
                 // put the rest back and give up.
                 why = "moving " + companion + ": " + std::strerror(error);
-                for (const std::string& back : moved) RenameNoReplace(target + back, path_.string() + back);
+                for (const std::string& back : moved)
+                    RenameNoReplace(target + back, path_.string() + back);
                 return false;
             }
             moved.push_back(suffix);
