@@ -40,7 +40,10 @@ namespace Engine {
 namespace {
 
 constexpr int kFormatVersion = 1;
-constexpr int kBusyTimeoutMs = 1000;
+// Another process holding the write lock: wait for it once on open, but only
+// briefly in a commit, which runs on the frame; a commit that gives up retries.
+constexpr int kOpenBusyTimeoutMs = 1000;
+constexpr int kCommitBusyTimeoutMs = 50;
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -326,7 +329,7 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
         SQLITE_OK) {
         return Problem::FromCode(db_, rc, "setting synchronous=FULL");
@@ -335,15 +338,18 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
     if (auto problem = Validate()) return problem;
     if (auto problem = Load()) return problem;
 
+    // The values are loaded; a file that cannot switch (read-only, say) still
+    // serves them, and its commits report their own failure.
     Statement journal(db_, "PRAGMA journal_mode=WAL");
-    if (journal.PrepareResult() != SQLITE_OK || journal.Step() != SQLITE_ROW) {
-        return Problem::FromCode(db_, sqlite3_errcode(db_), "switching to WAL");
-    }
-    if (std::string mode = journal.Text(0); mode != "wal") {
-        log_(true, "Preferences store: " + path_.string() + " stays in journal mode " + mode +
-                       " (WAL not available)");
+    std::string mode = journal.PrepareResult() == SQLITE_OK && journal.Step() == SQLITE_ROW
+                           ? journal.Text(0)
+                           : std::string(sqlite3_errmsg(db_));
+    if (mode != "wal") {
+        log_(true, "Preferences store: " + path_.string() + " could not switch to WAL (" + mode +
+                       "); commits may be less safe or fail");
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
     return Prepare();
 }
 
@@ -367,7 +373,7 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Validate() {
 
     // Twice at most: an empty file is initialised, then checked like any other.
     for (int pass = 0; pass < 2; ++pass) {
-        Statement objects(db_, "SELECT type, name FROM sqlite_schema");
+        Statement objects(db_, "SELECT type, name FROM sqlite_master");
         if (objects.PrepareResult() != SQLITE_OK) {
             return Problem::FromCode(db_, objects.PrepareResult(), "reading its schema");
         }

@@ -97,6 +97,7 @@ const std::vector<std::string>& AwkwardKeys() {
         "\xc3\x9cnic\xc3\xb8"
         "de \xe7\x94\xbb",
         std::string("nul\0inside", 10),
+        "not UTF-8: \xff\xfe\xc3",
         std::string(1000, 'k'),
     };
     return keys;
