@@ -1,6 +1,6 @@
 #pragma once
-// A preferences store that lives only in memory: what tests use, and the
-// cache behind the SQLite store.
+// A preferences store that lives only in memory: tests, the engine's default
+// before a real store is set, and the cache behind the SQLite store.
 
 #include <functional>
 #include <map>
@@ -12,7 +12,7 @@
 
 namespace Engine {
 
-class MemoryPreferencesStore : public PreferencesStore {
+class MemoryPreferencesStore final : public PreferencesStore {
 public:
     int GetInt(std::string_view key, int defaultValue = 0) const override;
     void SetInt(std::string_view key, int value) override;

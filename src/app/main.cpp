@@ -1,0 +1,17 @@
+// ringfolio: parses the command line and starts the chosen mode.
+#include <cstdio>
+
+#include "app/options.h"
+
+int main(int argc, char** argv) {
+    App::Options options;
+    if (auto error = App::ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "ringfolio: %s\n\n%s", error->c_str(), App::Usage().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(App::Usage().c_str(), stdout);
+        return 0;
+    }
+    return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
+}

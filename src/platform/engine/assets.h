@@ -1,0 +1,95 @@
+#pragma once
+// Shared content: textures, materials, meshes, audio clips and render settings.
+// Assets are shared by pointer; renderers copy a material on first change so a
+// change reaches only that renderer.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace Engine {
+
+class Asset {
+public:
+    virtual ~Asset() = default;
+    static const char* KindName() { return "Asset"; }
+    virtual const char* Kind() const = 0;
+
+    std::string name;
+};
+
+template <class Derived>
+class AssetOf : public Asset {
+public:
+    const char* Kind() const override { return Derived::KindName(); }
+};
+
+// RGBA8 pixels, rows from the top.
+class Texture final : public AssetOf<Texture> {
+public:
+    static const char* KindName() { return "Texture"; }
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+class Material final : public AssetOf<Material> {
+public:
+    static const char* KindName() { return "Material"; }
+
+    Color color = kWhite;
+    // Drawn blended, after the opaque pass (target markers).
+    bool transparent = false;
+    // Unlit materials ignore the light (pictures on the wall and UI-like quads).
+    bool unlit = false;
+
+    void SetTexture(const std::string& property, std::shared_ptr<Texture> texture) {
+        textures[property] = std::move(texture);
+    }
+    std::shared_ptr<Texture> GetTexture(const std::string& property) const {
+        auto found = textures.find(property);
+        return found == textures.end() ? nullptr : found->second;
+    }
+
+    std::map<std::string, std::shared_ptr<Texture>> textures;
+};
+
+struct Vertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+};
+
+class Mesh final : public AssetOf<Mesh> {
+public:
+    static const char* KindName() { return "Mesh"; }
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;  // triangles
+    Vec3 boundsMin{0};
+    Vec3 boundsMax{0};
+};
+
+// Mono float samples; length is what decides "is playing".
+class AudioClip final : public AssetOf<AudioClip> {
+public:
+    static const char* KindName() { return "AudioClip"; }
+    int sampleRate = 44100;
+    std::vector<float> samples;
+    float LengthSeconds() const {
+        return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f;
+    }
+};
+
+// What a quality level asks of the renderer.
+class RenderSettings final : public AssetOf<RenderSettings> {
+public:
+    static const char* KindName() { return "RenderSettings"; }
+    int msaaSamples = 4;
+    float renderScale = 1.0f;
+};
+
+}  // namespace Engine

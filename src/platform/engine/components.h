@@ -1,0 +1,150 @@
+#pragma once
+// Built-in components: drawing data, camera and light, colliders, audio and
+// animation. They hold data; backends draw and play them.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/game_object.h"
+
+namespace Engine {
+
+class Renderer final : public ComponentOf<Renderer> {
+public:
+    static const char* KindName() { return "Renderer"; }
+
+    Renderer() = default;
+    // A copy shares the material until it is changed.
+    Renderer(const Renderer& other)
+        : ComponentOf(other), mesh(other.mesh), material_(other.material_) {}
+
+    std::shared_ptr<Mesh> mesh;
+
+    // The renderer's own material: copied from the shared one on first use,
+    // so changing it touches no other renderer.
+    Material& GetMaterial();
+    void SetMaterial(std::shared_ptr<Material> material);
+    const std::shared_ptr<Material>& SharedMaterial() const { return material_; }
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    std::shared_ptr<Material> material_;
+    bool ownsMaterial_ = false;
+};
+
+struct Ray {
+    Vec3 origin{0};
+    Vec3 direction{0, 0, 1};
+};
+
+class Camera final : public ComponentOf<Camera> {
+public:
+    static const char* KindName() { return "Camera"; }
+
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 200;
+    Color background{0.1f, 0.1f, 0.12f, 1};
+    bool isMain = true;
+
+    glm::mat4 ViewMatrix() const;
+    glm::mat4 ProjectionMatrix(float aspect) const;
+    // Screen points are in pixels with the origin at the top left.
+    Ray ScreenPointToRay(const Vec2& screenPoint, const Vec2& screenSize) const;
+    // Returns the pixel position and the depth along the view (negative: behind).
+    Vec3 WorldToScreenPoint(const Vec3& world, const Vec2& screenSize) const;
+
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+class Light final : public ComponentOf<Light> {
+public:
+    static const char* KindName() { return "Light"; }
+    // Directional: shines along the object's forward (+z) axis.
+    Color color = kWhite;
+    float intensity = 1;
+    Color ambient{0.35f, 0.35f, 0.4f, 1};
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+struct RaycastHit;
+
+class Collider : public Component {
+public:
+    static const char* KindName() { return "Collider"; }
+    Vec3 center{0};
+    // Distance along the ray in world units, if the ray meets the shape.
+    virtual std::optional<float> Intersect(const Ray& worldRay) const = 0;
+};
+
+class BoxCollider final : public ComponentOf<BoxCollider, Collider> {
+public:
+    static const char* KindName() { return "BoxCollider"; }
+    Vec3 size{1};
+    std::optional<float> Intersect(const Ray& worldRay) const override;
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+// Upright cylinder along the object's local y axis.
+class CylinderCollider final : public ComponentOf<CylinderCollider, Collider> {
+public:
+    static const char* KindName() { return "CylinderCollider"; }
+    float radius = 0.5f;
+    float height = 1;
+    std::optional<float> Intersect(const Ray& worldRay) const override;
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec3 point{0};
+    float distance = 0;
+};
+
+class AudioSource final : public ComponentOf<AudioSource> {
+public:
+    static const char* KindName() { return "AudioSource"; }
+
+    AudioSource() = default;
+    AudioSource(const AudioSource& other);
+
+    std::shared_ptr<AudioClip> clip;
+    float volume = 1;
+    bool mute = false;
+    bool loop = false;
+    // Mixer group whose volume applies: "Sound" or "Music".
+    std::string group = "Sound";
+
+    void Play();
+    void Stop();
+    // True from Play until the clip's length has elapsed (always while looping).
+    bool IsPlaying() const;
+    int PlayCount() const { return playCount_; }
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    friend class Runtime;
+    double startedAt_ = 0;
+    bool playing_ = false;
+    int playCount_ = 0;
+    std::uint64_t voice_ = 0;
+};
+
+// Plays animation states by name; the front end may animate the object.
+class Animator final : public ComponentOf<Animator> {
+public:
+    static const char* KindName() { return "Animator"; }
+    std::string currentState;
+    double stateStartedAt = 0;
+    std::vector<std::string> playedStates;
+
+    void Play(const std::string& state);
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+}  // namespace Engine

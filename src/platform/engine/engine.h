@@ -1,0 +1,225 @@
+#pragma once
+// The engine: time, randomness, the log, input, the store, audio, scenes and
+// the frame loop. Game code reaches it through Component::GetRuntime().
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/components.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/store.h"
+#include "platform/engine/ui.h"
+
+namespace Engine {
+
+struct Time {
+    double time = 0;           // scaled game time at the start of this frame
+    double unscaledTime = 0;
+    float deltaTime = 0;       // scaled duration of this frame
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float timeScale = 1;
+    int maxFixedStepsPerFrame = 8;
+    int frameCount = 0;
+    bool inFixedStep = false;
+    // The duration of the current step: the fixed step inside fixed-step hooks.
+    float DeltaTime() const { return inFixedStep ? fixedDeltaTime : deltaTime; }
+};
+
+// The one random source. Integer draws are uniform over [a, b).
+class Random {
+public:
+    explicit Random(std::uint64_t seed = 1) { Seed(seed); }
+    void Seed(std::uint64_t seed) {
+        seed_ = seed;
+        generator_.seed(seed);
+    }
+    std::uint64_t GetSeed() const { return seed_; }
+    // a when b <= a.
+    int Range(int a, int b);
+    float Value();  // [0, 1)
+
+private:
+    std::uint64_t seed_ = 1;
+    std::mt19937_64 generator_;
+};
+
+class Log {
+public:
+    enum class Level { Info, Warning, Error };
+    struct Line {
+        Level level;
+        std::string text;
+    };
+    void Info(const std::string& text) { Write(Level::Info, text); }
+    void Warning(const std::string& text) { Write(Level::Warning, text); }
+    void Error(const std::string& text) { Write(Level::Error, text); }
+    void Write(Level level, const std::string& text);
+    // Lines written since the last call.
+    std::vector<Line> TakeLines();
+    const std::vector<Line>& Lines() const { return lines_; }
+    bool echoToStderr = true;
+
+private:
+    std::vector<Line> lines_;
+    size_t taken_ = 0;
+};
+
+struct InputEvent {
+    enum class Type { PointerDown, PointerMove, PointerUp };
+    Type type = Type::PointerMove;
+    Vec2 position{0};  // screen pixels, origin top left
+};
+
+class Input {
+public:
+    Vec2 PointerPosition() const { return position_; }
+    bool PointerHeld() const { return held_; }
+    bool PointerPressedThisFrame() const { return pressedThisFrame_; }
+    bool PointerReleasedThisFrame() const { return releasedThisFrame_; }
+
+private:
+    friend class Runtime;
+    Vec2 position_{0};
+    bool held_ = false;
+    bool pressedThisFrame_ = false;
+    bool releasedThisFrame_ = false;
+};
+
+// Named float parameters, such as the group volumes "Sound" and "Music".
+class AudioMixer {
+public:
+    AudioMixer();
+    // False (and nothing changes) for a parameter the mixer does not expose.
+    bool SetFloat(const std::string& name, float value);
+    std::optional<float> GetFloat(const std::string& name) const;
+    const std::map<std::string, float>& Parameters() const { return parameters_; }
+
+private:
+    std::map<std::string, float> parameters_;
+};
+
+// Where sound goes: a device of the front end, or nowhere.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual std::uint64_t Play(const AudioClip& clip, float volume, bool loop,
+                               const std::string& group) = 0;
+    virtual void Stop(std::uint64_t voice) = 0;
+    virtual void SetMuted(std::uint64_t voice, bool muted) = 0;
+    virtual void SetGroupVolume(const std::string& group, float value) = 0;
+};
+
+class QualitySettings {
+public:
+    std::vector<std::string> names{"Low", "Medium", "High"};
+    std::vector<std::shared_ptr<RenderSettings>> levels;
+    std::shared_ptr<RenderSettings> activeRenderSettings;
+
+    int Level() const { return level_; }
+    // Applies the level's render settings at once.
+    void SetLevel(int level);
+
+private:
+    int level_ = 2;
+};
+
+class AssetLibrary {
+public:
+    void Add(std::shared_ptr<Asset> asset);
+    std::shared_ptr<Asset> FindAny(const std::string& name) const;
+    template <class T>
+    std::shared_ptr<T> Find(const std::string& name) const {
+        return std::dynamic_pointer_cast<T>(FindAny(name));
+    }
+
+private:
+    std::map<std::string, std::shared_ptr<Asset>> assets_;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class Runtime {
+public:
+    Runtime();
+    Runtime(const Runtime&) = delete;
+    ~Runtime();
+
+    Time time;
+    Random random;
+    Log log;
+    Input input;
+    AudioMixer mixer;
+    QualitySettings quality;
+    AssetLibrary assets;
+    CanvasScaler canvas;
+
+    // --- Store ---
+    PreferencesStore& Prefs() { return *store_; }
+    void SetStore(std::unique_ptr<PreferencesStore> store);
+
+    // --- Scenes ---
+    void RegisterScene(int index, SceneBuilder builder);
+    bool HasScene(int index) const { return builders_.count(index) != 0; }
+    // Replaces the current scene at the end of the next frame; the current
+    // scene keeps running until then. Callers never wait.
+    void LoadSceneAsync(int index);
+    // Replaces the current scene at the end of this frame.
+    void LoadScene(int index);
+    Scene& CurrentScene() { return *scene_; }
+    bool HasCurrentScene() const { return scene_ != nullptr; }
+    // Builds scene `index` now (start-up, tests).
+    void LoadSceneNow(int index);
+
+    // --- Screen, camera and physics ---
+    Vec2 ScreenSize() const { return screenSize_; }
+    void SetScreenSize(const Vec2& size);
+    Camera* MainCamera() const;
+    Ray ScreenPointToRay(const Vec2& screenPoint) const;
+    // First hit among enabled colliders on active objects, unlimited length.
+    std::optional<RaycastHit> Raycast(const Ray& ray) const;
+
+    // --- Audio ---
+    AudioOutput& Audio() { return *audio_; }
+    void SetAudioOutput(std::unique_ptr<AudioOutput> output);
+
+    // --- Outside addresses ---
+    // Only https addresses on an allowed host reach the opener.
+    std::vector<std::string> allowedHosts;
+    std::function<void(const std::string&)> urlOpener;
+    bool OpenURL(const std::string& address);
+
+    // --- Frame loop ---
+    void QueueInput(const InputEvent& event);
+    std::function<void(int frame, const InputEvent&)> inputRecorder;
+    void RunFrame(double deltaSeconds);
+    // Unloads the scene and commits the store.
+    void Shutdown();
+
+private:
+    void ApplyInput();
+    void ApplyPendingLoad();
+    void SyncAudio();
+    void ReplaceScene(int index);
+
+    std::unique_ptr<PreferencesStore> store_;
+    std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<class UISystem> ui_;
+    std::map<int, SceneBuilder> builders_;
+    std::unique_ptr<Scene> scene_;
+    int pendingScene_ = -1;
+    int pendingSceneFrame_ = 0;
+    bool pendingSceneNow_ = false;
+    std::vector<InputEvent> queuedInput_;
+    Vec2 screenSize_{540, 960};
+    double fixedAccumulator_ = 0;
+};
+
+}  // namespace Engine

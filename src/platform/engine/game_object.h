@@ -1,0 +1,173 @@
+#pragma once
+// Scene objects, their components and their transforms.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/fields.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+
+namespace Engine {
+
+class Runtime;
+class GameObject;
+class Scene;
+class Transform;
+
+class Component : public Object {
+public:
+    Component() = default;
+    // A copy belongs to no object until it is attached.
+    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    ~Component() override = default;
+
+    static const char* KindName() { return "Component"; }
+    virtual const char* Kind() const = 0;
+    virtual std::unique_ptr<Component> Clone() const = 0;
+    // Declares the component's fields by their code names.
+    virtual void VisitFields(FieldVisitor&) {}
+
+    GameObject& GetGameObject() const { return *owner_; }
+    Transform& GetTransform() const;
+    Runtime& GetRuntime() const;
+
+    bool IsEnabled() const { return enabled_; }
+    virtual void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+};
+
+// Gives a component its kind name and copy-based cloning.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+public:
+    const char* Kind() const override { return Derived::KindName(); }
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+class Transform final : public ComponentOf<Transform> {
+public:
+    static const char* KindName() { return "Transform"; }
+
+    Vec3 localPosition{0};
+    Quat localRotation{1, 0, 0, 0};
+    Vec3 localScale{1};
+
+    Transform* Parent() const;
+
+    Vec3 Position() const;
+    void SetPosition(const Vec3& world);
+    Quat Rotation() const;
+    void SetRotation(const Quat& world);
+
+    // Euler angles in degrees, each in [0, 360); see QuatFromEuler for the order.
+    Vec3 EulerAngles() const { return EulerFromQuat(Rotation()); }
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+    Vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation); }
+    void SetLocalEulerAngles(const Vec3& degrees) { localRotation = QuatFromEuler(degrees); }
+
+    // Turns the object by `degrees` about a world axis through its own position.
+    void RotateAroundWorldAxis(const Vec3& axis, float degrees);
+
+    glm::mat4 LocalMatrix() const;
+    glm::mat4 LocalToWorld() const;
+    glm::mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+class GameObject final : public Object {
+public:
+    static const char* KindName() { return "GameObject"; }
+
+    GameObject(const GameObject&) = delete;
+    ~GameObject() override;
+
+    Scene& GetScene() const { return *scene_; }
+    Runtime& GetRuntime() const;
+    Transform& GetTransform() const { return *transform_; }
+    GameObject* Parent() const { return parent_; }
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    // Runs enable/disable hooks of the subtree as its effective state changes.
+    void SetActive(bool active);
+    // Destroy was requested; the object lives until the end of the frame.
+    bool IsDestroyPending() const { return destroyPending_; }
+
+    const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
+    size_t ChildCount() const { return children_.size(); }
+    GameObject* Child(size_t index) const {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
+    // First direct child with this name.
+    GameObject* FindChild(std::string_view childName) const;
+    // Path of names below this object joined by "/", "name[k]" for the k-th of repeats.
+    GameObject* Find(std::string_view path) const;
+    // Path from the scene root in the same form.
+    std::string Path() const;
+
+    // Creates a child at the origin of this object.
+    GameObject& AddChild(std::string childName);
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& result = *component;
+        Attach(std::move(component));
+        return result;
+    }
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : components_) {
+            if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> result;
+        for (const auto& component : components_) {
+            if (auto* typed = dynamic_cast<T*>(component.get())) result.push_back(typed);
+        }
+        return result;
+    }
+    // This object first, then its descendants in scene order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (auto* found = GetComponent<T>()) return found;
+        for (const auto& child : children_) {
+            if (auto* found = child->GetComponentInChildren<T>(includeInactive)) return found;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+private:
+    friend class Scene;
+    GameObject(Scene& scene, std::string objectName, GameObject* parent);
+    void Attach(std::unique_ptr<Component> component);
+    void RefreshActiveInHierarchy();
+
+    Scene* scene_;
+    GameObject* parent_;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+};
+
+}  // namespace Engine

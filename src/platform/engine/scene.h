@@ -1,0 +1,109 @@
+#pragma once
+// A scene: the tree of objects of one level or menu, and the bookkeeping of
+// their lifecycle (hook order, timed sequences, deferred destruction).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/game_object.h"
+
+namespace Engine {
+
+class Runtime;
+
+class Scene {
+public:
+    Scene(Runtime& runtime, int index);
+    Scene(const Scene&) = delete;
+    ~Scene();
+
+    int Index() const { return index_; }
+    Runtime& GetRuntime() const { return runtime_; }
+
+    // A new active object at the origin, under `parent` or at the root.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    const std::vector<std::unique_ptr<GameObject>>& Roots() const { return roots_; }
+    // Path of names from the root joined by "/"; "name[k]" is the k-th
+    // (0-based) of several siblings with that name.
+    GameObject* Find(std::string_view path) const;
+
+    // Deep copy of `original` with its children and components; references
+    // into the copied subtree point at the copies. The copy's hooks run as
+    // for any new object: load and enable at once, start before its next step.
+    GameObject& Instantiate(const GameObject& original, const Vec3& position,
+                            const Quat& rotation, GameObject* parent = nullptr);
+
+    // Destruction happens at the end of the frame; until then the object
+    // works as before. Afterwards every reference to it reads as absent.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+
+    // Every object in scene order (depth first), active or not.
+    void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> result;
+        ForEachObject([&](GameObject& object) {
+            if (!includeInactive && !object.ActiveInHierarchy()) return;
+            for (T* component : object.GetComponents<T>()) result.push_back(component);
+        });
+        return result;
+    }
+
+    // --- Driven by the engine's frame loop. ---
+    // Runs load and enable hooks of everything the builder made.
+    void FinishBuilding();
+    void RunPendingStarts();
+    void RunFixedStep();
+    void RunPointerDown(GameObject& object);
+    void RunFrameHooks();
+    void RunSequences(double now, int frame);
+    void RunLateFrameHooks();
+    void RunDestruction();
+    // Disable and destroy hooks for everything; all references go absent.
+    void Unload();
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+
+    struct SequenceEntry {
+        Behaviour* owner;
+        std::shared_ptr<LifeToken> ownerToken;
+        Sequence::Handle handle;
+        double resumeAt = 0;
+        int resumeFrame = 0;
+        bool stopped = false;
+        bool running = false;
+    };
+
+    void Register(Component& component);
+    // Brings a behaviour's hooks in line with its object's state.
+    void UpdateBehaviour(Behaviour& behaviour);
+    void UpdateSubtree(GameObject& object);
+    void StartSequence(Behaviour& owner, Sequence::Handle handle);
+    void StopSequences(const Behaviour& owner);
+    void ResumeSequence(SequenceEntry& entry);
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void MarkSubtreeDead(GameObject& object);
+    template <class Hook>
+    void ForEachLiveBehaviour(Hook hook);
+
+    Runtime& runtime_;
+    int index_;
+    bool building_ = true;
+    bool unloaded_ = false;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Behaviour*> behaviours_;  // in attach order; null once destroyed
+    std::vector<Behaviour*> pendingStarts_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<std::unique_ptr<SequenceEntry>> sequences_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,153 @@
+#pragma once
+// UI widgets on a portrait canvas of 1080 x 1920 reference units, origin at
+// the top left, scaled to fit the screen. Every widget object carries a
+// UIRect; a rect is placed relative to its parent's rect.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/assets.h"
+#include "platform/engine/game_object.h"
+
+namespace Engine {
+
+inline constexpr float kCanvasWidth = 1080;
+inline constexpr float kCanvasHeight = 1920;
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    bool Contains(const Vec2& point) const {
+        return point.x >= x && point.x < x + width && point.y >= y && point.y < y + height;
+    }
+    Vec2 Center() const { return {x + width / 2, y + height / 2}; }
+};
+
+class UIRect final : public ComponentOf<UIRect> {
+public:
+    static const char* KindName() { return "UIRect"; }
+    Rect rect;
+    // Fill the parent's rect (full-screen overlays, backgrounds).
+    bool stretch = false;
+    // Rect in canvas units, after the parents' offsets.
+    Rect CanvasRect() const;
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+// Root of a UI tree; canvases draw in sortOrder, then scene order.
+class Canvas final : public ComponentOf<Canvas> {
+public:
+    static const char* KindName() { return "Canvas"; }
+    int sortOrder = 0;
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+class Image final : public ComponentOf<Image> {
+public:
+    static const char* KindName() { return "Image"; }
+    std::shared_ptr<Texture> sprite;  // none: a flat rectangle in `color`
+    Color color = kWhite;
+    // Takes presses, so widgets below it get none (overlays block the UI).
+    bool raycastTarget = true;
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+class Text final : public ComponentOf<Text> {
+public:
+    static const char* KindName() { return "Text"; }
+    enum class Align { Left, Center, Right };
+    std::string text;
+    float fontSize = 56;
+    Color color{0.1f, 0.1f, 0.12f, 1};
+    Align alignment = Align::Center;
+    void VisitFields(FieldVisitor& visitor) override;
+};
+
+class Selectable : public Component {
+public:
+    static const char* KindName() { return "Selectable"; }
+    bool interactable = true;
+    // Held by the pointer right now (drawn pressed).
+    bool IsPressed() const { return pressed_; }
+
+private:
+    friend class UISystem;
+    bool pressed_ = false;
+};
+
+class Button final : public ComponentOf<Button, Selectable> {
+public:
+    static const char* KindName() { return "Button"; }
+    using Action = std::function<void()>;
+
+    void AddListener(Action action) { actions_.push_back(std::move(action)); }
+    void RemoveAllListeners() { actions_.clear(); }
+    size_t ListenerCount() const { return actions_.size(); }
+    // Runs the click actions in the order they were added.
+    void Click();
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    std::vector<Action> actions_;
+};
+
+class Slider final : public ComponentOf<Slider, Selectable> {
+public:
+    static const char* KindName() { return "Slider"; }
+    using Action = std::function<void(float)>;
+
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+
+    float Value() const { return value_; }
+    // Limits to the range (and whole numbers); runs the change actions when
+    // the value differs from the previous one, whoever set it.
+    void SetValue(float value);
+    void AddListener(Action action) { actions_.push_back(std::move(action)); }
+    void RemoveAllListeners() { actions_.clear(); }
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    float value_ = 0;
+    std::vector<Action> actions_;
+};
+
+class Dropdown final : public ComponentOf<Dropdown, Selectable> {
+public:
+    static const char* KindName() { return "Dropdown"; }
+    using Action = std::function<void(int)>;
+
+    std::vector<std::string> options;
+    // The option list is open below the dropdown.
+    bool expanded = false;
+
+    int Value() const { return value_; }
+    // Limits to the options; runs the change actions when the value differs.
+    void SetValue(int value);
+    void AddListener(Action action) { actions_.push_back(std::move(action)); }
+    void RemoveAllListeners() { actions_.clear(); }
+    // Rect of option `index` in the open list, in canvas units.
+    Rect OptionRect(size_t index) const;
+
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    int value_ = 0;
+    std::vector<Action> actions_;
+};
+
+// Maps the reference canvas onto a screen of the given pixel size: scaled to
+// fit and centred.
+struct CanvasScaler {
+    Vec2 screenSize{540, 960};
+    float Scale() const;
+    Vec2 Offset() const;
+    Vec2 CanvasToScreen(const Vec2& canvasPoint) const;
+    Vec2 ScreenToCanvas(const Vec2& screenPoint) const;
+};
+
+}  // namespace Engine
