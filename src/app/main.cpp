@@ -1,17 +1,17 @@
+// ringfolio: parses the command line and starts the chosen mode.
 #include <cstdio>
 
-#ifdef RINGFOLIO_HAS_FRONTEND
-#include "frontend/app.h"
-#include "frontend/demo_scene.h"
-#endif
+#include "app/options.h"
 
 int main(int argc, char** argv) {
-#ifdef RINGFOLIO_HAS_FRONTEND
-    return Frontend::Main(argc, argv, [](Engine::Runtime& runtime) { Frontend::StartDemo(runtime); });
-#else
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "ringfolio: built without the front end (RINGFOLIO_FRONTEND=OFF)\n");
-    return 2;
-#endif
+    App::Options options;
+    if (auto error = App::ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "ringfolio: %s\n\n%s", error->c_str(), App::Usage().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(App::Usage().c_str(), stdout);
+        return 0;
+    }
+    return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
 }

@@ -10,14 +10,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "frontend/audio.h"
 #include "frontend/demo_scene.h"
 #include "frontend/frame_stats.h"
 #include "frontend/image_io.h"
-#include "frontend/placeholders.h"
 #include "frontend/pointer_input.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
@@ -31,19 +29,8 @@ double Milliseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-constexpr const char* kUsage =
-    "usage: ringfolio [--gles] [--overlay] [--quality N]\n"
-    "                 [--screenshot FILE [--frames N] | --bench-frames N]\n";
 constexpr double kFixedFrameSeconds = 1.0 / 60;
 constexpr SDL_Keycode kOverlayKey = SDLK_F3;
-
-bool ReadCount(const char* text, int& out, long least = 1) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < least || value > 1000000) return false;
-    out = static_cast<int>(value);
-    return true;
-}
 
 // The game's window, runtime and renderer for one run.
 struct Session {
@@ -99,7 +86,6 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     auto audio = std::make_unique<SdlAudioOutput>();
     session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
     session.runtime->SetAudioOutput(std::move(audio));
-    AddPlaceholders(session.runtime->assets);
     session.SyncScreenSize();
     session.overlay = options.overlay;
     setup(*session.runtime);
@@ -225,54 +211,6 @@ int Bench(Session& session, const Options& options) {
 
 }  // namespace
 
-std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
-    Options options;
-    bool framesGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (argument == "--screenshot" && hasValue) {
-            options.mode = Options::Mode::Screenshot;
-            options.screenshotPath = argv[++i];
-        } else if (argument == "--frames" && hasValue) {
-            if (!ReadCount(argv[++i], options.frames)) {
-                if (error) *error = "--frames needs a whole number from 1";
-                return std::nullopt;
-            }
-            framesGiven = true;
-        } else if (argument == "--bench-frames" && hasValue) {
-            options.mode = Options::Mode::Bench;
-            if (!ReadCount(argv[++i], options.benchFrames)) {
-                if (error) *error = "--bench-frames needs a whole number from 1";
-                return std::nullopt;
-            }
-        } else if (argument == "--gles") {
-            options.gles = true;
-        } else if (argument == "--overlay") {
-            options.overlay = true;
-        } else if (argument == "--quality" && hasValue) {
-            int level = 0;
-            if (!ReadCount(argv[++i], level, 0)) {
-                if (error) *error = "--quality needs a level number";
-                return std::nullopt;
-            }
-            options.quality = level;
-        } else {
-            if (error) *error = "unknown or incomplete argument: " + std::string(argument);
-            return std::nullopt;
-        }
-    }
-    if (framesGiven && options.mode != Options::Mode::Screenshot) {
-        if (error) *error = "--frames goes with --screenshot";
-        return std::nullopt;
-    }
-    if (options.mode == Options::Mode::Screenshot && options.screenshotPath.empty()) {
-        if (error) *error = "--screenshot needs a file name";
-        return std::nullopt;
-    }
-    return options;
-}
-
 int Run(const Options& options, const Setup& setup) {
     if (!HasDisplay() && !VideoDriverRequested()) {
         if (options.mode != Options::Mode::Screenshot) {
@@ -302,16 +240,6 @@ int Run(const Options& options, const Setup& setup) {
     }
     SDL_Quit();
     return result;
-}
-
-int Main(int argc, char** argv, const Setup& setup) {
-    std::string error;
-    const auto options = ParseOptions(argc, argv, &error);
-    if (!options) {
-        std::cerr << "ringfolio: " << error << "\n" << kUsage;
-        return 2;
-    }
-    return Run(*options, setup);
 }
 
 }  // namespace Frontend

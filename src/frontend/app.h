@@ -1,14 +1,9 @@
 #pragma once
-// The windowed ways to run the game, chosen on the command line:
-//   ringfolio                                 play in a window
-//   ringfolio --screenshot FILE [--frames N]  render N frames, save the last as PNG
-//   ringfolio --bench-frames N                time N frames against an empty window
-// plus --gles to ask for an OpenGL ES 3.0 context first, and --overlay to
-// start with the frame-time overlay shown (F3 toggles it), and --quality N
-// to start at quality level N (0 Low, 1 Medium, 2 High).
+// The windowed ways to run the game: play in a window; render N frames and
+// save the last as PNG; time N frames of a scripted scene against an empty
+// window. The executable's command line picks one (src/app).
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -19,24 +14,19 @@ struct Options {
     enum class Mode { Play, Screenshot, Bench };
     Mode mode = Mode::Play;
     std::string screenshotPath;
-    int frames = 30;
+    int frames = 30;  // screenshot: frames rendered, the last one saved
     int benchFrames = 0;
     bool gles = false;
     bool overlay = false;
     int quality = -1;  // none: the runtime's own choice
 };
 
-// Null, with `error` set, for arguments it does not know or cannot read.
-std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
-
 // Registers the scenes on a fresh runtime and loads the first one (and may
 // swap in other services, such as the store).
 using Setup = std::function<void(Engine::Runtime&)>;
 
-// Runs the mode; returns the process exit code.
+// Runs the mode; returns the process exit code. Without a display only a
+// screenshot runs (offscreen); the other modes say how to get one.
 int Run(const Options& options, const Setup& setup);
-
-// ParseOptions then Run, with usage on stderr for bad arguments.
-int Main(int argc, char** argv, const Setup& setup);
 
 }  // namespace Frontend

@@ -198,6 +198,7 @@ void BuildDemoScene(Engine::Scene& scene) {
 }
 
 void StartDemo(Engine::Runtime& runtime, int index) {
+    if (!runtime.assets.FindAny(kTestPictureName)) AddPlaceholders(runtime.assets);
     runtime.RegisterScene(index, BuildDemoScene);
     runtime.LoadSceneNow(index);
 }

@@ -8,12 +8,16 @@
 
 namespace Frontend {
 
-// Scene builder; expects the placeholder assets in the runtime's library
-// (AddPlaceholders) and works without them.
+// Scene builder; uses the placeholder assets (AddPlaceholders) when the
+// runtime's library has them.
 void BuildDemoScene(Engine::Scene& scene);
 
-// Registers the demo as scene `index` and loads it.
-void StartDemo(Engine::Runtime& runtime, int index = 0);
+// Outside the game's scene table, so the demo never stands in for a real scene.
+inline constexpr int kDemoSceneIndex = 100;
+
+// Adds the placeholders if missing, registers the demo as scene `index`
+// and loads it.
+void StartDemo(Engine::Runtime& runtime, int index = kDemoSceneIndex);
 
 // Canvas rect of the demo's "Play" button, for scripted presses.
 Engine::Rect DemoPlayButtonRect();

@@ -1,5 +1,3 @@
-#include "frontend/app.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,53 +6,11 @@
 #include <set>
 #include <sstream>
 #include <unistd.h>
-#include <vector>
 
 #include "frontend/image_io.h"
 
 namespace Frontend {
 namespace {
-
-std::optional<Options> Parse(std::vector<std::string> arguments, std::string* error) {
-    arguments.insert(arguments.begin(), "ringfolio");
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    return ParseOptions(static_cast<int>(argv.size()), argv.data(), error);
-}
-
-TEST(ParseOptions, ReadsTheModes) {
-    std::string error;
-    auto play = Parse({}, &error);
-    ASSERT_TRUE(play);
-    EXPECT_EQ(play->mode, Options::Mode::Play);
-
-    auto shot = Parse({"--screenshot", "a.png", "--frames", "7", "--gles", "--overlay"}, &error);
-    ASSERT_TRUE(shot) << error;
-    EXPECT_EQ(shot->mode, Options::Mode::Screenshot);
-    EXPECT_EQ(shot->screenshotPath, "a.png");
-    EXPECT_EQ(shot->frames, 7);
-    EXPECT_TRUE(shot->gles);
-    EXPECT_TRUE(shot->overlay);
-
-    auto bench = Parse({"--bench-frames", "300"}, &error);
-    ASSERT_TRUE(bench) << error;
-    EXPECT_EQ(bench->mode, Options::Mode::Bench);
-    EXPECT_EQ(bench->benchFrames, 300);
-}
-
-TEST(ParseOptions, RefusesWhatItCannotRead) {
-    const std::vector<std::vector<std::string>> bad = {
-        {"--screenshot"},         {"--screenshot", "a.png", "--frames", "0"},
-        {"--frames", "3"},        {"--bench-frames", "many"},
-        {"--bench-frames", "-1"}, {"--screenshot", "a.png", "--frames", "5x"},
-        {"--fullscreen"},
-    };
-    for (const auto& arguments : bad) {
-        std::string error;
-        EXPECT_FALSE(Parse(arguments, &error)) << arguments.front();
-        EXPECT_FALSE(error.empty());
-    }
-}
 
 #ifdef RINGFOLIO_EXE
 // Per process, since other checkouts may run the same tests at once.

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "frontend/demo_scene.h"
-#include "frontend/placeholders.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 
@@ -49,7 +48,6 @@ protected:
         ASSERT_TRUE(presenter) << error;
         runtime = std::make_unique<Engine::Runtime>();
         runtime->log.echoToStderr = false;
-        AddPlaceholders(runtime->assets);
         int width = 0, height = 0;
         window->Size(width, height);
         runtime->SetScreenSize({static_cast<float>(width), static_cast<float>(height)});

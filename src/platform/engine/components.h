@@ -128,7 +128,7 @@ public:
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
-    friend class AudioSystem;
+    friend class Runtime;
     double startedAt_ = 0;
     bool playing_ = false;
     int playCount_ = 0;

@@ -206,6 +206,7 @@ public:
 private:
     void ApplyInput();
     void ApplyPendingLoad();
+    void SyncAudio();
     void ReplaceScene(int index);
 
     std::unique_ptr<PreferencesStore> store_;
@@ -215,6 +216,8 @@ private:
     std::unique_ptr<Scene> scene_;
     int pendingScene_ = -1;
     int pendingSceneFrame_ = 0;
+    bool pendingSceneNow_ = false;
+    bool inFrame_ = false;
     std::vector<InputEvent> queuedInput_;
     Vec2 screenSize_{540, 960};
     double fixedAccumulator_ = 0;

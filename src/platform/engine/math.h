@@ -21,7 +21,8 @@ inline constexpr Color kWhite{1, 1, 1, 1};
 inline constexpr float kPositionTolerance = 0.00001f;
 bool PositionsEqual(const Vec3& a, const Vec3& b);
 
-// Nearest whole degree, halves to even (1.5 -> 2, 2.5 -> 2).
+// Nearest whole degree, halves to even (1.5 -> 2, 2.5 -> 2), as an angle in
+// [0, 360): 359.7 rounds to 0.
 int RoundAngle(float degrees);
 
 // Steps from `current` toward `target` by at most `maxDistance`, landing

@@ -1,0 +1,83 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace App {
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "Usage: ringfolio [options]\n"
+           "  --headless            run without a window, JSON commands on stdin (docs/automation.md)\n"
+           "  --seed N              seed of the random source (default 20261223)\n"
+           "  --data-dir DIR        where the saved progress lives\n"
+           "  --record FILE         record the seed and every input event\n"
+           "  --replay FILE         feed a recording back\n"
+           "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, angle, hard)\n"
+           "  --screenshot FILE     render and save the last frame as PNG\n"
+           "  --frames N            frames to render before the screenshot\n"
+           "  --bench-frames N      time N frames of a scripted puzzle and print the figures\n"
+           "  --gles                ask for an OpenGL ES 3.0 context first\n"
+           "  --overlay             show the frame-time overlay from the start (F3 toggles it)\n"
+           "  --quality N           start at quality level N (0 Low, 1 Medium, 2 High)\n";
+}
+
+std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string& out) -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::string(arg) + " needs a value";
+            out = argv[++i];
+            return std::nullopt;
+        };
+        auto number = [&](auto& out) -> std::optional<std::string> {
+            std::string text;
+            if (auto error = value(text)) return error;
+            if (!ParseNumber(text, out)) return std::string(arg) + " needs a whole number, not '" + text + "'";
+            return std::nullopt;
+        };
+        std::optional<std::string> error;
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--seed") {
+            error = number(options.seed);
+        } else if (arg == "--data-dir") {
+            error = value(options.dataDir);
+        } else if (arg == "--record") {
+            error = value(options.recordFile);
+        } else if (arg == "--replay") {
+            error = value(options.replayFile);
+        } else if (arg == "--puzzle") {
+            error = value(options.puzzle);
+        } else if (arg == "--screenshot") {
+            error = value(options.screenshotFile);
+        } else if (arg == "--frames") {
+            error = number(options.frames);
+        } else if (arg == "--bench-frames") {
+            error = number(options.benchFrames);
+        } else if (arg == "--gles") {
+            options.gles = true;
+        } else if (arg == "--overlay") {
+            options.overlay = true;
+        } else if (arg == "--quality") {
+            error = number(options.quality);
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+        }
+        if (error) return error;
+    }
+    return std::nullopt;
+}
+
+}  // namespace App

@@ -1,0 +1,34 @@
+#pragma once
+// Command-line options of the ringfolio executable.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace App {
+
+struct Options {
+    bool headless = false;
+    std::uint64_t seed = 20261223;
+    std::string dataDir;  // empty: the user's data folder
+    std::string recordFile;
+    std::string replayFile;
+    std::string screenshotFile;
+    int frames = 0;  // with --screenshot: frames to render first
+    int benchFrames = 0;
+    std::string puzzle;  // --puzzle KEY=VALUE,... opens a puzzle scene directly
+    bool gles = false;     // ask for an OpenGL ES 3.0 context first
+    bool overlay = false;  // start with the frame-time overlay shown
+    int quality = -1;      // start at this quality level; -1 keeps the default
+    bool help = false;
+};
+
+// Fills `options` or returns a message saying what is wrong.
+std::optional<std::string> ParseOptions(int argc, char** argv, Options& options);
+std::string Usage();
+
+// The modes; each lives in its own file.
+int RunHeadless(const Options& options);
+int RunWindow(const Options& options);
+
+}  // namespace App

@@ -1,0 +1,50 @@
+#include <cstdio>
+
+#include "app/options.h"
+
+#ifdef RINGFOLIO_HAS_FRONTEND
+#include "engine/data_dir.h"
+#include "frontend/app.h"
+#include "frontend/demo_scene.h"
+#include "scenes/content.h"
+#endif
+
+namespace App {
+
+#ifdef RINGFOLIO_HAS_FRONTEND
+int RunWindow(const Options& options) {
+    Frontend::Options window;
+    if (!options.screenshotFile.empty()) {
+        window.mode = Frontend::Options::Mode::Screenshot;
+        window.screenshotPath = options.screenshotFile;
+        if (options.frames > 0) window.frames = options.frames;
+    } else if (options.benchFrames > 0) {
+        window.mode = Frontend::Options::Mode::Bench;
+        window.benchFrames = options.benchFrames;
+    }
+    window.gles = options.gles;
+    window.overlay = options.overlay;
+    window.quality = options.quality;
+    const bool play = window.mode == Frontend::Options::Mode::Play;
+    return Frontend::Run(window, [&](Engine::Runtime& runtime) {
+        runtime.random.Seed(options.seed);
+        // Pictures and timings leave the player's saved progress alone.
+        if (play || !options.dataDir.empty()) {
+            runtime.SetStore(Engine::OpenPreferencesStore(
+                options.dataDir.empty() ? Engine::DefaultDataDirectory()
+                                        : std::filesystem::path(options.dataDir)));
+        }
+        Scenes::RegisterContent(runtime);
+        // Until the scenes draw something, the front end's own demo.
+        Frontend::StartDemo(runtime, Frontend::kDemoSceneIndex);
+    });
+}
+#else
+int RunWindow(const Options&) {
+    std::fputs("ringfolio: built without the window front end (RINGFOLIO_FRONTEND=OFF); try --headless.\n",
+               stderr);
+    return 1;
+}
+#endif
+
+}  // namespace App

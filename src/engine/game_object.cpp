@@ -1,0 +1,178 @@
+#include "platform/engine/game_object.h"
+
+#include <charconv>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/scene.h"
+#include "engine/object_paths.h"
+
+namespace Engine {
+
+Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+Runtime& Component::GetRuntime() const { return owner_->GetRuntime(); }
+
+// --- Transform ---
+
+Transform* Transform::Parent() const {
+    GameObject* parent = GetGameObject().Parent();
+    return parent != nullptr ? &parent->GetTransform() : nullptr;
+}
+
+glm::mat4 Transform::LocalMatrix() const {
+    glm::mat4 matrix = glm::mat4_cast(localRotation);
+    matrix[0] *= localScale.x;
+    matrix[1] *= localScale.y;
+    matrix[2] *= localScale.z;
+    matrix[3] = glm::vec4(localPosition, 1);
+    return matrix;
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+    const Transform* parent = Parent();
+    return parent != nullptr ? parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
+}
+
+Vec3 Transform::Position() const {
+    const Transform* parent = Parent();
+    if (parent == nullptr) return localPosition;
+    return Vec3(parent->LocalToWorld() * glm::vec4(localPosition, 1));
+}
+
+void Transform::SetPosition(const Vec3& world) {
+    const Transform* parent = Parent();
+    localPosition = parent == nullptr ? world : Vec3(parent->WorldToLocal() * glm::vec4(world, 1));
+}
+
+Quat Transform::Rotation() const {
+    const Transform* parent = Parent();
+    return parent == nullptr ? localRotation : parent->Rotation() * localRotation;
+}
+
+void Transform::SetRotation(const Quat& world) {
+    const Transform* parent = Parent();
+    localRotation = parent == nullptr ? world : glm::inverse(parent->Rotation()) * world;
+}
+
+void Transform::RotateAroundWorldAxis(const Vec3& axis, float degrees) {
+    SetRotation(glm::normalize(AngleAxis(degrees, axis) * Rotation()));
+}
+
+void Transform::VisitFields(FieldVisitor& visitor) {
+    visitor("localPosition", localPosition);
+    Vec3 euler = LocalEulerAngles();
+    const Vec3 before = euler;
+    visitor("localEulerAngles", euler);
+    // Only a real change goes back: a round trip through degrees is lossy.
+    if (euler != before) SetLocalEulerAngles(euler);
+    visitor("localScale", localScale);
+}
+
+// --- GameObject ---
+
+GameObject::GameObject(Scene& scene, std::string objectName, GameObject* parent)
+    : scene_(&scene), parent_(parent) {
+    name = std::move(objectName);
+    activeInHierarchy_ = parent == nullptr || parent->ActiveInHierarchy();
+    auto transform = std::make_unique<Transform>();
+    transform->owner_ = this;
+    transform_ = transform.get();
+    components_.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() = default;
+
+Runtime& GameObject::GetRuntime() const { return scene_->GetRuntime(); }
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshActiveInHierarchy();
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    const bool now = activeSelf_ && (parent_ == nullptr || parent_->ActiveInHierarchy());
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(components_[i].get())) {
+            scene_->UpdateBehaviour(*behaviour);
+        }
+    }
+    // Hooks above may add children; index so the loop sees them.
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActiveInHierarchy();
+}
+
+GameObject* GameObject::FindChild(std::string_view childName) const {
+    for (const auto& child : children_) {
+        if (child->name == childName) return child.get();
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Splits "name[k]" into the name and k (0 when there is no index).
+bool ParsePathPart(std::string_view part, std::string_view& name, size_t& index) {
+    index = 0;
+    name = part;
+    if (part.empty() || part.back() != ']') return !part.empty();
+    const size_t open = part.rfind('[');
+    if (open == std::string_view::npos) return true;
+    const std::string_view digits = part.substr(open + 1, part.size() - open - 2);
+    size_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
+        return true;  // not an index: the brackets are part of the name
+    }
+    name = part.substr(0, open);
+    index = value;
+    return true;
+}
+
+}  // namespace
+
+GameObject* FindInList(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view path) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    std::string_view partName;
+    size_t index = 0;
+    if (!ParsePathPart(part, partName, index)) return nullptr;
+    GameObject* found = nullptr;
+    size_t seen = 0;
+    for (const auto& object : list) {
+        if (object->name == partName && seen++ == index) {
+            found = object.get();
+            break;
+        }
+    }
+    if (found == nullptr || slash == std::string_view::npos) return found;
+    return FindInList(found->Children(), path.substr(slash + 1));
+}
+
+GameObject* GameObject::Find(std::string_view path) const { return FindInList(children_, path); }
+
+std::string GameObject::Path() const {
+    const auto& siblings = parent_ != nullptr ? parent_->Children() : scene_->Roots();
+    size_t sameNameBefore = 0, sameNameTotal = 0;
+    for (const auto& sibling : siblings) {
+        if (sibling->name != name) continue;
+        if (sibling.get() == this) sameNameBefore = sameNameTotal;
+        ++sameNameTotal;
+    }
+    std::string part = name;
+    if (sameNameTotal > 1) part += "[" + std::to_string(sameNameBefore) + "]";
+    return parent_ != nullptr ? parent_->Path() + "/" + part : part;
+}
+
+GameObject& GameObject::AddChild(std::string childName) {
+    return scene_->CreateObject(std::move(childName), this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    component->owner_ = this;
+    Component& attached = *component;
+    components_.push_back(std::move(component));
+    scene_->Register(attached);
+}
+
+}  // namespace Engine

@@ -1,0 +1,32 @@
+#pragma once
+// The engine with no window: a fixed frame time and a seed, pumped by hand.
+// Tests and the automation driver run the game through this.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/engine/engine.h"
+
+namespace Engine {
+
+class HeadlessRunner {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    static constexpr std::uint64_t kDefaultSeed = 20261223;
+
+    explicit HeadlessRunner(std::uint64_t seed = kDefaultSeed);
+
+    Runtime runtime;
+
+    void Frames(int count);
+    // Whole frames until at least `seconds` of game time have passed.
+    int Seconds(double seconds);
+
+    // Press on one frame, release on the next, at a screen point in pixels.
+    void Tap(const Vec2& screenPoint);
+    // Screen point of the object's UI rect or collider centre, if it has one.
+    std::optional<Vec2> ScreenPointOf(const GameObject& object) const;
+    bool Tap(const GameObject& object);
+};
+
+}  // namespace Engine

@@ -1,0 +1,384 @@
+#include "platform/engine/scene.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/object_paths.h"
+#include "platform/engine/engine.h"
+
+namespace Engine {
+
+namespace {
+
+// A sequence waiting on seconds resumes on the first frame at or past its
+// time; the tolerance absorbs float noise in summed frame times.
+constexpr double kWaitTolerance = 1e-6;
+
+// Points references that lead into the original subtree at the copies.
+class RemapVisitor final : public FieldVisitor {
+public:
+    explicit RemapVisitor(const std::map<const Object*, Object*>& copies) : copies_(copies) {}
+    void Visit(std::string_view, int&) override {}
+    void Visit(std::string_view, float&) override {}
+    void Visit(std::string_view, bool&) override {}
+    void Visit(std::string_view, std::string&) override {}
+    void Visit(std::string_view, Color&) override {}
+    void Visit(std::string_view, Vec3&) override {}
+    void Visit(std::string_view, AssetAccess&) override {}
+    void Visit(std::string_view, RefBase& value) override {
+        auto found = copies_.find(value.GetObject());
+        if (found != copies_.end()) value.SetObject(found->second);
+    }
+    void Visit(std::string_view, ArrayAccess& value) override {
+        for (size_t i = 0; i < value.Size(); ++i) value.VisitElement(i, *this);
+    }
+
+private:
+    const std::map<const Object*, Object*>& copies_;
+};
+
+void ForEachInTree(GameObject& object, const std::function<void(GameObject&)>& visit) {
+    visit(object);
+    for (size_t i = 0; i < object.ChildCount(); ++i) ForEachInTree(*object.Child(i), visit);
+}
+
+}  // namespace
+
+Scene::Scene(Runtime& runtime, int index) : runtime_(runtime), index_(index) {}
+
+Scene::~Scene() { Unload(); }
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), parent));
+    GameObject& created = *object;
+    if (parent != nullptr) {
+        parent->children_.push_back(std::move(object));
+    } else {
+        roots_.push_back(std::move(object));
+    }
+    return created;
+}
+
+GameObject* Scene::Find(std::string_view path) const { return FindInList(roots_, path); }
+
+void Scene::ForEachObject(const std::function<void(GameObject&)>& visit) const {
+    for (size_t i = 0; i < roots_.size(); ++i) ForEachInTree(*roots_[i], visit);
+}
+
+void Scene::Register(Component& component) {
+    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    if (behaviour == nullptr) return;
+    behaviours_.push_back(behaviour);
+    if (!building_) UpdateBehaviour(*behaviour);
+}
+
+void Scene::UpdateBehaviour(Behaviour& behaviour) {
+    if (building_ || unloaded_) return;
+    GameObject& object = behaviour.GetGameObject();
+    const bool objectActive = object.ActiveInHierarchy();
+    if (objectActive && !behaviour.loaded_) {
+        behaviour.loaded_ = true;
+        behaviour.OnLoad();
+    }
+    const bool shouldRun = objectActive && behaviour.IsEnabled() && behaviour.IsAlive();
+    if (shouldRun != behaviour.enabledState_) {
+        behaviour.enabledState_ = shouldRun;
+        if (shouldRun) {
+            behaviour.OnEnable();
+            if (!behaviour.started_ && !behaviour.startQueued_) {
+                behaviour.startQueued_ = true;
+                pendingStarts_.push_back(&behaviour);
+            }
+        } else {
+            behaviour.OnDisable();
+        }
+    }
+    if (!objectActive) StopSequences(behaviour);
+}
+
+void Scene::UpdateSubtree(GameObject& object) {
+    ForEachInTree(object, [this](GameObject& each) {
+        for (Behaviour* behaviour : each.GetComponents<Behaviour>()) UpdateBehaviour(*behaviour);
+    });
+}
+
+void Scene::FinishBuilding() {
+    building_ = false;
+    // Attach order, so the builder's order is the hook order.
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        if (behaviours_[i] != nullptr) UpdateBehaviour(*behaviours_[i]);
+    }
+}
+
+GameObject& Scene::Instantiate(const GameObject& original, const Vec3& position,
+                               const Quat& rotation, GameObject* parent) {
+    std::map<const Object*, Object*> copies;
+    std::vector<Component*> copiedComponents;
+    const bool wasBuilding = building_;
+    building_ = true;  // hooks wait until the copy is complete
+
+    std::function<GameObject&(const GameObject&, GameObject*)> copyTree =
+        [&](const GameObject& source, GameObject* copyParent) -> GameObject& {
+        GameObject& copy = CreateObject(source.name, copyParent);
+        copy.activeSelf_ = source.activeSelf_;
+        copy.activeInHierarchy_ =
+            copy.activeSelf_ && (copyParent == nullptr || copyParent->ActiveInHierarchy());
+        copies[&source] = &copy;
+        for (const auto& component : source.Components()) {
+            if (dynamic_cast<const Transform*>(component.get()) != nullptr) {
+                Transform& transform = copy.GetTransform();
+                const auto& sourceTransform = static_cast<const Transform&>(*component);
+                transform.localPosition = sourceTransform.localPosition;
+                transform.localRotation = sourceTransform.localRotation;
+                transform.localScale = sourceTransform.localScale;
+                copies[component.get()] = &transform;
+                continue;
+            }
+            std::unique_ptr<Component> cloned = component->Clone();
+            Component* raw = cloned.get();
+            copy.Attach(std::move(cloned));
+            copies[component.get()] = raw;
+            copiedComponents.push_back(raw);
+        }
+        for (const auto& child : source.Children()) copyTree(*child, &copy);
+        return copy;
+    };
+
+    GameObject& root = copyTree(original, parent);
+    RemapVisitor remap(copies);
+    for (Component* component : copiedComponents) component->VisitFields(remap);
+    root.GetTransform().SetPosition(position);
+    root.GetTransform().SetRotation(rotation);
+
+    building_ = wasBuilding;
+    if (!building_) UpdateSubtree(root);
+    return root;
+}
+
+void Scene::Destroy(GameObject& object) {
+    if (object.destroyPending_) return;
+    ForEachInTree(object, [](GameObject& each) { each.destroyPending_ = true; });
+    destroyQueue_.emplace_back(&object);
+}
+
+void Scene::Destroy(Component& component) {
+    if (dynamic_cast<Transform*>(&component) != nullptr) {
+        Destroy(component.GetGameObject());
+        return;
+    }
+    componentDestroyQueue_.emplace_back(&component);
+}
+
+template <class Hook>
+void Scene::ForEachLiveBehaviour(Hook hook) {
+    // Behaviours attached during the loop wait for their start.
+    const size_t count = behaviours_.size();
+    for (size_t i = 0; i < count && !unloaded_; ++i) {
+        Behaviour* behaviour = behaviours_[i];
+        if (behaviour == nullptr || !behaviour->started_ || !behaviour->enabledState_) continue;
+        hook(*behaviour);
+    }
+}
+
+void Scene::RunPendingStarts() {
+    // Starts may create objects whose starts run in the same pass.
+    for (size_t i = 0; i < pendingStarts_.size() && !unloaded_; ++i) {
+        Behaviour* behaviour = pendingStarts_[i];
+        if (!behaviour->IsAlive()) continue;
+        behaviour->startQueued_ = false;
+        if (behaviour->started_ || !behaviour->enabledState_) continue;
+        behaviour->started_ = true;
+        behaviour->OnStart();
+    }
+    pendingStarts_.clear();
+    // A behaviour disabled before its start waits for its next enable.
+}
+
+void Scene::RunFixedStep() {
+    ForEachLiveBehaviour([](Behaviour& behaviour) { behaviour.OnFixedStep(); });
+}
+
+void Scene::RunPointerDown(GameObject& object) {
+    for (Behaviour* behaviour : object.GetComponents<Behaviour>()) {
+        if (behaviour->started_ && behaviour->enabledState_) behaviour->OnPointerDown();
+    }
+}
+
+void Scene::RunFrameHooks() {
+    ForEachLiveBehaviour([](Behaviour& behaviour) { behaviour.OnFrame(); });
+}
+
+void Scene::RunLateFrameHooks() {
+    ForEachLiveBehaviour([](Behaviour& behaviour) { behaviour.OnLateFrame(); });
+}
+
+// --- Timed sequences ---
+
+void Scene::StartSequence(Behaviour& owner, Sequence::Handle handle) {
+    if (!owner.GetGameObject().ActiveInHierarchy() || !owner.IsAlive() || unloaded_) {
+        runtime_.log.Error("A timed sequence of '" + owner.GetGameObject().name +
+                           "' was not started: its object is inactive.");
+        handle.destroy();
+        return;
+    }
+    auto entry = std::make_unique<SequenceEntry>();
+    entry->owner = &owner;
+    entry->ownerToken = owner.Token();
+    entry->handle = handle;
+    SequenceEntry& added = *entry;
+    sequences_.push_back(std::move(entry));
+    ResumeSequence(added);
+}
+
+void Scene::ResumeSequence(SequenceEntry& entry) {
+    entry.running = true;
+    entry.handle.resume();
+    entry.running = false;
+    if (entry.handle.done()) {
+        entry.stopped = true;
+        return;
+    }
+    auto& promise = entry.handle.promise();
+    if (promise.waitKind == WaitKind::Seconds) {
+        entry.resumeAt = runtime_.time.time + promise.waitSeconds;
+    } else {
+        entry.resumeFrame = runtime_.time.frameCount + 1;
+    }
+}
+
+void Scene::StopSequences(const Behaviour& owner) {
+    for (auto& entry : sequences_) {
+        if (entry->owner == &owner) entry->stopped = true;
+    }
+}
+
+void Scene::RunSequences(double now, int frame) {
+    const size_t count = sequences_.size();
+    for (size_t i = 0; i < count && !unloaded_; ++i) {
+        SequenceEntry& entry = *sequences_[i];
+        if (entry.stopped) continue;
+        if (!entry.ownerToken->alive) {
+            entry.stopped = true;
+            continue;
+        }
+        const auto& promise = entry.handle.promise();
+        const bool due = promise.waitKind == WaitKind::Seconds
+                             ? now + kWaitTolerance >= entry.resumeAt
+                             : frame >= entry.resumeFrame;
+        if (due) ResumeSequence(entry);
+    }
+    // Free what finished or was stopped; never a frame that is running.
+    std::erase_if(sequences_, [](const std::unique_ptr<SequenceEntry>& entry) {
+        if (!entry->stopped || entry->running) return false;
+        entry->handle.destroy();
+        return true;
+    });
+}
+
+// --- Destruction ---
+
+void Scene::MarkSubtreeDead(GameObject& object) {
+    ForEachInTree(object, [this](GameObject& each) {
+        for (const auto& component : each.Components()) {
+            if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
+                std::replace(behaviours_.begin(), behaviours_.end(), behaviour,
+                             static_cast<Behaviour*>(nullptr));
+                std::erase(pendingStarts_, behaviour);
+            }
+            component->MarkDestroyed();
+        }
+        each.MarkDestroyed();
+    });
+}
+
+void Scene::DestroyNow(GameObject& object) {
+    ForEachInTree(object, [this](GameObject& each) {
+        for (Behaviour* behaviour : each.GetComponents<Behaviour>()) {
+            StopSequences(*behaviour);
+            if (behaviour->enabledState_) {
+                behaviour->enabledState_ = false;
+                behaviour->OnDisable();
+            }
+            if (behaviour->loaded_) behaviour->OnDestroy();
+        }
+    });
+    MarkSubtreeDead(object);
+    auto& siblings = object.parent_ != nullptr ? object.parent_->children_ : roots_;
+    std::erase_if(siblings, [&](const std::unique_ptr<GameObject>& each) { return each.get() == &object; });
+}
+
+void Scene::DestroyComponentNow(Component& component) {
+    GameObject& object = component.GetGameObject();
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+        StopSequences(*behaviour);
+        if (behaviour->enabledState_) {
+            behaviour->enabledState_ = false;
+            behaviour->OnDisable();
+        }
+        if (behaviour->loaded_) behaviour->OnDestroy();
+        std::replace(behaviours_.begin(), behaviours_.end(), behaviour,
+                     static_cast<Behaviour*>(nullptr));
+        std::erase(pendingStarts_, behaviour);
+    }
+    component.MarkDestroyed();
+    std::erase_if(object.components_,
+                  [&](const std::unique_ptr<Component>& each) { return each.get() == &component; });
+}
+
+void Scene::RunDestruction() {
+    // Destroy hooks may queue more; they go in the same pass.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto components = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& component : components) {
+            if (component) DestroyComponentNow(*component);
+        }
+        auto objects = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& object : objects) {
+            if (object) DestroyNow(*object);
+        }
+    }
+    std::erase(behaviours_, static_cast<Behaviour*>(nullptr));
+}
+
+void Scene::Unload() {
+    if (unloaded_) return;
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* behaviour = behaviours_[i];
+        if (behaviour == nullptr) continue;
+        StopSequences(*behaviour);
+        if (behaviour->enabledState_) {
+            behaviour->enabledState_ = false;
+            behaviour->OnDisable();
+        }
+    }
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        if (behaviours_[i] != nullptr && behaviours_[i]->loaded_) behaviours_[i]->OnDestroy();
+    }
+    unloaded_ = true;
+    for (auto& entry : sequences_) entry->handle.destroy();
+    sequences_.clear();
+    for (auto& root : roots_) MarkSubtreeDead(*root);
+    behaviours_.clear();
+    pendingStarts_.clear();
+    roots_.clear();
+}
+
+// --- Behaviour ---
+
+bool Behaviour::IsActiveAndEnabled() const { return enabledState_; }
+
+void Behaviour::SetEnabled(bool enabled) {
+    if (enabled == IsEnabled()) return;
+    Component::SetEnabled(enabled);
+    GetGameObject().GetScene().UpdateBehaviour(*this);
+}
+
+void Behaviour::StartSequence(Sequence sequence) {
+    GetGameObject().GetScene().StartSequence(*this, sequence.Release());
+}
+
+void Behaviour::StopAllSequences() { GetGameObject().GetScene().StopSequences(*this); }
+
+}  // namespace Engine

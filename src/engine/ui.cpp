@@ -1,0 +1,113 @@
+#include "platform/engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+Rect UIRect::CanvasRect() const {
+    GameObject* parent = GetGameObject().Parent();
+    UIRect* parentRect = parent != nullptr ? parent->GetComponent<UIRect>() : nullptr;
+    const Rect base = parentRect != nullptr ? parentRect->CanvasRect()
+                                            : Rect{0, 0, kCanvasWidth, kCanvasHeight};
+    if (stretch) return base;
+    return {base.x + rect.x, base.y + rect.y, rect.width, rect.height};
+}
+
+void UIRect::VisitFields(FieldVisitor& visitor) {
+    visitor("x", rect.x);
+    visitor("y", rect.y);
+    visitor("width", rect.width);
+    visitor("height", rect.height);
+    visitor("stretch", stretch);
+}
+
+void Canvas::VisitFields(FieldVisitor& visitor) { visitor("sortOrder", sortOrder); }
+
+void Image::VisitFields(FieldVisitor& visitor) {
+    visitor("sprite", sprite);
+    visitor("color", color);
+    visitor("raycastTarget", raycastTarget);
+}
+
+void Text::VisitFields(FieldVisitor& visitor) {
+    visitor("text", text);
+    visitor("fontSize", fontSize);
+    visitor("color", color);
+    visitor("alignment", alignment);
+}
+
+void Button::Click() {
+    // Copy first: an action may replace the button's actions.
+    const auto actions = actions_;
+    for (const auto& action : actions) action();
+}
+
+void Button::VisitFields(FieldVisitor& visitor) {
+    visitor("interactable", interactable);
+    int listeners = static_cast<int>(actions_.size());
+    visitor("listeners", listeners);
+}
+
+void Slider::SetValue(float value) {
+    float limited = std::clamp(value, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    if (wholeNumbers) limited = std::round(limited);
+    if (limited == value_) return;
+    value_ = limited;
+    const auto actions = actions_;
+    for (const auto& action : actions) action(value_);
+}
+
+void Slider::VisitFields(FieldVisitor& visitor) {
+    visitor("interactable", interactable);
+    visitor("minValue", minValue);
+    visitor("maxValue", maxValue);
+    visitor("wholeNumbers", wholeNumbers);
+    float value = value_;
+    visitor("value", value);
+    if (value != value_) SetValue(value);
+}
+
+void Dropdown::SetValue(int value) {
+    const int last = std::max(0, static_cast<int>(options.size()) - 1);
+    const int limited = std::clamp(value, 0, last);
+    if (limited == value_) return;
+    value_ = limited;
+    const auto actions = actions_;
+    for (const auto& action : actions) action(value_);
+}
+
+Rect Dropdown::OptionRect(size_t index) const {
+    const UIRect* own = GetGameObject().GetComponent<UIRect>();
+    const Rect base = own != nullptr ? own->CanvasRect() : Rect{};
+    return {base.x, base.y + base.height * static_cast<float>(index + 1), base.width, base.height};
+}
+
+void Dropdown::VisitFields(FieldVisitor& visitor) {
+    visitor("interactable", interactable);
+    visitor("options", options);
+    visitor("expanded", expanded);
+    int value = value_;
+    visitor("value", value);
+    if (value != value_) SetValue(value);
+}
+
+float CanvasScaler::Scale() const {
+    return std::min(screenSize.x / kCanvasWidth, screenSize.y / kCanvasHeight);
+}
+
+Vec2 CanvasScaler::Offset() const {
+    const float scale = Scale();
+    return {(screenSize.x - kCanvasWidth * scale) / 2, (screenSize.y - kCanvasHeight * scale) / 2};
+}
+
+Vec2 CanvasScaler::CanvasToScreen(const Vec2& canvasPoint) const {
+    return canvasPoint * Scale() + Offset();
+}
+
+Vec2 CanvasScaler::ScreenToCanvas(const Vec2& screenPoint) const {
+    const float scale = Scale();
+    return scale > 0 ? (screenPoint - Offset()) / scale : Vec2(0);
+}
+
+}  // namespace Engine

@@ -1,0 +1,130 @@
+#include "engine/ui_system.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+
+void CollectUI(GameObject& object, std::vector<GameObject*>& out) {
+    if (!object.ActiveInHierarchy()) return;
+    if (object.GetComponent<UIRect>() != nullptr) out.push_back(&object);
+    for (size_t i = 0; i < object.ChildCount(); ++i) CollectUI(*object.Child(i), out);
+}
+
+bool TakesPresses(const GameObject& object) {
+    if (auto* image = object.GetComponent<Image>(); image != nullptr && image->raycastTarget) {
+        return true;
+    }
+    return object.GetComponent<Selectable>() != nullptr;
+}
+
+Selectable* SelectableAbove(GameObject* object) {
+    for (; object != nullptr; object = object->Parent()) {
+        if (auto* selectable = object->GetComponent<Selectable>()) return selectable;
+    }
+    return nullptr;
+}
+
+std::vector<Dropdown*> ExpandedDropdowns(Scene& scene) {
+    std::vector<Dropdown*> result;
+    for (Dropdown* dropdown : scene.FindAll<Dropdown>()) {
+        if (dropdown->expanded) result.push_back(dropdown);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<GameObject*> UISystem::DrawOrder(Scene& scene) {
+    std::vector<Canvas*> canvases;
+    for (Canvas* canvas : scene.FindAll<Canvas>()) {
+        // Nested canvases draw as part of their parent's tree.
+        GameObject* parent = canvas->GetGameObject().Parent();
+        bool nested = false;
+        for (; parent != nullptr && !nested; parent = parent->Parent()) {
+            nested = parent->GetComponent<Canvas>() != nullptr;
+        }
+        if (!nested) canvases.push_back(canvas);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::vector<GameObject*> order;
+    for (Canvas* canvas : canvases) CollectUI(canvas->GetGameObject(), order);
+    return order;
+}
+
+GameObject* UISystem::HitTest(Scene& scene, const Vec2& canvasPoint) {
+    const std::vector<GameObject*> order = DrawOrder(scene);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* object = *it;
+        if (!TakesPresses(*object)) continue;
+        if (object->GetComponent<UIRect>()->CanvasRect().Contains(canvasPoint)) return object;
+    }
+    return nullptr;
+}
+
+void UISystem::DragSlider(Slider& slider, const Vec2& canvasPoint) {
+    const Rect rect = slider.GetGameObject().GetComponent<UIRect>()->CanvasRect();
+    if (rect.width <= 0) return;
+    const float fraction = std::clamp((canvasPoint.x - rect.x) / rect.width, 0.0f, 1.0f);
+    slider.SetValue(slider.minValue + fraction * (slider.maxValue - slider.minValue));
+}
+
+bool UISystem::Handle(const InputEvent& event) {
+    if (!runtime_.HasCurrentScene()) return false;
+    Scene& scene = runtime_.CurrentScene();
+    const Vec2 point = runtime_.canvas.ScreenToCanvas(event.position);
+
+    switch (event.type) {
+        case InputEvent::Type::PointerDown: {
+            // An open list takes the next press: an option, or a press elsewhere closes it.
+            std::vector<Dropdown*> open = ExpandedDropdowns(scene);
+            if (!open.empty()) {
+                for (Dropdown* dropdown : open) {
+                    for (size_t i = 0; i < dropdown->options.size(); ++i) {
+                        if (dropdown->OptionRect(i).Contains(point)) {
+                            dropdown->expanded = false;
+                            dropdown->SetValue(static_cast<int>(i));
+                            return true;
+                        }
+                    }
+                    dropdown->expanded = false;
+                }
+                return true;
+            }
+            GameObject* hit = HitTest(scene, point);
+            Selectable* selectable = SelectableAbove(hit);
+            if (selectable != nullptr && selectable->interactable) {
+                selectable->pressed_ = true;
+                pressed_ = selectable;
+                if (auto* slider = dynamic_cast<Slider*>(selectable)) DragSlider(*slider, point);
+            }
+            return hit != nullptr;
+        }
+        case InputEvent::Type::PointerMove: {
+            if (auto* slider = dynamic_cast<Slider*>(pressed_.Get())) {
+                if (slider->interactable) DragSlider(*slider, point);
+            }
+            return pressed_.Get() != nullptr;
+        }
+        case InputEvent::Type::PointerUp: {
+            Selectable* pressed = pressed_.Get();
+            pressed_ = Ref<Selectable>();
+            if (pressed == nullptr) return false;
+            pressed->pressed_ = false;
+            if (SelectableAbove(HitTest(scene, point)) != pressed || !pressed->interactable) {
+                return true;
+            }
+            if (auto* button = dynamic_cast<Button*>(pressed)) {
+                button->Click();
+            } else if (auto* dropdown = dynamic_cast<Dropdown*>(pressed)) {
+                dropdown->expanded = !dropdown->expanded;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace Engine

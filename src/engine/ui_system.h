@@ -1,0 +1,28 @@
+#pragma once
+// Routes the primary pointer to UI widgets: hit testing in draw order,
+// button clicks (press and release on the same button), slider drags and
+// dropdown lists.
+
+#include "platform/engine/engine.h"
+
+namespace Engine {
+
+class UISystem {
+public:
+    explicit UISystem(Runtime& runtime) : runtime_(runtime) {}
+    // Returns true when the event landed on a UI element.
+    bool Handle(const InputEvent& event);
+    // Widgets in draw order (canvas sort order, then scene order).
+    static std::vector<GameObject*> DrawOrder(Scene& scene);
+    // Topmost element under a canvas point that takes presses.
+    static GameObject* HitTest(Scene& scene, const Vec2& canvasPoint);
+    void Reset() { pressed_ = Ref<Selectable>(); }
+
+private:
+    void DragSlider(Slider& slider, const Vec2& canvasPoint);
+
+    Runtime& runtime_;
+    Ref<Selectable> pressed_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,50 @@
+#include "progress/keys.h"
+
+namespace Kelvaro::Keys {
+
+namespace {
+
+std::string Join(std::string_view literal, std::string_view chapterName = {},
+                 std::string_view secondLiteral = {}, int number = -1) {
+    std::string key(literal);
+    key += chapterName;
+    key += secondLiteral;
+    if (number >= 0) key += std::to_string(number);
+    return key;
+}
+
+}  // namespace
+
+std::string Money() { return "money"; }
+std::string Tokens() { return "tokens"; }
+std::string IsChapterBought(int chapterIndex) { return Join("isChapterBought", {}, {}, chapterIndex); }
+std::string Order(std::string_view chapterName) { return Join("order", chapterName); }
+std::string Counter(std::string_view chapterName) { return Join("counter", chapterName); }
+std::string ChapterLevels(std::string_view chapterName, int pictureIndex) {
+    return Join("chapter", chapterName, "Levels", pictureIndex);
+}
+std::string CurrentLevel(std::string_view chapterName) { return Join("currentLevel", chapterName); }
+std::string EasyStars(std::string_view chapterName, int level) {
+    return Join("easyStars", chapterName, {}, level);
+}
+std::string HardStars(std::string_view chapterName, int level) {
+    return Join("hardStars", chapterName, {}, level);
+}
+std::string IsEasyCompleted(std::string_view chapterName, int level) {
+    return Join("isEasyCompleted", chapterName, {}, level);
+}
+std::string IsHardCompleted(std::string_view chapterName, int level) {
+    return Join("isHardCompleted", chapterName, {}, level);
+}
+std::string IsEasyChapterCompleted(std::string_view chapterName) {
+    return Join("isEasyChapterCompleted", chapterName);
+}
+std::string IsHardChapterCompleted(std::string_view chapterName) {
+    return Join("isHardChapterCompleted", chapterName);
+}
+std::string CurrentChapter() { return "currentChapter"; }
+std::string CameraSensitivity() { return "cameraSensitivity"; }
+std::string SoundVolume() { return "soundVolume"; }
+std::string MusicVolume() { return "musicVolume"; }
+
+}  // namespace Kelvaro::Keys

@@ -1,0 +1,32 @@
+#pragma once
+// Every key of the preferences store is spelled here and nowhere else.
+// A key is a literal, optionally the chapter name, optionally a second
+// literal and a decimal number, run together with no separator.
+
+#include <string>
+#include <string_view>
+
+namespace Kelvaro::Keys {
+
+std::string Money();
+std::string Tokens();
+// `chapterIndex`: the chapter's place in the chapter carousel.
+std::string IsChapterBought(int chapterIndex);
+std::string Order(std::string_view chapterName);
+std::string Counter(std::string_view chapterName);
+// `pictureIndex`: the picture's place in the chapter's picture list.
+std::string ChapterLevels(std::string_view chapterName, int pictureIndex);
+std::string CurrentLevel(std::string_view chapterName);
+// `level`: the level number, the order in which the level was unlocked.
+std::string EasyStars(std::string_view chapterName, int level);
+std::string HardStars(std::string_view chapterName, int level);
+std::string IsEasyCompleted(std::string_view chapterName, int level);
+std::string IsHardCompleted(std::string_view chapterName, int level);
+std::string IsEasyChapterCompleted(std::string_view chapterName);
+std::string IsHardChapterCompleted(std::string_view chapterName);
+std::string CurrentChapter();
+std::string CameraSensitivity();  // float
+std::string SoundVolume();        // float
+std::string MusicVolume();        // float
+
+}  // namespace Kelvaro::Keys

@@ -1,0 +1,21 @@
+#pragma once
+// Shared content registered by name in the runtime's asset library, so
+// scenes, level records and the automation driver refer to it by name.
+//
+// Meshes:    "ring", "ringBand0", "ringBand1", "ringBand2" (the bottom, middle
+//            and top third of a picture on a ring's outer face), "tower",
+//            "box", "quad"
+// Materials: "ringBody", "ringPicture", "marker", "tower", "wall"
+// Textures:  "testPicture"
+// Sounds:    "lift", "drop", "win", "oneStar", "twoStar", "threeStar", "click"
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Scenes {
+
+// Idempotent: registers what is not there yet.
+void RegisterContent(Engine::Runtime& runtime);
+
+}  // namespace Scenes
