@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
 #include <cstdlib>
 #include <set>
 
 #include "frontend/demo_scene.h"
+#include "frontend/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 
@@ -30,6 +34,14 @@ bool Near(Rgb a, Rgb b, int tolerance) {
 }
 
 int Brightness(Rgb c) { return c.r + c.g + c.b; }
+
+// RINGFOLIO_TEST_SHOTS=DIR keeps the frames the tests looked at, to see them.
+void KeepIfAsked(const Engine::Texture& image, const std::string& name) {
+    const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
+    if (dir == nullptr || *dir == '\0') return;
+    const std::string suffix = testing::UnitTest::GetInstance()->current_test_info()->value_param();
+    SavePng(std::string(dir) + "/" + name + (suffix == "true" ? "_gles" : "") + ".png", image);
+}
 
 class RenderTest : public testing::TestWithParam<bool> {
 protected:
@@ -78,6 +90,7 @@ protected:
 
 TEST_P(RenderTest, DrawsTheSceneAndItsUi) {
     const auto image = Frame();
+    KeepIfAsked(*image, "demo");
     ASSERT_EQ(image->width, 540);
     ASSERT_EQ(image->height, 960);
 
@@ -123,7 +136,9 @@ TEST_P(RenderTest, APressedButtonLooksDarker) {
     press.type = Engine::InputEvent::Type::PointerDown;
     press.position = PlayButtonPoint();
     runtime->QueueInput(press);
-    const Rgb held = PixelAt(*Frame(1), PlayButtonPoint());
+    const auto pressed = Frame(1);
+    KeepIfAsked(*pressed, "pressed");
+    const Rgb held = PixelAt(*pressed, PlayButtonPoint());
     EXPECT_LT(Brightness(held), Brightness(before) - 30);
     press.type = Engine::InputEvent::Type::PointerUp;
     runtime->QueueInput(press);
@@ -139,6 +154,27 @@ TEST_P(RenderTest, RenderScaleAndMultisamplingFollowTheQualityLevel) {
     EXPECT_EQ(image->width, 540);  // the window size, whatever the scale
     EXPECT_EQ(presenter->SceneTargetWidth(), 270);
     EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
+}
+
+// A landscape window: the canvas fits its height and is centred; the 3D
+// view fills the window.
+TEST_P(RenderTest, CanvasFitsAResizedWindow) {
+    SDL_SetWindowSize(window->Handle(), 960, 540);
+    int width = 0, height = 0;
+    window->Size(width, height);
+    if (width != 960 || height != 540) GTEST_SKIP() << "this video driver cannot resize windows";
+    runtime->SetScreenSize({960, 540});
+    const auto image = Frame(1);
+    KeepIfAsked(*image, "landscape");
+    ASSERT_EQ(image->width, 960);
+    ASSERT_EQ(image->height, 540);
+    EXPECT_NEAR(runtime->canvas.Scale(), 540.0f / 1920, 1e-6f);
+    EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
+    // Left of the canvas lies the 3D view, not UI.
+    const Engine::Vec2 canvasLeft = OnScreen({0, 0});
+    EXPECT_GT(canvasLeft.x, 300);
+    const Rgb outside = PixelAt(*image, {canvasLeft.x / 2, 300});
+    EXPECT_FALSE(Near(outside, {51, 133, 245}, 30));
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, testing::Values(false, true),
