@@ -35,10 +35,11 @@ private:
 // built; the switcher's start hook decides what shows.
 class MenuFixture : public ::testing::Test {
 protected:
+    // Before the runner: the scene's disable hooks write here when it goes.
+    Strings journal;
     HeadlessRunner runner;
     MenuManagerPuzzle* manager = nullptr;
     std::vector<GameObject*> screens;
-    Strings journal;
 
     void SetUp() override {
         MenuManagerPuzzle::menuData = {};
