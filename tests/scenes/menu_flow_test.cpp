@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/data_dir.h"
 #include "engine/headless.h"
 #include "engine/memory_store.h"
 #include "menu/menu_manager_puzzle.h"
@@ -44,6 +49,15 @@ struct Game {
             }
         }
         return false;
+    }
+
+    // What every way back from a level ends with: the boot scene, then the menu.
+    bool ReturnToMenu() {
+        runner.runtime.LoadSceneAsync(Scenes::kBootScene);
+        for (int frame = 0; frame < 60 && Scene().Index() != Scenes::kBootScene; ++frame) {
+            runner.Frames(1);
+        }
+        return Scene().Index() == Scenes::kBootScene && RunUntilMenu();
     }
 
     MenuManagerPuzzle& Manager() { return *Scene().FindAll<MenuManagerPuzzle>().at(0); }
@@ -183,17 +197,12 @@ TEST_F(MenuFlow, ReturnFromALevelReopensItsChapterButARestartOpensOnTheMainScree
     // the chapter, then load the boot scene.
     MenuManagerPuzzle::levelData.chapterName = "Letters";
     Kelvaro::RememberReturnChapter(game.Prefs());
-    game.runner.runtime.LoadSceneAsync(Scenes::kBootScene);
-    game.runner.Frames(2);
-    ASSERT_EQ(game.Scene().Index(), Scenes::kBootScene);
-    ASSERT_TRUE(game.RunUntilMenu());
+    ASSERT_TRUE(game.ReturnToMenu());
     EXPECT_EQ(game.ShownScreens(), Strings{"LevelSelectionScreen[2]"});
     EXPECT_EQ(game.Prefs().GetInt(Kelvaro::Keys::CurrentChapter(), -1), 2);
 
     // Every later return in the same run reopens it too.
-    game.runner.runtime.LoadSceneAsync(Scenes::kBootScene);
-    game.runner.Frames(2);
-    ASSERT_TRUE(game.RunUntilMenu());
+    ASSERT_TRUE(game.ReturnToMenu());
     EXPECT_EQ(game.ShownScreens(), Strings{"LevelSelectionScreen[2]"});
 
     // A new run of the program: the same store, the records as a new process has them.
@@ -229,4 +238,31 @@ TEST_F(MenuFlow, StoredBalancesShowOnTheMenu) {
     wallet.AddTokens(4);
     game.runner.Frames(1);
     EXPECT_EQ(game.TextOf("Canvas/ShopScreen/WalletBar/TokensText"), "4");
+}
+
+TEST_F(MenuFlow, AFreshDataFolderAndARestartOfTheProgram) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("ringfolio_menu_flow_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    {
+        Game game(Engine::OpenPreferencesStore(folder));
+        ASSERT_TRUE(game.RunUntilMenu());
+        EXPECT_EQ(game.Prefs().GetInt("money"), 3000);
+        EXPECT_EQ(game.Prefs().GetInt("tokens"), 1);
+        EXPECT_EQ(game.ShownScreens(), Strings{"MainScreen"});
+        MenuManagerPuzzle::levelData.chapterName = "SprayPaints";
+        Kelvaro::RememberReturnChapter(game.Prefs());
+        ASSERT_TRUE(game.ReturnToMenu());
+        EXPECT_EQ(game.ShownScreens(), Strings{"LevelSelectionScreen[1]"});
+        game.runner.runtime.Shutdown();
+    }
+    MenuManagerPuzzle::menuData = {};
+    MenuManagerPuzzle::levelData = {};
+    Game restarted(Engine::OpenPreferencesStore(folder));
+    ASSERT_TRUE(restarted.RunUntilMenu());
+    EXPECT_EQ(restarted.Prefs().GetInt("currentChapter", -1), 1);
+    EXPECT_EQ(restarted.Prefs().GetInt("money"), 3000);
+    EXPECT_EQ(restarted.ShownScreens(), Strings{"MainScreen"});
+    restarted.runner.runtime.Shutdown();
+    std::filesystem::remove_all(folder);
 }
