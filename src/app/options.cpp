@@ -28,7 +28,8 @@ std::string Usage() {
            "  --bench-frames N      time N frames of a scripted puzzle and print the figures\n"
            "  --gles                ask for an OpenGL ES 3.0 context first\n"
            "  --overlay             show the frame-time overlay from the start (F3 toggles it)\n"
-           "  --quality N           start at quality level N (0 Low, 1 Medium, 2 High)\n";
+           "  --quality N           start at quality level N (0 Low, 1 Medium, 2 High)\n"
+           "  --demo                show the front end's demo scene instead of the game\n";
 }
 
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
@@ -70,6 +71,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             options.overlay = true;
         } else if (arg == "--quality") {
             error = number(options.quality);
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -20,6 +20,7 @@ struct Options {
     bool gles = false;     // ask for an OpenGL ES 3.0 context first
     bool overlay = false;  // start with the frame-time overlay shown
     int quality = -1;      // start at this quality level; -1 keeps the default
+    bool demo = false;     // the front end's own demo scene instead of the game
     bool help = false;
 };
 

@@ -7,6 +7,7 @@
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
 #include "scenes/content.h"
+#include "scenes/scene_table.h"
 #endif
 
 namespace App {
@@ -26,6 +27,9 @@ int RunWindow(const Options& options) {
     window.overlay = options.overlay;
     window.quality = options.quality;
     const bool play = window.mode == Frontend::Options::Mode::Play;
+    // The benchmark scripts the demo board until the puzzle scene can be
+    // started from here.
+    const bool demo = options.demo || window.mode == Frontend::Options::Mode::Bench;
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {
         runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.
@@ -35,8 +39,12 @@ int RunWindow(const Options& options) {
                                         : std::filesystem::path(options.dataDir)));
         }
         Scenes::RegisterContent(runtime);
-        // Until the scenes draw something, the front end's own demo.
-        Frontend::StartDemo(runtime, Frontend::kDemoSceneIndex);
+        Scenes::RegisterAll(runtime);
+        if (demo) {
+            Frontend::StartDemo(runtime, Frontend::kDemoSceneIndex);
+        } else {
+            runtime.LoadSceneNow(Scenes::kBootScene);
+        }
     });
 }
 #else

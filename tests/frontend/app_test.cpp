@@ -26,7 +26,7 @@ std::string ReadAll(const std::filesystem::path& path) {
     return text.str();
 }
 
-// What CI does: a picture without any display.
+// What CI does: a picture of the game's first screen without any display.
 TEST(RingfolioExecutable, SavesAScreenshotOffscreen) {
     const auto picture = TempFile("shot.png");
     const auto log = TempFile("shot.log");
@@ -50,7 +50,7 @@ TEST(RingfolioExecutable, SavesAScreenshotOffscreen) {
     for (size_t i = 0; i < image->pixels.size(); i += 4 * 7) {
         colours.insert(image->pixels[i] << 16 | image->pixels[i + 1] << 8 | image->pixels[i + 2]);
     }
-    EXPECT_GT(colours.size(), 100u);
+    EXPECT_GT(colours.size(), 20u) << "the game's first screen looks blank";
     std::filesystem::remove(picture);
     std::filesystem::remove(log);
 }
