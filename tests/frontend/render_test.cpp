@@ -7,12 +7,15 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "frontend/demo_scene.h"
 #include "frontend/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
+
+#include <epoxy/gl.h>
 
 namespace Frontend {
 namespace {
@@ -175,6 +178,66 @@ TEST_P(RenderTest, CanvasFitsAResizedWindow) {
     EXPECT_GT(canvasLeft.x, 300);
     const Rgb outside = PixelAt(*image, {canvasLeft.x / 2, 300});
     EXPECT_FALSE(Near(outside, {51, 133, 245}, 30));
+}
+
+// Half size by 2x2 averages: smaller to keep, and calmer at edges.
+Engine::Texture Halved(const Engine::Texture& image) {
+    Engine::Texture half;
+    half.width = image.width / 2;
+    half.height = image.height / 2;
+    half.pixels.resize(static_cast<size_t>(half.width) * half.height * 4);
+    for (int y = 0; y < half.height; ++y) {
+        for (int x = 0; x < half.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        sum += image.pixels[((2 * y + dy) * image.width + 2 * x + dx) * 4 + c];
+                    }
+                }
+                half.pixels[(y * half.width + x) * 4 + c] = static_cast<std::uint8_t>(sum / 4);
+            }
+        }
+    }
+    return half;
+}
+
+// Against a picture made on the Mesa release CI uses; elsewhere rasterising
+// may differ in detail, so the check applies only there.
+// RINGFOLIO_UPDATE_REFERENCE=1 writes a new reference after a deliberate change.
+TEST_P(RenderTest, MatchesTheReferenceOnTheCiMesa) {
+    constexpr const char* kReferenceMesa = "Mesa 22.3.6";
+    const std::string path = std::string(RINGFOLIO_TEST_DATA) + "/demo_reference.png";
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || !std::strstr(version, kReferenceMesa)) {
+        GTEST_SKIP() << "reference made on " << kReferenceMesa << ", this is " << version;
+    }
+    const Engine::Texture frame = Halved(*Frame(30));
+    if (const char* update = std::getenv("RINGFOLIO_UPDATE_REFERENCE"); update && *update == '1') {
+        if (!GetParam()) {
+            ASSERT_TRUE(SavePng(path, frame));
+        }
+        GTEST_SKIP() << "reference written to " << path;
+    }
+    std::string error;
+    const auto reference = LoadPng(path, &error);
+    ASSERT_TRUE(reference) << error;
+    ASSERT_EQ(reference->width, frame.width);
+    ASSERT_EQ(reference->height, frame.height);
+    long total = 0;
+    int far = 0;
+    for (size_t i = 0; i < frame.pixels.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int difference = std::abs(frame.pixels[i + c] - reference->pixels[i + c]);
+            total += difference;
+            worst = std::max(worst, difference);
+        }
+        far += worst > 48;
+    }
+    const double pixels = static_cast<double>(frame.pixels.size() / 4);
+    EXPECT_LT(total / (pixels * 3), 1.5) << "mean difference per channel";
+    EXPECT_LT(far / pixels, 0.005) << "share of pixels far from the reference";
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, testing::Values(false, true),
