@@ -230,16 +230,22 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
         glBindVertexArray(0);
     }
 
+    const bool sameSize = targetWidth == width && targetHeight == height;
     if (msaaFramebuffer_) {
+        // At full scale the samples resolve straight into the target.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sameSize ? target : resolveFramebuffer_);
         glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, targetWidth, targetHeight,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (sameSize) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            return;
+        }
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      targetWidth == width && targetHeight == height ? GL_NEAREST : GL_LINEAR);
+                      sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
