@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "frontend/audio.h"
-#include "frontend/demo_scene.h"
 #include "frontend/frame_stats.h"
 #include "frontend/image_io.h"
 #include "frontend/pointer_input.h"
@@ -154,25 +154,58 @@ int Screenshot(Session& session, const Options& options) {
     return 0;
 }
 
-// A press and release on the Play button now and then, and a pointer that
-// wanders over the board, so the UI and ray casts get exercised.
-void ScriptInput(Engine::Runtime& runtime, int frame) {
-    const Engine::Vec2 screen = runtime.ScreenSize();
-    Engine::InputEvent event;
-    event.type = Engine::InputEvent::Type::PointerMove;
-    const float t = static_cast<float>(frame) * 0.05f;
-    event.position = {screen.x * (0.5f + 0.35f * std::sin(t)), screen.y * (0.45f + 0.1f * std::cos(t))};
-    if (frame % 60 == 30 || frame % 60 == 33) {
-        event.type = frame % 60 == 30 ? Engine::InputEvent::Type::PointerDown
-                                      : Engine::InputEvent::Type::PointerUp;
-        event.position = runtime.canvas.CanvasToScreen(DemoPlayButtonRect().Center());
+// The benchmark's player: a pointer that wanders over the board, and every
+// 45 frames a tap on the next collider in scene order (rings, then the
+// markers they bring up), so ray casts, selection and moves all run.
+class ScriptedPlayer {
+public:
+    void Step(Engine::Runtime& runtime, int frame) {
+        using Type = Engine::InputEvent::Type;
+        const Engine::Vec2 screen = runtime.ScreenSize();
+        Engine::InputEvent event;
+        const float t = static_cast<float>(frame) * 0.05f;
+        event.position = {screen.x * (0.5f + 0.35f * std::sin(t)),
+                          screen.y * (0.45f + 0.1f * std::cos(t))};
+        if (frame % 45 == 20) {
+            if (auto point = NextColliderPoint(runtime)) {
+                tap_ = *point;
+                event.type = Type::PointerDown;
+                event.position = tap_;
+            }
+        } else if (frame % 45 == 23) {
+            event.type = Type::PointerUp;
+            event.position = tap_;
+        }
+        runtime.QueueInput(event);
     }
-    runtime.QueueInput(event);
-}
+
+private:
+    std::optional<Engine::Vec2> NextColliderPoint(Engine::Runtime& runtime) {
+        Engine::Camera* camera = runtime.MainCamera();
+        if (!camera) return std::nullopt;
+        const auto colliders = runtime.CurrentScene().FindAll<Engine::Collider>();
+        for (size_t tried = 0; tried < colliders.size(); ++tried) {
+            const Engine::Collider* collider = colliders[next_++ % colliders.size()];
+            const Engine::Vec3 world = collider->GetTransform().LocalToWorld() *
+                                       glm::vec4(collider->center, 1);
+            const Engine::Vec3 point = camera->WorldToScreenPoint(world, runtime.ScreenSize());
+            const Engine::Vec2 screen = runtime.ScreenSize();
+            if (point.z > 0 && point.x >= 0 && point.y >= 0 && point.x < screen.x &&
+                point.y < screen.y) {
+                return Engine::Vec2(point.x, point.y);
+            }
+        }
+        return std::nullopt;
+    }
+
+    size_t next_ = 0;
+    Engine::Vec2 tap_{0};
+};
 
 int Bench(Session& session, const Options& options) {
     const int frames = options.benchFrames;
     std::vector<double> emptyFrame, frame, update, draw;
+    ScriptedPlayer player;
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
         session.PumpEvents();
@@ -184,7 +217,7 @@ int Bench(Session& session, const Options& options) {
         const auto start = Clock::now();
         session.PumpEvents();
         session.SyncScreenSize();
-        ScriptInput(*session.runtime, i);
+        player.Step(*session.runtime, i);
         session.runtime->RunFrame(kFixedFrameSeconds);
         const auto updated = Clock::now();
         session.presenter->Render(*session.runtime);

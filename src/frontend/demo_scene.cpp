@@ -132,6 +132,9 @@ void BuildDemoScene(Engine::Scene& scene) {
                          {x, firstRingY + row * (kRingHeight + 0.01f), 0});
             ringObject.GetComponent<Engine::Renderer>()->GetMaterial().color =
                 kRingColors[(column + row) % 3];
+            auto& collider = ringObject.AddComponent<Engine::CylinderCollider>();
+            collider.radius = ring.outerRadius;
+            collider.height = kRingHeight;
             AddModel(scene, "Picture", &ringObject, Engine::MakeRingBand(ring, slice, kSlices),
                      bandMaterial, {0, 0, 0});
             if (column == 1 && row == 2) {
