@@ -49,8 +49,9 @@ int RunWindow(const Options& options) {
 }
 #else
 int RunWindow(const Options&) {
-    std::fputs("ringfolio: built without the window front end (RINGFOLIO_FRONTEND=OFF); try --headless.\n",
-               stderr);
+    std::fputs(
+        "ringfolio: built without the window front end (RINGFOLIO_FRONTEND=OFF); try --headless.\n",
+        stderr);
     return 1;
 }
 #endif

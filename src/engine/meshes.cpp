@@ -40,8 +40,8 @@ Vec3 Around(float angle, float radius, float y) {
 
 // A cylinder wall from y0 to y1; `outward` picks the side the normals face.
 // v maps the wall's height onto [v0, v1].
-void AddWall(Mesh& mesh, float radius, float y0, float y1, int segments, bool outward,
-             float v0 = 0, float v1 = 1) {
+void AddWall(Mesh& mesh, float radius, float y0, float y1, int segments, bool outward, float v0 = 0,
+             float v1 = 1) {
     const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
     const float sign = outward ? 1.0f : -1.0f;
     for (int i = 0; i <= segments; ++i) {
@@ -58,8 +58,7 @@ void AddWall(Mesh& mesh, float radius, float y0, float y1, int segments, bool ou
 }
 
 // A flat ring at height y between two radii (innerRadius 0 gives a disc).
-void AddAnnulus(Mesh& mesh, float outerRadius, float innerRadius, float y, int segments,
-                bool up) {
+void AddAnnulus(Mesh& mesh, float outerRadius, float innerRadius, float y, int segments, bool up) {
     const Vec3 normal(0, up ? 1.0f : -1.0f, 0);
     const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
     for (int i = 0; i <= segments; ++i) {

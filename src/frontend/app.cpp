@@ -48,7 +48,8 @@ struct Session {
             if (event.type == SDL_QUIT) quit = true;
             if (event.type == SDL_KEYDOWN && !event.key.repeat) {
                 if (event.key.keysym.sym == kOverlayKey) overlay = !overlay;
-                if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL)) quit = true;
+                if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL))
+                    quit = true;
             }
             if (auto input = pointer.Translate(event)) runtime->QueueInput(*input);
         }
@@ -115,10 +116,10 @@ struct FrameTimer {
         session.SyncScreenSize();
         session.runtime->RunFrame(deltaSeconds);
         const auto updated = Clock::now();
-        session.presenter->Render(*session.runtime,
-                                  session.overlay ? OverlayLines(frame, update, draw,
-                                                                 session.presenter->DrawCalls())
-                                                  : std::vector<std::string>{});
+        session.presenter->Render(
+            *session.runtime,
+            session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
+                            : std::vector<std::string>{});
         const auto drawn = Clock::now();
         if (present) session.presenter->Present();
         update.Add(Milliseconds(start, updated));
@@ -186,8 +187,8 @@ private:
         const auto colliders = runtime.CurrentScene().FindAll<Engine::Collider>();
         for (size_t tried = 0; tried < colliders.size(); ++tried) {
             const Engine::Collider* collider = colliders[next_++ % colliders.size()];
-            const Engine::Vec3 world = collider->GetTransform().LocalToWorld() *
-                                       glm::vec4(collider->center, 1);
+            const Engine::Vec3 world =
+                collider->GetTransform().LocalToWorld() * glm::vec4(collider->center, 1);
             const Engine::Vec3 point = camera->WorldToScreenPoint(world, runtime.ScreenSize());
             const Engine::Vec2 screen = runtime.ScreenSize();
             if (point.z > 0 && point.x >= 0 && point.y >= 0 && point.x < screen.x &&
@@ -260,9 +261,15 @@ int Run(const Options& options, const Setup& setup) {
         result = Start(session, options, setup);
         if (result == 0) {
             switch (options.mode) {
-                case Options::Mode::Play: result = Play(session); break;
-                case Options::Mode::Screenshot: result = Screenshot(session, options); break;
-                case Options::Mode::Bench: result = Bench(session, options); break;
+                case Options::Mode::Play:
+                    result = Play(session);
+                    break;
+                case Options::Mode::Screenshot:
+                    result = Screenshot(session, options);
+                    break;
+                case Options::Mode::Bench:
+                    result = Bench(session, options);
+                    break;
             }
         }
         if (session.runtime) session.runtime->Shutdown();

@@ -99,8 +99,9 @@ SdlAudioOutput::SdlAudioOutput() {
     want.callback = &SdlAudioOutput::Callback;
     want.userdata = this;
     SDL_AudioSpec got{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &got,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
         description_ = std::string("no audio device: ") + SDL_GetError();
         return;

@@ -83,7 +83,9 @@ void AddLabel(Engine::Scene& scene, GameObject& parent, const std::string& text,
 
 }  // namespace
 
-Engine::Rect DemoPlayButtonRect() { return kPlayButton; }
+Engine::Rect DemoPlayButtonRect() {
+    return kPlayButton;
+}
 
 void BuildDemoScene(Engine::Scene& scene) {
     Engine::Runtime& runtime = scene.GetRuntime();
@@ -127,9 +129,8 @@ void BuildDemoScene(Engine::Scene& scene) {
         for (int row = 0; row < 3; ++row) {
             const int slice = stacks[column][row];
             if (slice < 0) continue;
-            GameObject& ringObject =
-                AddModel(scene, "Ring", nullptr, ringMesh, ringBody,
-                         {x, firstRingY + row * (kRingHeight + 0.01f), 0});
+            GameObject& ringObject = AddModel(scene, "Ring", nullptr, ringMesh, ringBody,
+                                              {x, firstRingY + row * (kRingHeight + 0.01f), 0});
             ringObject.GetComponent<Engine::Renderer>()->GetMaterial().color =
                 kRingColors[(column + row) % 3];
             auto& collider = ringObject.AddComponent<Engine::CylinderCollider>();
@@ -144,8 +145,8 @@ void BuildDemoScene(Engine::Scene& scene) {
     }
     // A lifted ring over the right tower and the marker where it may land.
     const float liftY = towerShape.baseHeight + towerShape.poleHeight + 0.5f;
-    GameObject& lifted = AddModel(scene, "Ring", nullptr, ringMesh, ringBody,
-                                  {kTowerSpacing, liftY, 0});
+    GameObject& lifted =
+        AddModel(scene, "Ring", nullptr, ringMesh, ringBody, {kTowerSpacing, liftY, 0});
     lifted.GetComponent<Engine::Renderer>()->GetMaterial().color = kRingColors[0];
     AddModel(scene, "Picture", &lifted, Engine::MakeRingBand(ring, 1, kSlices), bandMaterial,
              {0, 0, 0});
@@ -164,7 +165,8 @@ void BuildDemoScene(Engine::Scene& scene) {
     AddLabel(scene, title, "Ringfolio", 100, {1, 1, 1, 1});
 
     GameObject& qualityLabel = AddUi(scene, "QualityLabel", canvasObject, {60, 280, 520, 110});
-    AddLabel(scene, qualityLabel, "Quality", 60, {0.12f, 0.14f, 0.2f, 1}, Engine::Text::Align::Left);
+    AddLabel(scene, qualityLabel, "Quality", 60, {0.12f, 0.14f, 0.2f, 1},
+             Engine::Text::Align::Left);
     GameObject& qualityObject = AddUi(scene, "Quality", canvasObject, {600, 280, 420, 110});
     auto& quality = qualityObject.AddComponent<Engine::Dropdown>();
     quality.options = {"Low", "Medium", "High"};

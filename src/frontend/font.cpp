@@ -21,8 +21,11 @@ std::u32string DecodeUtf8(const std::string& text) {
     std::u32string result;
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2
-                                  : (lead >> 3) == 0x1E ? 3 : -1;
+        int extra = lead < 0x80           ? 0
+                    : (lead >> 5) == 0x6  ? 1
+                    : (lead >> 4) == 0xE  ? 2
+                    : (lead >> 3) == 0x1E ? 3
+                                          : -1;
         if (extra < 0 || i + extra >= text.size()) {
             result.push_back(U'\uFFFD');  // stray or cut-off byte
             ++i;
@@ -130,7 +133,8 @@ float Font::Ascender(int pixelSize) {
 
 float Font::Width(const std::u32string& text, int pixelSize) {
     float width = 0;
-    for (char32_t code : text) width += GetGlyph(code, pixelSize).advance;
+    for (char32_t code : text)
+        width += GetGlyph(code, pixelSize).advance;
     return width;
 }
 

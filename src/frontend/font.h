@@ -21,7 +21,7 @@ class Font {
 public:
     struct Glyph {
         int x = 0, y = 0, width = 0, height = 0;  // place in the atlas
-        int left = 0, top = 0;                     // bearing from the pen, y up
+        int left = 0, top = 0;                    // bearing from the pen, y up
         float advance = 0;
         bool placed = false;  // false: blank, or no room left in the atlas
     };

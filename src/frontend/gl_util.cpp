@@ -30,8 +30,9 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* error) {
 }  // namespace
 
 std::string ShaderHeader() {
-    return epoxy_is_desktop_gl() ? "#version 330 core\nprecision highp float;\n"
-                                 : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    return epoxy_is_desktop_gl()
+               ? "#version 330 core\nprecision highp float;\n"
+               : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 }
 
 GLuint BuildProgram(const char* vertexBody, const char* fragmentBody, std::string* error) {

@@ -10,7 +10,8 @@ namespace Frontend {
 TextureCache::TextureCache() : white_(MakeSolidTexture(255, 255, 255, 255)) {}
 
 TextureCache::~TextureCache() {
-    for (auto& [key, entry] : entries_) glDeleteTextures(1, &entry.texture);
+    for (auto& [key, entry] : entries_)
+        glDeleteTextures(1, &entry.texture);
     glDeleteTextures(1, &white_);
 }
 
@@ -52,7 +53,8 @@ void TextureCache::Prune() {
 }
 
 MeshCache::~MeshCache() {
-    for (auto& [key, entry] : entries_) Free(entry.gpu);
+    for (auto& [key, entry] : entries_)
+        Free(entry.gpu);
 }
 
 void MeshCache::Free(GpuMesh& gpu) {

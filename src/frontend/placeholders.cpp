@@ -12,12 +12,12 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 struct Note {
-    float start;     // seconds
-    float length;    // seconds
-    float frequency; // Hz at the start
+    float start;      // seconds
+    float length;     // seconds
+    float frequency;  // Hz at the start
     float endFrequency;
     float gain;
-    float decay;     // 1/s of the exponential fall after the attack
+    float decay;  // 1/s of the exponential fall after the attack
 };
 
 // Sums sine notes with a short attack and an exponential tail; a touch of
@@ -44,7 +44,9 @@ std::vector<float> Render(const std::vector<Note>& notes, float seconds, int sam
     return samples;
 }
 
-float Midi(int note) { return 440.0f * std::pow(2.0f, (note - 69) / 12.0f); }
+float Midi(int note) {
+    return 440.0f * std::pow(2.0f, (note - 69) / 12.0f);
+}
 
 Note Steady(float start, float length, float frequency, float gain, float decay) {
     return {start, length, frequency, frequency, gain, decay};
@@ -63,11 +65,16 @@ Rgb Mix(Rgb a, Rgb b, float t) {
 
 const char* ToneName(Tone tone) {
     switch (tone) {
-        case Tone::Lift: return "Lift";
-        case Tone::Drop: return "Drop";
-        case Tone::Win: return "Win";
-        case Tone::Star: return "Star";
-        case Tone::MusicLoop: return "MusicLoop";
+        case Tone::Lift:
+            return "Lift";
+        case Tone::Drop:
+            return "Drop";
+        case Tone::Win:
+            return "Win";
+        case Tone::Star:
+            return "Star";
+        case Tone::MusicLoop:
+            return "MusicLoop";
     }
     return "";
 }
@@ -93,9 +100,9 @@ std::shared_ptr<Engine::AudioClip> MakeTone(Tone tone, int sampleRate) {
             break;
         }
         case Tone::Star:
-            clip->samples = Render({Steady(0, 0.45f, Midi(88), 0.35f, 9),
-                                    Steady(0, 0.45f, Midi(100), 0.12f, 12)},
-                                   0.45f, sampleRate);
+            clip->samples = Render(
+                {Steady(0, 0.45f, Midi(88), 0.35f, 9), Steady(0, 0.45f, Midi(100), 0.12f, 12)},
+                0.45f, sampleRate);
             break;
         case Tone::MusicLoop: {
             // Four soft chords, two seconds each, that loop without a click.
@@ -131,17 +138,20 @@ std::shared_ptr<Engine::Texture> MakeTestPicture(int width, int height) {
             Rgb color = Mix(skyLow, skyTop, (v - 0.45f) / 0.55f);
             const float sunDistance = std::hypot(u - 0.72f, (v - 0.78f) * height / width);
             if (sunDistance < 0.09f) color = sun;
-            const float far = 0.55f + 0.08f * std::sin(u * 9.0f + 1.0f) + 0.04f * std::sin(u * 23.0f);
+            const float far =
+                0.55f + 0.08f * std::sin(u * 9.0f + 1.0f) + 0.04f * std::sin(u * 23.0f);
             if (v < far) color = farHill;
             const float near = 0.40f + 0.06f * std::sin(u * 5.0f + 2.5f);
             if (v < near) color = Mix(nearHill, farHill, (v - 0.3f) * 2);
             if (v < 0.30f) {
                 // Furrows that slant toward a vanishing point show which way is up.
-                const float slant = std::fmod((u - 0.5f) / (0.35f - v + 0.05f) * 0.6f + 10.0f, 1.0f);
+                const float slant =
+                    std::fmod((u - 0.5f) / (0.35f - v + 0.05f) * 0.6f + 10.0f, 1.0f);
                 color = slant < 0.5f ? field : furrow;
             }
             if (u > 0.18f && u < 0.30f && v > 0.30f && v < 0.40f) color = house;
-            if (u > 0.16f && u < 0.32f && v >= 0.40f && v < 0.40f + 0.08f * (1 - std::abs(u - 0.24f) / 0.08f))
+            if (u > 0.16f && u < 0.32f && v >= 0.40f &&
+                v < 0.40f + 0.08f * (1 - std::abs(u - 0.24f) / 0.08f))
                 color = {0.35f, 0.18f, 0.12f};
             auto* pixel = &texture->pixels[(static_cast<size_t>(y) * width + x) * 4];
             pixel[0] = static_cast<std::uint8_t>(std::clamp(color.r, 0.0f, 1.0f) * 255 + 0.5f);

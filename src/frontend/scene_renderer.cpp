@@ -125,7 +125,8 @@ void SceneRenderer::EnsureTargets(int width, int height, int samples) {
                                          height);
         glGenFramebuffers(1, &msaaFramebuffer_);
         glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  msaaColor_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   msaaDepth_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -157,7 +158,8 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     const float scale = std::clamp(settings ? settings->renderScale : 1.0f, 0.25f, 2.0f);
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const int samples = std::clamp(settings ? settings->msaaSamples : 4, 1, std::max(1, maxSamples));
+    const int samples =
+        std::clamp(settings ? settings->msaaSamples : 4, 1, std::max(1, maxSamples));
     const int targetWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int targetHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
     EnsureTargets(targetWidth, targetHeight, samples);
@@ -200,7 +202,8 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
             if (!material) material = &kDefaultMaterial;
             const glm::mat4 model = renderer->GetTransform().LocalToWorld();
             const float depth = glm::length(Engine::Vec3(model[3]) - eye);
-            (material->transparent ? transparent : opaque).push_back({mesh, material, model, depth});
+            (material->transparent ? transparent : opaque)
+                .push_back({mesh, material, model, depth});
         }
         // Far to near, so overlapping markers blend in the right order.
         std::stable_sort(transparent.begin(), transparent.end(),
@@ -219,11 +222,13 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
-        for (const Item& item : opaque) DrawItem(item);
+        for (const Item& item : opaque)
+            DrawItem(item);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const Item& item : transparent) DrawItem(item);
+        for (const Item& item : transparent)
+            DrawItem(item);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);

@@ -15,7 +15,8 @@ namespace Frontend {
 
 class SceneRenderer {
 public:
-    SceneRenderer(TextureCache& textures, MeshCache& meshes) : textures_(textures), meshes_(meshes) {}
+    SceneRenderer(TextureCache& textures, MeshCache& meshes)
+        : textures_(textures), meshes_(meshes) {}
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;

@@ -224,8 +224,8 @@ void UiRenderer::DrawImage(const Engine::Image& image, const Engine::Rect& rect,
 void UiRenderer::DrawSlider(const Engine::Slider& slider, const Engine::Rect& rect,
                             const Style& style) {
     const float range = slider.maxValue - slider.minValue;
-    const float t = range != 0 ? std::clamp((slider.Value() - slider.minValue) / range, 0.0f, 1.0f)
-                               : 0.0f;
+    const float t =
+        range != 0 ? std::clamp((slider.Value() - slider.minValue) / range, 0.0f, 1.0f) : 0.0f;
     const float handle = rect.height * 0.9f;
     const float trackHeight = std::max(2.0f, rect.height * 0.24f);
     const float left = rect.x + handle / 2, usable = std::max(0.0f, rect.width - handle);
@@ -271,8 +271,7 @@ void UiRenderer::DrawDropdownList(const Popup& popup) {
     Engine::Rect last = ToScreen(dropdown.OptionRect(dropdown.options.size() - 1));
     const Engine::Rect panel{first.x, first.y, first.width, last.y + last.height - first.y};
     const float border = std::max(1.0f, 2 * pixelRatio_);
-    Fill({panel.x - border, panel.y - border, panel.width + 2 * border,
-          panel.height + 2 * border},
+    Fill({panel.x - border, panel.y - border, panel.width + 2 * border, panel.height + 2 * border},
          Styled(kBorder, popup.style), 0);
     for (size_t i = 0; i < dropdown.options.size(); ++i) {
         const Engine::Rect row = ToScreen(dropdown.OptionRect(i));
@@ -312,7 +311,8 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
             }
         }
     }
-    for (const auto& child : object.Children()) DrawObject(*child, style);
+    for (const auto& child : object.Children())
+        DrawObject(*child, style);
 }
 
 void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio) {
@@ -340,7 +340,8 @@ void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pix
     for (const Engine::Canvas* canvas : canvases) {
         if (canvas->IsEnabled()) DrawObject(canvas->GetGameObject(), {});
     }
-    for (const Popup& popup : popups_) DrawDropdownList(popup);
+    for (const Popup& popup : popups_)
+        DrawDropdownList(popup);
     End();
 }
 

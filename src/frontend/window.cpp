@@ -61,9 +61,13 @@ void AskFor(bool gles) {
 
 }  // namespace
 
-bool HasDisplay() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
+bool HasDisplay() {
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
 
-bool VideoDriverRequested() { return Set("SDL_VIDEODRIVER"); }
+bool VideoDriverRequested() {
+    return Set("SDL_VIDEODRIVER");
+}
 
 std::string NoDisplayAdvice() {
     return "There is no display to open the game window on (neither DISPLAY nor "
@@ -125,12 +129,16 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void Window::Size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+void Window::Size(int& width, int& height) const {
+    SDL_GetWindowSize(window_, &width, &height);
+}
 
 void Window::DrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace Frontend

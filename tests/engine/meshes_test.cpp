@@ -22,7 +22,8 @@ TEST_P(MeshShapes, IsWellFormed) {
     ASSERT_FALSE(mesh->vertices.empty());
     ASSERT_FALSE(mesh->indices.empty());
     EXPECT_EQ(mesh->indices.size() % 3, 0u);
-    for (std::uint32_t index : mesh->indices) ASSERT_LT(index, mesh->vertices.size());
+    for (std::uint32_t index : mesh->indices)
+        ASSERT_LT(index, mesh->vertices.size());
     for (const Vertex& vertex : mesh->vertices) {
         EXPECT_NEAR(glm::length(vertex.normal), 1.0f, 1e-5f);
         EXPECT_TRUE(glm::all(glm::greaterThanEqual(vertex.position, mesh->boundsMin)));
@@ -39,15 +40,22 @@ TEST_P(MeshShapes, IsWellFormed) {
     EXPECT_EQ(wrongWay, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Procedural, MeshShapes,
-    testing::Values(MeshCase{"Ring", [] { return MakeRing(); }},
-                    MeshCase{"ThinRing", [] { return MakeRing({0.4f, 0.39f, 0.05f, 3}); }},
-                    MeshCase{"Band", [] { return MakeRingBand({}, 1, 3); }},
-                    MeshCase{"Tower", [] { return MakeTower(); }},
-                    MeshCase{"Box", [] { return MakeBox({1, 2, 3}); }},
-                    MeshCase{"Quad", [] { return MakeQuad(4, 3); }}),
-    [](const testing::TestParamInfo<MeshCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Procedural, MeshShapes,
+                         testing::Values(MeshCase{"Ring", [] { return MakeRing(); }},
+                                         MeshCase{"ThinRing",
+                                                  [] {
+                                                      return MakeRing({0.4f, 0.39f, 0.05f, 3});
+                                                  }},
+                                         MeshCase{"Band", [] { return MakeRingBand({}, 1, 3); }},
+                                         MeshCase{"Tower", [] { return MakeTower(); }},
+                                         MeshCase{"Box",
+                                                  [] {
+                                                      return MakeBox({1, 2, 3});
+                                                  }},
+                                         MeshCase{"Quad", [] { return MakeQuad(4, 3); }}),
+                         [](const testing::TestParamInfo<MeshCase>& param) {
+                             return param.param.name;
+                         });
 
 TEST(RingMesh, HasTheHoleAndHeightAsked) {
     const RingShape shape{0.5f, 0.2f, 0.3f, 24};
@@ -70,8 +78,7 @@ TEST(RingBand, TakesOneHorizontalSliceOfThePicture) {
         float v0, v1;
     };
     for (const Case& c : {Case{0, 3, 0, 1 / 3.0f}, Case{2, 3, 2 / 3.0f, 1}, Case{1, 5, 0.2f, 0.4f},
-                          Case{7, 3, 2 / 3.0f, 1}, Case{-1, 3, 0, 1 / 3.0f},
-                          Case{0, 0, 0, 1}}) {
+                          Case{7, 3, 2 / 3.0f, 1}, Case{-1, 3, 0, 1 / 3.0f}, Case{0, 0, 0, 1}}) {
         SCOPED_TRACE(testing::Message() << "slice " << c.slice << " of " << c.count);
         const auto band = MakeRingBand({}, c.slice, c.count);
         float low = 1, high = 0, uLow = 1, uHigh = 0;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "frontend/image_io.h"
 
@@ -31,8 +31,9 @@ TEST(RingfolioExecutable, SavesAScreenshotOffscreen) {
     const auto picture = TempFile("shot.png");
     const auto log = TempFile("shot.log");
     std::filesystem::remove(picture);
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "
-                                            "SDL_AUDIODRIVER=dummy '") +
+    const std::string command = std::string(
+                                    "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "
+                                    "SDL_AUDIODRIVER=dummy '") +
                                 RINGFOLIO_EXE + "' --screenshot '" + picture.string() +
                                 "' --frames 3 >'" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
@@ -57,8 +58,9 @@ TEST(RingfolioExecutable, SavesAScreenshotOffscreen) {
 
 TEST(RingfolioExecutable, SaysHowToStartWithoutADisplay) {
     const auto log = TempFile("no_display.log");
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") +
-                                RINGFOLIO_EXE + "' >'" + log.string() + "' 2>&1";
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '") + RINGFOLIO_EXE +
+        "' >'" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_NE(status, 0);
     EXPECT_NE(ReadAll(log).find("xvfb-run"), std::string::npos) << ReadAll(log);

@@ -34,8 +34,10 @@ TEST(Mixer, OneShotPlaysOnceThenLeaves) {
     Mixer mixer(100, 1);
     mixer.Play(Constant(0.5f, 10), 1, false, "Sound");
     const auto out = Pull(mixer, 20);
-    for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(out[i], 0.5f) << i;
-    for (int i = 10; i < 20; ++i) EXPECT_FLOAT_EQ(out[i], 0) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FLOAT_EQ(out[i], 0.5f) << i;
+    for (int i = 10; i < 20; ++i)
+        EXPECT_FLOAT_EQ(out[i], 0) << i;
     EXPECT_EQ(mixer.VoiceCount(), 0u);
 }
 
@@ -43,11 +45,13 @@ TEST(Mixer, LoopKeepsPlayingUntilStopped) {
     Mixer mixer(100, 2);
     const auto voice = mixer.Play(Constant(0.25f, 7), 1, true, "Music");
     const auto out = Pull(mixer, 50);
-    for (float sample : out) EXPECT_FLOAT_EQ(sample, 0.25f);
+    for (float sample : out)
+        EXPECT_FLOAT_EQ(sample, 0.25f);
     EXPECT_EQ(mixer.VoiceCount(), 1u);
     mixer.Stop(voice);
     EXPECT_EQ(mixer.VoiceCount(), 0u);
-    for (float sample : Pull(mixer, 5)) EXPECT_FLOAT_EQ(sample, 0);
+    for (float sample : Pull(mixer, 5))
+        EXPECT_FLOAT_EQ(sample, 0);
 }
 
 TEST(Mixer, GroupVolumeAndMuteScaleOnlyTheirVoices) {

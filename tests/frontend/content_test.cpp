@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "frontend/frame_stats.h"
 #include "frontend/image_io.h"
@@ -23,7 +23,8 @@ TEST(Tones, AreShortAudibleAndWithinFullScale) {
         EXPECT_GT(clip->LengthSeconds(), 0.1f);
         EXPECT_LE(clip->LengthSeconds(), 8.0f);
         float peak = 0;
-        for (float sample : clip->samples) peak = std::max(peak, std::abs(sample));
+        for (float sample : clip->samples)
+            peak = std::max(peak, std::abs(sample));
         EXPECT_GT(peak, 0.05f);
         EXPECT_LE(peak, 1.0f);
     }
@@ -38,7 +39,8 @@ TEST(TestPicture, EverySliceLooksDifferent) {
         long sum[3] = {0, 0, 0};
         for (int y = third * 32; y < (third + 1) * 32; ++y) {
             for (int x = 0; x < 64; ++x) {
-                for (int c = 0; c < 3; ++c) sum[c] += picture->pixels[(y * 64 + x) * 4 + c];
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += picture->pixels[(y * 64 + x) * 4 + c];
             }
         }
         thirds.insert({static_cast<int>(sum[0] / 2048 / 8), static_cast<int>(sum[1] / 2048 / 8),
@@ -76,13 +78,15 @@ TEST(FrameStats, NearestRankMedianAndP99) {
     EXPECT_EQ(one.median, 3);
     EXPECT_EQ(one.p99, 3);
     std::vector<double> hundred;
-    for (int i = 100; i >= 1; --i) hundred.push_back(i);
+    for (int i = 100; i >= 1; --i)
+        hundred.push_back(i);
     const TimeSummary summary = Summarise(hundred);
     EXPECT_EQ(summary.median, 50);
     EXPECT_EQ(summary.p99, 99);
 
     RollingTimes rolling(3);
-    for (double value : {100.0, 1.0, 2.0, 3.0}) rolling.Add(value);
+    for (double value : {100.0, 1.0, 2.0, 3.0})
+        rolling.Add(value);
     EXPECT_EQ(rolling.Summary().p99, 3);
 }
 

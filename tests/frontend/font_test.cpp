@@ -33,8 +33,8 @@ TEST_F(FontTest, LaysOutInsideTheBoxWithTheAskedAlignment) {
     const Engine::Rect box{100, 50, 400, 80};
     float lefts[3];
     int i = 0;
-    for (auto align : {Engine::Text::Align::Left, Engine::Text::Align::Center,
-                       Engine::Text::Align::Right}) {
+    for (auto align :
+         {Engine::Text::Align::Left, Engine::Text::Align::Center, Engine::Text::Align::Right}) {
         const auto quads = font->Layout("Play", 32, box, align);
         ASSERT_EQ(quads.size(), 4u);
         lefts[i++] = quads.front().x0;
@@ -63,9 +63,11 @@ TEST_F(FontTest, WrapsAtSpacesAndKeepsALongWordWhole) {
     EXPECT_GT(bottom - top, 30.0f);  // more than one line
 
     const auto whole = font->Layout("Incomprehensibilities", 30, narrow, Engine::Text::Align::Left);
-    for (const auto& quad : whole) EXPECT_NEAR(quad.y1 - quad.y0, whole[0].y1 - whole[0].y0, 30);
+    for (const auto& quad : whole)
+        EXPECT_NEAR(quad.y1 - quad.y0, whole[0].y1 - whole[0].y0, 30);
     float first = whole.front().y0;
-    for (const auto& quad : whole) EXPECT_NEAR(quad.y0, first, 12);  // one line
+    for (const auto& quad : whole)
+        EXPECT_NEAR(quad.y0, first, 12);  // one line
 }
 
 TEST_F(FontTest, GlyphsLandInTheAtlasOnce) {

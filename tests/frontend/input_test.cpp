@@ -58,11 +58,11 @@ TEST(PointerTranslator, ATapCountsOnceThoughSdlAlsoSendsAMouseClick) {
     PointerTranslator pointer;
     pointer.SetWindowSize(500, 1000);
     int downs = 0, ups = 0;
-    for (const SDL_Event& event :
-         {Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), Mouse(SDL_MOUSEMOTION, 250, 250, SDL_TOUCH_MOUSEID),
-          Mouse(SDL_MOUSEBUTTONDOWN, 250, 250, SDL_TOUCH_MOUSEID),
-          Mouse(SDL_MOUSEBUTTONUP, 250, 250, SDL_TOUCH_MOUSEID),
-          Finger(SDL_FINGERUP, 7, 0.5f, 0.25f)}) {
+    for (const SDL_Event& event : {Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f),
+                                   Mouse(SDL_MOUSEMOTION, 250, 250, SDL_TOUCH_MOUSEID),
+                                   Mouse(SDL_MOUSEBUTTONDOWN, 250, 250, SDL_TOUCH_MOUSEID),
+                                   Mouse(SDL_MOUSEBUTTONUP, 250, 250, SDL_TOUCH_MOUSEID),
+                                   Finger(SDL_FINGERUP, 7, 0.5f, 0.25f)}) {
         if (auto input = pointer.Translate(event)) {
             downs += input->type == Type::PointerDown;
             ups += input->type == Type::PointerUp;

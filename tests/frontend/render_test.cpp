@@ -36,7 +36,9 @@ bool Near(Rgb a, Rgb b, int tolerance) {
            std::abs(a.b - b.b) <= tolerance;
 }
 
-int Brightness(Rgb c) { return c.r + c.g + c.b; }
+int Brightness(Rgb c) {
+    return c.r + c.g + c.b;
+}
 
 // RINGFOLIO_TEST_SHOTS=DIR keeps the frames the tests looked at, to see them.
 void KeepIfAsked(const Engine::Texture& image, const std::string& name) {
