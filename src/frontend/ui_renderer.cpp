@@ -215,7 +215,7 @@ void UiRenderer::DrawImage(const Engine::Image& image, const Engine::Rect& rect,
     float radius = 0;
     if (auto* selectable = image.GetGameObject().GetComponent<Engine::Selectable>()) {
         // Widgets' own backgrounds get rounded corners and the press look.
-        radius = std::min(rect.height * 0.22f, 28 * scaler_->Scale() * pixelRatio_);
+        radius = CornerRadius(rect);
         if (selectable->IsPressed() && selectable->interactable) color = Scaled(color, 0.78f);
     }
     Fill(rect, Styled(color, style), image.sprite ? 0 : radius, textures_.Get(image.sprite));
@@ -283,6 +283,36 @@ void UiRenderer::DrawDropdownList(const Popup& popup) {
     }
 }
 
+void UiRenderer::DrawComponent(const Engine::Component& component, int layer,
+                               const Engine::Rect& rect, const Style& style) {
+    const Engine::GameObject& object = component.GetGameObject();
+    if (layer == 0) {
+        if (auto* image = dynamic_cast<const Engine::Image*>(&component)) {
+            DrawImage(*image, rect, style);
+        } else if (auto* button = dynamic_cast<const Engine::Button*>(&component)) {
+            if (!object.GetComponent<Engine::Image>()) {
+                Engine::Color color = kPlainButton;
+                if (button->IsPressed() && button->interactable) color = Scaled(color, 0.78f);
+                Fill(rect, Styled(color, style), CornerRadius(rect));
+            }
+        }
+    } else if (layer == 1) {
+        if (auto* slider = dynamic_cast<const Engine::Slider*>(&component)) {
+            DrawSlider(*slider, rect, style);
+        } else if (auto* dropdown = dynamic_cast<const Engine::Dropdown*>(&component)) {
+            DrawDropdown(*dropdown, rect, style);
+            if (dropdown->expanded) popups_.push_back({dropdown, style});
+        }
+    } else if (auto* text = dynamic_cast<const Engine::Text*>(&component)) {
+        Label(text->text, rect, text->fontSize * scaler_->Scale() * pixelRatio_,
+              Styled(text->color, style), text->alignment);
+    }
+}
+
+float UiRenderer::CornerRadius(const Engine::Rect& rect) const {
+    return std::min(rect.height * 0.22f, 28 * scaler_->Scale() * pixelRatio_);
+}
+
 void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
     if (!object.ActiveInHierarchy()) return;
     const Engine::UIRect* uiRect = object.GetComponent<Engine::UIRect>();
@@ -290,24 +320,11 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
     if (selectable && selectable->IsEnabled() && !selectable->interactable) style.dim = 1;
     if (uiRect) {
         const Engine::Rect rect = ToScreen(uiRect->CanvasRect());
-        for (const auto& component : object.Components()) {
-            if (!component->IsEnabled()) continue;
-            if (auto* image = dynamic_cast<const Engine::Image*>(component.get())) {
-                DrawImage(*image, rect, style);
-            } else if (auto* button = dynamic_cast<const Engine::Button*>(component.get())) {
-                if (!object.GetComponent<Engine::Image>()) {
-                    Engine::Color color = kPlainButton;
-                    if (button->IsPressed() && button->interactable) color = Scaled(color, 0.78f);
-                    Fill(rect, Styled(color, style), std::min(rect.height * 0.22f, 28.0f));
-                }
-            } else if (auto* slider = dynamic_cast<const Engine::Slider*>(component.get())) {
-                DrawSlider(*slider, rect, style);
-            } else if (auto* dropdown = dynamic_cast<const Engine::Dropdown*>(component.get())) {
-                DrawDropdown(*dropdown, rect, style);
-                if (dropdown->expanded) popups_.push_back({dropdown, style});
-            } else if (auto* text = dynamic_cast<const Engine::Text*>(component.get())) {
-                Label(text->text, rect, text->fontSize * scaler_->Scale() * pixelRatio_,
-                      Styled(text->color, style), text->alignment);
+        // Background, then the widget, then its text, whatever order the
+        // components were added in.
+        for (int layer = 0; layer < 3; ++layer) {
+            for (const auto& component : object.Components()) {
+                if (component->IsEnabled()) DrawComponent(*component, layer, rect, style);
             }
         }
     }

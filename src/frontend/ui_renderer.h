@@ -59,6 +59,11 @@ private:
     Engine::Color Styled(Engine::Color color, const Style& style) const;
 
     void DrawObject(const Engine::GameObject& object, Style style);
+    // Layer 0 backgrounds, 1 slider and dropdown bodies, 2 text.
+    void DrawComponent(const Engine::Component& component, int layer, const Engine::Rect& rect,
+                       const Style& style);
+    // Rounded corners of widget backgrounds, in framebuffer pixels.
+    float CornerRadius(const Engine::Rect& rect) const;
     void DrawImage(const Engine::Image& image, const Engine::Rect& rect, const Style& style);
     void DrawSlider(const Engine::Slider& slider, const Engine::Rect& rect, const Style& style);
     void DrawDropdown(const Engine::Dropdown& dropdown, const Engine::Rect& rect,
