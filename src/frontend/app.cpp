@@ -137,6 +137,14 @@ int Play(Session& session) {
         const double delta = std::min(Milliseconds(last, now) / 1000, 0.1);
         last = now;
         timer.Step(session, delta);
+        // Without vsync (virtual displays, some drivers) hold to about 60
+        // frames a second rather than spin a core.
+        if (SDL_GL_GetSwapInterval() == 0) {
+            const double spent = Milliseconds(now, Clock::now());
+            if (spent < kFixedFrameSeconds * 1000 - 1) {
+                SDL_Delay(static_cast<Uint32>(kFixedFrameSeconds * 1000 - spent));
+            }
+        }
     }
     return 0;
 }
