@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/options.h"
+#include "scenes/start.h"
 
 int main(int argc, char** argv) {
     App::Options options;
@@ -12,6 +13,14 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(App::Usage().c_str(), stdout);
         return 0;
+    }
+    // A typo in --puzzle is a usage error in every mode.
+    if (!options.puzzle.empty()) {
+        Kelvaro::MenuManagerPuzzleRecords::LevelData level;
+        if (auto error = Scenes::ParsePuzzleOption(options.puzzle, level)) {
+            std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+            return 2;
+        }
     }
     return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
 }
