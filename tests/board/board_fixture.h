@@ -122,7 +122,10 @@ public:
             }
         }
         runner.Frames(1);
-        if (resume) board->SetEnabled(true);
+        if (resume) {
+            board->SetEnabled(true);
+            runner.Frames(2);  // at least one board step
+        }
     }
 
     // Runs frames until `done` holds; false after `limit` frames.
@@ -144,7 +147,9 @@ public:
     // `to` and waits for the landing. False when any step does not happen.
     bool Move(int from, int to) {
         SelectablePuzzle* ring = Top(from);
-        if (ring == nullptr || !runner.Tap(ring->GetGameObject())) return false;
+        // Selectable from the first board step after the last drop.
+        if (ring == nullptr || !RunUntil([&] { return ring->canSelected; }, 10)) return false;
+        if (!runner.Tap(ring->GetGameObject())) return false;
         if (!RunUntil([&] { return MarkersShown(); })) return false;
         SelectablePuzzle* marker = board->selectableT.at(to).Get();
         if (marker == nullptr || !marker->GetGameObject().ActiveInHierarchy()) return false;
