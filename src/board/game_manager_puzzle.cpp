@@ -222,7 +222,7 @@ bool GameManagerPuzzle::TurningMeetsTargets(const Engine::Quat& start, float spe
     if (!(speed > 0)) return false;
     const Vec3 axis = yRotation ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
     // Several cycles, so a speed whose rounding error builds up is caught too.
-    constexpr int kCycles = 20;
+    constexpr int kCycles = 4;
     constexpr int kMaxMoves = 4000;
     Engine::Quat rotation = start;
     int counter = 1;
@@ -244,11 +244,15 @@ bool GameManagerPuzzle::TurningMeetsTargets(const Engine::Quat& start, float spe
 
 void GameManagerPuzzle::GuardTurningSpeed() {
     if (!yRotation && !zRotation) return;
-    auto meets = [this](float speed) {
-        for (auto& ring : rings) {
-            if (!TurningMeetsTargets(ring->GetTransform().Rotation(), speed)) return false;
-        }
-        return true;
+    // Templates usually share one orientation; try each distinct one once.
+    std::vector<Engine::Quat> starts;
+    for (auto& ring : rings) {
+        const Engine::Quat rotation = ring->GetTransform().Rotation();
+        if (std::find(starts.begin(), starts.end(), rotation) == starts.end()) starts.push_back(rotation);
+    }
+    auto meets = [&](float speed) {
+        return std::all_of(starts.begin(), starts.end(),
+                           [&](const Engine::Quat& start) { return TurningMeetsTargets(start, speed); });
     };
     if (meets(speedRotation)) return;
     // Keep turns quick: the largest whole divisor of a turn below the
