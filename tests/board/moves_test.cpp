@@ -1,4 +1,5 @@
 // Selection and moves, played through pointer presses on rings and markers.
+#include "board/player_ray_puzzle.h"
 #include "board_fixture.h"
 
 namespace BoardTest {
@@ -174,6 +175,25 @@ INSTANTIATE_TEST_SUITE_P(
                     CounterCase{"Flip180", 0, 180, {180, 0, 180, 0}, {0, 1, 0, 1}},
                     CounterCase{"NeitherTurns", 2, 90, {0, 0, 0, 0, 0}, {2, 3, 0, 1, 2}}),
     [](const testing::TestParamInfo<CounterCase>& each) { return each.param.name; });
+
+}  // namespace
+}  // namespace BoardTest
+
+namespace BoardTest {
+namespace {
+
+TEST(PlayerRay, FollowsTheRingUnderThePointer) {
+    PuzzleBoard game(Level(3, 1, 1, 90));
+    game.Arrange({{{0, 0}}, {}, {}});
+    auto* ray = game.Scene().FindAll<Kelvaro::PlayerRayPuzzle>().at(0);
+    SelectablePuzzle& ring = *game.Top(0);
+    game.runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, *game.runner.ScreenPointOf(ring.GetGameObject())});
+    game.runner.Frames(1);
+    EXPECT_EQ(ray->currentSelectable.Get(), &ring);
+    game.runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, {5, 5}});
+    game.runner.Frames(1);
+    EXPECT_FALSE(ray->currentSelectable);
+}
 
 }  // namespace
 }  // namespace BoardTest
