@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/options.h"
+#include "scenes/chapters.h"
 #include "scenes/start.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
             return 2;
         }
+    }
+    // Bad content stops the game before any scene is built.
+    if (auto error = Scenes::LoadGameContent()) {
+        std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+        return 3;
     }
     return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
 }
