@@ -139,3 +139,37 @@ TEST(StartScene, OpensTheBootSceneOrAPuzzleBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ring meshes are drawn in the templates' turned frame; on the board a
+// ring stands upright, 0.36 high, with the picture's front toward the camera.
+TEST(PuzzleScene, RingsStandUprightWithThePictureInFront) {
+    Engine::HeadlessRunner runner;
+    Scenes::RegisterContent(runner.runtime);  // then replace two meshes by known ones
+    auto band = std::make_shared<Engine::Mesh>();
+    band->name = "ringBand1";
+    band->vertices = {{{0, 0.125f, -0.5f}, {0, 0, -1}, {0.5f, 0.667f}}, {{0.5f, -0.125f, 0}, {1, 0, 0}, {0.75f, 0.333f}}};
+    runner.runtime.assets.Add(band);
+    auto ring = std::make_shared<Engine::Mesh>(*band);
+    ring->name = "ring";
+    runner.runtime.assets.Add(ring);
+    Scenes::RegisterAll(runner.runtime);
+    Kelvaro::MenuManagerPuzzleRecords::levelData = Scenes::DefaultPuzzleLevel(runner.runtime);
+    runner.runtime.LoadSceneNow(Scenes::kEasyPuzzleScene);
+    runner.Frames(1);
+    auto* board = runner.runtime.CurrentScene().FindAll<Kelvaro::GameManagerPuzzle>().at(0);
+    for (Engine::GameObject* object : {board->rings[1].Get(), board->rings[1]->Child(0)}) {
+        const auto* mesh = object->GetComponent<Engine::Renderer>()->mesh.get();
+        ASSERT_NE(mesh, nullptr);
+        const Engine::Quat turn = object->GetTransform().Rotation();
+        const Engine::Vec3 top = turn * mesh->vertices[0].position;
+        const Engine::Vec3 side = turn * mesh->vertices[1].position;
+        EXPECT_NEAR(glm::distance(top, Engine::Vec3(0, 0.18f, -0.5f)), 0, 1e-5f);
+        EXPECT_NEAR(glm::distance(side, Engine::Vec3(0.5f, -0.18f, 0)), 0, 1e-5f);
+        EXPECT_NEAR(glm::distance(turn * mesh->vertices[0].normal, Engine::Vec3(0, 0, -1)), 0, 1e-5f);
+        EXPECT_EQ(mesh->vertices[0].uv, band->vertices[0].uv);
+    }
+}
+
+}  // namespace
