@@ -98,10 +98,13 @@ void GameManagerPuzzle::ApplyTowerLayout(int columns) {
     };
     switch (columns) {
         case 3:
-            hide(5), hide(4), hide(3);
+            hide(5);
+            hide(4);
+            hide(3);
             break;
         case 4:
-            hide(5), hide(4);
+            hide(5);
+            hide(4);
             break;
         case 5:
             hide(3);
@@ -114,7 +117,7 @@ void GameManagerPuzzle::ApplyTowerLayout(int columns) {
 }
 
 bool GameManagerPuzzle::LevelFits() {
-    if (numberOfColors <= 0 || rings.empty()) return true;  // nothing to deal
+    if (numberOfColors <= 0) return true;  // nothing to colour or deal
     const long long ringCount = static_cast<long long>(numberOfColors) * static_cast<long long>(rings.size());
     const long long slots = static_cast<long long>(std::max(0, numberOfColumns)) * std::max(0, numberOfRows);
     std::string problem;
@@ -128,12 +131,14 @@ bool GameManagerPuzzle::LevelFits() {
     } else if (missing(towers, numberOfColumns) || missing(positions, numberOfColumns)) {
         problem = "the board has " + std::to_string(numberOfColumns) + " towers, but the scene holds " +
                   std::to_string(std::min(towers.size(), positions.size())) + " with lift points.";
-    } else if (ringCount > slots) {
-        problem = std::to_string(ringCount) + " rings do not fit on " + std::to_string(numberOfColumns) +
-                  " towers of " + std::to_string(numberOfRows) + " slots.";
     } else if (static_cast<size_t>(numberOfColors) > color.size()) {
         problem = std::to_string(numberOfColors) + " colours, but only " + std::to_string(color.size()) +
                   " ring colours are authored.";
+    } else if (rings.empty()) {
+        return true;  // towers get colours, no ring is dealt
+    } else if (ringCount > slots) {
+        problem = std::to_string(ringCount) + " rings do not fit on " + std::to_string(numberOfColumns) +
+                  " towers of " + std::to_string(numberOfRows) + " slots.";
     } else if (rotationAngle == 0) {
         problem = "a turning step of 0 degrees.";
     } else if (std::any_of(rings.begin(), rings.end(),

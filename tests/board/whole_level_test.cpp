@@ -123,6 +123,7 @@ TEST_P(WholeLevel, PlaysToTheWinScreenWithTheRightStars) {
     game.runner.Seconds(3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(board.stars[i]->ActiveSelf(), i < expected) << "star " << i;
     for (SelectablePuzzle* ring : game.Rings()) EXPECT_TRUE(ring->isEnd);
+    EXPECT_EQ(game.ErrorLines(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WholeLevel,
