@@ -14,7 +14,9 @@ namespace {
 
 using Engine::Vec3;
 
-Engine::Renderer* RendererOf(Engine::GameObject& object) { return object.GetComponent<Engine::Renderer>(); }
+Engine::Renderer* RendererOf(Engine::GameObject& object) {
+    return object.GetComponent<Engine::Renderer>();
+}
 
 bool SamePosition(const Engine::Transform& a, const Engine::Transform& b) {
     return Engine::PositionsEqual(a.Position(), b.Position());
@@ -28,8 +30,8 @@ std::string Degrees(float value) {
     return text;
 }
 
-constexpr int kTurnDivisors[] = {360, 180, 120, 90, 72, 60, 45, 40, 36, 30, 24, 20, 18, 15,
-                                 12,  10,  9,   8,  6,  5,  4,  3,  2,  1};
+constexpr int kTurnDivisors[] = {360, 180, 120, 90, 72, 60, 45, 40, 36, 30, 24, 20,
+                                 18,  15,  12,  10, 9,  8,  6,  5,  4,  3,  2,  1};
 
 }  // namespace
 
@@ -46,7 +48,8 @@ void GameManagerPuzzle::OnStart() {
     if (level.mechanics == 0) zRotation = true;
 
     if (wall) {
-        if (auto* renderer = RendererOf(*wall)) renderer->GetMaterial().SetTexture("_BaseMap", level.wallPicture);
+        if (auto* renderer = RendererOf(*wall))
+            renderer->GetMaterial().SetTexture("_BaseMap", level.wallPicture);
     }
 
     for (auto& ring : rings) {
@@ -83,10 +86,12 @@ void GameManagerPuzzle::OnStart() {
     // hang the scene: refuse it and leave the board empty instead.
     if (!LevelFits()) return;
 
-    for (int index = 0; index < level.numberOfColors; ++index) RandomStarsGenerator(index);
+    for (int index = 0; index < level.numberOfColors; ++index)
+        RandomStarsGenerator(index);
 
     for (int c = 0; c < numberOfColors; ++c) {
-        for (auto& ring : rings) RandomGeneration(*ring, color[static_cast<size_t>(c)], c);
+        for (auto& ring : rings)
+            RandomGeneration(*ring, color[static_cast<size_t>(c)], c);
     }
 
     GuardTurningSpeed();
@@ -118,31 +123,38 @@ void GameManagerPuzzle::ApplyTowerLayout(int columns) {
 
 bool GameManagerPuzzle::LevelFits() {
     if (numberOfColors <= 0) return true;  // nothing to colour or deal
-    const long long ringCount = static_cast<long long>(numberOfColors) * static_cast<long long>(rings.size());
-    const long long slots = static_cast<long long>(std::max(0, numberOfColumns)) * std::max(0, numberOfRows);
+    const long long ringCount =
+        static_cast<long long>(numberOfColors) * static_cast<long long>(rings.size());
+    const long long slots =
+        static_cast<long long>(std::max(0, numberOfColumns)) * std::max(0, numberOfRows);
     std::string problem;
     auto missing = [](const std::vector<Engine::Ref<Engine::GameObject>>& list, int count) {
         if (static_cast<int>(list.size()) < count) return true;
-        return std::any_of(list.begin(), list.begin() + count, [](const auto& each) { return !each; });
+        return std::any_of(list.begin(), list.begin() + count,
+                           [](const auto& each) { return !each; });
     };
     if (numberOfColors > numberOfColumns) {
-        problem = std::to_string(numberOfColors) + " colours need as many towers, but the board has " +
+        problem = std::to_string(numberOfColors) +
+                  " colours need as many towers, but the board has " +
                   std::to_string(numberOfColumns) + ".";
     } else if (missing(towers, numberOfColumns) || missing(positions, numberOfColumns)) {
-        problem = "the board has " + std::to_string(numberOfColumns) + " towers, but the scene holds " +
+        problem = "the board has " + std::to_string(numberOfColumns) +
+                  " towers, but the scene holds " +
                   std::to_string(std::min(towers.size(), positions.size())) + " with lift points.";
     } else if (static_cast<size_t>(numberOfColors) > color.size()) {
-        problem = std::to_string(numberOfColors) + " colours, but only " + std::to_string(color.size()) +
-                  " ring colours are authored.";
+        problem = std::to_string(numberOfColors) + " colours, but only " +
+                  std::to_string(color.size()) + " ring colours are authored.";
     } else if (rings.empty()) {
         return true;  // towers get colours, no ring is dealt
     } else if (ringCount > slots) {
-        problem = std::to_string(ringCount) + " rings do not fit on " + std::to_string(numberOfColumns) +
-                  " towers of " + std::to_string(numberOfRows) + " slots.";
+        problem = std::to_string(ringCount) + " rings do not fit on " +
+                  std::to_string(numberOfColumns) + " towers of " + std::to_string(numberOfRows) +
+                  " slots.";
     } else if (rotationAngle == 0) {
         problem = "a turning step of 0 degrees.";
-    } else if (std::any_of(rings.begin(), rings.end(),
-                           [](const auto& ring) { return !ring || !ring->template GetComponent<SelectablePuzzle>(); })) {
+    } else if (std::any_of(rings.begin(), rings.end(), [](const auto& ring) {
+                   return !ring || !ring->template GetComponent<SelectablePuzzle>();
+               })) {
         problem = "a ring template carries no ring piece.";
     }
     if (problem.empty()) return true;
@@ -162,7 +174,8 @@ void GameManagerPuzzle::RandomStarsGenerator(int index) {
     }
 }
 
-void GameManagerPuzzle::RandomGeneration(Engine::GameObject& rings, const Engine::Color& color, int colorNumber) {
+void GameManagerPuzzle::RandomGeneration(Engine::GameObject& rings, const Engine::Color& color,
+                                         int colorNumber) {
     Engine::Runtime& runtime = GetRuntime();
     const SelectablePuzzle& templatePiece = *rings.GetComponent<SelectablePuzzle>();
     int a, r, f, y, n;
@@ -178,7 +191,8 @@ void GameManagerPuzzle::RandomGeneration(Engine::GameObject& rings, const Engine
         const auto& tower = selectable[static_cast<size_t>(a)];
         if (tower[static_cast<size_t>(b)]) continue;
         r = b;
-        while (r > 0 && !tower[static_cast<size_t>(r - 1)]) --r;
+        while (r > 0 && !tower[static_cast<size_t>(r - 1)])
+            --r;
 
         if (r > 0) {
             const SelectablePuzzle& below = *tower[static_cast<size_t>(r - 1)];
@@ -197,9 +211,10 @@ void GameManagerPuzzle::RandomGeneration(Engine::GameObject& rings, const Engine
     }
 
     Engine::GameObject& tower = *towers[static_cast<size_t>(a)];
-    const Vec3 position = tower.GetTransform().Position() +
-                          Vec3(0, static_cast<float>(r + 1) / posDiv - posMinus, 0);
-    Engine::GameObject& clone = GetGameObject().GetScene().Instantiate(rings, position, rings.GetTransform().Rotation());
+    const Vec3 position =
+        tower.GetTransform().Position() + Vec3(0, static_cast<float>(r + 1) / posDiv - posMinus, 0);
+    Engine::GameObject& clone =
+        GetGameObject().GetScene().Instantiate(rings, position, rings.GetTransform().Rotation());
     SelectablePuzzle* piece = clone.GetComponent<SelectablePuzzle>();
     selectable[static_cast<size_t>(a)][static_cast<size_t>(r)] = piece;
     if (auto* renderer = RendererOf(clone)) renderer->GetMaterial().color = color;
@@ -253,11 +268,13 @@ void GameManagerPuzzle::GuardTurningSpeed() {
     std::vector<Engine::Quat> starts;
     for (auto& ring : rings) {
         const Engine::Quat rotation = ring->GetTransform().Rotation();
-        if (std::find(starts.begin(), starts.end(), rotation) == starts.end()) starts.push_back(rotation);
+        if (std::find(starts.begin(), starts.end(), rotation) == starts.end())
+            starts.push_back(rotation);
     }
     auto meets = [&](float speed) {
-        return std::all_of(starts.begin(), starts.end(),
-                           [&](const Engine::Quat& start) { return TurningMeetsTargets(start, speed); });
+        return std::all_of(starts.begin(), starts.end(), [&](const Engine::Quat& start) {
+            return TurningMeetsTargets(start, speed);
+        });
     };
     if (meets(speedRotation)) return;
     // Keep turns quick: the largest whole divisor of a turn below the
@@ -267,12 +284,14 @@ void GameManagerPuzzle::GuardTurningSpeed() {
         const bool slower = speedRotation > 0 ? speed < speedRotation : candidate <= 10;
         if (!slower || !meets(speed)) continue;
         GetRuntime().log.Error("speedRotation " + Degrees(speedRotation) +
-                               " never meets the turning targets of " + std::to_string(rotationAngle) +
-                               "-degree steps; turning " + std::to_string(candidate) + " degrees per step instead.");
+                               " never meets the turning targets of " +
+                               std::to_string(rotationAngle) + "-degree steps; turning " +
+                               std::to_string(candidate) + " degrees per step instead.");
         speedRotation = speed;
         return;
     }
-    GetRuntime().log.Error("No turning speed meets the turning targets of " + std::to_string(rotationAngle) +
+    GetRuntime().log.Error("No turning speed meets the turning targets of " +
+                           std::to_string(rotationAngle) +
                            "-degree steps; a ring lands as it is after a full turn.");
 }
 
@@ -309,13 +328,15 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
     // Phase A: lift.
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < static_cast<int>(selectable[static_cast<size_t>(c)].size()); ++r) {
-            SelectablePuzzle* ring = selectable[static_cast<size_t>(c)][static_cast<size_t>(r)].Get();
+            SelectablePuzzle* ring =
+                selectable[static_cast<size_t>(c)][static_cast<size_t>(r)].Get();
             if (ring == nullptr || !ring->isUp) continue;
 
             currentSelected = ring;
             isSthUp = true;
             ring->speed = speedUp;
-            Engine::Transform& liftPoint = positions[static_cast<size_t>(ring->column)]->GetTransform();
+            Engine::Transform& liftPoint =
+                positions[static_cast<size_t>(ring->column)]->GetTransform();
             ring->pos = &liftPoint;
             if (!SamePosition(ring->GetTransform(), liftPoint)) return;
 
@@ -335,16 +356,18 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
                 const int slot = column[static_cast<size_t>(k)];
                 const Vec3 position = towers[static_cast<size_t>(k)]->GetTransform().Position() +
                                       Vec3(0, static_cast<float>(slot) / posDiv - posMinus, 0);
-                Engine::GameObject& marker =
-                    scene.Instantiate(ring->GetGameObject(), position, ring->GetTransform().Rotation());
+                Engine::GameObject& marker = scene.Instantiate(ring->GetGameObject(), position,
+                                                               ring->GetTransform().Rotation());
                 SelectablePuzzle* piece = marker.GetComponent<SelectablePuzzle>();
                 selectableT[static_cast<size_t>(k)] = piece;
                 piece->isT = true;
                 piece->column = k;
                 if (auto* renderer = RendererOf(marker)) renderer->SetMaterial(material);
-                for (const auto& child : marker.Children()) child->SetActive(false);
+                for (const auto& child : marker.Children())
+                    child->SetActive(false);
                 if (slot == numberOfRows) {
-                    const SelectablePuzzle* top = selectable[static_cast<size_t>(k)][static_cast<size_t>(slot - 1)].Get();
+                    const SelectablePuzzle* top =
+                        selectable[static_cast<size_t>(k)][static_cast<size_t>(slot - 1)].Get();
                     if (top != nullptr && top != ring) marker.SetActive(false);
                 }
             }
@@ -381,10 +404,12 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
             bool turning = false;
             Vec3 axis(0);
             if (yRotation) {
-                turning = otherTower && Engine::RoundAngle(ring.GetTransform().EulerAngles().y) != turnTarget;
+                turning = otherTower &&
+                          Engine::RoundAngle(ring.GetTransform().EulerAngles().y) != turnTarget;
                 axis = {0, 1, 0};
             } else if (zRotation) {
-                turning = otherTower && Engine::RoundAngle(ring.GetTransform().LocalEulerAngles().y) != turnTarget;
+                turning = otherTower && Engine::RoundAngle(
+                                            ring.GetTransform().LocalEulerAngles().y) != turnTarget;
                 axis = {0, 0, 1};
             }
             if (turning) {
@@ -395,7 +420,8 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
                     turned_ += std::max(std::abs(speedRotation), 0.1f);
                     if (turned_ >= 360) {
                         GetRuntime().log.Error("A ring cannot reach its turning target of " +
-                                               std::to_string(turnTarget) + " degrees; it lands as it is.");
+                                               std::to_string(turnTarget) +
+                                               " degrees; it lands as it is.");
                     }
                     return;
                 }
@@ -444,7 +470,8 @@ bool GameManagerPuzzle::IsHome(const SelectablePuzzle& ring) const {
 
 void GameManagerPuzzle::VictoryCondition() {
     auto check = [this](int colour, bool complete) {
-        if (colour >= 0 && static_cast<size_t>(colour) < colorCheck.size()) colorCheck[static_cast<size_t>(colour)] = complete;
+        if (colour >= 0 && static_cast<size_t>(colour) < colorCheck.size())
+            colorCheck[static_cast<size_t>(colour)] = complete;
     };
     std::fill(colorColumn.begin(), colorColumn.end(), -1);
 
@@ -457,8 +484,9 @@ void GameManagerPuzzle::VictoryCondition() {
             if (full) {
                 const SelectablePuzzle* lower = tower[static_cast<size_t>(j - 1)].Get();
                 const SelectablePuzzle* bottom = tower[0].Get();
-                const bool passes = upper != nullptr && lower != nullptr && upper->imagePart > lower->imagePart &&
-                                    upper->color == lower->color && IsHome(*upper) && IsHome(*bottom);
+                const bool passes =
+                    upper != nullptr && lower != nullptr && upper->imagePart > lower->imagePart &&
+                    upper->color == lower->color && IsHome(*upper) && IsHome(*bottom);
                 if (upper != nullptr) check(upper->color, passes);
                 if (!passes) break;
             } else if (upper != nullptr) {
@@ -485,22 +513,27 @@ void GameManagerPuzzle::VictoryCondition() {
 
     for (size_t c = 0; c < selectable.size(); ++c) {
         const auto& tower = selectable[c];
-        if (rows < 1 || static_cast<int>(tower.size()) < rows || !tower[static_cast<size_t>(rows - 1)]) continue;
+        if (rows < 1 || static_cast<int>(tower.size()) < rows ||
+            !tower[static_cast<size_t>(rows - 1)])
+            continue;
         for (int j = rows - 1; j >= 1; --j) {
             const SelectablePuzzle* upper = tower[static_cast<size_t>(j)].Get();
             const SelectablePuzzle* lower = tower[static_cast<size_t>(j - 1)].Get();
-            if (upper != nullptr && lower != nullptr && upper->color == lower->color) colorColumn[c] = upper->color;
+            if (upper != nullptr && lower != nullptr && upper->color == lower->color)
+                colorColumn[c] = upper->color;
         }
     }
 
     starCounter = 0;
     for (size_t k = 0; k < towerColor.size() && k < colorColumn.size(); ++k) {
-        if (towerColor[k] != -1 && colorColumn[k] != -1 && towerColor[k] == colorColumn[k]) ++starCounter;
+        if (towerColor[k] != -1 && colorColumn[k] != -1 && towerColor[k] == colorColumn[k])
+            ++starCounter;
     }
 
     const int levelColors = MenuManagerPuzzleRecords::levelData.numberOfColors;
     numberOfStars = 1;
-    if (static_cast<float>(levelColors) * 0.5f <= static_cast<float>(starCounter)) numberOfStars = 2;
+    if (static_cast<float>(levelColors) * 0.5f <= static_cast<float>(starCounter))
+        numberOfStars = 2;
     if (starCounter == levelColors) numberOfStars = 3;
 
     WinScreen();
@@ -508,7 +541,8 @@ void GameManagerPuzzle::VictoryCondition() {
 
 void GameManagerPuzzle::WinScreen() {
     StartSequence(PlayWinSounds());
-    if (sprays.size() > 2 && sprays[2]) sprays[2]->SetActive(MenuManagerPuzzleRecords::levelData.isHard);
+    if (sprays.size() > 2 && sprays[2])
+        sprays[2]->SetActive(MenuManagerPuzzleRecords::levelData.isHard);
     if (levelFinish) levelFinish->AddMoneyAndTokens();
     for (auto& button : buttonsToHide) {
         if (button) button->SetActive(false);

@@ -28,7 +28,7 @@ public:
     float speedUp = 10;
     float speedMove = 10;
     float speedDrop = 10;
-    float speedRotation = 10;  // degrees per fixed step
+    float speedRotation = 10;                    // degrees per fixed step
     std::shared_ptr<Engine::Material> material;  // target markers
     std::vector<Engine::Color> color = std::vector<Engine::Color>(5);
     float posDiv = 1.7f;

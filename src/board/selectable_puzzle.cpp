@@ -8,7 +8,8 @@ void SelectablePuzzle::OnStart() {
     canSelected = false;
     // Reading the colour must not give the renderer a material of its own.
     if (auto* renderer = GetGameObject().GetComponent<Engine::Renderer>()) {
-        objectColor = renderer->SharedMaterial() ? renderer->SharedMaterial()->color : Engine::kWhite;
+        objectColor =
+            renderer->SharedMaterial() ? renderer->SharedMaterial()->color : Engine::kWhite;
     }
     pos = &GetTransform();
     nextPos = &GetTransform();

@@ -25,9 +25,12 @@ constexpr float kFrontSpacing = 1.3f;
 constexpr float kBackHeight = 2.55f;
 constexpr float kBackDepth = 1.3f;
 constexpr float kBackSpread = 0.68f;
-const Vec3 kTowerBases[6] = {{-kFrontSpacing, 0, 0},          {0, 0, 0},
-                             {kFrontSpacing, 0, 0},           {0, kBackHeight, kBackDepth},
-                             {kBackSpread, kBackHeight, kBackDepth}, {-kBackSpread, kBackHeight, kBackDepth}};
+const Vec3 kTowerBases[6] = {{-kFrontSpacing, 0, 0},
+                             {0, 0, 0},
+                             {kFrontSpacing, 0, 0},
+                             {0, kBackHeight, kBackDepth},
+                             {kBackSpread, kBackHeight, kBackDepth},
+                             {-kBackSpread, kBackHeight, kBackDepth}};
 // Above the pole's top (1.72), so a lifted ring is clear of it.
 constexpr float kLiftHeight = 2.05f;
 
@@ -57,7 +60,8 @@ std::shared_ptr<T> Find(Engine::Runtime& runtime, const char* name) {
 // on the board. Null stays null (meshes may not be registered yet).
 std::shared_ptr<Engine::Mesh> RingFrameMesh(const std::shared_ptr<Engine::Mesh>& source) {
     if (!source) return nullptr;
-    const glm::mat3 scale(glm::vec3(1, 0, 0), glm::vec3(0, kRingHeightScale, 0), glm::vec3(0, 0, 1));
+    const glm::mat3 scale(glm::vec3(1, 0, 0), glm::vec3(0, kRingHeightScale, 0),
+                          glm::vec3(0, 0, 1));
     const glm::mat3 toLocal = glm::mat3_cast(glm::inverse(RingTemplateRotation())) * scale;
     const glm::mat3 normals = glm::transpose(glm::inverse(toLocal));
     auto mesh = std::make_shared<Engine::Mesh>(*source);
@@ -83,9 +87,10 @@ Engine::Renderer& AddRenderer(GameObject& object, std::shared_ptr<Engine::Mesh> 
     return renderer;
 }
 
-std::shared_ptr<Engine::Material> Tinted(const std::shared_ptr<Engine::Material>& source, const char* name,
-                                         Color color) {
-    auto material = source ? std::make_shared<Engine::Material>(*source) : std::make_shared<Engine::Material>();
+std::shared_ptr<Engine::Material> Tinted(const std::shared_ptr<Engine::Material>& source,
+                                         const char* name, Color color) {
+    auto material =
+        source ? std::make_shared<Engine::Material>(*source) : std::make_shared<Engine::Material>();
     material->name = name;
     material->color = color;
     return material;
@@ -107,7 +112,9 @@ Engine::Ref<Engine::AudioSource> Sound(Engine::Scene& scene, GameObject& parent,
 
 }  // namespace
 
-Engine::Quat RingTemplateRotation() { return Engine::AngleAxis(90, {1, 0, 0}); }
+Engine::Quat RingTemplateRotation() {
+    return Engine::AngleAxis(90, {1, 0, 0});
+}
 
 void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     Engine::Runtime& runtime = scene.GetRuntime();
@@ -146,7 +153,8 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     GameObject& shelf = scene.CreateObject("Shelf");
     shelf.GetTransform().localPosition = {0, kBackHeight / 2, kBackDepth};
     shelf.GetTransform().localScale = {2.9f, kBackHeight, 1.4f};
-    AddRenderer(shelf, Find<Engine::Mesh>(runtime, "box"), Tinted(towerMaterial, "shelf", {0.72f, 0.70f, 0.66f, 1}));
+    AddRenderer(shelf, Find<Engine::Mesh>(runtime, "box"),
+                Tinted(towerMaterial, "shelf", {0.72f, 0.70f, 0.66f, 1}));
 
     GameObject& towerGroup = scene.CreateObject("Towers");
     GameObject& liftGroup = scene.CreateObject("LiftPoints");
@@ -177,8 +185,10 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
         auto& piece = ring.AddComponent<Kelvaro::SelectablePuzzle>();
         piece.imagePart = part;
         GameObject& face = scene.CreateObject("Picture", &ring);
-        AddRenderer(face, RingFrameMesh(Find<Engine::Mesh>(runtime, ("ringBand" + std::to_string(part)).c_str())),
-                    Find<Engine::Material>(runtime, "ringPicture"));
+        AddRenderer(
+            face,
+            RingFrameMesh(Find<Engine::Mesh>(runtime, ("ringBand" + std::to_string(part)).c_str())),
+            Find<Engine::Material>(runtime, "ringPicture"));
         board.rings.emplace_back(&ring);
     }
 
@@ -226,12 +236,13 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     }
     const float burstX[3] = {440, 640, 240};  // with the second star, then beside the third
     for (int i = 0; i < 3; ++i) {
-        GameObject& burst = Widget(scene, winScreen, "Burst" + std::to_string(i), {burstX[i], 500, 200, 320});
+        GameObject& burst =
+            Widget(scene, winScreen, "Burst" + std::to_string(i), {burstX[i], 500, 200, 320});
         burst.AddComponent<Engine::Image>().color = {1, 1, 1, 0};
         burst.GetComponent<Engine::Image>()->raycastTarget = false;
         burstAnimators.emplace_back(&burst.AddComponent<Engine::Animator>());
     }
-    board.animator = {starAnimators[0], starAnimators[1], starAnimators[2],
+    board.animator = {starAnimators[0],  starAnimators[1],  starAnimators[2],
                       burstAnimators[0], burstAnimators[1], burstAnimators[2]};
     board.animState = {"StarPop", "Burst", "BurstLeft", "BurstRight"};
 }

@@ -33,7 +33,8 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
         const std::string_view value = hasValue ? item.substr(equals + 1) : std::string_view{};
         auto wholeNumber = [&](int& out) -> std::optional<std::string> {
             if (ParseNumber(value, out)) return std::nullopt;
-            return "--puzzle: " + std::string(key) + " needs a whole number, not '" + std::string(value) + "'";
+            return "--puzzle: " + std::string(key) + " needs a whole number, not '" +
+                   std::string(value) + "'";
         };
 
         std::optional<std::string> error;
@@ -53,7 +54,8 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
             } else if (value == "0" || value == "false") {
                 level.isHard = false;
             } else {
-                error = "--puzzle: hard takes 0, 1, true or false, not '" + std::string(value) + "'";
+                error =
+                    "--puzzle: hard takes 0, 1, true or false, not '" + std::string(value) + "'";
             }
         } else if (key == "chapter") {
             level.chapterName = std::string(value);

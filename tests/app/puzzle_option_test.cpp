@@ -7,7 +7,8 @@
 namespace {
 
 int ExitCode(const std::string& arguments) {
-    const int status = std::system((std::string(RINGFOLIO_EXE) + " " + arguments + " >/dev/null 2>&1").c_str());
+    const int status =
+        std::system((std::string(RINGFOLIO_EXE) + " " + arguments + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -45,13 +45,15 @@ class PuzzleBoard {
 public:
     // Loads the puzzle scene for `level`; `beforeStart` may change authored
     // values before the board's start hook deals.
-    explicit PuzzleBoard(const LevelData& level, std::uint64_t seed = Engine::HeadlessRunner::kDefaultSeed,
+    explicit PuzzleBoard(const LevelData& level,
+                         std::uint64_t seed = Engine::HeadlessRunner::kDefaultSeed,
                          const std::function<void(GameManagerPuzzle&)>& beforeStart = {})
         : runner(seed) {
         Scenes::RegisterContent(runner.runtime);
         Scenes::RegisterAll(runner.runtime);
         Kelvaro::MenuManagerPuzzleRecords::levelData = level;
-        runner.runtime.LoadSceneNow(level.isHard ? Scenes::kHardPuzzleScene : Scenes::kEasyPuzzleScene);
+        runner.runtime.LoadSceneNow(level.isHard ? Scenes::kHardPuzzleScene
+                                                 : Scenes::kEasyPuzzleScene);
         board = runner.runtime.CurrentScene().FindAll<GameManagerPuzzle>().at(0);
         if (beforeStart) beforeStart(*board);
         runner.Frames(1);
@@ -64,7 +66,8 @@ public:
     SelectablePuzzle* Cell(int c, int r) const { return board->selectable.at(c).at(r).Get(); }
     int Height(int c) const {
         int h = 0;
-        while (h < board->numberOfRows && Cell(c, h) != nullptr) ++h;
+        while (h < board->numberOfRows && Cell(c, h) != nullptr)
+            ++h;
         return h;
     }
     SelectablePuzzle* Top(int c) const { return Height(c) > 0 ? Cell(c, Height(c) - 1) : nullptr; }
@@ -77,12 +80,14 @@ public:
     }
     int ErrorLines() const {
         int count = 0;
-        for (const auto& line : runner.runtime.log.Lines()) count += line.level == Engine::Log::Level::Error;
+        for (const auto& line : runner.runtime.log.Lines())
+            count += line.level == Engine::Log::Level::Error;
         return count;
     }
     int LinesSaying(const std::string& text) const {
         int count = 0;
-        for (const auto& line : runner.runtime.log.Lines()) count += line.text == text;
+        for (const auto& line : runner.runtime.log.Lines())
+            count += line.text == text;
         return count;
     }
     Engine::Vec3 SlotPosition(int c, int slot) const {
@@ -94,23 +99,28 @@ public:
     // sits out the frames this takes; with `resume` false it stays stopped.
     void Arrange(const std::vector<std::vector<RingSpec>>& towers, bool resume = true) {
         board->SetEnabled(false);
-        for (SelectablePuzzle* ring : Rings()) Scene().Destroy(ring->GetGameObject());
+        for (SelectablePuzzle* ring : Rings())
+            Scene().Destroy(ring->GetGameObject());
         for (auto& tower : board->selectable)
-            for (auto& cell : tower) cell = nullptr;
+            for (auto& cell : tower)
+                cell = nullptr;
         runner.Frames(1);
         for (size_t c = 0; c < towers.size(); ++c) {
             for (size_t r = 0; r < towers[c].size(); ++r) {
                 const RingSpec& spec = towers[c][r];
                 Engine::GameObject& source = *board->rings.at(spec.part);
                 Engine::GameObject& clone = Scene().Instantiate(
-                    source, SlotPosition(static_cast<int>(c), static_cast<int>(r) + 1), source.GetTransform().Rotation());
+                    source, SlotPosition(static_cast<int>(c), static_cast<int>(r) + 1),
+                    source.GetTransform().Rotation());
                 auto* piece = clone.GetComponent<SelectablePuzzle>();
                 piece->color = spec.color;
                 piece->column = static_cast<int>(c);
                 piece->row = static_cast<int>(r);
-                clone.GetComponent<Engine::Renderer>()->GetMaterial().color = board->color.at(spec.color);
+                clone.GetComponent<Engine::Renderer>()->GetMaterial().color =
+                    board->color.at(spec.color);
                 if (board->zRotation && !board->yRotation) {
-                    clone.GetTransform().RotateAroundWorldAxis({0, 0, 1}, 180.0f * static_cast<float>(spec.turns % 2));
+                    clone.GetTransform().RotateAroundWorldAxis(
+                        {0, 0, 1}, 180.0f * static_cast<float>(spec.turns % 2));
                     piece->counter = spec.turns % 2 == 0 ? 1 : 0;
                 } else if (board->yRotation) {
                     clone.GetTransform().RotateAroundWorldAxis(
@@ -139,7 +149,8 @@ public:
 
     bool MarkersShown() const {
         for (auto& marker : board->selectableT)
-            if (marker && marker->GetGameObject().ActiveInHierarchy() && !board->currentSelectedT) return true;
+            if (marker && marker->GetGameObject().ActiveInHierarchy() && !board->currentSelectedT)
+                return true;
         return false;
     }
 

@@ -36,7 +36,8 @@ TEST_F(LevelRecords, DefaultsAndFullConstructors) {
     auto body = std::make_shared<Engine::Material>();
     auto face = std::make_shared<Engine::Material>();
     auto wall = std::make_shared<Engine::Texture>();
-    const MenuManagerPuzzleRecords::LevelData full(7, "Letters", 5, 4, body, face, wall, 1.5f, true, 1, 90);
+    const MenuManagerPuzzleRecords::LevelData full(7, "Letters", 5, 4, body, face, wall, 1.5f, true,
+                                                   1, 90);
     EXPECT_EQ(full.difficulty, 7);
     EXPECT_EQ(full.chapterName, "Letters");
     EXPECT_EQ(full.numberOfColumns, 5);

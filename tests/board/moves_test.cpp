@@ -26,7 +26,8 @@ TEST_F(Moves, OnlyUncoveredRingsMayBeLiftedAndNoneDuringAMove) {
     }
     ASSERT_TRUE(game.runner.Tap(game.Top(0)->GetGameObject()));
     game.runner.Frames(3);
-    for (SelectablePuzzle* ring : game.Rings()) EXPECT_FALSE(ring->canSelected);
+    for (SelectablePuzzle* ring : game.Rings())
+        EXPECT_FALSE(ring->canSelected);
 }
 
 TEST_F(Moves, LiftShowsAMarkerWhereverTheRingCanLand) {
@@ -37,7 +38,8 @@ TEST_F(Moves, LiftShowsAMarkerWhereverTheRingCanLand) {
     EXPECT_EQ(board.podnatie->PlayCount(), 1);
 
     ASSERT_TRUE(game.RunUntil([&] { return game.MarkersShown(); }));
-    EXPECT_TRUE(Engine::PositionsEqual(ring.GetTransform().Position(), board.positions[0]->GetTransform().Position()));
+    EXPECT_TRUE(Engine::PositionsEqual(ring.GetTransform().Position(),
+                                       board.positions[0]->GetTransform().Position()));
     EXPECT_FALSE(ring.isUp);
     EXPECT_TRUE(board.isSthUp);
     EXPECT_EQ(board.currentSelected.Get(), &ring);
@@ -47,9 +49,12 @@ TEST_F(Moves, LiftShowsAMarkerWhereverTheRingCanLand) {
         SelectablePuzzle& marker = *board.selectableT[k];
         EXPECT_TRUE(marker.isT);
         EXPECT_EQ(marker.column, k);
-        EXPECT_TRUE(Engine::PositionsEqual(marker.GetTransform().Position(), game.SlotPosition(k, board.column[k])));
-        EXPECT_EQ(marker.GetGameObject().GetComponent<Engine::Renderer>()->SharedMaterial(), board.material);
-        for (const auto& child : marker.GetGameObject().Children()) EXPECT_FALSE(child->ActiveSelf());
+        EXPECT_TRUE(Engine::PositionsEqual(marker.GetTransform().Position(),
+                                           game.SlotPosition(k, board.column[k])));
+        EXPECT_EQ(marker.GetGameObject().GetComponent<Engine::Renderer>()->SharedMaterial(),
+                  board.material);
+        for (const auto& child : marker.GetGameObject().Children())
+            EXPECT_FALSE(child->ActiveSelf());
         EXPECT_EQ(marker.GetGameObject().ActiveSelf(), k != 1) << "only the full tower shows none";
     }
     EXPECT_EQ(game.Cell(0, 1), &ring) << "the ring keeps its cell until it has travelled";
@@ -86,12 +91,14 @@ TEST_F(Moves, DropLandsOnTheTowerTurnsAndClearsTheMarkers) {
     std::vector<Engine::Ref<SelectablePuzzle>> markers = board.selectableT;
     ASSERT_TRUE(game.runner.Tap(markers[3]->GetGameObject()));
     game.runner.Frames(2);
-    for (auto& marker : markers) EXPECT_FALSE(marker->GetGameObject().ActiveSelf()) << "all markers hide";
+    for (auto& marker : markers)
+        EXPECT_FALSE(marker->GetGameObject().ActiveSelf()) << "all markers hide";
     EXPECT_FALSE(board.currentSelectedT);
 
     // Over the lift point: the old cell empties, then the ring turns.
     ASSERT_TRUE(game.RunUntil([&] { return static_cast<bool>(board.currentSelectedT); }));
-    EXPECT_TRUE(Engine::PositionsEqual(ring.GetTransform().Position(), board.positions[3]->GetTransform().Position()));
+    EXPECT_TRUE(Engine::PositionsEqual(ring.GetTransform().Position(),
+                                       board.positions[3]->GetTransform().Position()));
     game.runner.Frames(2);
     EXPECT_EQ(game.Cell(0, 1), nullptr);
     EXPECT_EQ(DropCount(), 0);
@@ -108,7 +115,8 @@ TEST_F(Moves, DropLandsOnTheTowerTurnsAndClearsTheMarkers) {
     EXPECT_FALSE(board.currentSelected);
     EXPECT_EQ(board.column, (std::vector<int>{0, 0, 0, 0}));
     game.runner.Frames(1);
-    for (auto& marker : markers) EXPECT_FALSE(marker) << "destroyed";
+    for (auto& marker : markers)
+        EXPECT_FALSE(marker) << "destroyed";
 
     // The next lift starts from a clean slate.
     ASSERT_TRUE(game.Move(1, 2));
@@ -162,7 +170,8 @@ TEST_P(CounterSequence, FollowsTheMoves) {
         const int to = (from + 1) % 3;
         ASSERT_TRUE(game.Move(from, to)) << "move " << move;
         from = to;
-        const float y = flip ? ring.GetTransform().LocalEulerAngles().y : ring.GetTransform().EulerAngles().y;
+        const float y =
+            flip ? ring.GetTransform().LocalEulerAngles().y : ring.GetTransform().EulerAngles().y;
         EXPECT_EQ(Engine::RoundAngle(y), param.readings[move]) << "move " << move;
         EXPECT_EQ(ring.counter, param.counters[move]) << "move " << move;
     }
@@ -187,7 +196,8 @@ TEST(PlayerRay, FollowsTheRingUnderThePointer) {
     game.Arrange({{{0, 0}}, {}, {}});
     auto* ray = game.Scene().FindAll<Kelvaro::PlayerRayPuzzle>().at(0);
     SelectablePuzzle& ring = *game.Top(0);
-    game.runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, *game.runner.ScreenPointOf(ring.GetGameObject())});
+    game.runner.runtime.QueueInput(
+        {Engine::InputEvent::Type::PointerMove, *game.runner.ScreenPointOf(ring.GetGameObject())});
     game.runner.Frames(1);
     EXPECT_EQ(ray->currentSelectable.Get(), &ring);
     game.runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, {5, 5}});

@@ -29,7 +29,9 @@ protected:
         runner.runtime.LoadSceneNow(0);
         runner.Frames(1);
     }
-    Engine::Color Shown() const { return ring->GetGameObject().GetComponent<Engine::Renderer>()->GetMaterial().color; }
+    Engine::Color Shown() const {
+        return ring->GetGameObject().GetComponent<Engine::Renderer>()->GetMaterial().color;
+    }
     Engine::Vec3 Where() const { return ring->GetTransform().Position(); }
     void Press() { ASSERT_TRUE(runner.Tap(ring->GetGameObject())); }
 

@@ -41,8 +41,9 @@ TEST_P(FlipReadings, MeetHalfAndFullTurnsExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, FlipReadings,
-                         testing::Values(FlipCase{10}, FlipCase{5}, FlipCase{6}, FlipCase{12}, FlipCase{18},
-                                         FlipCase{30}, FlipCase{45}, FlipCase{90}, FlipCase{180}));
+                         testing::Values(FlipCase{10}, FlipCase{5}, FlipCase{6}, FlipCase{12},
+                                         FlipCase{18}, FlipCase{30}, FlipCase{45}, FlipCase{90},
+                                         FlipCase{180}));
 
 // Spin mode reads the world Euler y angle: degree for degree, also dealt
 // rings that were flipped or spun first.
@@ -71,24 +72,28 @@ class TurningSpeeds : public testing::TestWithParam<SpeedCase> {};
 TEST_P(TurningSpeeds, MeetTheTargetsOrNot) {
     const SpeedCase& param = GetParam();
     PuzzleBoard game(Level(3, 0, param.mechanics, param.angle));
-    EXPECT_EQ(game.board->TurningMeetsTargets(Scenes::RingTemplateRotation(), param.speed), param.meets);
+    EXPECT_EQ(game.board->TurningMeetsTargets(Scenes::RingTemplateRotation(), param.speed),
+              param.meets);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TurningSpeeds,
-    testing::Values(SpeedCase{"Spin90By10", 1, 90, 10, true}, SpeedCase{"Spin90By9", 1, 90, 9, true},
-                    SpeedCase{"Spin90By7", 1, 90, 7, false}, SpeedCase{"Spin90By0", 1, 90, 0, false},
-                    SpeedCase{"Spin45By10", 1, 45, 10, false}, SpeedCase{"Spin45By9", 1, 45, 9, true},
-                    SpeedCase{"Spin100NeverWraps", 1, 100, 10, false}, SpeedCase{"Flip180By10", 0, 180, 10, true},
-                    SpeedCase{"Flip180By7", 0, 180, 7, false}, SpeedCase{"Flip180By12", 0, 180, 12, true},
-                    SpeedCase{"Flip180By9Point99", 0, 180, 9.99f, false}, SpeedCase{"NoMode", 2, 90, 7, true}),
+    testing::Values(
+        SpeedCase{"Spin90By10", 1, 90, 10, true}, SpeedCase{"Spin90By9", 1, 90, 9, true},
+        SpeedCase{"Spin90By7", 1, 90, 7, false}, SpeedCase{"Spin90By0", 1, 90, 0, false},
+        SpeedCase{"Spin45By10", 1, 45, 10, false}, SpeedCase{"Spin45By9", 1, 45, 9, true},
+        SpeedCase{"Spin100NeverWraps", 1, 100, 10, false},
+        SpeedCase{"Flip180By10", 0, 180, 10, true}, SpeedCase{"Flip180By7", 0, 180, 7, false},
+        SpeedCase{"Flip180By12", 0, 180, 12, true},
+        SpeedCase{"Flip180By9Point99", 0, 180, 9.99f, false}, SpeedCase{"NoMode", 2, 90, 7, true}),
     [](const testing::TestParamInfo<SpeedCase>& each) { return each.param.name; });
 
 // An authored speed that never meets the targets is replaced at start by the
 // largest whole divisor below it that does, with an error in the log; the
 // turn then ends exactly on the target.
 TEST(TurningGuard, ReplacesASpeedThatNeverMeetsTheTarget) {
-    for (const auto& [mechanics, angle, expected] : {std::tuple{1, 90, 6.0f}, std::tuple{0, 180, 6.0f}}) {
+    for (const auto& [mechanics, angle, expected] :
+         {std::tuple{1, 90, 6.0f}, std::tuple{0, 180, 6.0f}}) {
         PuzzleBoard game(Level(3, 1, mechanics, angle), 3,
                          [](GameManagerPuzzle& board) { board.speedRotation = 7; });
         EXPECT_EQ(game.board->speedRotation, expected);
@@ -97,7 +102,8 @@ TEST(TurningGuard, ReplacesASpeedThatNeverMeetsTheTarget) {
         SelectablePuzzle* ring = game.Top(0);
         ASSERT_TRUE(game.Move(0, 1));
         const bool flip = mechanics == 0;
-        const float y = flip ? ring->GetTransform().LocalEulerAngles().y : ring->GetTransform().EulerAngles().y;
+        const float y =
+            flip ? ring->GetTransform().LocalEulerAngles().y : ring->GetTransform().EulerAngles().y;
         EXPECT_EQ(Engine::RoundAngle(y), flip ? 180 : 90);
     }
 }
@@ -107,14 +113,17 @@ TEST(TurningGuard, ReplacesASpeedThatNeverMeetsTheTarget) {
 // ever.
 TEST(TurningGuard, LandsARingThatCanNeverMeetItsTarget) {
     PuzzleBoard game(Level(3, 1, 0, 180), 3, [](GameManagerPuzzle& board) {
-        for (auto& ring : board.rings) ring->GetTransform().localRotation = Engine::Quat(1, 0, 0, 0);
+        for (auto& ring : board.rings)
+            ring->GetTransform().localRotation = Engine::Quat(1, 0, 0, 0);
     });
     EXPECT_EQ(game.ErrorLines(), 1) << "no speed works";
     game.Arrange({{{0, 0, 0}}, {}, {}});
     ASSERT_TRUE(game.Move(0, 1));
     EXPECT_EQ(game.Cell(1, 0), game.Rings().at(0));
     EXPECT_EQ(game.ErrorLines(), 2);
-    EXPECT_NE(game.runner.runtime.log.Lines().back().text.find("cannot reach its turning target of 180"), std::string::npos);
+    EXPECT_NE(
+        game.runner.runtime.log.Lines().back().text.find("cannot reach its turning target of 180"),
+        std::string::npos);
 }
 
 }  // namespace

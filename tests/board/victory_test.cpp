@@ -24,7 +24,8 @@ TEST_P(Victory, ChecksEveryFullTower) {
     game.board->VictoryCondition();
     EXPECT_EQ(game.board->colorCheck, param.after);
     EXPECT_EQ(game.board->isRowOk, param.win);
-    for (SelectablePuzzle* ring : game.Rings()) EXPECT_EQ(ring->isEnd, param.win);
+    for (SelectablePuzzle* ring : game.Rings())
+        EXPECT_EQ(ring->isEnd, param.win);
     EXPECT_EQ(game.board->winScreen->ActiveSelf(), param.win);
 }
 
@@ -34,17 +35,56 @@ const std::vector<RingSpec> kColour1{{1, 0}, {1, 1}, {1, 2}};
 INSTANTIATE_TEST_SUITE_P(
     Cases, Victory,
     testing::Values(
-        VictoryCase{"BothComplete", 1, {kColour0, kColour1, {}}, {false, false}, {true, true}, true},
-        VictoryCase{"CompleteOnAnyTower", 1, {{}, kColour1, kColour0}, {false, false}, {true, true}, true},
-        VictoryCase{"SlicesOutOfOrder", 1, {{{0, 0}, {0, 2}, {0, 1}}, kColour1, {}}, {false, false}, {false, true}, false},
-        VictoryCase{"OneRingTurned", 1, {{{0, 0}, {0, 1, 1}, {0, 2}}, kColour1, {}}, {false, false}, {false, true}, false},
-        VictoryCase{"BottomRingTurned", 1, {{{0, 0, 2}, {0, 1}, {0, 2}}, kColour1, {}}, {false, false}, {false, true}, false},
-        VictoryCase{"ColoursMixed", 1, {{{0, 0}, {1, 1}, {0, 2}}, {{1, 0}, {0, 1}, {1, 2}}, {}}, {true, true}, {false, false}, false},
-        VictoryCase{"PartialTowerMarksItsTopColour", 1, {{{0, 0}, {0, 1}}, {{1, 0}}, {}}, {true, true}, {false, true}, false},
-        VictoryCase{"NothingWrittenKeepsTheLastValues", 1, {{{0, 0}}, {}, {{1, 2}}}, {true, false}, {true, false}, false},
-        VictoryCase{"FlipComplete", 0, {kColour0, kColour1, {}}, {false, false}, {true, true}, true},
-        VictoryCase{"FlipOneRingFlipped", 0, {kColour0, {{1, 0}, {1, 1}, {1, 2, 1}}, {}}, {false, false}, {true, false}, false},
-        VictoryCase{"NoModeNeverHome", 2, {kColour0, kColour1, {}}, {false, false}, {false, false}, false}),
+        VictoryCase{
+            "BothComplete", 1, {kColour0, kColour1, {}}, {false, false}, {true, true}, true},
+        VictoryCase{
+            "CompleteOnAnyTower", 1, {{}, kColour1, kColour0}, {false, false}, {true, true}, true},
+        VictoryCase{"SlicesOutOfOrder",
+                    1,
+                    {{{0, 0}, {0, 2}, {0, 1}}, kColour1, {}},
+                    {false, false},
+                    {false, true},
+                    false},
+        VictoryCase{"OneRingTurned",
+                    1,
+                    {{{0, 0}, {0, 1, 1}, {0, 2}}, kColour1, {}},
+                    {false, false},
+                    {false, true},
+                    false},
+        VictoryCase{"BottomRingTurned",
+                    1,
+                    {{{0, 0, 2}, {0, 1}, {0, 2}}, kColour1, {}},
+                    {false, false},
+                    {false, true},
+                    false},
+        VictoryCase{"ColoursMixed",
+                    1,
+                    {{{0, 0}, {1, 1}, {0, 2}}, {{1, 0}, {0, 1}, {1, 2}}, {}},
+                    {true, true},
+                    {false, false},
+                    false},
+        VictoryCase{"PartialTowerMarksItsTopColour",
+                    1,
+                    {{{0, 0}, {0, 1}}, {{1, 0}}, {}},
+                    {true, true},
+                    {false, true},
+                    false},
+        VictoryCase{"NothingWrittenKeepsTheLastValues",
+                    1,
+                    {{{0, 0}}, {}, {{1, 2}}},
+                    {true, false},
+                    {true, false},
+                    false},
+        VictoryCase{
+            "FlipComplete", 0, {kColour0, kColour1, {}}, {false, false}, {true, true}, true},
+        VictoryCase{"FlipOneRingFlipped",
+                    0,
+                    {kColour0, {{1, 0}, {1, 1}, {1, 2, 1}}, {}},
+                    {false, false},
+                    {true, false},
+                    false},
+        VictoryCase{
+            "NoModeNeverHome", 2, {kColour0, kColour1, {}}, {false, false}, {false, false}, false}),
     [](const testing::TestParamInfo<VictoryCase>& each) { return each.param.name; });
 
 struct StarCase {
@@ -60,23 +100,27 @@ TEST_P(Stars, CountColoursOnTheirOwnTower) {
     const int columns = std::max(3, param.colours);
     PuzzleBoard game(Level(columns, param.colours, 1, 90));
     std::vector<std::vector<RingSpec>> towers(static_cast<size_t>(columns));
-    for (int k = 0; k < param.colours; ++k) towers[k] = {{k, 0}, {k, 1}, {k, 2}};
+    for (int k = 0; k < param.colours; ++k)
+        towers[k] = {{k, 0}, {k, 1}, {k, 2}};
     game.Arrange(towers, false);
     for (int k = 0; k < columns; ++k) {
         // Towers past the count carry another colour, or none.
-        game.board->towerColor[k] = k < param.onOwnTower ? k : (k % 2 == 0 ? -1 : (k + 1) % param.colours);
+        game.board->towerColor[k] =
+            k < param.onOwnTower ? k : (k % 2 == 0 ? -1 : (k + 1) % param.colours);
     }
     game.board->VictoryCondition();
     ASSERT_TRUE(game.board->isRowOk);
     EXPECT_EQ(game.board->starCounter, param.onOwnTower);
     EXPECT_EQ(game.board->numberOfStars, param.stars);
-    for (int k = 0; k < columns; ++k) EXPECT_EQ(game.board->colorColumn[k], k < param.colours ? k : -1);
+    for (int k = 0; k < columns; ++k)
+        EXPECT_EQ(game.board->colorColumn[k], k < param.colours ? k : -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Stars,
-                         testing::Values(StarCase{2, 0, 1}, StarCase{2, 1, 2}, StarCase{2, 2, 3}, StarCase{3, 0, 1},
-                                         StarCase{3, 1, 1}, StarCase{3, 2, 2}, StarCase{3, 3, 3}, StarCase{4, 1, 1},
-                                         StarCase{4, 2, 2}, StarCase{4, 3, 2}, StarCase{4, 4, 3}, StarCase{5, 2, 1},
+                         testing::Values(StarCase{2, 0, 1}, StarCase{2, 1, 2}, StarCase{2, 2, 3},
+                                         StarCase{3, 0, 1}, StarCase{3, 1, 1}, StarCase{3, 2, 2},
+                                         StarCase{3, 3, 3}, StarCase{4, 1, 1}, StarCase{4, 2, 2},
+                                         StarCase{4, 3, 2}, StarCase{4, 4, 3}, StarCase{5, 2, 1},
                                          StarCase{5, 3, 2}, StarCase{5, 4, 2}, StarCase{5, 5, 3}));
 
 // Records what the win screen looked like when the rewards were asked for.
@@ -101,7 +145,8 @@ protected:
     void Win(bool hard, int own) {
         game = std::make_unique<PuzzleBoard>(Level(3, 3, 1, 90, hard));
         game->Arrange({kColour0, kColour1, {{2, 0}, {2, 1}, {2, 2}}}, false);
-        for (int k = 0; k < 3; ++k) game->board->towerColor[k] = k < own ? k : (k + 1) % 3;
+        for (int k = 0; k < 3; ++k)
+            game->board->towerColor[k] = k < own ? k : (k + 1) % 3;
         auto& finish = game->Scene().CreateObject("LevelEnd").AddComponent<RecordingLevelFinish>();
         finish.board = game->board;
         game->board->levelFinish = &finish;
@@ -115,12 +160,15 @@ protected:
         while (game->runner.runtime.time.time - start < until) {
             game->runner.Frames(1);
             for (int i = 0; i < 3; ++i) {
-                if (shown[i] < 0 && game->board->stars[i]->ActiveSelf()) shown[i] = game->runner.runtime.time.time - start;
+                if (shown[i] < 0 && game->board->stars[i]->ActiveSelf())
+                    shown[i] = game->runner.runtime.time.time - start;
             }
         }
         return shown;
     }
-    std::vector<std::string> Played(int controller) const { return game->board->animator[controller]->playedStates; }
+    std::vector<std::string> Played(int controller) const {
+        return game->board->animator[controller]->playedStates;
+    }
 
     std::unique_ptr<PuzzleBoard> game;
     RecordingLevelFinish* recorder = nullptr;
@@ -144,7 +192,9 @@ TEST_P(WinSequence, ShowsTheScreenAndAsksForTheRewardsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulty, WinSequence, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& each) { return each.param ? "Hard" : "Easy"; });
+                         [](const testing::TestParamInfo<bool>& each) {
+                             return each.param ? "Hard" : "Easy";
+                         });
 
 constexpr double kFrame = Engine::HeadlessRunner::kFrameSeconds + 1e-6;
 
@@ -153,7 +203,8 @@ TEST_F(WinSequence, ThreeStarsAtOneAndAHalfTwoAndTwoAndAHalfSeconds) {
     GameManagerPuzzle& board = *game->board;
     EXPECT_EQ(board.winSound->PlayCount(), 1) << "the win sound starts at once";
     EXPECT_TRUE(board.audioSource->mute);
-    for (auto& star : board.stars) EXPECT_FALSE(star->ActiveSelf());
+    for (auto& star : board.stars)
+        EXPECT_FALSE(star->ActiveSelf());
 
     const std::vector<double> shown = StarTimes(3);
     EXPECT_NEAR(shown[0], 1.5, kFrame);
@@ -199,7 +250,8 @@ TEST_F(WinSequence, StarCountOutOfRangeStopsAfterTheWinSound) {
     board.board->StartSequence(board.board->PlayWinSounds());
     board.runner.Seconds(3);
     EXPECT_EQ(board.board->winSound->PlayCount(), 1);
-    for (auto& star : board.board->stars) EXPECT_FALSE(star->ActiveSelf());
+    for (auto& star : board.board->stars)
+        EXPECT_FALSE(star->ActiveSelf());
     EXPECT_EQ(board.board->oneStar->PlayCount(), 0);
 }
 
@@ -232,7 +284,8 @@ TEST(Win, FreezesTheBoard) {
     bottom.canSelected = true;
     ASSERT_TRUE(game.runner.Tap(bottom.GetGameObject()));
     EXPECT_FALSE(bottom.isUp);
-    EXPECT_EQ(bottom.GetGameObject().GetComponent<Engine::Renderer>()->GetMaterial().color, bottom.objectColor);
+    EXPECT_EQ(bottom.GetGameObject().GetComponent<Engine::Renderer>()->GetMaterial().color,
+              bottom.objectColor);
 }
 
 }  // namespace

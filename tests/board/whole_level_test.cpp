@@ -32,7 +32,8 @@ bool Solved(const PlanState& state, int rows, int colours, const std::vector<int
         if (static_cast<int>(tower.size()) != rows) continue;
         bool ok = true;
         for (int j = 0; j < rows; ++j) {
-            ok = ok && tower[j].counter == 1 && tower[j].color == tower[0].color && tower[j].part == j;
+            ok = ok && tower[j].counter == 1 && tower[j].color == tower[0].color &&
+                 tower[j].part == j;
         }
         if (!towerColor.empty()) ok = ok && towerColor[c] == tower[0].color;
         complete += ok;
@@ -111,7 +112,8 @@ TEST_P(WholeLevel, PlaysToTheWinScreenWithTheRightStars) {
 
     int own = 0;
     for (int c = 0; c < 3; ++c) {
-        if (game.Height(c) == board.numberOfRows && board.towerColor[c] == game.Cell(c, 0)->color) ++own;
+        if (game.Height(c) == board.numberOfRows && board.towerColor[c] == game.Cell(c, 0)->color)
+            ++own;
     }
     const int expected = own == param.colours ? 3 : param.colours * 0.5f <= own ? 2 : 1;
     if (param.ownTowers) {
@@ -121,8 +123,10 @@ TEST_P(WholeLevel, PlaysToTheWinScreenWithTheRightStars) {
     RecordProperty("stars", expected);
     EXPECT_TRUE(board.winScreen->ActiveSelf());
     game.runner.Seconds(3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(board.stars[i]->ActiveSelf(), i < expected) << "star " << i;
-    for (SelectablePuzzle* ring : game.Rings()) EXPECT_TRUE(ring->isEnd);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(board.stars[i]->ActiveSelf(), i < expected) << "star " << i;
+    for (SelectablePuzzle* ring : game.Rings())
+        EXPECT_TRUE(ring->isEnd);
     EXPECT_EQ(game.ErrorLines(), 0);
 }
 
@@ -130,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, WholeLevel,
                          testing::Values(LevelCase{"SpinOneColour", 1, 1, 90, 11, false},
                                          LevelCase{"SpinOneColourOnItsTower", 1, 1, 90, 11, true},
                                          LevelCase{"FlipTwoColours", 2, 0, 180, 5, false}),
-                         [](const testing::TestParamInfo<LevelCase>& each) { return each.param.name; });
+                         [](const testing::TestParamInfo<LevelCase>& each) {
+                             return each.param.name;
+                         });
 
 }  // namespace
 }  // namespace BoardTest

@@ -19,7 +19,8 @@ TEST_P(Framing, EveryRingOfAFullBoardTakesItsPress) {
     const int columns = GetParam();
     PuzzleBoard game(Level(columns, columns, 1, 90));
     std::vector<std::vector<RingSpec>> towers;
-    for (int c = 0; c < columns; ++c) towers.push_back({{c, 0}, {c, 1}, {c, 2}});
+    for (int c = 0; c < columns; ++c)
+        towers.push_back({{c, 0}, {c, 1}, {c, 2}});
     game.Arrange(towers);
     const Engine::Vec2 screen = game.runner.runtime.ScreenSize();
     for (Kelvaro::SelectablePuzzle* ring : game.Rings()) {
@@ -36,7 +37,8 @@ TEST_P(Framing, EveryRingOfAFullBoardTakesItsPress) {
     }
     Engine::Camera& camera = *game.runner.runtime.MainCamera();
     for (int c = 0; c < columns; ++c) {
-        const Engine::Vec3 lift = camera.WorldToScreenPoint(game.board->positions[c]->GetTransform().Position(), screen);
+        const Engine::Vec3 lift =
+            camera.WorldToScreenPoint(game.board->positions[c]->GetTransform().Position(), screen);
         EXPECT_GT(lift.y, 20) << "lift point " << c;
         EXPECT_GT(lift.z, 0);
     }
@@ -55,11 +57,13 @@ TEST(PuzzleScene, AuthoredForThreeSlicesAndFiveColours) {
     ASSERT_EQ(board.rings.size(), 3u);
     for (int part = 0; part < 3; ++part) {
         EXPECT_EQ(board.rings[part]->GetComponent<Kelvaro::SelectablePuzzle>()->imagePart, part);
-        EXPECT_NE(board.rings[part]->Child(0)->GetComponent<Engine::Renderer>(), nullptr) << "picture face";
+        EXPECT_NE(board.rings[part]->Child(0)->GetComponent<Engine::Renderer>(), nullptr)
+            << "picture face";
     }
     ASSERT_EQ(board.color.size(), 5u);
     for (size_t i = 0; i < 5; ++i)
-        for (size_t j = i + 1; j < 5; ++j) EXPECT_FALSE(board.color[i] == board.color[j]);
+        for (size_t j = i + 1; j < 5; ++j)
+            EXPECT_FALSE(board.color[i] == board.color[j]);
     EXPECT_TRUE(board.material && board.material->transparent);
     EXPECT_EQ(board.stars.size(), 3u);
     EXPECT_EQ(board.sprays.size(), 3u);
@@ -99,13 +103,18 @@ TEST_P(PuzzleOption, FillsTheLevelOrSaysWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PuzzleOption,
-    testing::Values(OptionCase{"columns=4,colors=3,mechanics=1,angle=90,hard", true, 4, 3, 1, 90, true},
+    testing::Values(OptionCase{"columns=4,colors=3,mechanics=1,angle=90,hard", true, 4, 3, 1, 90,
+                               true},
                     OptionCase{"mechanics=0,angle=180", true, 3, 2, 0, 180, false},
                     OptionCase{"hard=1,hard=false", true, 3, 2, 1, 90, false},
                     OptionCase{"columns=5,,colors=5,", true, 5, 5, 1, 90, false},
-                    OptionCase{"", true, 3, 2, 1, 90, false}, OptionCase{"columns=four", false, 0, 0, 0, 0, false},
-                    OptionCase{"columns=", false, 0, 0, 0, 0, false}, OptionCase{"colours=3", false, 0, 0, 0, 0, false}, OptionCase{"hard=yes", false, 0, 0, 0, 0, false},
-                    OptionCase{"angle=9x", false, 0, 0, 0, 0, false}, OptionCase{"money=abc", false, 0, 0, 0, 0, false}));
+                    OptionCase{"", true, 3, 2, 1, 90, false},
+                    OptionCase{"columns=four", false, 0, 0, 0, 0, false},
+                    OptionCase{"columns=", false, 0, 0, 0, 0, false},
+                    OptionCase{"colours=3", false, 0, 0, 0, 0, false},
+                    OptionCase{"hard=yes", false, 0, 0, 0, 0, false},
+                    OptionCase{"angle=9x", false, 0, 0, 0, 0, false},
+                    OptionCase{"money=abc", false, 0, 0, 0, 0, false}));
 
 TEST(StartScene, OpensTheBootSceneOrAPuzzleBoard) {
     {
@@ -115,7 +124,8 @@ TEST(StartScene, OpensTheBootSceneOrAPuzzleBoard) {
     }
     {
         Engine::HeadlessRunner runner;
-        EXPECT_FALSE(Scenes::StartScene(runner.runtime, "columns=4,colors=3,mechanics=1,angle=90,hard,chapter=Letters"));
+        EXPECT_FALSE(Scenes::StartScene(
+            runner.runtime, "columns=4,colors=3,mechanics=1,angle=90,hard,chapter=Letters"));
         EXPECT_EQ(runner.runtime.CurrentScene().Index(), Scenes::kHardPuzzleScene);
         const auto& level = Kelvaro::MenuManagerPuzzleRecords::levelData;
         EXPECT_EQ(level.chapterName, "Letters");
@@ -126,7 +136,8 @@ TEST(StartScene, OpensTheBootSceneOrAPuzzleBoard) {
         EXPECT_TRUE(board->yRotation);
         int rings = 0;
         for (auto& tower : board->selectable)
-            for (auto& ring : tower) rings += static_cast<bool>(ring);
+            for (auto& ring : tower)
+                rings += static_cast<bool>(ring);
         EXPECT_EQ(rings, 9);
     }
     {
@@ -149,7 +160,8 @@ TEST(PuzzleScene, RingsStandUprightWithThePictureInFront) {
     Scenes::RegisterContent(runner.runtime);  // then replace two meshes by known ones
     auto band = std::make_shared<Engine::Mesh>();
     band->name = "ringBand1";
-    band->vertices = {{{0, 0.125f, -0.5f}, {0, 0, -1}, {0.5f, 0.667f}}, {{0.5f, -0.125f, 0}, {1, 0, 0}, {0.75f, 0.333f}}};
+    band->vertices = {{{0, 0.125f, -0.5f}, {0, 0, -1}, {0.5f, 0.667f}},
+                      {{0.5f, -0.125f, 0}, {1, 0, 0}, {0.75f, 0.333f}}};
     runner.runtime.assets.Add(band);
     auto ring = std::make_shared<Engine::Mesh>(*band);
     ring->name = "ring";
@@ -167,7 +179,8 @@ TEST(PuzzleScene, RingsStandUprightWithThePictureInFront) {
         const Engine::Vec3 side = turn * mesh->vertices[1].position;
         EXPECT_NEAR(glm::distance(top, Engine::Vec3(0, 0.18f, -0.5f)), 0, 1e-5f);
         EXPECT_NEAR(glm::distance(side, Engine::Vec3(0.5f, -0.18f, 0)), 0, 1e-5f);
-        EXPECT_NEAR(glm::distance(turn * mesh->vertices[0].normal, Engine::Vec3(0, 0, -1)), 0, 1e-5f);
+        EXPECT_NEAR(glm::distance(turn * mesh->vertices[0].normal, Engine::Vec3(0, 0, -1)), 0,
+                    1e-5f);
         EXPECT_EQ(mesh->vertices[0].uv, band->vertices[0].uv);
     }
 }
