@@ -35,7 +35,7 @@ inline LevelData Level(int columns, int colors, int mechanics, int angle, bool h
 
 // One ring to arrange: colour number, picture slice and turning steps away
 // from the template (flips in flip levels, rotationAngle steps in spin ones).
-struct RingSpec {
+struct PlacedRing {
     int color = 0;
     int part = 0;
     int turns = 0;
@@ -97,7 +97,7 @@ public:
 
     // Replaces the dealt rings by the given towers (bottom first). The board
     // sits out the frames this takes; with `resume` false it stays stopped.
-    void Arrange(const std::vector<std::vector<RingSpec>>& towers, bool resume = true) {
+    void Arrange(const std::vector<std::vector<PlacedRing>>& towers, bool resume = true) {
         board->SetEnabled(false);
         for (SelectablePuzzle* ring : Rings())
             Scene().Destroy(ring->GetGameObject());
@@ -107,26 +107,26 @@ public:
         runner.Frames(1);
         for (size_t c = 0; c < towers.size(); ++c) {
             for (size_t r = 0; r < towers[c].size(); ++r) {
-                const RingSpec& spec = towers[c][r];
-                Engine::GameObject& source = *board->rings.at(spec.part);
+                const PlacedRing& placed = towers[c][r];
+                Engine::GameObject& source = *board->rings.at(placed.part);
                 Engine::GameObject& clone = Scene().Instantiate(
                     source, SlotPosition(static_cast<int>(c), static_cast<int>(r) + 1),
                     source.GetTransform().Rotation());
                 auto* piece = clone.GetComponent<SelectablePuzzle>();
-                piece->color = spec.color;
+                piece->color = placed.color;
                 piece->column = static_cast<int>(c);
                 piece->row = static_cast<int>(r);
                 clone.GetComponent<Engine::Renderer>()->GetMaterial().color =
-                    board->color.at(spec.color);
+                    board->color.at(placed.color);
                 if (board->zRotation && !board->yRotation) {
                     clone.GetTransform().RotateAroundWorldAxis(
-                        {0, 0, 1}, 180.0f * static_cast<float>(spec.turns % 2));
-                    piece->counter = spec.turns % 2 == 0 ? 1 : 0;
+                        {0, 0, 1}, 180.0f * static_cast<float>(placed.turns % 2));
+                    piece->counter = placed.turns % 2 == 0 ? 1 : 0;
                 } else if (board->yRotation) {
                     clone.GetTransform().RotateAroundWorldAxis(
-                        {0, 1, 0}, static_cast<float>(board->rotationAngle * spec.turns));
+                        {0, 1, 0}, static_cast<float>(board->rotationAngle * placed.turns));
                     const int steps = 360 / board->rotationAngle;
-                    piece->counter = (spec.turns + 1) % steps;
+                    piece->counter = (placed.turns + 1) % steps;
                 }
                 board->selectable[c][r] = piece;
             }

@@ -8,7 +8,7 @@ namespace {
 struct VictoryCase {
     const char* name;
     int mechanics;
-    std::vector<std::vector<RingSpec>> towers;
+    std::vector<std::vector<PlacedRing>> towers;
     std::vector<bool> before;  // colorCheck before the check
     std::vector<bool> after;
     bool win;
@@ -29,8 +29,8 @@ TEST_P(Victory, ChecksEveryFullTower) {
     EXPECT_EQ(game.board->winScreen->ActiveSelf(), param.win);
 }
 
-const std::vector<RingSpec> kColour0{{0, 0}, {0, 1}, {0, 2}};
-const std::vector<RingSpec> kColour1{{1, 0}, {1, 1}, {1, 2}};
+const std::vector<PlacedRing> kColour0{{0, 0}, {0, 1}, {0, 2}};
+const std::vector<PlacedRing> kColour1{{1, 0}, {1, 1}, {1, 2}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Victory,
@@ -99,7 +99,7 @@ TEST_P(Stars, CountColoursOnTheirOwnTower) {
     const StarCase& param = GetParam();
     const int columns = std::max(3, param.colours);
     PuzzleBoard game(Level(columns, param.colours, 1, 90));
-    std::vector<std::vector<RingSpec>> towers(static_cast<size_t>(columns));
+    std::vector<std::vector<PlacedRing>> towers(static_cast<size_t>(columns));
     for (int k = 0; k < param.colours; ++k)
         towers[k] = {{k, 0}, {k, 1}, {k, 2}};
     game.Arrange(towers, false);

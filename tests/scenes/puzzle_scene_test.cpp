@@ -9,7 +9,7 @@ namespace {
 
 using BoardTest::Level;
 using BoardTest::PuzzleBoard;
-using BoardTest::RingSpec;
+using BoardTest::PlacedRing;
 
 class Framing : public testing::TestWithParam<int> {};
 
@@ -18,7 +18,7 @@ class Framing : public testing::TestWithParam<int> {};
 TEST_P(Framing, EveryRingOfAFullBoardTakesItsPress) {
     const int columns = GetParam();
     PuzzleBoard game(Level(columns, columns, 1, 90));
-    std::vector<std::vector<RingSpec>> towers;
+    std::vector<std::vector<PlacedRing>> towers;
     for (int c = 0; c < columns; ++c)
         towers.push_back({{c, 0}, {c, 1}, {c, 2}});
     game.Arrange(towers);
