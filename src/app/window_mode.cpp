@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "app/options.h"
 
@@ -8,11 +9,16 @@
 #include "frontend/demo_scene.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
+#include "scenes/start.h"
 #endif
 
 namespace App {
 
 #ifdef RINGFOLIO_HAS_FRONTEND
+namespace {
+constexpr const char* kBenchPuzzle = "columns=5,colors=3";
+}  // namespace
+
 int RunWindow(const Options& options) {
     Frontend::Options window;
     if (!options.screenshotFile.empty()) {
@@ -27,9 +33,11 @@ int RunWindow(const Options& options) {
     window.overlay = options.overlay;
     window.quality = options.quality;
     const bool play = window.mode == Frontend::Options::Mode::Play;
-    // The benchmark scripts the demo board until the puzzle scene can be
-    // started from here.
-    const bool demo = options.demo || window.mode == Frontend::Options::Mode::Bench;
+    // The benchmark plays a full five-tower board unless told which.
+    std::string puzzle = options.puzzle;
+    if (window.mode == Frontend::Options::Mode::Bench && puzzle.empty() && !options.demo) {
+        puzzle = kBenchPuzzle;
+    }
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {
         runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.
@@ -38,12 +46,13 @@ int RunWindow(const Options& options) {
                 options.dataDir.empty() ? Engine::DefaultDataDirectory()
                                         : std::filesystem::path(options.dataDir)));
         }
-        Scenes::RegisterContent(runtime);
-        Scenes::RegisterAll(runtime);
-        if (demo) {
+        if (options.demo) {
+            Scenes::RegisterContent(runtime);
+            Scenes::RegisterAll(runtime);
             Frontend::StartDemo(runtime, Frontend::kDemoSceneIndex);
-        } else {
-            runtime.LoadSceneNow(Scenes::kBootScene);
+        } else if (auto error = Scenes::StartScene(runtime, puzzle)) {
+            // main() has checked --puzzle already; this is for the record.
+            runtime.log.Error(*error);
         }
     });
 }
