@@ -56,6 +56,26 @@ TEST(RingfolioExecutable, SavesAScreenshotOffscreen) {
     std::filesystem::remove(log);
 }
 
+// The benchmark's figures come out; their values are the machine's business.
+TEST(RingfolioExecutable, BenchmarkPrintsItsFigures) {
+    const auto log = TempFile("bench.log");
+    const std::string command =
+        std::string(
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+        RINGFOLIO_EXE + "' --bench-frames 20 >'" + log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = ReadAll(log);
+    if (status != 0 && output.find("no GL context") != std::string::npos) {
+        GTEST_SKIP() << "no GL context can be made here: " << output;
+    }
+    ASSERT_EQ(status, 0) << output;
+    for (const char* line :
+         {"empty frame", "scene frame", "update", "draw", "median", "p99", "scene / empty frame"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << " missing in:\n" << output;
+    }
+    std::filesystem::remove(log);
+}
+
 TEST(RingfolioExecutable, SaysHowToStartWithoutADisplay) {
     const auto log = TempFile("no_display.log");
     const std::string command =
