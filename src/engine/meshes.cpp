@@ -13,6 +13,7 @@ constexpr float kSeamAngle = kTwoPi / 4;
 // The band sits this far outside the ring's wall so depth testing never
 // lets the body show through the picture.
 constexpr float kBandLift = 0.002f;
+constexpr float kBandHeightShare = 0.74f;
 
 std::uint32_t AddVertex(Mesh& mesh, const Vec3& position, const Vec3& normal, const Vec2& uv) {
     mesh.vertices.push_back({position, normal, uv});
@@ -39,14 +40,16 @@ Vec3 Around(float angle, float radius, float y) {
 }
 
 // A cylinder wall from y0 to y1; `outward` picks the side the normals face.
-// v maps the wall's height onto [v0, v1].
+// v maps the wall's height onto [v0, v1]. The wall covers the part of the
+// circle from `arcStart` to `arcEnd` (fractions from the seam), with u
+// running 0 to 1 across it.
 void AddWall(Mesh& mesh, float radius, float y0, float y1, int segments, bool outward, float v0 = 0,
-             float v1 = 1) {
+             float v1 = 1, float arcStart = 0, float arcEnd = 1) {
     const auto first = static_cast<std::uint32_t>(mesh.vertices.size());
     const float sign = outward ? 1.0f : -1.0f;
     for (int i = 0; i <= segments; ++i) {
         const float u = static_cast<float>(i) / segments;
-        const float angle = kSeamAngle + u * kTwoPi;
+        const float angle = kSeamAngle + (arcStart + u * (arcEnd - arcStart)) * kTwoPi;
         const Vec3 normal = sign * Vec3(std::cos(angle), 0, std::sin(angle));
         AddVertex(mesh, Around(angle, radius, y0), normal, {u, v0});
         AddVertex(mesh, Around(angle, radius, y1), normal, {u, v1});
@@ -116,9 +119,12 @@ std::shared_ptr<Mesh> MakeRingBand(const RingShape& shape, int slice, int sliceC
     slice = std::clamp(slice, 0, sliceCount - 1);
     const float v0 = static_cast<float>(slice) / sliceCount;
     const float v1 = static_cast<float>(slice + 1) / sliceCount;
-    const float half = shape.height / 2;
-    AddWall(*mesh, shape.outerRadius + kBandLift, -half, half, std::max(3, shape.segments), true,
-            v0, v1);
+    // The front half only, a little lower than the ring: the body's colour
+    // shows above, below and behind the picture, and a turned ring shows
+    // its plain back.
+    const float half = shape.height / 2 * kBandHeightShare;
+    const int segments = std::max(3, shape.segments / 2);
+    AddWall(*mesh, shape.outerRadius + kBandLift, -half, half, segments, true, v0, v1, 0.25f, 0.75f);
     return Finish(mesh, "RingBand");
 }
 

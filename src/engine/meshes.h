@@ -24,7 +24,8 @@ struct RingShape {
 // bottom faces, each with its own normals so edges stay crisp.
 std::shared_ptr<Mesh> MakeRing(const RingShape& shape = {});
 
-// The outer face of a ring, a hair outside it, carrying slice `slice` of
+// The front half of a ring's outer face (centred on -z, slightly lower than
+// the ring), a hair outside it, carrying slice `slice` of
 // `sliceCount` horizontal slices of a picture (slice 0 at the bottom): v runs
 // from slice / sliceCount to (slice + 1) / sliceCount. Out-of-range slices are
 // limited to the valid ones.

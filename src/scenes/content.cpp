@@ -1,5 +1,6 @@
 #include "scenes/content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -31,21 +32,31 @@ std::shared_ptr<AudioClip> Tone(const char* name, float startHz, float endHz, fl
     return clip;
 }
 
-// Bands of colour from bottom to top with a diagonal stripe, so a ring slice
-// out of place or turned is easy to see.
+// A picture in neutral tones, so the rings' colours stay easy to tell apart:
+// a pale sky, a white moon and a dark ridge that cross every slice, so a
+// slice out of place or turned breaks the outline.
 std::shared_ptr<Texture> TestPicture() {
+    constexpr int kSize = 256;
     auto texture = std::make_shared<Texture>();
     texture->name = "testPicture";
-    texture->width = 256;
-    texture->height = 256;
-    texture->pixels.resize(256 * 256 * 4);
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const int band = (255 - y) * 3 / 256;  // 0 at the bottom
-            const bool stripe = std::abs((x - (255 - y)) % 64) < 10;
-            const std::uint8_t bands[3][3] = {{230, 159, 0}, {86, 180, 233}, {0, 158, 115}};
-            std::uint8_t* pixel = &texture->pixels[static_cast<size_t>((y * 256 + x) * 4)];
-            for (int c = 0; c < 3; ++c) pixel[c] = stripe ? 250 : bands[band][c];
+    texture->width = kSize;
+    texture->height = kSize;
+    texture->pixels.resize(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float u = (x + 0.5f) / kSize;
+            const float v = 1 - (y + 0.5f) / kSize;  // 0 at the bottom
+            const float ridge = 0.18f + 0.42f * (1 - std::abs(u * 2.2f - 1.1f)) +
+                                0.05f * std::sin(u * 19);
+            const float moon = std::hypot(u - 0.72f, v - 0.74f);
+            float shade = 0.80f + 0.16f * v;  // sky
+            if (moon < 0.14f) shade = moon > 0.125f ? 0.35f : 1.0f;
+            if (v < ridge) shade = v > ridge - 0.025f ? 0.95f : 0.22f + 0.1f * v;
+            const std::uint8_t grey = static_cast<std::uint8_t>(std::clamp(shade, 0.0f, 1.0f) * 255);
+            std::uint8_t* pixel = &texture->pixels[static_cast<size_t>((y * kSize + x) * 4)];
+            pixel[0] = grey;
+            pixel[1] = grey;
+            pixel[2] = static_cast<std::uint8_t>(std::min(255, grey + 12));
             pixel[3] = 255;
         }
     }
