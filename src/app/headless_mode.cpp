@@ -1,13 +1,111 @@
+// --headless: the game with no window, driven by JSON lines on stdin
+// (docs/automation.md).
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 
 #include "app/options.h"
+#include "board/level_records.h"
+#include "engine/automation.h"
+#include "engine/headless.h"
+#include "engine/memory_store.h"
+#include "scenes/content.h"
+#include "scenes/scene_table.h"
 
 namespace App {
 
-// Placeholder until the automation driver exists.
-int RunHeadless(const Options&) {
-    std::fputs("ringfolio: headless mode is not built yet.\n", stderr);
-    return 1;
+namespace {
+
+void Complain(const std::string& text) { std::fprintf(stderr, "ringfolio: %s\n", text.c_str()); }
+
+// The one place the store is opened.
+std::unique_ptr<Engine::PreferencesStore> OpenStore(const std::string& dataDir, Engine::Log& log) {
+    (void)dataDir;
+    (void)log;
+    return std::make_unique<Engine::MemoryPreferencesStore>();
+}
+
+// The scene the game starts in; other start paths choose theirs here.
+int FirstScene(const Options&, Engine::Runtime&) { return Scenes::kBootScene; }
+
+// The level record's fields, in declaration order, for the "level" command.
+void VisitLevelData(Engine::FieldVisitor& visitor) {
+    auto& level = Kelvaro::MenuManagerPuzzleRecords::levelData;
+    visitor("difficulty", level.difficulty);
+    visitor("chapterName", level.chapterName);
+    visitor("numberOfColumns", level.numberOfColumns);
+    visitor("numberOfColors", level.numberOfColors);
+    visitor("ringMaterial", level.ringMaterial);
+    visitor("ringPicture", level.ringPicture);
+    visitor("wallPicture", level.wallPicture);
+    visitor("money", level.money);
+    visitor("isHard", level.isHard);
+    visitor("mechanics", level.mechanics);
+    visitor("rotationAngle", level.rotationAngle);
+}
+
+}  // namespace
+
+int RunHeadless(const Options& options) {
+    namespace Automation = Engine::Automation;
+    // A driver that goes away must not kill us mid-frame; the loop stops on
+    // the failed write instead.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Automation::Recording recording;
+    const bool replaying = !options.replayFile.empty();
+    if (replaying) {
+        std::ifstream in(options.replayFile, std::ios::binary);
+        if (!in) {
+            Complain("cannot open the recording '" + options.replayFile + "'");
+            return 2;
+        }
+        if (auto error = Automation::ReadRecording(in, recording)) {
+            Complain("the recording '" + options.replayFile + "' is not usable: " + *error);
+            return 2;
+        }
+    }
+    // A replay runs on the seed it was recorded with.
+    Engine::HeadlessRunner runner(replaying ? recording.seed : options.seed);
+    Engine::Runtime& runtime = runner.runtime;
+    runtime.log.echoToStderr = true;
+    runtime.SetStore(OpenStore(options.dataDir, runtime.log));
+    Scenes::RegisterContent(runtime);
+    Scenes::RegisterAll(runtime);
+
+    Automation::Driver driver(runner);
+    driver.diagnostics = Complain;
+    driver.AddRecord("level", VisitLevelData);
+    runtime.LoadSceneNow(FirstScene(options, runtime));
+
+    std::ofstream recordFile;
+    Automation::RecordingWriter writer(recordFile);
+    if (!options.recordFile.empty()) {
+        recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
+        if (!recordFile) {
+            Complain("cannot write the recording '" + options.recordFile + "'");
+            return 2;
+        }
+        driver.StartRecording(writer);
+    }
+    if (replaying) {
+        if (auto error = driver.StartReplay(std::move(recording))) {
+            Complain("cannot replay '" + options.replayFile + "': " + *error);
+            return 2;
+        }
+    }
+
+    std::ios::sync_with_stdio(false);
+    Automation::RunLoop(driver, std::cin, std::cout);
+
+    driver.FinishRecording();
+    runtime.Shutdown();
+    if (recordFile.is_open() && !writer.Good()) {
+        Complain("writing the recording '" + options.recordFile + "' failed");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace App
