@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -22,24 +23,38 @@ const Json& Arg(const Json& command, const char* key) {
     return *found;
 }
 
+// The value as a 64-bit integer, when it is a JSON integer that fits.
+std::optional<std::int64_t> Integer(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::string Decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
 int IntArg(const Json& command, const char* key, std::int64_t least, std::int64_t most) {
     const Json& value = Arg(command, key);
-    const std::string range = "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
-    if (!value.is_number_integer()) {
-        throw CommandError(std::string("\"") + key + "\" must be " + range + ", not " + Shown(value));
+    const std::optional<std::int64_t> number = Integer(value);
+    if (!number || *number < least || *number > most) {
+        throw CommandError(std::string("\"") + key + "\" must be a whole number from " + std::to_string(least) +
+                           " to " + std::to_string(most) + ", not " + Shown(value));
     }
-    const bool inRange = value.is_number_unsigned()
-                             ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(most)
-                             : value.get<std::int64_t>() >= least && value.get<std::int64_t>() <= most;
-    if (!inRange) throw CommandError(std::string("\"") + key + "\" must be " + range + ", not " + Shown(value));
-    return static_cast<int>(value.get<std::int64_t>());
+    return static_cast<int>(*number);
 }
 
 double NumberArg(const Json& value, const std::string& what, double least, double most) {
     if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < least ||
         value.get<double>() > most) {
-        throw CommandError(what + " must be a number from " + Shown(Json(least)) + " to " +
-                           Shown(Json(most)) + ", not " + Shown(value));
+        throw CommandError(what + " must be a number from " + Decimal(least) + " to " + Decimal(most) +
+                           ", not " + Shown(value));
     }
     return value.get<double>();
 }

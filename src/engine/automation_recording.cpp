@@ -51,15 +51,21 @@ const Json& Required(const Json& line, const char* key) {
 }
 
 int WholeNumber(const Json& value, const char* key, std::int64_t least) {
-    if (!value.is_number_integer()) throw Bad{std::string("\"") + key + "\" must be a whole number"};
-    const bool tooBig = value.is_number_unsigned()
-                            ? value.get<std::uint64_t>() > std::numeric_limits<int>::max()
-                            : value.get<std::int64_t>() > std::numeric_limits<int>::max();
-    if (tooBig || (!value.is_number_unsigned() && value.get<std::int64_t>() < least)) {
-        throw Bad{std::string("\"") + key + "\" must be a whole number from " +
-                  std::to_string(least) + " to " + std::to_string(std::numeric_limits<int>::max())};
+    const std::int64_t most = std::numeric_limits<int>::max();
+    bool fits = false;
+    std::int64_t number = 0;
+    if (value.is_number_unsigned()) {
+        fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(most);
+        number = fits ? static_cast<std::int64_t>(value.get<std::uint64_t>()) : 0;
+    } else if (value.is_number_integer()) {
+        number = value.get<std::int64_t>();
+        fits = number <= most;
     }
-    return static_cast<int>(value.get<std::int64_t>());
+    if (!fits || number < least) {
+        throw Bad{std::string("\"") + key + "\" must be a whole number from " + std::to_string(least) +
+                  " to " + std::to_string(most)};
+    }
+    return static_cast<int>(number);
 }
 
 float FiniteFloat(const Json& value, const char* key) {
