@@ -378,6 +378,10 @@ std::string Driver::HandleLine(std::string_view line) {
     if (line.find_first_not_of(" \t") == std::string_view::npos) {
         return Dump(ErrorJson("empty line; each line holds one JSON command"));
     }
+    // The parser stops at a NUL byte and would take what follows as the end.
+    if (line.find('\0') != std::string_view::npos) {
+        return Dump(ErrorJson("malformed JSON: the line holds a NUL byte"));
+    }
     Json request;
     try {
         const int depthLimit = limits_.maxJsonDepth;
@@ -427,8 +431,9 @@ std::optional<std::string> Driver::StartReplay(Recording recording) {
                std::to_string(runtime.random.GetSeed());
     }
     if (recording.screen != runtime.ScreenSize()) {
-        return "the recording was made on a screen of " + Shown(FloatJson(recording.screen.x)) + " x " +
-               Shown(FloatJson(recording.screen.y)) + " pixels";
+        return "the recording was made on a screen of " + Decimal(recording.screen.x) + " x " +
+               Decimal(recording.screen.y) + " pixels, this run has " + Decimal(runtime.ScreenSize().x) + " x " +
+               Decimal(runtime.ScreenSize().y);
     }
     for (const RecordedEntry& entry : recording.entries) {
         if (entry.input) continue;

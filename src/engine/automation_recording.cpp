@@ -161,6 +161,7 @@ std::optional<std::string> ReadRecording(std::istream& in, Recording& out) {
         while (std::getline(in, text)) {
             ++number;
             if (!text.empty() && text.back() == '\r') text.pop_back();
+            if (text.find('\0') != std::string::npos) throw Bad{"the line holds a NUL byte"};
             Json line;
             try {
                 line = Json::parse(text);

@@ -316,6 +316,7 @@ TEST(AutomationRecordingFile, ClearErrorsWithLineNumbers) {
         {header + "\n" + R"({"frame":1,"cmd":{"cmd":"load"},"input":"up"})", "line 2: a line holds either"},
         {header + "\n" + R"({"end":4})" + "\n" + R"({"frame":5,"input":"up","x":1,"y":2})",
          "line 3: nothing may follow"},
+        {header + std::string("\0junk", 5), "line 1: the line holds a NUL byte"},
     };
     for (const auto& [text, error] : cases) {
         std::istringstream in(text);

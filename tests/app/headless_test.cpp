@@ -1,0 +1,258 @@
+// The real executable driven through its standard input. Scene contents
+// belong to other parts of the game, so these tests use only what every
+// scene has (objects with transforms) and the generic commands; the
+// fixture-heavy cases live with the driver's own tests.
+#include <gtest/gtest.h>
+
+#include "headless_session.h"
+
+using AppTest::Json;
+using AppTest::Session;
+using AppTest::TempDir;
+
+namespace {
+
+std::vector<std::string> Headless(std::vector<std::string> extra = {}) {
+    extra.insert(extra.begin(), "--headless");
+    return extra;
+}
+
+std::string ErrorOf(const Json& response) {
+    EXPECT_EQ(response.value("ok", true), false) << response.dump();
+    return response.value("error", "");
+}
+
+std::vector<Json> Lines(const std::string& text) {
+    std::vector<Json> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+    return lines;
+}
+
+}  // namespace
+
+TEST(HeadlessExecutable, EveryCommandAnswers) {
+    TempDir dir;
+    Session game(Headless({"--data-dir", dir / "data"}), dir / "stderr");
+
+    EXPECT_EQ(game.Send(R"({"cmd":"scene"})"), Json::parse(R"({"ok":true,"scene":0})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"frames","n":2})"), Json::parse(R"({"ok":true,"frame":2})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"seconds","s":0.5})"), Json::parse(R"({"ok":true,"frame":32})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"load","scene":2})"), Json::parse(R"({"ok":true,"scene":2,"frame":33})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"scene"})").at("scene"), 2);
+
+    Json level = game.Send(
+        R"({"cmd":"level","set":{"difficulty":3,"chapterName":"Dogs","numberOfColumns":4,"numberOfColors":3,)"
+        R"("ringMaterial":"ringBody","ringPicture":"ringPicture","wallPicture":"testPicture","money":1.5,)"
+        R"("isHard":true,"mechanics":1,"rotationAngle":90}})");
+    EXPECT_EQ(level, Json::parse(R"({"ok":true,"level":{"difficulty":3,"chapterName":"Dogs","numberOfColumns":4,
+        "numberOfColors":3,"ringMaterial":"ringBody","ringPicture":"ringPicture","wallPicture":"testPicture",
+        "money":1.5,"isHard":true,"mechanics":1,"rotationAngle":90}})"));
+    level = game.Send(R"({"cmd":"level","set":{"ringPicture":null,"isHard":false}})");
+    EXPECT_EQ(level.at("level").at("ringPicture"), nullptr);
+    EXPECT_EQ(level.at("level").at("difficulty"), 3) << "omitted fields stay";
+    EXPECT_EQ(game.Send(R"({"cmd":"level"})"), level);
+
+    EXPECT_EQ(game.Send(R"({"cmd":"tap","x":0.5,"y":0.25})"),
+              Json::parse(R"({"ok":true,"point":[0.5,0.25],"frame":35})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"drag","from":[0.1,0.5],"to":[0.9,0.5],"s":0.25})"),
+              Json::parse(R"({"ok":true,"frame":51})"));
+
+    const Json found = game.Send(R"({"cmd":"find","kind":"Transform"})");
+    ASSERT_EQ(found.at("ok"), true);
+    ASSERT_FALSE(found.at("objects").empty()) << "every object has a transform";
+    const Json& first = found.at("objects")[0];
+    const Json object = game.Send(Json{{"cmd", "object"}, {"path", first.at("path")}}.dump());
+    ASSERT_EQ(object.at("ok"), true) << object.dump();
+    EXPECT_EQ(object.at("object"), first);
+    for (const char* key : {"name", "path", "active", "activeInHierarchy", "position", "euler", "children"}) {
+        EXPECT_TRUE(object.at("object").contains(key)) << key;
+    }
+    EXPECT_EQ(object.at("object").at("components")[0].at("kind"), "Transform");
+
+    EXPECT_EQ(game.Send(R"({"cmd":"setpref","key":"money","int":3000})"), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"setpref","key":"soundVolume","float":100})"), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"setpref","key":"money","float":0.5})").at("ok"), true);
+    const Json prefs = game.Send(R"({"cmd":"prefs"})");
+    EXPECT_EQ(prefs.at("prefs").at("money"), Json::parse(R"({"int":3000,"float":0.5})"))
+        << "an int and a float of one name are two entries";
+    EXPECT_EQ(prefs.at("prefs").at("soundVolume"), Json::parse(R"({"float":100.0})"));
+
+    const Json log = game.Send(R"({"cmd":"log"})");
+    ASSERT_EQ(log.at("ok"), true);
+    EXPECT_TRUE(log.at("lines").is_array());
+    EXPECT_EQ(game.Send(R"({"cmd":"log"})"), Json::parse(R"({"ok":true,"lines":[]})")) << "only new lines";
+
+    const Json hash = game.Send(R"({"cmd":"hash"})");
+    EXPECT_EQ(hash.at("hash").get<std::string>().size(), 16u);
+    EXPECT_EQ(game.Send(R"({"cmd":"hash"})"), hash) << "looking changes nothing";
+
+    EXPECT_EQ(game.Send(R"({"cmd":"quit"})"), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(game.Rest(), "") << "nothing is read after quit";
+    EXPECT_EQ(game.Wait(), 0);
+}
+
+TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "empty line"},
+        {"   ", "empty line"},
+        {"not json", "malformed JSON"},
+        {R"({"cmd":"scene")", "malformed JSON"},
+        {"[1,2]", "a command must be a JSON object"},
+        {"{}", "missing \"cmd\""},
+        {R"({"cmd":1})", "\"cmd\" must be a string"},
+        {R"({"cmd":"dance"})", "unknown command 'dance'"},
+        {R"({"cmd":"scene","extra":1})", "unknown key 'extra' for scene"},
+        {R"({"cmd":"load"})", "missing \"scene\""},
+        {R"({"cmd":"load","scene":99})", "there is no scene 99"},
+        {R"({"cmd":"load","scene":-1})", "there is no scene -1"},
+        {R"({"cmd":"load","scene":1.5})", "\"scene\" must be a whole number"},
+        {R"({"cmd":"load","scene":99999999999999999999999})", "\"scene\" must be a whole number"},
+        {R"({"cmd":"level","set":{"stars":3}})", "level has no field 'stars'"},
+        {R"({"cmd":"level","set":{"difficulty":"hard"}})", "field 'difficulty' needs a whole number"},
+        {R"({"cmd":"level","set":{"isHard":"yes"}})", "field 'isHard' needs true or false"},
+        {R"({"cmd":"level","set":{"ringMaterial":"testPicture"}})", "needs a Material"},
+        {R"({"cmd":"level","set":{"wallPicture":"noSuchArt"}})", "there is no asset of that name"},
+        {R"({"cmd":"level","set":5})", "\"set\" needs a JSON object"},
+        {R"({"cmd":"frames"})", "missing \"n\""},
+        {R"({"cmd":"frames","n":-1})", "\"n\" must be a whole number from 0 to 100000"},
+        {R"({"cmd":"frames","n":100001})", "\"n\" must be a whole number from 0 to 100000"},
+        {R"({"cmd":"frames","n":1e300})", "\"n\" must be a whole number"},
+        {R"({"cmd":"frames","n":"3"})", "\"n\" must be a whole number"},
+        {R"({"cmd":"seconds","s":"1"})", "\"s\" must be a number"},
+        {R"({"cmd":"seconds","s":1e9})", "\"s\" must be a number from 0 to 1666.67"},
+        {R"({"cmd":"seconds","s":-0.5})", "\"s\" must be a number"},
+        {R"({"cmd":"tap"})", "either \"path\" or \"x\" and \"y\""},
+        {R"({"cmd":"tap","path":"No/Such/Object"})", "no object at path 'No/Such/Object'"},
+        {R"({"cmd":"tap","x":-0.1,"y":0})", "\"x\" must be a number from 0 to 1"},
+        {R"({"cmd":"tap","x":0.5,"y":null})", "\"y\" must be a number"},
+        {R"({"cmd":"drag","from":[0,0],"s":1})", "missing \"to\""},
+        {R"({"cmd":"drag","from":[0,0,0],"to":[1,1],"s":1})", "\"from\" must be a point [x, y]"},
+        {R"({"cmd":"drag","from":[0,0],"to":[1,1],"s":1e6})", "\"s\" must be a number"},
+        {R"({"cmd":"object"})", "missing \"path\""},
+        {R"({"cmd":"object","path":"No/Such/Object"})", "no object at path"},
+        {R"({"cmd":"object","path":["a"]})", "\"path\" must be a string"},
+        {R"({"cmd":"find","kind":3})", "\"kind\" must be a string"},
+        {R"({"cmd":"prefs","all":true})", "unknown key 'all' for prefs"},
+        {R"({"cmd":"setpref","key":"money"})", "one of \"int\" or \"float\""},
+        {R"({"cmd":"setpref","key":"money","int":1,"float":1})", "one of \"int\" or \"float\""},
+        {R"({"cmd":"setpref","key":"money","int":"lots"})", "\"int\" must be a whole number"},
+        {R"({"cmd":"setpref","key":"money","int":1.5})", "\"int\" must be a whole number"},
+        {R"({"cmd":"setpref","key":"money","int":3000000000})", "\"int\" must be a whole number"},
+        {R"({"cmd":"setpref","key":"money","float":1e39})", "\"float\" must be a number"},
+        {R"({"cmd":"setpref","key":"money","float":true})", "\"float\" must be a number"},
+        {R"({"cmd":"setpref","int":1})", "missing \"key\""},
+        {R"({"cmd":"setpref","key":"","int":1})", "\"key\" must be 1 to 256 bytes"},
+        {R"({"cmd":"setpref","key":"a\nb","int":1})", "control characters"},
+        {R"({"cmd":"setpref","key":")" + std::string(300, 'k') + R"(","int":1})", "\"key\" must be 1 to 256"},
+        {R"({"cmd":"log","since":0})", "unknown key 'since' for log"},
+        {R"({"cmd":"hash","of":"scene"})", "unknown key 'of' for hash"},
+        {R"({"cmd":"quit","now":true})", "unknown key 'now' for quit"},
+        {std::string(100, '[') + std::string(100, ']'), "nested deeper than 64 levels"},
+        {"{\"cmd\":\"\xff\xfe\"}", "malformed JSON"},
+        {std::string("{\"cmd\":\"scene\"}\0", 16), "malformed JSON"},
+        {R"({"cmd":"setpref","key":"x","int":1} trailing)", "malformed JSON"},
+        {std::string(2 << 20, ' ') + "{}", "longer than 1048576 bytes"},
+    };
+    std::string input = R"({"cmd":"setpref","key":"money","int":7})" "\n";
+    for (const auto& [line, error] : cases) input += line + "\n";
+    input += R"({"cmd":"prefs"})" "\n";
+    input += R"({"cmd":"scene"})" "\n";
+
+    std::string out;
+    ASSERT_EQ(AppTest::Run(Headless(), input, &out, nullptr), 0);
+    const std::vector<Json> responses = Lines(out);
+    ASSERT_EQ(responses.size(), cases.size() + 3) << "one response per line";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string error = ErrorOf(responses[i + 1]);
+        EXPECT_NE(error.find(cases[i].second), std::string::npos)
+            << "line " << i << ": " << cases[i].first.substr(0, 80) << "\n  answered: " << error;
+    }
+    EXPECT_EQ(responses[cases.size() + 1], Json::parse(R"({"ok":true,"prefs":{"money":{"int":7}}})"))
+        << "no bad setpref wrote anything";
+    EXPECT_EQ(responses.back(), Json::parse(R"({"ok":true,"scene":0})")) << "no bad line advanced a frame or load";
+}
+
+TEST(HeadlessExecutable, EndOfInputEndsCleanly) {
+    std::string out;
+    EXPECT_EQ(AppTest::Run(Headless(), R"({"cmd":"frames","n":3})", &out, nullptr), 0);
+    EXPECT_EQ(out, "{\"ok\":true,\"frame\":3}\n") << "a last line without its newline still counts";
+    EXPECT_EQ(AppTest::Run(Headless(), "", &out, nullptr), 0);
+    EXPECT_EQ(out, "");
+}
+
+TEST(HeadlessExecutable, ReplayReproducesTheRecordedHash) {
+    TempDir dir;
+    const std::string recording = dir / "session.jsonl";
+    std::string hash;
+    int frames = 0;
+    {
+        Session game(Headless({"--seed", "77", "--record", recording}), dir / "stderr");
+        for (const char* line :
+             {R"({"cmd":"frames","n":5})", R"({"cmd":"setpref","key":"money","int":250})",
+              R"({"cmd":"level","set":{"numberOfColumns":3,"numberOfColors":3,"wallPicture":"testPicture"}})",
+              R"({"cmd":"load","scene":2})", R"({"cmd":"tap","x":0.5,"y":0.5})",
+              R"({"cmd":"drag","from":[0.2,0.7],"to":[0.8,0.7],"s":0.3})", R"({"cmd":"seconds","s":1})"}) {
+            ASSERT_EQ(game.Send(line).at("ok"), true) << line;
+        }
+        hash = game.Send(R"({"cmd":"hash"})").at("hash");
+        frames = game.Send(R"({"cmd":"frames","n":0})").at("frame");
+        EXPECT_EQ(game.Wait(), 0);
+    }
+    const std::vector<Json> lines = Lines(AppTest::ReadFile(recording));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().at("format"), "ringfolio-recording");
+    EXPECT_EQ(lines.front().at("version"), 1);
+    EXPECT_EQ(lines.front().at("seed"), 77);
+    EXPECT_EQ(lines.back(), Json::parse(R"({"end":)" + std::to_string(frames) + "}"));
+
+    // No seed given: the recording's applies.
+    const std::string script = R"({"cmd":"frames","n":)" + std::to_string(frames) + "}\n" +
+                               R"({"cmd":"hash"})" "\n" R"({"cmd":"scene"})" "\n" R"({"cmd":"prefs"})" "\n" +
+                               R"({"cmd":"level"})" "\n";
+    std::string out;
+    ASSERT_EQ(AppTest::Run(Headless({"--replay", recording}), script, &out, nullptr), 0);
+    const std::vector<Json> replayed = Lines(out);
+    ASSERT_EQ(replayed.size(), 5u) << out;
+    EXPECT_EQ(replayed[1].at("hash"), hash);
+    EXPECT_EQ(replayed[2].at("scene"), 2);
+    EXPECT_EQ(replayed[3].at("prefs").at("money"), Json::parse(R"({"int":250})"));
+    EXPECT_EQ(replayed[4].at("level").at("wallPicture"), "testPicture");
+
+    ASSERT_EQ(AppTest::Run(Headless({"--seed", "77"}), script, &out, nullptr), 0);
+    EXPECT_NE(Lines(out)[1].at("hash"), hash) << "without the replay the state differs";
+}
+
+TEST(HeadlessExecutable, UnusableRecordingsAreRefusedClearly) {
+    TempDir dir;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    };
+    const std::string header =
+        R"({"format":"ringfolio-recording","version":1,"seed":1,"screen":[540,960],"scene":0,"prefs":{}})";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {dir / "missing.jsonl", "cannot open the recording"},
+        {write("empty.jsonl", ""), "the file is empty"},
+        {write("other.jsonl", "{\"seed\":1}\n"), "line 1: not a recording"},
+        {write("future.jsonl", R"({"format":"ringfolio-recording","version":9})"), "version 9 is not supported"},
+        {write("backwards.jsonl", header + "\n" + R"({"frame":4,"input":"down","x":1,"y":1})" "\n" +
+                                      R"({"frame":3,"input":"up","x":1,"y":1})"),
+         "line 3: frame numbers must not go backwards"},
+        {write("tap.jsonl", header + "\n" + R"({"frame":4,"cmd":{"cmd":"tap","x":0,"y":0}})"),
+         "frame 4: 'tap' is not a command that is replayed"},
+        {write("screen.jsonl",
+               R"({"format":"ringfolio-recording","version":1,"seed":1,"screen":[10,10],"scene":0,"prefs":{}})"),
+         "screen of 10 x 10"},
+    };
+    for (const auto& [file, error] : cases) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(AppTest::Run(Headless({"--replay", file}), R"({"cmd":"scene"})" "\n", &out, &err), 2) << file;
+        EXPECT_NE(err.find(error), std::string::npos) << err;
+        EXPECT_EQ(out, "") << "nothing runs on a bad recording";
+    }
+    std::string err;
+    EXPECT_EQ(AppTest::Run(Headless({"--record", dir / "no/such/folder/r.jsonl"}), "", nullptr, &err), 2);
+    EXPECT_NE(err.find("cannot write the recording"), std::string::npos) << err;
+}
