@@ -2,7 +2,8 @@
 
 add_library(ringfolio_warnings INTERFACE)
 target_compile_options(ringfolio_warnings INTERFACE
-  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor>)
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wnon-virtual-dtor>
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
 # ringfolio_library(NAME DIR LINKS...) builds every .cpp of DIR into NAME.
 # Files are globbed so a new module needs no build edit; a folder without

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/options.h"
+#include "scenes/chapters.h"
 
 int main(int argc, char** argv) {
     App::Options options;
@@ -12,6 +13,11 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(App::Usage().c_str(), stdout);
         return 0;
+    }
+    // Bad content stops the game before any scene is built.
+    if (auto error = Scenes::LoadGameContent()) {
+        std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+        return 3;
     }
     return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
 }

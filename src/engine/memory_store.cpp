@@ -1,33 +1,54 @@
 #include "engine/memory_store.h"
 
-#include <algorithm>
-
 namespace Engine {
 
+namespace {
+
+template <typename Map, typename Value>
+void Put(Map& map, std::string_view key, Value value) {
+    // Overwriting an existing key must not allocate: the game writes every frame.
+    if (auto it = map.find(key); it != map.end()) {
+        it->second = value;
+    } else {
+        map.emplace(std::string(key), value);
+    }
+}
+
+}  // namespace
+
 int MemoryPreferencesStore::GetInt(std::string_view key, int defaultValue) const {
-    auto found = ints_.find(key);
-    return found == ints_.end() ? defaultValue : found->second;
+    auto it = ints_.find(key);
+    return it == ints_.end() ? defaultValue : it->second;
 }
 
 void MemoryPreferencesStore::SetInt(std::string_view key, int value) {
-    ints_.insert_or_assign(std::string(key), value);
+    Put(ints_, key, value);
 }
 
 float MemoryPreferencesStore::GetFloat(std::string_view key, float defaultValue) const {
-    auto found = floats_.find(key);
-    return found == floats_.end() ? defaultValue : found->second;
+    auto it = floats_.find(key);
+    return it == floats_.end() ? defaultValue : it->second;
 }
 
 void MemoryPreferencesStore::SetFloat(std::string_view key, float value) {
-    floats_.insert_or_assign(std::string(key), value);
+    Put(floats_, key, value);
 }
 
 std::vector<PreferencesStore::Entry> MemoryPreferencesStore::Entries() const {
     std::vector<Entry> entries;
-    for (const auto& [key, value] : ints_) entries.push_back({key, ValueType::Int, value, 0});
-    for (const auto& [key, value] : floats_) entries.push_back({key, ValueType::Float, 0, value});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    entries.reserve(ints_.size() + floats_.size());
+    // Both maps are sorted; merge them, ints first on equal keys.
+    auto i = ints_.begin();
+    auto f = floats_.begin();
+    while (i != ints_.end() || f != floats_.end()) {
+        if (f == floats_.end() || (i != ints_.end() && i->first <= f->first)) {
+            entries.push_back({i->first, ValueType::Int, i->second, 0});
+            ++i;
+        } else {
+            entries.push_back({f->first, ValueType::Float, 0, f->second});
+            ++f;
+        }
+    }
     return entries;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
-// Preferences kept in memory only: tests and the default before a real store is set.
+// A preferences store that lives only in memory: tests, the engine's default
+// before a real store is set, and the cache behind the SQLite store.
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/engine/store.h"
 
@@ -15,9 +19,11 @@ public:
     float GetFloat(std::string_view key, float defaultValue = 0) const override;
     void SetFloat(std::string_view key, float value) override;
     std::vector<Entry> Entries() const override;
+    // Nothing to make durable.
     void Commit() override {}
 
 private:
+    // Transparent comparator: lookups by string_view need no allocation.
     std::map<std::string, int, std::less<>> ints_;
     std::map<std::string, float, std::less<>> floats_;
 };

@@ -123,7 +123,8 @@ void Runtime::RegisterScene(int index, SceneBuilder builder) { builders_[index] 
 
 void Runtime::LoadSceneAsync(int index) {
     pendingScene_ = index;
-    pendingSceneFrame_ = time.frameCount;
+    // Asked between frames, the next frame counts as the one it was asked in.
+    pendingSceneFrame_ = inFrame_ ? time.frameCount : time.frameCount + 1;
     pendingSceneNow_ = false;
 }
 
@@ -226,6 +227,7 @@ void Runtime::SyncAudio() {
 // The frame, in order. Everything the game sees happens here, on one thread.
 void Runtime::RunFrame(double deltaSeconds) {
     if (!scene_) return;
+    inFrame_ = true;
     // 1. Time.
     time.unscaledDeltaTime = static_cast<float>(deltaSeconds);
     time.deltaTime = static_cast<float>(deltaSeconds * time.timeScale);
@@ -291,6 +293,7 @@ void Runtime::RunFrame(double deltaSeconds) {
 
     // 11. Everything written during the frame becomes durable together.
     store_->Commit();
+    inFrame_ = false;
 }
 
 void Runtime::Shutdown() {

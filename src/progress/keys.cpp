@@ -4,26 +4,50 @@ namespace Kelvaro::Keys {
 
 namespace {
 
-std::string Join(std::string_view literal, std::string_view chapterName = {},
-                 std::string_view secondLiteral = {}, int number = -1) {
+// A key without a number: the literal, then the chapter name.
+std::string Join(std::string_view literal, std::string_view chapterName = {}) {
     std::string key(literal);
     key += chapterName;
+    return key;
+}
+
+// A key that ends in a number always carries it, so no value of the number
+// can turn it into a key of another kind.
+std::string Join(std::string_view literal, std::string_view chapterName,
+                 std::string_view secondLiteral, int number) {
+    std::string key = Join(literal, chapterName);
     key += secondLiteral;
-    if (number >= 0) key += std::to_string(number);
+    key += std::to_string(number);
     return key;
 }
 
 }  // namespace
 
-std::string Money() { return "money"; }
-std::string Tokens() { return "tokens"; }
-std::string IsChapterBought(int chapterIndex) { return Join("isChapterBought", {}, {}, chapterIndex); }
-std::string Order(std::string_view chapterName) { return Join("order", chapterName); }
-std::string Counter(std::string_view chapterName) { return Join("counter", chapterName); }
+bool FitsKeys(std::string_view chapterName) {
+    return chapterName.empty() || chapterName.back() < '0' || chapterName.back() > '9';
+}
+
+std::string Money() {
+    return "money";
+}
+std::string Tokens() {
+    return "tokens";
+}
+std::string IsChapterBought(int chapterIndex) {
+    return Join("isChapterBought", {}, {}, chapterIndex);
+}
+std::string Order(std::string_view chapterName) {
+    return Join("order", chapterName);
+}
+std::string Counter(std::string_view chapterName) {
+    return Join("counter", chapterName);
+}
 std::string ChapterLevels(std::string_view chapterName, int pictureIndex) {
     return Join("chapter", chapterName, "Levels", pictureIndex);
 }
-std::string CurrentLevel(std::string_view chapterName) { return Join("currentLevel", chapterName); }
+std::string CurrentLevel(std::string_view chapterName) {
+    return Join("currentLevel", chapterName);
+}
 std::string EasyStars(std::string_view chapterName, int level) {
     return Join("easyStars", chapterName, {}, level);
 }
@@ -42,9 +66,17 @@ std::string IsEasyChapterCompleted(std::string_view chapterName) {
 std::string IsHardChapterCompleted(std::string_view chapterName) {
     return Join("isHardChapterCompleted", chapterName);
 }
-std::string CurrentChapter() { return "currentChapter"; }
-std::string CameraSensitivity() { return "cameraSensitivity"; }
-std::string SoundVolume() { return "soundVolume"; }
-std::string MusicVolume() { return "musicVolume"; }
+std::string CurrentChapter() {
+    return "currentChapter";
+}
+std::string CameraSensitivity() {
+    return "cameraSensitivity";
+}
+std::string SoundVolume() {
+    return "soundVolume";
+}
+std::string MusicVolume() {
+    return "musicVolume";
+}
 
 }  // namespace Kelvaro::Keys

@@ -8,6 +8,10 @@
 
 namespace Kelvaro::Keys {
 
+// A chapter name must not end in a decimal digit: the star key of level 0 of
+// "A1" would be the star key of level 10 of "A".
+bool FitsKeys(std::string_view chapterName);
+
 std::string Money();
 std::string Tokens();
 // `chapterIndex`: the chapter's place in the chapter carousel.

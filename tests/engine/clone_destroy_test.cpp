@@ -76,8 +76,8 @@ TEST(Clone, CopiesTreeFieldsAndRemapsReferencesInsideTheCopy) {
 }
 
 TEST(Clone, CopyHasItsOwnLifecycle) {
+    Strings journal;  // outlives the runner's scene
     HeadlessRunner runner;
-    Strings journal;
     GameObject* original = nullptr;
     EngineTest::LoadScene(runner, [&](Scene& scene) {
         original = &scene.CreateObject("template");
@@ -96,8 +96,8 @@ TEST(Clone, CopyHasItsOwnLifecycle) {
 }
 
 TEST(Destroy, WaitsForTheEndOfTheFrameThenReferencesReadAbsent) {
+    Strings journal;  // outlives the runner's scene
     HeadlessRunner runner;
-    Strings journal;
     GameObject* marker = nullptr;
     EngineTest::LoadScene(runner, [&](Scene& scene) {
         marker = &scene.CreateObject("marker");
@@ -124,8 +124,8 @@ TEST(Destroy, WaitsForTheEndOfTheFrameThenReferencesReadAbsent) {
 }
 
 TEST(Destroy, DestroyingTwiceOrAComponentIsSafe) {
+    Strings journal;  // outlives the runner's scene
     HeadlessRunner runner;
-    Strings journal;
     GameObject* object = nullptr;
     EngineTest::LoadScene(runner, [&](Scene& scene) {
         object = &scene.CreateObject("o");

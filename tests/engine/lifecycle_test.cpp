@@ -10,8 +10,8 @@ using EngineTest::Take;
 using Strings = std::vector<std::string>;
 
 TEST(Lifecycle, LoadAndEnableAtBuildThenStartBeforeFirstStepThenHooksInAttachOrder) {
+    Strings journal;  // outlives the runner's scene
     HeadlessRunner runner;
-    Strings journal;
     EngineTest::LoadScene(runner, [&](Scene& scene) {
         scene.CreateObject("a").AddComponent<Recorder>(&journal, "a");
         scene.CreateObject("b").AddComponent<Recorder>(&journal, "b");
@@ -42,8 +42,8 @@ TEST(Lifecycle, FixedStepsFollowTheAccumulator) {
 }
 
 TEST(Lifecycle, InactiveObjectsAndDisabledBehavioursGetNoHooks) {
+    Strings journal;  // outlives the runner's scene
     HeadlessRunner runner;
-    Strings journal;
     Recorder* disabled = nullptr;
     GameObject* hidden = nullptr;
     EngineTest::LoadScene(runner, [&](Scene& scene) {
@@ -74,8 +74,8 @@ TEST(Lifecycle, InactiveObjectsAndDisabledBehavioursGetNoHooks) {
 }
 
 TEST(Lifecycle, ChildOfInactiveParentWaitsForTheParent) {
+    Strings journal;  // outlives the runner's scene
     HeadlessRunner runner;
-    Strings journal;
     GameObject* parent = nullptr;
     EngineTest::LoadScene(runner, [&](Scene& scene) {
         parent = &scene.CreateObject("parent");
@@ -92,8 +92,8 @@ TEST(Lifecycle, ChildOfInactiveParentWaitsForTheParent) {
 }
 
 TEST(Lifecycle, ObjectsCreatedDuringAFrameStartBeforeTheirFirstStep) {
+    Strings journal;  // outlives the runner's scene
     HeadlessRunner runner;
-    Strings journal;
     EngineTest::LoadScene(runner, [&](Scene& scene) {
         auto& spawner = scene.CreateObject("spawner").AddComponent<Recorder>(&journal, "s");
         spawner.onFrame = [&](Recorder& self) {
@@ -113,8 +113,8 @@ TEST(Lifecycle, ObjectsCreatedDuringAFrameStartBeforeTheirFirstStep) {
 }
 
 TEST(Lifecycle, StartHookMayCreateObjectsThatStartInTheSamePass) {
+    Strings journal;  // outlives the runner's scene
     HeadlessRunner runner;
-    Strings journal;
     EngineTest::LoadScene(runner, [&](Scene& scene) {
         auto& dealer = scene.CreateObject("dealer").AddComponent<Recorder>(&journal, "d");
         dealer.onStart = [&](Recorder& self) {
@@ -129,8 +129,8 @@ TEST(Lifecycle, StartHookMayCreateObjectsThatStartInTheSamePass) {
 }
 
 TEST(Lifecycle, PointerDownReachesTheColliderUnderThePress) {
+    Strings journal;  // outlives the runner's scene
     HeadlessRunner runner;
-    Strings journal;
     GameObject* target = nullptr;
     EngineTest::LoadScene(runner, [&](Scene& scene) {
         auto& camera = scene.CreateObject("camera");

@@ -217,6 +217,7 @@ private:
     int pendingScene_ = -1;
     int pendingSceneFrame_ = 0;
     bool pendingSceneNow_ = false;
+    bool inFrame_ = false;
     std::vector<InputEvent> queuedInput_;
     Vec2 screenSize_{540, 960};
     double fixedAccumulator_ = 0;

@@ -1,0 +1,55 @@
+// One frame of a scene with a few hundred objects, and a ray cast into it.
+#include <benchmark/benchmark.h>
+
+#include "engine/headless.h"
+
+namespace {
+
+class Spinner final : public Engine::ComponentOf<Spinner, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "Spinner"; }
+    void OnFixedStep() override { GetTransform().RotateAroundWorldAxis({0, 1, 0}, 1); }
+    void OnFrame() override {
+        const Engine::Vec3 position = GetTransform().Position();
+        GetTransform().SetPosition(Engine::MoveTowards(position, {0, 5, 0}, 0.001f));
+    }
+};
+
+void BuildCrowd(Engine::Scene& scene, int count) {
+    auto& camera = scene.CreateObject("camera");
+    camera.AddComponent<Engine::Camera>();
+    camera.GetTransform().localPosition = {0, 2, -12};
+    for (int i = 0; i < count; ++i) {
+        auto& object = scene.CreateObject("ring" + std::to_string(i));
+        object.GetTransform().localPosition = {static_cast<float>(i % 20) - 10,
+                                               static_cast<float>(i / 20) * 0.5f, 0};
+        object.AddComponent<Engine::CylinderCollider>().radius = 0.4f;
+        object.AddComponent<Engine::Renderer>();
+        object.AddComponent<Spinner>();
+        object.AddChild("face").AddComponent<Engine::Renderer>();
+    }
+}
+
+void BM_FrameOfCrowdedScene(benchmark::State& state) {
+    Engine::HeadlessRunner runner;
+    const int count = static_cast<int>(state.range(0));
+    runner.runtime.RegisterScene(0, [count](Engine::Scene& scene) { BuildCrowd(scene, count); });
+    runner.runtime.LoadSceneNow(0);
+    runner.Frames(2);
+    for (auto _ : state) runner.runtime.RunFrame(Engine::HeadlessRunner::kFrameSeconds);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FrameOfCrowdedScene)->Arg(100)->Arg(300);
+
+void BM_RaycastThroughScreen(benchmark::State& state) {
+    Engine::HeadlessRunner runner;
+    const int count = static_cast<int>(state.range(0));
+    runner.runtime.RegisterScene(0, [count](Engine::Scene& scene) { BuildCrowd(scene, count); });
+    runner.runtime.LoadSceneNow(0);
+    runner.Frames(1);
+    const Engine::Ray ray = runner.runtime.ScreenPointToRay(runner.runtime.ScreenSize() / 2.0f);
+    for (auto _ : state) benchmark::DoNotOptimize(runner.runtime.Raycast(ray));
+}
+BENCHMARK(BM_RaycastThroughScreen)->Arg(300);
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Where the game keeps its files, and opening the preferences store there.
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/sqlite_store.h"
+
+namespace Engine {
+
+// $XDG_DATA_HOME/ringfolio, else $HOME/.local/share/ringfolio (HOME falling
+// back to the password database). Relative values are ignored, as the XDG
+// rules ask. Empty when no home directory can be found.
+std::filesystem::path DefaultDataDirectory();
+
+// Opens <dataDir>/prefs.db, creating dataDir (mode 0700) first when needed.
+// Never fails: trouble is logged and the store then keeps values in memory.
+std::unique_ptr<SqlitePreferencesStore> OpenPreferencesStore(const std::filesystem::path& dataDir,
+                                                             StoreLog log = LogStoreToStderr);
+
+}  // namespace Engine

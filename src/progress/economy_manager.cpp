@@ -1,0 +1,76 @@
+#include "progress/economy_manager.h"
+
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "progress/keys.h"
+
+namespace Kelvaro {
+
+namespace {
+
+// 32-bit wrap-around instead of undefined overflow; the wallet sets no limit.
+int Wrapped(int balance, long long change) {
+    return static_cast<int>(static_cast<unsigned>(balance) + static_cast<unsigned>(change));
+}
+
+}  // namespace
+
+void EconomyManager::OnStart() {
+    Engine::PreferencesStore& prefs = GetRuntime().Prefs();
+    // Written back at once, so the level-end screen finds both keys.
+    money = prefs.GetInt(Keys::Money(), startMoney);
+    StoreMoney();
+    tokens = prefs.GetInt(Keys::Tokens(), startTokens);
+    StoreTokens();
+}
+
+void EconomyManager::OnFrame() {
+    // Every frame, so a label set by anything else is put right within one.
+    const std::string moneyLabel = std::to_string(money);
+    for (const auto& label : moneyText) {
+        if (label) label->text = moneyLabel;
+    }
+    const std::string tokensLabel = std::to_string(tokens);
+    for (const auto& label : tokenText) {
+        if (label) label->text = tokensLabel;
+    }
+}
+
+void EconomyManager::AddMoney(int moneyAmount) {
+    money = Wrapped(money, moneyAmount);
+    StoreMoney();
+}
+
+void EconomyManager::RemoveMoney(int moneyAmount) {
+    money = Wrapped(money, -static_cast<long long>(moneyAmount));
+    StoreMoney();
+}
+
+void EconomyManager::AddTokens(int tokensAmount) {
+    tokens = Wrapped(tokens, tokensAmount);
+    StoreTokens();
+}
+
+void EconomyManager::RemoveTokens(int tokensAmount) {
+    tokens = Wrapped(tokens, -static_cast<long long>(tokensAmount));
+    StoreTokens();
+}
+
+void EconomyManager::StoreMoney() {
+    GetRuntime().Prefs().SetInt(Keys::Money(), money);
+}
+void EconomyManager::StoreTokens() {
+    GetRuntime().Prefs().SetInt(Keys::Tokens(), tokens);
+}
+
+void EconomyManager::VisitFields(Engine::FieldVisitor& visitor) {
+    visitor("startMoney", startMoney);
+    visitor("startTokens", startTokens);
+    visitor("moneyText", moneyText);
+    visitor("tokenText", tokenText);
+    visitor("money", money);
+    visitor("tokens", tokens);
+}
+
+}  // namespace Kelvaro

@@ -1,0 +1,38 @@
+#pragma once
+// The menu scene's wallet: money and tokens, loaded once at start, every
+// change written straight back, shown on any number of labels.
+
+#include <vector>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/ui.h"
+
+namespace Kelvaro {
+
+class EconomyManager final : public Engine::ComponentOf<EconomyManager, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "EconomyManager"; }
+
+    int startMoney = 3000;  // used when the store has no "money"
+    int startTokens = 1;    // used when the store has no "tokens"
+    std::vector<Engine::Ref<Engine::Text>> moneyText;
+    std::vector<Engine::Ref<Engine::Text>> tokenText;
+    int money = 0;
+    int tokens = 0;
+
+    // Callers test the balance first; these accept any amount.
+    void AddMoney(int moneyAmount);
+    void RemoveMoney(int moneyAmount);
+    void AddTokens(int tokensAmount);
+    void RemoveTokens(int tokensAmount);
+
+    void OnStart() override;
+    void OnFrame() override;
+    void VisitFields(Engine::FieldVisitor& visitor) override;
+
+private:
+    void StoreMoney();
+    void StoreTokens();
+};
+
+}  // namespace Kelvaro

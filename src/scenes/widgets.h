@@ -1,0 +1,30 @@
+#pragma once
+// Small builders for the UI of authored scenes: screens, labels, buttons
+// and the loading overlay.
+
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace Scenes::Widgets {
+
+inline constexpr Engine::Color kScreenColor{0.95f, 0.93f, 0.89f, 1};
+inline constexpr Engine::Color kButtonColor{0.16f, 0.45f, 0.62f, 1};
+inline constexpr Engine::Color kButtonTextColor{1, 1, 1, 1};
+
+// A root object with a canvas over the whole screen.
+Engine::GameObject& Canvas(Engine::Scene& scene, const std::string& name, int sortOrder);
+// A full-size child with a background that takes presses, so nothing below
+// it can be pressed while it shows.
+Engine::GameObject& Screen(Engine::GameObject& parent, const std::string& name,
+                           Engine::Color color = kScreenColor);
+Engine::Text& Label(Engine::GameObject& parent, const std::string& name, const std::string& text,
+                    const Engine::Rect& rect, float fontSize = 56);
+// A coloured button with a centred caption in its "Label" child.
+Engine::Button& TextButton(Engine::GameObject& parent, const std::string& name,
+                           const std::string& caption, const Engine::Rect& rect);
+// The overlay shown while the next scene loads: a stretched image with a
+// "Loading…" text.
+Engine::GameObject& LoadingScreen(Engine::GameObject& parent);
+
+}  // namespace Scenes::Widgets

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/memory_store.h"
+#include "engine_fixtures.h"
+
+using Engine::HeadlessRunner;
+using Engine::Scene;
+
+namespace {
+
+struct SceneLoadTest : ::testing::Test {
+    std::vector<std::string> journal;
+    HeadlessRunner runner;
+    void SetUp() override {
+        for (int index : {0, 1}) {
+            runner.runtime.RegisterScene(index, [this, index](Scene& scene) {
+                scene.CreateObject("s" + std::to_string(index))
+                    .AddComponent<EngineTest::Recorder>(&journal, "s" + std::to_string(index));
+            });
+        }
+        runner.runtime.LoadSceneNow(0);
+        runner.Frames(1);
+        journal.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneLoadTest, AsyncLoadLetsTheOldSceneRunOneMoreFrame) {
+    runner.runtime.LoadSceneAsync(1);
+    runner.Frames(1);
+    EXPECT_EQ(runner.runtime.CurrentScene().Index(), 0) << "not in the frame it was asked for";
+    runner.Frames(1);
+    EXPECT_EQ(runner.runtime.CurrentScene().Index(), 1);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "s0.frame"), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "s0.destroy"), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "s1.load"), journal.end());
+}
+
+TEST_F(SceneLoadTest, SyncLoadReplacesAtTheEndOfTheFrameAndUnknownScenesAreRefused) {
+    runner.runtime.LoadScene(1);
+    runner.Frames(1);
+    EXPECT_EQ(runner.runtime.CurrentScene().Index(), 1);
+    runner.runtime.LoadSceneAsync(9);
+    runner.Frames(2);
+    EXPECT_EQ(runner.runtime.CurrentScene().Index(), 1);
+    const auto lines = runner.runtime.log.TakeLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().level, Engine::Log::Level::Error);
+}
+
+namespace {
+
+// Counts commits and what was written before each.
+class CountingStore final : public Engine::PreferencesStore {
+public:
+    Engine::MemoryPreferencesStore inner;
+    int commits = 0;
+    int writesSinceCommit = 0;
+    std::vector<int> writesPerCommit;
+    int GetInt(std::string_view key, int value) const override { return inner.GetInt(key, value); }
+    void SetInt(std::string_view key, int value) override {
+        ++writesSinceCommit;
+        inner.SetInt(key, value);
+    }
+    float GetFloat(std::string_view key, float value) const override { return inner.GetFloat(key, value); }
+    void SetFloat(std::string_view key, float value) override {
+        ++writesSinceCommit;
+        inner.SetFloat(key, value);
+    }
+    std::vector<Entry> Entries() const override { return inner.Entries(); }
+    void Commit() override {
+        ++commits;
+        writesPerCommit.push_back(std::exchange(writesSinceCommit, 0));
+    }
+};
+
+}  // namespace
+
+TEST(Runtime, WritesOfAFrameAreCommittedTogetherAtItsEnd) {
+    HeadlessRunner runner;
+    auto store = std::make_unique<CountingStore>();
+    CountingStore& counting = *store;
+    runner.runtime.SetStore(std::move(store));
+    EngineTest::LoadScene(runner, [](Scene& scene) {
+        auto& writer = scene.CreateObject("writer").AddComponent<EngineTest::Recorder>();
+        writer.onFrame = [](EngineTest::Recorder& self) {
+            self.GetRuntime().Prefs().SetInt("a", self.GetRuntime().time.frameCount);
+            self.GetRuntime().Prefs().SetInt("b", self.GetRuntime().time.frameCount);
+        };
+    });
+    runner.Frames(3);
+    EXPECT_EQ(counting.writesPerCommit, (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(counting.inner.GetInt("a", 0), 3);
+}
+
+TEST(Runtime, RandomDrawsAreUniformOverTheHalfOpenRangeAndReproducible) {
+    Engine::Random first(42), second(42);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const int value = first.Range(0, 5);
+        EXPECT_EQ(value, second.Range(0, 5));
+        ASSERT_GE(value, 0);
+        ASSERT_LT(value, 5);
+        seen.insert(value);
+    }
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(first.Range(3, 3), 3);
+    EXPECT_EQ(first.Range(-2, -1), -2);
+}
+
+TEST(Runtime, OnlyAllowedHttpsAddressesReachTheOpener) {
+    Engine::Runtime runtime;
+    runtime.log.echoToStderr = false;
+    runtime.allowedHosts = {"play.example.org"};
+    std::vector<std::string> opened;
+    runtime.urlOpener = [&](const std::string& address) { opened.push_back(address); };
+    const struct {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"https://play.example.org/store?id=1", true},
+        {"https://PLAY.example.org", true},
+        {"http://play.example.org/", false},
+        {"https://play.example.org.evil.test/", false},
+        {"https://user@play.example.org/", false},
+        {"https://other.example.org/", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runtime.OpenURL(c.address), c.opens) << c.address;
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST(Runtime, QualityLevelsApplyTheirRenderSettings) {
+    Engine::Runtime runtime;
+    runtime.quality.SetLevel(0);
+    ASSERT_TRUE(runtime.quality.activeRenderSettings);
+    EXPECT_EQ(runtime.quality.activeRenderSettings->name, "Low");
+    runtime.quality.SetLevel(9);
+    EXPECT_EQ(runtime.quality.Level(), 2);
+    EXPECT_EQ(runtime.quality.activeRenderSettings->name, "High");
+}
+
+TEST(Runtime, AudioSourcePlaysForTheClipLengthAndMixerKnowsItsGroups) {
+    HeadlessRunner runner;
+    Engine::AudioSource* source = nullptr;
+    EngineTest::LoadScene(runner, [&](Scene& scene) {
+        source = &scene.CreateObject("speaker").AddComponent<Engine::AudioSource>();
+        auto clip = std::make_shared<Engine::AudioClip>();
+        clip->sampleRate = 1000;
+        clip->samples.resize(100);  // 0.1 s
+        source->clip = clip;
+    });
+    EXPECT_FALSE(source->IsPlaying());
+    source->Play();
+    EXPECT_TRUE(source->IsPlaying());
+    runner.Frames(5);
+    EXPECT_TRUE(source->IsPlaying());
+    runner.Frames(2);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_TRUE(runner.runtime.mixer.SetFloat("Sound", 40));
+    EXPECT_FALSE(runner.runtime.mixer.SetFloat("Nothing", 1));
+    EXPECT_EQ(runner.runtime.mixer.GetFloat("Sound"), 40.0f);
+}

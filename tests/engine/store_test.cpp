@@ -1,0 +1,642 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/data_dir.h"
+#include "engine/memory_store.h"
+#include "engine/sqlite_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::MemoryPreferencesStore;
+using Engine::PreferencesStore;
+using Engine::SqlitePreferencesStore;
+using Engine::StoreLog;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using Type = PreferencesStore::ValueType;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "ringfolio-store-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct LogCapture {
+    std::vector<std::string> errors;
+    std::vector<std::string> infos;
+    StoreLog Sink() {
+        return [this](bool isError, const std::string& line) {
+            (isError ? errors : infos).push_back(line);
+        };
+    }
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+using Row = std::tuple<std::string, Type, int, float>;
+
+std::vector<Row> Rows(const PreferencesStore& store) {
+    std::vector<Row> rows;
+    for (const auto& entry : store.Entries()) {
+        rows.emplace_back(entry.key, entry.type, entry.type == Type::Int ? entry.intValue : 0,
+                          entry.type == Type::Float ? entry.floatValue : 0.0f);
+    }
+    return rows;
+}
+
+// Keys are outside input: none of these may change the SQL that stores them.
+const std::vector<std::string>& AwkwardKeys() {
+    static const std::vector<std::string> keys = {
+        "it's",
+        "\"quoted\"",
+        "'); DROP TABLE int_prefs; --",
+        "x' OR '1'='1",
+        "?1 ?2 :name @name $name",
+        "",
+        "\xc3\x9cnic\xc3\xb8"
+        "de \xe7\x94\xbb",
+        std::string("nul\0inside", 10),
+        "not UTF-8: \xff\xfe\xc3",
+        std::string(1000, 'k'),
+    };
+    return keys;
+}
+
+// One case of the behaviour every store shares: writes, then checks that
+// must hold right away and, for a file store, after a reopen as well.
+struct StoreCase {
+    const char* name;
+    std::function<void(PreferencesStore&)> write;
+    std::function<void(const PreferencesStore&)> check;
+};
+
+const std::vector<StoreCase>& SharedCases() {
+    static const std::vector<StoreCase> cases = {
+        {"absent keys read the caller's default", [](PreferencesStore&) {},
+         [](const PreferencesStore& store) {
+             EXPECT_EQ(store.GetInt("money", 3000), 3000);
+             EXPECT_EQ(store.GetInt("tokens"), 0);
+             EXPECT_EQ(store.GetFloat("musicVolume", 75), 75);
+             EXPECT_EQ(store.GetFloat("soundVolume"), 0);
+             EXPECT_THAT(store.Entries(), IsEmpty());
+         }},
+        {"an int and a float of the same name are separate entries",
+         [](PreferencesStore& store) {
+             store.SetInt("x", 7);
+             store.SetFloat("x", 2.5f);
+             store.SetInt("onlyInt", 1);
+             store.SetFloat("onlyFloat", 1.5f);
+         },
+         [](const PreferencesStore& store) {
+             EXPECT_EQ(store.GetInt("x"), 7);
+             EXPECT_EQ(store.GetFloat("x"), 2.5f);
+             EXPECT_EQ(store.GetFloat("onlyInt", -1), -1);
+             EXPECT_EQ(store.GetInt("onlyFloat", -1), -1);
+             EXPECT_THAT(store.Entries(), SizeIs(4));
+         }},
+        {"a second write replaces the first",
+         [](PreferencesStore& store) {
+             store.SetInt("money", 3000);
+             store.SetFloat("cameraSensitivity", 0.1f);
+             store.SetInt("money", 2500);
+             store.SetFloat("cameraSensitivity", 0.7f);
+         },
+         [](const PreferencesStore& store) {
+             EXPECT_EQ(store.GetInt("money"), 2500);
+             EXPECT_EQ(store.GetFloat("cameraSensitivity"), 0.7f);
+             EXPECT_THAT(store.Entries(), SizeIs(2));
+         }},
+        {"entries are sorted by key, ints before floats",
+         [](PreferencesStore& store) {
+             store.SetFloat("b", 1);
+             store.SetInt("c", 3);
+             store.SetInt("b", 2);
+             store.SetFloat("a", 4);
+             store.SetInt("B", 5);
+         },
+         [](const PreferencesStore& store) {
+             EXPECT_EQ(Rows(store), (std::vector<Row>{{"B", Type::Int, 5, 0.0f},
+                                                      {"a", Type::Float, 0, 4.0f},
+                                                      {"b", Type::Int, 2, 0.0f},
+                                                      {"b", Type::Float, 0, 1.0f},
+                                                      {"c", Type::Int, 3, 0.0f}}));
+         }},
+        {"values at the ends of their range come back exactly",
+         [](PreferencesStore& store) {
+             store.SetInt("min", std::numeric_limits<int>::min());
+             store.SetInt("max", std::numeric_limits<int>::max());
+             store.SetFloat("tenth", 0.1f);
+             store.SetFloat("max", std::numeric_limits<float>::max());
+             store.SetFloat("denormal", std::numeric_limits<float>::denorm_min());
+             store.SetFloat("inf", -std::numeric_limits<float>::infinity());
+         },
+         [](const PreferencesStore& store) {
+             EXPECT_EQ(store.GetInt("min"), std::numeric_limits<int>::min());
+             EXPECT_EQ(store.GetInt("max"), std::numeric_limits<int>::max());
+             EXPECT_EQ(store.GetFloat("tenth"), 0.1f);
+             EXPECT_EQ(store.GetFloat("max"), std::numeric_limits<float>::max());
+             EXPECT_EQ(store.GetFloat("denormal"), std::numeric_limits<float>::denorm_min());
+             EXPECT_EQ(store.GetFloat("inf"), -std::numeric_limits<float>::infinity());
+         }},
+        {"keys with quotes, SQL text and odd bytes are kept unchanged",
+         [](PreferencesStore& store) {
+             int n = 0;
+             for (const auto& key : AwkwardKeys()) {
+                 store.SetInt(key, ++n);
+                 store.SetFloat(key, n + 0.5f);
+             }
+         },
+         [](const PreferencesStore& store) {
+             int n = 0;
+             for (const auto& key : AwkwardKeys()) {
+                 ++n;
+                 EXPECT_EQ(store.GetInt(key), n) << key;
+                 EXPECT_EQ(store.GetFloat(key), n + 0.5f) << key;
+             }
+             EXPECT_THAT(store.Entries(), SizeIs(2 * AwkwardKeys().size()));
+         }},
+    };
+    return cases;
+}
+
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<PreferencesStore>(const fs::path&, StoreLog)> open;
+    bool persistent;
+};
+
+void PrintTo(const StoreKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+class StoreContract : public ::testing::TestWithParam<StoreKind> {};
+
+TEST_P(StoreContract, SharedCases) {
+    for (const StoreCase& c : SharedCases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        LogCapture log;
+        const fs::path path = dir.Path() / "prefs.db";
+        auto store = GetParam().open(path, log.Sink());
+        c.write(*store);
+        c.check(*store);
+        if (GetParam().persistent) {
+            store->Commit();
+            store.reset();
+            SCOPED_TRACE("after reopening");
+            c.check(*GetParam().open(path, log.Sink()));
+        }
+        EXPECT_THAT(log.errors, IsEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, StoreContract,
+    ::testing::Values(StoreKind{"Memory",
+                                [](const fs::path&, StoreLog) {
+                                    return std::make_unique<MemoryPreferencesStore>();
+                                },
+                                false},
+                      StoreKind{"Sqlite",
+                                [](const fs::path& path, StoreLog log) {
+                                    return std::make_unique<SqlitePreferencesStore>(path,
+                                                                                    std::move(log));
+                                },
+                                true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+class SqliteStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SqlitePreferencesStore> Open() {
+        return std::make_unique<SqlitePreferencesStore>(path, log.Sink());
+    }
+
+    TempDir dir;
+    fs::path path = dir.Path() / "prefs.db";
+    LogCapture log;
+};
+
+TEST_F(SqliteStoreTest, OnlyCommittedWritesReachTheFile) {
+    auto writer = Open();
+    ASSERT_TRUE(writer->IsPersistent());
+    writer->SetInt("money", 100);
+    writer->Commit();
+    writer->SetInt("money", 250);
+    writer->SetFloat("musicVolume", 40);
+
+    // A second handle sees the file, not the writer's memory.
+    EXPECT_EQ(Open()->GetInt("money"), 100);
+    EXPECT_EQ(Open()->GetFloat("musicVolume", 75), 75);
+    EXPECT_EQ(writer->GetInt("money"), 250);
+
+    writer->Commit();
+    EXPECT_EQ(Open()->GetInt("money"), 250);
+    EXPECT_EQ(Open()->GetFloat("musicVolume", 75), 40);
+
+    writer->SetInt("tokens", 9);
+    writer.reset();
+    EXPECT_EQ(Open()->GetInt("tokens"), 9) << "the destructor commits";
+    EXPECT_THAT(log.errors, IsEmpty());
+}
+
+TEST_F(SqliteStoreTest, NanIsKeptInMemoryAndDoesNotBlockOtherWrites) {
+    auto store = Open();
+    store->SetFloat("cameraSensitivity", 0.5f);
+    store->Commit();
+    store->SetFloat("cameraSensitivity", std::nanf(""));
+    store->SetInt("money", 7);
+    store->Commit();
+    EXPECT_TRUE(std::isnan(store->GetFloat("cameraSensitivity")));
+    ASSERT_THAT(log.errors, SizeIs(1));
+    EXPECT_THAT(log.errors[0], HasSubstr("cameraSensitivity"));
+
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("money"), 7);
+    EXPECT_EQ(reopened->GetFloat("cameraSensitivity"), 0.5f);
+}
+
+// A child writes the frame number under several keys each frame and commits;
+// killed at a random point, the file must hold one whole frame.
+TEST_F(SqliteStoreTest, KilledWriterLeavesTheLastCommittedFrame) {
+    const std::vector<std::string> keys = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int resume = Open()->GetInt("a");
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            SqlitePreferencesStore store(path, [](bool, const std::string&) {});
+            for (int frame = store.GetInt("a") + 1;; ++frame) {
+                for (const auto& key : keys)
+                    store.SetInt(key, frame);
+                store.SetFloat("a", static_cast<float>(frame));
+                store.Commit();
+                if (::write(fds[1], &frame, sizeof frame) != sizeof frame) ::_exit(1);
+            }
+        }
+        ::close(fds[1]);
+        int committed = 0;
+        const int target = resume + 10 + 7 * round;
+        while (committed < target) {
+            ASSERT_EQ(::read(fds[0], &committed, sizeof committed),
+                      static_cast<ssize_t>(sizeof committed));
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        auto store = Open();
+        int frame = store->GetInt("a");
+        EXPECT_GE(frame, committed);
+        for (const auto& key : keys)
+            EXPECT_EQ(store->GetInt(key), frame) << key;
+        EXPECT_EQ(store->GetFloat("a"), static_cast<float>(frame));
+    }
+    EXPECT_THAT(log.errors, IsEmpty());
+}
+
+// Stands in for a full disk: files may not grow past the cap.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit capped = old_;
+        capped.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() { Lift(); }
+    void Lift() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    sighandler_t oldHandler_;
+};
+
+TEST_F(SqliteStoreTest, FailedCommitIsLoggedOnceAndRetried) {
+    auto store = Open();
+    store->SetInt("money", 1);
+    store->Commit();
+    const std::string bigKey(200 * 1024, 'k');
+    {
+        FileSizeCap cap(fs::file_size(path.string() + "-wal") + 16 * 1024);
+        store->SetInt(bigKey, 2);
+        store->SetInt("money", 3);
+        store->Commit();
+        store->Commit();
+        ASSERT_THAT(log.errors, SizeIs(1));
+        EXPECT_THAT(log.errors[0], HasSubstr("could not save 2 changes"));
+        EXPECT_EQ(store->GetInt("money"), 3) << "the value stays in memory";
+        EXPECT_EQ(Open()->GetInt("money"), 1) << "nothing of the failed commit is on disk";
+    }
+    store->Commit();
+    EXPECT_THAT(log.errors, SizeIs(1));
+    EXPECT_THAT(log.infos, testing::Contains(HasSubstr("saving again")));
+    store.reset();
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("money"), 3);
+    EXPECT_EQ(reopened->GetInt(bigKey), 2);
+}
+
+// Builds a database with SQLite directly, as another program might.
+void MakeDatabase(const fs::path& path, const char* sql, bool leaveWal = false) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    if (leaveWal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+constexpr const char* kGoodSchema =
+    "CREATE TABLE meta(name TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL);"
+    "CREATE TABLE int_prefs(key TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL);"
+    "CREATE TABLE float_prefs(key TEXT NOT NULL PRIMARY KEY, value REAL NOT NULL);";
+
+std::string Garbage(size_t size) {
+    std::string bytes(size, '\0');
+    unsigned state = 12345;
+    for (char& byte : bytes)
+        byte = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    return bytes;
+}
+
+struct BadFile {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;  // part of the error line
+};
+
+void PrintTo(const BadFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+class SqliteBadFileTest : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(SqliteBadFileTest, IsMovedAsideUntouchedAndTheStoreStartsEmpty) {
+    TempDir dir;
+    const fs::path path = dir.Path() / "prefs.db";
+    const fs::path wal = path.string() + "-wal";
+    GetParam().make(path);
+    const std::string original = ReadBytes(path);
+    const std::optional<std::string> originalWal =
+        fs::exists(wal) ? std::optional(ReadBytes(wal)) : std::nullopt;
+
+    LogCapture log;
+    auto store = std::make_unique<SqlitePreferencesStore>(path, log.Sink());
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_THAT(store->Entries(), IsEmpty());
+
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("prefs.db.corrupt-") && !name.ends_with("-wal") &&
+            !name.ends_with("-shm")) {
+            aside.push_back(entry.path());
+        }
+    }
+    ASSERT_THAT(aside, SizeIs(1));
+    EXPECT_EQ(ReadBytes(aside[0]), original);
+    if (originalWal) {
+        EXPECT_EQ(ReadBytes(aside[0].string() + "-wal"), *originalWal);
+    }
+
+    ASSERT_THAT(log.errors, SizeIs(1));
+    EXPECT_THAT(log.errors[0], HasSubstr(path.string()));
+    EXPECT_THAT(log.errors[0], HasSubstr(aside[0].string()));
+    EXPECT_THAT(log.errors[0], HasSubstr(GetParam().reason));
+
+    // The new file at the old path is a working store.
+    store->SetInt("money", 3000);
+    store.reset();
+    LogCapture again;
+    SqlitePreferencesStore reopened(path, again.Sink());
+    EXPECT_EQ(reopened.GetInt("money"), 3000);
+    EXPECT_THAT(again.errors, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SqliteBadFileTest,
+    ::testing::Values(
+        BadFile{"GarbageBytes", [](const fs::path& p) { WriteBytes(p, Garbage(8192)); },
+                "not a database"},
+        BadFile{"ShortText", [](const fs::path& p) { WriteBytes(p, "my notes\n"); },
+                "not a database"},
+        BadFile{"DamagedPage",
+                [](const fs::path& p) {
+                    MakeDatabase(p, kGoodSchema);
+                    std::string bytes = ReadBytes(p);
+                    // Page 1 intact, every later page (the tables) overwritten.
+                    bytes.replace(4096, bytes.size() - 4096, Garbage(bytes.size() - 4096));
+                    WriteBytes(p, bytes);
+                },
+                ""},
+        BadFile{"OtherSchema",
+                [](const fs::path& p) {
+                    MakeDatabase(p,
+                                 "CREATE TABLE scores(player TEXT, points INTEGER);"
+                                 "INSERT INTO scores VALUES('ann', 12);");
+                },
+                "unexpected table 'scores'"},
+        BadFile{"MissingTable",
+                [](const fs::path& p) {
+                    MakeDatabase(p,
+                                 "CREATE TABLE meta(name TEXT NOT NULL PRIMARY KEY, value "
+                                 "INTEGER NOT NULL); INSERT INTO meta VALUES('format', 1);");
+                },
+                "no table 'int_prefs'"},
+        BadFile{"WrongColumnType",
+                [](const fs::path& p) {
+                    MakeDatabase(p,
+                                 "CREATE TABLE meta(name TEXT NOT NULL PRIMARY KEY, value "
+                                 "INTEGER NOT NULL); INSERT INTO meta VALUES('format', 1);"
+                                 "CREATE TABLE int_prefs(key TEXT NOT NULL PRIMARY KEY, value "
+                                 "TEXT NOT NULL);"
+                                 "CREATE TABLE float_prefs(key TEXT NOT NULL PRIMARY KEY, value "
+                                 "REAL NOT NULL);");
+                },
+                "unexpected columns in table 'int_prefs'"},
+        BadFile{
+            "NewerFormat",
+            [](const fs::path& p) {
+                MakeDatabase(
+                    p,
+                    (std::string(kGoodSchema) + "INSERT INTO meta VALUES('format', 2);").c_str());
+            },
+            "format version 2"},
+        BadFile{"TextUnderAnIntKey",
+                [](const fs::path& p) {
+                    MakeDatabase(p, (std::string(kGoodSchema) +
+                                     "INSERT INTO meta VALUES('format', 1);"
+                                     "INSERT INTO int_prefs VALUES('money', 'lots');")
+                                        .c_str());
+                },
+                "integer 'money'"},
+        BadFile{"TriggerOnATable",
+                [](const fs::path& p) {
+                    MakeDatabase(p, (std::string(kGoodSchema) +
+                                     "INSERT INTO meta VALUES('format', 1);"
+                                     "CREATE TRIGGER wipe AFTER INSERT ON int_prefs "
+                                     "BEGIN DELETE FROM float_prefs; END;")
+                                        .c_str());
+                },
+                "unexpected trigger 'wipe'"},
+        // The foreign rows live only in the WAL: opening must not checkpoint
+        // them into the main file, and the WAL must move with it.
+        BadFile{"OtherSchemaWithWal",
+                [](const fs::path& p) {
+                    MakeDatabase(p,
+                                 "PRAGMA journal_mode=WAL;"
+                                 "CREATE TABLE scores(player TEXT, points INTEGER);"
+                                 "INSERT INTO scores VALUES('ann', 12);",
+                                 true);
+                    ASSERT_TRUE(fs::exists(p.string() + "-wal"));
+                },
+                "unexpected table 'scores'"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SqliteStoreTest, MovingAsideNeverReplacesAnExistingFile) {
+    WriteBytes(path, Garbage(4096));
+    // Take the plain name for this second and the next few.
+    std::vector<fs::path> taken;
+    for (std::time_t t = std::time(nullptr), end = t + 5; t < end; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        taken.push_back(path.string() + ".corrupt-" + stamp);
+        WriteBytes(taken.back(), "taken");
+    }
+    auto store = Open();
+    for (const auto& name : taken)
+        EXPECT_EQ(ReadBytes(name), "taken") << name;
+    ASSERT_THAT(log.errors, SizeIs(1));
+    bool found = false;
+    for (const auto& name : taken) {
+        const fs::path second = name.string() + "-2";
+        if (fs::exists(second)) {
+            EXPECT_EQ(ReadBytes(second), Garbage(4096));
+            EXPECT_THAT(log.errors[0], HasSubstr(second.string()));
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(SqliteStoreTest, EmptyFileIsInitialisedInPlace) {
+    WriteBytes(path, "");
+    auto store = Open();
+    EXPECT_TRUE(store->IsPersistent());
+    EXPECT_THAT(log.errors, IsEmpty());
+    store->SetInt("money", 5);
+    store.reset();
+    EXPECT_EQ(Open()->GetInt("money"), 5);
+}
+
+// Sets or clears environment variables for one scope.
+class EnvOverride {
+public:
+    EnvOverride(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~EnvOverride() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DataDirectory, FollowsXdgDataHomeThenHome) {
+    struct Case {
+        const char* xdgDataHome;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/ann", "/data/xdg/ringfolio"},
+        {nullptr, "/home/ann", "/home/ann/.local/share/ringfolio"},
+        {"", "/home/ann", "/home/ann/.local/share/ringfolio"},
+        {"relative/xdg", "/home/ann", "/home/ann/.local/share/ringfolio"},
+    };
+    for (const Case& c : cases) {
+        EnvOverride xdg("XDG_DATA_HOME", c.xdgDataHome);
+        EnvOverride home("HOME", c.home);
+        EXPECT_EQ(Engine::DefaultDataDirectory(), fs::path(c.expected))
+            << (c.xdgDataHome ? c.xdgDataHome : "(unset)");
+    }
+    EnvOverride xdg("XDG_DATA_HOME", nullptr);
+    EnvOverride home("HOME", nullptr);
+    const fs::path fromPasswd = Engine::DefaultDataDirectory();
+    if (!fromPasswd.empty()) {
+        EXPECT_TRUE(fromPasswd.is_absolute());
+        EXPECT_EQ(fromPasswd.filename(), "ringfolio");
+    }
+}
+
+TEST(DataDirectory, OpeningCreatesTheDirectory) {
+    TempDir dir;
+    const fs::path dataDir = dir.Path() / "share" / "ringfolio";
+    LogCapture log;
+    {
+        auto store = Engine::OpenPreferencesStore(dataDir, log.Sink());
+        EXPECT_TRUE(store->IsPersistent());
+        EXPECT_EQ(store->Path(), dataDir / "prefs.db");
+        store->SetInt("money", 3000);
+    }
+    EXPECT_EQ(fs::status(dataDir).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(Engine::OpenPreferencesStore(dataDir, log.Sink())->GetInt("money"), 3000);
+    EXPECT_THAT(log.errors, IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "engine_fixtures.h"
+
+using Engine::Button;
+using Engine::Dropdown;
+using Engine::GameObject;
+using Engine::Rect;
+using Engine::Scene;
+using Engine::Slider;
+using Engine::Vec2;
+
+namespace {
+
+GameObject& Widget(GameObject& parent, const char* name, Rect rect) {
+    GameObject& object = parent.AddChild(name);
+    object.AddComponent<Engine::UIRect>().rect = rect;
+    return object;
+}
+
+struct UITest : ::testing::Test {
+    std::vector<std::string> journal;  // outlives the runner's scene
+    Engine::HeadlessRunner runner;
+    GameObject* canvas = nullptr;
+    Button* button = nullptr;
+    Slider* slider = nullptr;
+    Dropdown* dropdown = nullptr;
+    GameObject* overlay = nullptr;
+    std::vector<float> sliderChanges;
+    std::vector<int> dropdownChanges;
+    int clicks = 0;
+
+    void SetUp() override {
+        EngineTest::LoadScene(runner, [this](Scene& scene) {
+            canvas = &scene.CreateObject("canvas");
+            canvas->AddComponent<Engine::Canvas>();
+            canvas->AddComponent<Engine::UIRect>().stretch = true;
+            GameObject& buttonObject = Widget(*canvas, "button", {100, 100, 400, 200});
+            buttonObject.AddComponent<Engine::Image>();
+            button = &buttonObject.AddComponent<Button>();
+            button->AddListener([this] { ++clicks; });
+            buttonObject.AddChild("label").AddComponent<Engine::Text>().text = "Play";
+            GameObject& sliderObject = Widget(*canvas, "slider", {100, 400, 800, 100});
+            slider = &sliderObject.AddComponent<Slider>();
+            slider->minValue = 0;
+            slider->maxValue = 100;
+            slider->AddListener([this](float value) { sliderChanges.push_back(value); });
+            GameObject& dropdownObject = Widget(*canvas, "dropdown", {100, 600, 400, 100});
+            dropdown = &dropdownObject.AddComponent<Dropdown>();
+            dropdown->options = {"Low", "Medium", "High"};
+            dropdown->AddListener([this](int value) { dropdownChanges.push_back(value); });
+            overlay = &Widget(*canvas, "overlay", {});
+            overlay->GetComponent<Engine::UIRect>()->stretch = true;
+            overlay->AddComponent<Engine::Image>().color = {0, 0, 0, 0.5f};
+            overlay->SetActive(false);
+        });
+        runner.Frames(1);
+    }
+    Vec2 Screen(Vec2 canvasPoint) const { return runner.runtime.canvas.CanvasToScreen(canvasPoint); }
+    void Press(Vec2 canvasPoint) {
+        runner.runtime.QueueInput({Engine::InputEvent::Type::PointerDown, Screen(canvasPoint)});
+        runner.Frames(1);
+    }
+    void Release(Vec2 canvasPoint) {
+        runner.runtime.QueueInput({Engine::InputEvent::Type::PointerUp, Screen(canvasPoint)});
+        runner.Frames(1);
+    }
+};
+
+}  // namespace
+
+TEST_F(UITest, SliderValueFromCodeIsLimitedAndRunsTheActionOnlyWhenItChanges) {
+    const struct {
+        float set;
+        float value;
+        bool runs;
+    } steps[] = {{50, 50, true}, {50, 50, false}, {150, 100, true}, {120, 100, false}, {-3, 0, true}};
+    for (const auto& step : steps) {
+        sliderChanges.clear();
+        slider->SetValue(step.set);
+        EXPECT_EQ(slider->Value(), step.value) << step.set;
+        EXPECT_EQ(sliderChanges.size(), step.runs ? 1u : 0u) << step.set;
+    }
+    slider->wholeNumbers = true;
+    slider->SetValue(10.6f);
+    EXPECT_EQ(slider->Value(), 11);
+}
+
+TEST_F(UITest, DropdownValueIsLimitedToItsOptions) {
+    dropdown->SetValue(2);
+    dropdown->SetValue(7);
+    dropdown->SetValue(-1);
+    EXPECT_EQ(dropdownChanges, (std::vector<int>{2, 0}));
+    // Opening the list and choosing an option.
+    Press({300, 650});
+    Release({300, 650});
+    EXPECT_TRUE(dropdown->expanded);
+    Press(dropdown->OptionRect(1).Center());
+    EXPECT_FALSE(dropdown->expanded);
+    EXPECT_EQ(dropdown->Value(), 1);
+}
+
+TEST_F(UITest, ClickIsPressAndReleaseOnTheSameInteractableButton) {
+    Press({300, 200});
+    EXPECT_TRUE(button->IsPressed());
+    EXPECT_EQ(clicks, 0);
+    Release({300, 200});
+    EXPECT_EQ(clicks, 1);
+
+    Press({300, 200});
+    Release({900, 1800});  // dragged off
+    EXPECT_EQ(clicks, 1);
+
+    button->interactable = false;
+    Press({300, 200});
+    Release({300, 200});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UITest, SliderFollowsADrag) {
+    Press({100 + 200, 450});
+    EXPECT_NEAR(slider->Value(), 25, 1e-3f);
+    runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, Screen({100 + 600, 450})});
+    runner.Frames(1);
+    EXPECT_NEAR(slider->Value(), 75, 1e-3f);
+    Release({100 + 600, 450});
+}
+
+TEST_F(UITest, AnOverlayBlocksWidgetsButNotPressesOnColliders) {
+    Scene& scene = runner.runtime.CurrentScene();
+    auto& camera = scene.CreateObject("camera");
+    camera.AddComponent<Engine::Camera>();
+    camera.GetTransform().localPosition = {0, 0, -10};
+    GameObject& ring = scene.CreateObject("ring");
+    ring.AddComponent<Engine::BoxCollider>().size = {20, 20, 1};
+    ring.AddComponent<EngineTest::Recorder>(&journal, "ring");
+    runner.Frames(1);
+
+    overlay->SetActive(true);
+    Press({300, 200});
+    Release({300, 200});
+    EXPECT_EQ(clicks, 0) << "the overlay takes the press";
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "ring.pointer"), 1);
+}
