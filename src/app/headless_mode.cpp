@@ -2,6 +2,7 @@
 // (docs/automation.md).
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -9,7 +10,7 @@
 #include "board/level_records.h"
 #include "engine/automation.h"
 #include "engine/headless.h"
-#include "engine/memory_store.h"
+#include "engine/data_dir.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 
@@ -19,11 +20,17 @@ namespace {
 
 void Complain(const std::string& text) { std::fprintf(stderr, "ringfolio: %s\n", text.c_str()); }
 
-// The one place the store is opened.
+// The one place the store is opened: <dataDir>/prefs.db, the user's data
+// folder by default. Its diagnostics join the game's log.
 std::unique_ptr<Engine::PreferencesStore> OpenStore(const std::string& dataDir, Engine::Log& log) {
-    (void)dataDir;
-    (void)log;
-    return std::make_unique<Engine::MemoryPreferencesStore>();
+    const std::filesystem::path folder = dataDir.empty() ? Engine::DefaultDataDirectory() : std::filesystem::path(dataDir);
+    return Engine::OpenPreferencesStore(folder, [&log](bool isError, const std::string& message) {
+        if (isError) {
+            log.Error(message);
+        } else {
+            log.Info(message);
+        }
+    });
 }
 
 // The scene the game starts in; other start paths choose theirs here.

@@ -12,8 +12,9 @@ using AppTest::TempDir;
 
 namespace {
 
-std::vector<std::string> Headless(std::vector<std::string> extra = {}) {
-    extra.insert(extra.begin(), "--headless");
+// Always a data folder of the test's own: never the user's saved progress.
+std::vector<std::string> Headless(const TempDir& dir, std::vector<std::string> extra = {}) {
+    extra.insert(extra.begin(), {"--headless", "--data-dir", dir / "data"});
     return extra;
 }
 
@@ -33,7 +34,7 @@ std::vector<Json> Lines(const std::string& text) {
 
 TEST(HeadlessExecutable, EveryCommandAnswers) {
     TempDir dir;
-    Session game(Headless({"--data-dir", dir / "data"}), dir / "stderr");
+    Session game(Headless(dir), dir / "stderr");
 
     EXPECT_EQ(game.Send(R"({"cmd":"scene"})"), Json::parse(R"({"ok":true,"scene":0})"));
     EXPECT_EQ(game.Send(R"({"cmd":"frames","n":2})"), Json::parse(R"({"ok":true,"frame":2})"));
@@ -159,8 +160,9 @@ TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
     input += R"({"cmd":"prefs"})" "\n";
     input += R"({"cmd":"scene"})" "\n";
 
+    TempDir dir;
     std::string out;
-    ASSERT_EQ(AppTest::Run(Headless(), input, &out, nullptr), 0);
+    ASSERT_EQ(AppTest::Run(Headless(dir), input, &out, nullptr), 0);
     const std::vector<Json> responses = Lines(out);
     ASSERT_EQ(responses.size(), cases.size() + 3) << "one response per line";
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -173,12 +175,30 @@ TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
     EXPECT_EQ(responses.back(), Json::parse(R"({"ok":true,"scene":0})")) << "no bad line advanced a frame or load";
 }
 
-TEST(HeadlessExecutable, EndOfInputEndsCleanly) {
+TEST(HeadlessExecutable, EndOfInputEndsCleanlyWithTheStoreCommitted) {
+    TempDir dir;
     std::string out;
-    EXPECT_EQ(AppTest::Run(Headless(), R"({"cmd":"frames","n":3})", &out, nullptr), 0);
-    EXPECT_EQ(out, "{\"ok\":true,\"frame\":3}\n") << "a last line without its newline still counts";
-    EXPECT_EQ(AppTest::Run(Headless(), "", &out, nullptr), 0);
+    EXPECT_EQ(AppTest::Run(Headless(dir), R"({"cmd":"setpref","key":"money","int":42})" "\n"
+                                          R"({"cmd":"frames","n":3})", &out, nullptr), 0);
+    EXPECT_EQ(out, "{\"ok\":true}\n{\"ok\":true,\"frame\":3}\n") << "a last line without its newline counts";
+    EXPECT_EQ(AppTest::Run(Headless(dir), "", &out, nullptr), 0);
     EXPECT_EQ(out, "");
+    EXPECT_EQ(AppTest::Run(Headless(dir), R"({"cmd":"prefs"})" "\n", &out, nullptr), 0);
+    EXPECT_EQ(Json::parse(out).at("prefs").at("money"), Json::parse(R"({"int":42})")) << "kept in the data folder";
+}
+
+TEST(HeadlessExecutable, QuitCommitsAndBadInputLeavesTheStoreIntact) {
+    TempDir dir;
+    std::string out;
+    const std::string session = R"({"cmd":"setpref","key":"money","int":5})" "\n"
+                                R"({"cmd":"setpref","key":"money","int":"x"})" "\n"
+                                "\xff\xfe garbage\n"
+                                R"({"cmd":"setpref","key":"volume","float":1e400})" "\n"
+                                R"({"cmd":"quit"})" "\n"
+                                R"({"cmd":"setpref","key":"money","int":6})" "\n";
+    EXPECT_EQ(AppTest::Run(Headless(dir), session, &out, nullptr), 0);
+    EXPECT_EQ(AppTest::Run(Headless(dir), R"({"cmd":"prefs"})" "\n", &out, nullptr), 0);
+    EXPECT_EQ(Json::parse(out), Json::parse(R"({"ok":true,"prefs":{"money":{"int":5}}})"));
 }
 
 TEST(HeadlessExecutable, ReplayReproducesTheRecordedHash) {
@@ -187,7 +207,7 @@ TEST(HeadlessExecutable, ReplayReproducesTheRecordedHash) {
     std::string hash;
     int frames = 0;
     {
-        Session game(Headless({"--seed", "77", "--record", recording}), dir / "stderr");
+        Session game(Headless(dir, {"--seed", "77", "--record", recording}), dir / "stderr");
         for (const char* line :
              {R"({"cmd":"frames","n":5})", R"({"cmd":"setpref","key":"money","int":250})",
               R"({"cmd":"level","set":{"numberOfColumns":3,"numberOfColors":3,"wallPicture":"testPicture"}})",
@@ -211,7 +231,8 @@ TEST(HeadlessExecutable, ReplayReproducesTheRecordedHash) {
                                R"({"cmd":"hash"})" "\n" R"({"cmd":"scene"})" "\n" R"({"cmd":"prefs"})" "\n" +
                                R"({"cmd":"level"})" "\n";
     std::string out;
-    ASSERT_EQ(AppTest::Run(Headless({"--replay", recording}), script, &out, nullptr), 0);
+    TempDir replayDir;
+    ASSERT_EQ(AppTest::Run(Headless(replayDir, {"--replay", recording}), script, &out, nullptr), 0);
     const std::vector<Json> replayed = Lines(out);
     ASSERT_EQ(replayed.size(), 5u) << out;
     EXPECT_EQ(replayed[1].at("hash"), hash);
@@ -219,7 +240,8 @@ TEST(HeadlessExecutable, ReplayReproducesTheRecordedHash) {
     EXPECT_EQ(replayed[3].at("prefs").at("money"), Json::parse(R"({"int":250})"));
     EXPECT_EQ(replayed[4].at("level").at("wallPicture"), "testPicture");
 
-    ASSERT_EQ(AppTest::Run(Headless({"--seed", "77"}), script, &out, nullptr), 0);
+    TempDir plainDir;
+    ASSERT_EQ(AppTest::Run(Headless(plainDir, {"--seed", "77"}), script, &out, nullptr), 0);
     EXPECT_NE(Lines(out)[1].at("hash"), hash) << "without the replay the state differs";
 }
 
@@ -248,11 +270,11 @@ TEST(HeadlessExecutable, UnusableRecordingsAreRefusedClearly) {
     for (const auto& [file, error] : cases) {
         std::string out;
         std::string err;
-        EXPECT_EQ(AppTest::Run(Headless({"--replay", file}), R"({"cmd":"scene"})" "\n", &out, &err), 2) << file;
+        EXPECT_EQ(AppTest::Run(Headless(dir, {"--replay", file}), R"({"cmd":"scene"})" "\n", &out, &err), 2) << file;
         EXPECT_NE(err.find(error), std::string::npos) << err;
         EXPECT_EQ(out, "") << "nothing runs on a bad recording";
     }
     std::string err;
-    EXPECT_EQ(AppTest::Run(Headless({"--record", dir / "no/such/folder/r.jsonl"}), "", nullptr, &err), 2);
+    EXPECT_EQ(AppTest::Run(Headless(dir, {"--record", dir / "no/such/folder/r.jsonl"}), "", nullptr, &err), 2);
     EXPECT_NE(err.find("cannot write the recording"), std::string::npos) << err;
 }
