@@ -93,6 +93,35 @@ TEST(HeadlessExecutable, EveryCommandAnswers) {
     EXPECT_EQ(game.Wait(), 0);
 }
 
+// Tap by path on whatever scene 0 shows: the first active UI rect works, an
+// object with neither a rect nor a collider is refused.
+TEST(HeadlessExecutable, TapByPath) {
+    TempDir dir;
+    Session game(Headless(dir), dir / "stderr");
+    const Json everything = game.Send(R"({"cmd":"find","kind":"Transform"})");
+    std::string withRect;
+    std::string withNothing;
+    for (const Json& object : everything.at("objects")) {
+        bool rect = false;
+        bool collider = false;
+        for (const Json& component : object.at("components")) {
+            rect = rect || component.at("kind") == "UIRect";
+            const std::string kind = component.at("kind");
+            collider = collider || kind.find("Collider") != std::string::npos;
+        }
+        if (rect && object.at("activeInHierarchy") == true && withRect.empty()) withRect = object.at("path");
+        if (!rect && !collider && object.at("activeInHierarchy") == true && withNothing.empty()) {
+            withNothing = object.at("path");
+        }
+    }
+    if (withRect.empty() || withNothing.empty()) GTEST_SKIP() << "scene 0 has no such objects";
+    const Json tapped = game.Send(Json{{"cmd", "tap"}, {"path", withRect}}.dump());
+    EXPECT_EQ(tapped.at("ok"), true) << tapped.dump();
+    EXPECT_EQ(tapped.at("frame"), 2);
+    const std::string error = ErrorOf(game.Send(Json{{"cmd", "tap"}, {"path", withNothing}}.dump()));
+    EXPECT_NE(error.find("has no UI rect, and no collider"), std::string::npos) << error;
+}
+
 TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "empty line"},
