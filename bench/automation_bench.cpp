@@ -61,26 +61,30 @@ struct Rig {
 
 void BM_CommandRoundTrip(benchmark::State& state) {
     Rig rig(4);
-    for (auto _ : state) benchmark::DoNotOptimize(rig.driver.HandleLine(R"({"cmd":"frames","n":0})"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.driver.HandleLine(R"({"cmd":"frames","n":0})"));
 }
 BENCHMARK(BM_CommandRoundTrip);
 
 void BM_StateHash(benchmark::State& state) {
     Rig rig(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(rig.driver.Hash());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.driver.Hash());
     state.SetItemsProcessed(state.iterations() * 5 * state.range(0));
 }
 BENCHMARK(BM_StateHash)->Arg(4)->Arg(40);
 
 void BM_ObjectWithGrid(benchmark::State& state) {
     Rig rig(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(rig.driver.HandleLine(R"({"cmd":"object","path":"Board"})"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.driver.HandleLine(R"({"cmd":"object","path":"Board"})"));
 }
 BENCHMARK(BM_ObjectWithGrid)->Arg(4)->Arg(40);
 
 void BM_FindEveryPiece(benchmark::State& state) {
     Rig rig(4);
-    for (auto _ : state) benchmark::DoNotOptimize(rig.driver.HandleLine(R"({"cmd":"find","kind":"Piece"})"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.driver.HandleLine(R"({"cmd":"find","kind":"Piece"})"));
 }
 BENCHMARK(BM_FindEveryPiece);
 

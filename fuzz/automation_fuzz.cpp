@@ -12,7 +12,8 @@ namespace {
 
 void Check(const std::string& response) {
     const auto parsed = Engine::Automation::Json::parse(response, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("ok") || !parsed["ok"].is_boolean()) {
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("ok") ||
+        !parsed["ok"].is_boolean()) {
         std::abort();
     }
 }

@@ -9,8 +9,8 @@
 #include "app/options.h"
 #include "board/level_records.h"
 #include "engine/automation.h"
-#include "engine/headless.h"
 #include "engine/data_dir.h"
+#include "engine/headless.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 
@@ -18,12 +18,15 @@ namespace App {
 
 namespace {
 
-void Complain(const std::string& text) { std::fprintf(stderr, "ringfolio: %s\n", text.c_str()); }
+void Complain(const std::string& text) {
+    std::fprintf(stderr, "ringfolio: %s\n", text.c_str());
+}
 
 // The one place the store is opened: <dataDir>/prefs.db, the user's data
 // folder by default. Its diagnostics join the game's log.
 std::unique_ptr<Engine::PreferencesStore> OpenStore(const std::string& dataDir, Engine::Log& log) {
-    const std::filesystem::path folder = dataDir.empty() ? Engine::DefaultDataDirectory() : std::filesystem::path(dataDir);
+    const std::filesystem::path folder =
+        dataDir.empty() ? Engine::DefaultDataDirectory() : std::filesystem::path(dataDir);
     return Engine::OpenPreferencesStore(folder, [&log](bool isError, const std::string& message) {
         if (isError) {
             log.Error(message);
@@ -34,7 +37,9 @@ std::unique_ptr<Engine::PreferencesStore> OpenStore(const std::string& dataDir, 
 }
 
 // The scene the game starts in; other start paths choose theirs here.
-int FirstScene(const Options&, Engine::Runtime&) { return Scenes::kBootScene; }
+int FirstScene(const Options&, Engine::Runtime&) {
+    return Scenes::kBootScene;
+}
 
 // The level record's fields, in declaration order, for the "level" command.
 void VisitLevelData(Engine::FieldVisitor& visitor) {

@@ -57,7 +57,8 @@ public:
     void Visit(std::string_view name, ArrayAccess& value) override {
         Json list = Json::array();
         JsonReader elements(list);
-        for (size_t i = 0; i < value.Size(); ++i) value.VisitElement(i, elements);
+        for (size_t i = 0; i < value.Size(); ++i)
+            value.VisitElement(i, elements);
         Put(name, std::move(list));
     }
 
@@ -153,7 +154,8 @@ public:
         if (!given->is_string()) return Fail(name, "an object path or null", *given);
         const std::string path = given->get<std::string>();
         GameObject* object = scene_ != nullptr ? scene_->Find(path) : nullptr;
-        if (object == nullptr) return Fail(name, "an object path", *given, "no object at that path");
+        if (object == nullptr)
+            return Fail(name, "an object path", *given, "no object at that path");
         Object* target = nullptr;
         if (value.Accepts(object)) {
             target = object;
@@ -182,10 +184,12 @@ public:
         if (!asset) return Fail(name, "an asset name", *given, "there is no asset of that name");
         const std::string expected = value.ExpectedKind();
         if (expected != Asset::KindName() && expected != asset->Kind()) {
-            return Fail(name, "a " + expected, *given, std::string("that asset is a ") + asset->Kind());
+            return Fail(name, "a " + expected, *given,
+                        std::string("that asset is a ") + asset->Kind());
         }
         if (apply_ && !value.Set(asset)) {
-            return Fail(name, "a " + expected, *given, std::string("that asset is a ") + asset->Kind());
+            return Fail(name, "a " + expected, *given,
+                        std::string("that asset is a ") + asset->Kind());
         }
     }
     void Visit(std::string_view name, ArrayAccess&) override {
@@ -248,7 +252,8 @@ public:
     void Number(std::int64_t value) {
         const auto bits = static_cast<std::uint64_t>(value);
         unsigned char bytes[8];
-        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
         Bytes(bytes, sizeof bytes);
     }
     void Text(std::string_view text) {
@@ -320,7 +325,8 @@ public:
     void Visit(std::string_view name, ArrayAccess& value) override {
         Name(name, 'l');
         hasher_.Number(static_cast<std::int64_t>(value.Size()));
-        for (size_t i = 0; i < value.Size(); ++i) value.VisitElement(i, *this);
+        for (size_t i = 0; i < value.Size(); ++i)
+            value.VisitElement(i, *this);
     }
 
 private:
@@ -346,16 +352,19 @@ Json FieldsJson(const std::function<void(FieldVisitor&)>& visit) {
 }
 
 Json ComponentJson(Component& component) {
-    return Json{{"kind", component.Kind()},
-                {"enabled", component.IsEnabled()},
-                {"fields", FieldsJson([&](FieldVisitor& visitor) { component.VisitFields(visitor); })}};
+    return Json{
+        {"kind", component.Kind()},
+        {"enabled", component.IsEnabled()},
+        {"fields", FieldsJson([&](FieldVisitor& visitor) { component.VisitFields(visitor); })}};
 }
 
 Json ObjectJson(GameObject& object) {
     Json children = Json::array();
-    for (const auto& child : object.Children()) children.push_back(child->name);
+    for (const auto& child : object.Children())
+        children.push_back(child->name);
     Json components = Json::array();
-    for (const auto& component : object.Components()) components.push_back(ComponentJson(*component));
+    for (const auto& component : object.Components())
+        components.push_back(ComponentJson(*component));
     const Transform& transform = object.GetTransform();
     return Json{{"name", object.name},
                 {"path", object.Path()},

@@ -39,7 +39,8 @@ struct Bad {
 void OnlyKeys(const Json& line, std::initializer_list<const char*> keys) {
     for (const auto& [key, value] : line.items()) {
         bool known = false;
-        for (const char* allowed : keys) known = known || key == allowed;
+        for (const char* allowed : keys)
+            known = known || key == allowed;
         if (!known) throw Bad{"unknown key '" + key + "'"};
     }
 }
@@ -62,8 +63,8 @@ int WholeNumber(const Json& value, const char* key, std::int64_t least) {
         fits = number <= most;
     }
     if (!fits || number < least) {
-        throw Bad{std::string("\"") + key + "\" must be a whole number from " + std::to_string(least) +
-                  " to " + std::to_string(most)};
+        throw Bad{std::string("\"") + key + "\" must be a whole number from " +
+                  std::to_string(least) + " to " + std::to_string(most)};
     }
     return static_cast<int>(number);
 }
@@ -77,12 +78,14 @@ float FiniteFloat(const Json& value, const char* key) {
 
 void ReadHeader(const Json& line, Recording& out) {
     if (!line.is_object() || line.value("format", Json()) != kRecordingFormat) {
-        throw Bad{std::string("not a recording: the first line must be a header with \"format\":\"") +
-                  kRecordingFormat + "\""};
+        throw Bad{
+            std::string("not a recording: the first line must be a header with \"format\":\"") +
+            kRecordingFormat + "\""};
     }
     const Json& version = Required(line, "version");
     if (!version.is_number_integer() || version.get<std::int64_t>() != kRecordingVersion) {
-        throw Bad{"recording version " + version.dump() + " is not supported (this build reads version " +
+        throw Bad{"recording version " + version.dump() +
+                  " is not supported (this build reads version " +
                   std::to_string(kRecordingVersion) + ")"};
     }
     OnlyKeys(line, {"format", "version", "seed", "screen", "scene", "prefs"});
@@ -138,7 +141,8 @@ void ReadEntry(const Json& line, Recording& out) {
         if (!parsed) throw Bad{"\"input\" must be \"down\", \"move\" or \"up\""};
         InputEvent event;
         event.type = *parsed;
-        event.position = Vec2(FiniteFloat(Required(line, "x"), "x"), FiniteFloat(Required(line, "y"), "y"));
+        event.position =
+            Vec2(FiniteFloat(Required(line, "x"), "x"), FiniteFloat(Required(line, "y"), "y"));
         entry.input = event;
     } else {
         OnlyKeys(line, {"frame", "cmd"});
@@ -218,9 +222,13 @@ void RecordingWriter::Command(int frame, const Json& command) {
     Line(Json{{"frame", frame}, {"cmd", command}});
 }
 
-void RecordingWriter::End(int frame) { Line(Json{{"end", frame}}); }
+void RecordingWriter::End(int frame) {
+    Line(Json{{"end", frame}});
+}
 
-bool RecordingWriter::Good() const { return out_.good(); }
+bool RecordingWriter::Good() const {
+    return out_.good();
+}
 
 void RecordingWriter::Line(const Json& line) {
     out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';

@@ -30,7 +30,7 @@ struct RecordedEntry {
 struct Recording {
     std::uint64_t seed = 0;
     Vec2 screen{0};
-    int scene = 0;  // the scene the session started in
+    int scene = 0;                               // the scene the session started in
     std::vector<PreferencesStore::Entry> prefs;  // the store at the start
     std::vector<RecordedEntry> entries;
     std::optional<int> endFrame;  // absent when the session did not end cleanly

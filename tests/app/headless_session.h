@@ -26,7 +26,8 @@ using Json = nlohmann::ordered_json;
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ringfolio-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ringfolio-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -63,7 +64,8 @@ public:
             std::string exe = RINGFOLIO_EXE;
             argv.push_back(exe.data());
             std::vector<std::string> copies(args);
-            for (std::string& arg : copies) argv.push_back(arg.data());
+            for (std::string& arg : copies)
+                argv.push_back(arg.data());
             argv.push_back(nullptr);
             execv(exe.c_str(), argv.data());
             _exit(127);
@@ -88,7 +90,8 @@ public:
     // The next response line; empty at end of output.
     std::string ReadLine() {
         std::string line;
-        for (int c = fgetc(out_); c != EOF && c != '\n'; c = fgetc(out_)) line.push_back(static_cast<char>(c));
+        for (int c = fgetc(out_); c != EOF && c != '\n'; c = fgetc(out_))
+            line.push_back(static_cast<char>(c));
         return line;
     }
     Json Send(const std::string& line) {
@@ -116,7 +119,8 @@ public:
     std::string Rest() {
         CloseInput();
         std::string rest;
-        for (int c = fgetc(out_); c != EOF; c = fgetc(out_)) rest.push_back(static_cast<char>(c));
+        for (int c = fgetc(out_); c != EOF; c = fgetc(out_))
+            rest.push_back(static_cast<char>(c));
         return rest;
     }
 

@@ -26,7 +26,8 @@ std::string ErrorOf(const Json& response) {
 std::vector<Json> Lines(const std::string& text) {
     std::vector<Json> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(Json::parse(line));
     return lines;
 }
 
@@ -39,14 +40,17 @@ TEST(HeadlessExecutable, EveryCommandAnswers) {
     EXPECT_EQ(game.Send(R"({"cmd":"scene"})"), Json::parse(R"({"ok":true,"scene":0})"));
     EXPECT_EQ(game.Send(R"({"cmd":"frames","n":2})"), Json::parse(R"({"ok":true,"frame":2})"));
     EXPECT_EQ(game.Send(R"({"cmd":"seconds","s":0.5})"), Json::parse(R"({"ok":true,"frame":32})"));
-    EXPECT_EQ(game.Send(R"({"cmd":"load","scene":2})"), Json::parse(R"({"ok":true,"scene":2,"frame":33})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"load","scene":2})"),
+              Json::parse(R"({"ok":true,"scene":2,"frame":33})"));
     EXPECT_EQ(game.Send(R"({"cmd":"scene"})").at("scene"), 2);
 
     Json level = game.Send(
         R"({"cmd":"level","set":{"difficulty":3,"chapterName":"Dogs","numberOfColumns":4,"numberOfColors":3,)"
         R"("ringMaterial":"ringBody","ringPicture":"ringPicture","wallPicture":"testPicture","money":1.5,)"
         R"("isHard":true,"mechanics":1,"rotationAngle":90}})");
-    EXPECT_EQ(level, Json::parse(R"({"ok":true,"level":{"difficulty":3,"chapterName":"Dogs","numberOfColumns":4,
+    EXPECT_EQ(
+        level,
+        Json::parse(R"({"ok":true,"level":{"difficulty":3,"chapterName":"Dogs","numberOfColumns":4,
         "numberOfColors":3,"ringMaterial":"ringBody","ringPicture":"ringPicture","wallPicture":"testPicture",
         "money":1.5,"isHard":true,"mechanics":1,"rotationAngle":90}})"));
     level = game.Send(R"({"cmd":"level","set":{"ringPicture":null,"isHard":false}})");
@@ -66,13 +70,16 @@ TEST(HeadlessExecutable, EveryCommandAnswers) {
     const Json object = game.Send(Json{{"cmd", "object"}, {"path", first.at("path")}}.dump());
     ASSERT_EQ(object.at("ok"), true) << object.dump();
     EXPECT_EQ(object.at("object"), first);
-    for (const char* key : {"name", "path", "active", "activeInHierarchy", "position", "euler", "children"}) {
+    for (const char* key :
+         {"name", "path", "active", "activeInHierarchy", "position", "euler", "children"}) {
         EXPECT_TRUE(object.at("object").contains(key)) << key;
     }
     EXPECT_EQ(object.at("object").at("components")[0].at("kind"), "Transform");
 
-    EXPECT_EQ(game.Send(R"({"cmd":"setpref","key":"money","int":3000})"), Json::parse(R"({"ok":true})"));
-    EXPECT_EQ(game.Send(R"({"cmd":"setpref","key":"soundVolume","float":100})"), Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"setpref","key":"money","int":3000})"),
+              Json::parse(R"({"ok":true})"));
+    EXPECT_EQ(game.Send(R"({"cmd":"setpref","key":"soundVolume","float":100})"),
+              Json::parse(R"({"ok":true})"));
     EXPECT_EQ(game.Send(R"({"cmd":"setpref","key":"money","float":0.5})").at("ok"), true);
     const Json prefs = game.Send(R"({"cmd":"prefs"})");
     EXPECT_EQ(prefs.at("prefs").at("money"), Json::parse(R"({"int":3000,"float":0.5})"))
@@ -82,7 +89,8 @@ TEST(HeadlessExecutable, EveryCommandAnswers) {
     const Json log = game.Send(R"({"cmd":"log"})");
     ASSERT_EQ(log.at("ok"), true);
     EXPECT_TRUE(log.at("lines").is_array());
-    EXPECT_EQ(game.Send(R"({"cmd":"log"})"), Json::parse(R"({"ok":true,"lines":[]})")) << "only new lines";
+    EXPECT_EQ(game.Send(R"({"cmd":"log"})"), Json::parse(R"({"ok":true,"lines":[]})"))
+        << "only new lines";
 
     const Json hash = game.Send(R"({"cmd":"hash"})");
     EXPECT_EQ(hash.at("hash").get<std::string>().size(), 16u);
@@ -109,7 +117,8 @@ TEST(HeadlessExecutable, TapByPath) {
             const std::string kind = component.at("kind");
             collider = collider || kind.find("Collider") != std::string::npos;
         }
-        if (rect && object.at("activeInHierarchy") == true && withRect.empty()) withRect = object.at("path");
+        if (rect && object.at("activeInHierarchy") == true && withRect.empty())
+            withRect = object.at("path");
         if (!rect && !collider && object.at("activeInHierarchy") == true && withNothing.empty()) {
             withNothing = object.at("path");
         }
@@ -118,7 +127,8 @@ TEST(HeadlessExecutable, TapByPath) {
     const Json tapped = game.Send(Json{{"cmd", "tap"}, {"path", withRect}}.dump());
     EXPECT_EQ(tapped.at("ok"), true) << tapped.dump();
     EXPECT_EQ(tapped.at("frame"), 2);
-    const std::string error = ErrorOf(game.Send(Json{{"cmd", "tap"}, {"path", withNothing}}.dump()));
+    const std::string error =
+        ErrorOf(game.Send(Json{{"cmd", "tap"}, {"path", withNothing}}.dump()));
     EXPECT_NE(error.find("has no UI rect, and no collider"), std::string::npos) << error;
 }
 
@@ -139,7 +149,8 @@ TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
         {R"({"cmd":"load","scene":1.5})", "\"scene\" must be a whole number"},
         {R"({"cmd":"load","scene":99999999999999999999999})", "\"scene\" must be a whole number"},
         {R"({"cmd":"level","set":{"stars":3}})", "level has no field 'stars'"},
-        {R"({"cmd":"level","set":{"difficulty":"hard"}})", "field 'difficulty' needs a whole number"},
+        {R"({"cmd":"level","set":{"difficulty":"hard"}})",
+         "field 'difficulty' needs a whole number"},
         {R"({"cmd":"level","set":{"isHard":"yes"}})", "field 'isHard' needs true or false"},
         {R"({"cmd":"level","set":{"ringMaterial":"testPicture"}})", "needs a Material"},
         {R"({"cmd":"level","set":{"wallPicture":"noSuchArt"}})", "there is no asset of that name"},
@@ -174,7 +185,8 @@ TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
         {R"({"cmd":"setpref","int":1})", "missing \"key\""},
         {R"({"cmd":"setpref","key":"","int":1})", "\"key\" must be 1 to 256 bytes"},
         {R"({"cmd":"setpref","key":"a\nb","int":1})", "control characters"},
-        {R"({"cmd":"setpref","key":")" + std::string(300, 'k') + R"(","int":1})", "\"key\" must be 1 to 256"},
+        {R"({"cmd":"setpref","key":")" + std::string(300, 'k') + R"(","int":1})",
+         "\"key\" must be 1 to 256"},
         {R"({"cmd":"log","since":0})", "unknown key 'since' for log"},
         {R"({"cmd":"hash","of":"scene"})", "unknown key 'of' for hash"},
         {R"({"cmd":"quit","now":true})", "unknown key 'now' for quit"},
@@ -184,10 +196,14 @@ TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
         {R"({"cmd":"setpref","key":"x","int":1} trailing)", "malformed JSON"},
         {std::string(2 << 20, ' ') + "{}", "longer than 1048576 bytes"},
     };
-    std::string input = R"({"cmd":"setpref","key":"money","int":7})" "\n";
-    for (const auto& [line, error] : cases) input += line + "\n";
-    input += R"({"cmd":"prefs"})" "\n";
-    input += R"({"cmd":"scene"})" "\n";
+    std::string input = R"({"cmd":"setpref","key":"money","int":7})"
+                        "\n";
+    for (const auto& [line, error] : cases)
+        input += line + "\n";
+    input += R"({"cmd":"prefs"})"
+             "\n";
+    input += R"({"cmd":"scene"})"
+             "\n";
 
     TempDir dir;
     std::string out;
@@ -199,34 +215,55 @@ TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
         EXPECT_NE(error.find(cases[i].second), std::string::npos)
             << "line " << i << ": " << cases[i].first.substr(0, 80) << "\n  answered: " << error;
     }
-    EXPECT_EQ(responses[cases.size() + 1], Json::parse(R"({"ok":true,"prefs":{"money":{"int":7}}})"))
+    EXPECT_EQ(responses[cases.size() + 1],
+              Json::parse(R"({"ok":true,"prefs":{"money":{"int":7}}})"))
         << "no bad setpref wrote anything";
-    EXPECT_EQ(responses.back(), Json::parse(R"({"ok":true,"scene":0})")) << "no bad line advanced a frame or load";
+    EXPECT_EQ(responses.back(), Json::parse(R"({"ok":true,"scene":0})"))
+        << "no bad line advanced a frame or load";
 }
 
 TEST(HeadlessExecutable, EndOfInputEndsCleanlyWithTheStoreCommitted) {
     TempDir dir;
     std::string out;
-    EXPECT_EQ(AppTest::Run(Headless(dir), R"({"cmd":"setpref","key":"money","int":42})" "\n"
-                                          R"({"cmd":"frames","n":3})", &out, nullptr), 0);
-    EXPECT_EQ(out, "{\"ok\":true}\n{\"ok\":true,\"frame\":3}\n") << "a last line without its newline counts";
+    EXPECT_EQ(AppTest::Run(Headless(dir),
+                           R"({"cmd":"setpref","key":"money","int":42})"
+                           "\n"
+                           R"({"cmd":"frames","n":3})",
+                           &out, nullptr),
+              0);
+    EXPECT_EQ(out, "{\"ok\":true}\n{\"ok\":true,\"frame\":3}\n")
+        << "a last line without its newline counts";
     EXPECT_EQ(AppTest::Run(Headless(dir), "", &out, nullptr), 0);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(AppTest::Run(Headless(dir), R"({"cmd":"prefs"})" "\n", &out, nullptr), 0);
-    EXPECT_EQ(Json::parse(out).at("prefs").at("money"), Json::parse(R"({"int":42})")) << "kept in the data folder";
+    EXPECT_EQ(AppTest::Run(Headless(dir),
+                           R"({"cmd":"prefs"})"
+                           "\n",
+                           &out, nullptr),
+              0);
+    EXPECT_EQ(Json::parse(out).at("prefs").at("money"), Json::parse(R"({"int":42})"))
+        << "kept in the data folder";
 }
 
 TEST(HeadlessExecutable, QuitCommitsAndBadInputLeavesTheStoreIntact) {
     TempDir dir;
     std::string out;
-    const std::string session = R"({"cmd":"setpref","key":"money","int":5})" "\n"
-                                R"({"cmd":"setpref","key":"money","int":"x"})" "\n"
+    const std::string session = R"({"cmd":"setpref","key":"money","int":5})"
+                                "\n"
+                                R"({"cmd":"setpref","key":"money","int":"x"})"
+                                "\n"
                                 "\xff\xfe garbage\n"
-                                R"({"cmd":"setpref","key":"volume","float":1e400})" "\n"
-                                R"({"cmd":"quit"})" "\n"
-                                R"({"cmd":"setpref","key":"money","int":6})" "\n";
+                                R"({"cmd":"setpref","key":"volume","float":1e400})"
+                                "\n"
+                                R"({"cmd":"quit"})"
+                                "\n"
+                                R"({"cmd":"setpref","key":"money","int":6})"
+                                "\n";
     EXPECT_EQ(AppTest::Run(Headless(dir), session, &out, nullptr), 0);
-    EXPECT_EQ(AppTest::Run(Headless(dir), R"({"cmd":"prefs"})" "\n", &out, nullptr), 0);
+    EXPECT_EQ(AppTest::Run(Headless(dir),
+                           R"({"cmd":"prefs"})"
+                           "\n",
+                           &out, nullptr),
+              0);
     EXPECT_EQ(Json::parse(out), Json::parse(R"({"ok":true,"prefs":{"money":{"int":5}}})"));
 }
 
@@ -237,11 +274,13 @@ TEST(HeadlessExecutable, ReplayReproducesTheRecordedHash) {
     int frames = 0;
     {
         Session game(Headless(dir, {"--seed", "77", "--record", recording}), dir / "stderr");
-        for (const char* line :
-             {R"({"cmd":"frames","n":5})", R"({"cmd":"setpref","key":"money","int":250})",
-              R"({"cmd":"level","set":{"numberOfColumns":3,"numberOfColors":3,"wallPicture":"testPicture"}})",
-              R"({"cmd":"load","scene":2})", R"({"cmd":"tap","x":0.5,"y":0.5})",
-              R"({"cmd":"drag","from":[0.2,0.7],"to":[0.8,0.7],"s":0.3})", R"({"cmd":"seconds","s":1})"}) {
+        for (
+            const char* line :
+            {R"({"cmd":"frames","n":5})", R"({"cmd":"setpref","key":"money","int":250})",
+             R"({"cmd":"level","set":{"numberOfColumns":3,"numberOfColors":3,"wallPicture":"testPicture"}})",
+             R"({"cmd":"load","scene":2})", R"({"cmd":"tap","x":0.5,"y":0.5})",
+             R"({"cmd":"drag","from":[0.2,0.7],"to":[0.8,0.7],"s":0.3})",
+             R"({"cmd":"seconds","s":1})"}) {
             ASSERT_EQ(game.Send(line).at("ok"), true) << line;
         }
         hash = game.Send(R"({"cmd":"hash"})").at("hash");
@@ -257,8 +296,14 @@ TEST(HeadlessExecutable, ReplayReproducesTheRecordedHash) {
 
     // No seed given: the recording's applies.
     const std::string script = R"({"cmd":"frames","n":)" + std::to_string(frames) + "}\n" +
-                               R"({"cmd":"hash"})" "\n" R"({"cmd":"scene"})" "\n" R"({"cmd":"prefs"})" "\n" +
-                               R"({"cmd":"level"})" "\n";
+                               R"({"cmd":"hash"})"
+                               "\n"
+                               R"({"cmd":"scene"})"
+                               "\n"
+                               R"({"cmd":"prefs"})"
+                               "\n" +
+                               R"({"cmd":"level"})"
+                               "\n";
     std::string out;
     TempDir replayDir;
     ASSERT_EQ(AppTest::Run(Headless(replayDir, {"--replay", recording}), script, &out, nullptr), 0);
@@ -286,24 +331,35 @@ TEST(HeadlessExecutable, UnusableRecordingsAreRefusedClearly) {
         {dir / "missing.jsonl", "cannot open the recording"},
         {write("empty.jsonl", ""), "the file is empty"},
         {write("other.jsonl", "{\"seed\":1}\n"), "line 1: not a recording"},
-        {write("future.jsonl", R"({"format":"ringfolio-recording","version":9})"), "version 9 is not supported"},
-        {write("backwards.jsonl", header + "\n" + R"({"frame":4,"input":"down","x":1,"y":1})" "\n" +
+        {write("future.jsonl", R"({"format":"ringfolio-recording","version":9})"),
+         "version 9 is not supported"},
+        {write("backwards.jsonl", header + "\n" +
+                                      R"({"frame":4,"input":"down","x":1,"y":1})"
+                                      "\n" +
                                       R"({"frame":3,"input":"up","x":1,"y":1})"),
          "line 3: frame numbers must not go backwards"},
         {write("tap.jsonl", header + "\n" + R"({"frame":4,"cmd":{"cmd":"tap","x":0,"y":0}})"),
          "frame 4: 'tap' is not a command that is replayed"},
-        {write("screen.jsonl",
-               R"({"format":"ringfolio-recording","version":1,"seed":1,"screen":[10,10],"scene":0,"prefs":{}})"),
+        {write(
+             "screen.jsonl",
+             R"({"format":"ringfolio-recording","version":1,"seed":1,"screen":[10,10],"scene":0,"prefs":{}})"),
          "screen of 10 x 10"},
     };
     for (const auto& [file, error] : cases) {
         std::string out;
         std::string err;
-        EXPECT_EQ(AppTest::Run(Headless(dir, {"--replay", file}), R"({"cmd":"scene"})" "\n", &out, &err), 2) << file;
+        EXPECT_EQ(AppTest::Run(Headless(dir, {"--replay", file}),
+                               R"({"cmd":"scene"})"
+                               "\n",
+                               &out, &err),
+                  2)
+            << file;
         EXPECT_NE(err.find(error), std::string::npos) << err;
         EXPECT_EQ(out, "") << "nothing runs on a bad recording";
     }
     std::string err;
-    EXPECT_EQ(AppTest::Run(Headless(dir, {"--record", dir / "no/such/folder/r.jsonl"}), "", nullptr, &err), 2);
+    EXPECT_EQ(AppTest::Run(Headless(dir, {"--record", dir / "no/such/folder/r.jsonl"}), "", nullptr,
+                           &err),
+              2);
     EXPECT_NE(err.find("cannot write the recording"), std::string::npos) << err;
 }

@@ -135,7 +135,8 @@ struct Rig {
         AddContent(runner.runtime);
         runner.runtime.RegisterScene(0, BuildScene);
         runner.runtime.RegisterScene(1, [](Engine::Scene& scene) { scene.CreateObject("Other"); });
-        driver.AddRecord("record", [this](Engine::FieldVisitor& visitor) { record.Visit(visitor); });
+        driver.AddRecord("record",
+                         [this](Engine::FieldVisitor& visitor) { record.Visit(visitor); });
         runner.runtime.LoadSceneNow(0);
     }
     Engine::Automation::Json Send(const std::string& line) {

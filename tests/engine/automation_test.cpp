@@ -42,7 +42,8 @@ TEST(AutomationObject, ShowsEveryDeclaredFieldKind) {
         "target": "Row/Slot[0]", "material": "red", "numbers": [4, 5],
         "grid": [["Ring", null], ["Row/Slot[1]"]], "presses": 0})");
     EXPECT_EQ(ComponentFields(object, "Probe"), expected);
-    EXPECT_EQ(ComponentFields(object, "BoxCollider"), Json::parse(R"({"center":[0.0,0.0,0.0],"size":[1.0,1.0,1.0]})"));
+    EXPECT_EQ(ComponentFields(object, "BoxCollider"),
+              Json::parse(R"({"center":[0.0,0.0,0.0],"size":[1.0,1.0,1.0]})"));
     // Declared order, so the transform comes first.
     EXPECT_EQ(object.at("components")[0].at("kind"), "Transform");
 }
@@ -67,7 +68,8 @@ TEST(AutomationObject, DestroyedReferenceReadsNull) {
     scene.Destroy(*scene.Find("Row/Slot[1]"));
     rig.Send(R"({"cmd":"frames","n":1})");
     const Json ring = rig.Send(R"({"cmd":"object","path":"Ring"})").at("object");
-    EXPECT_EQ(ComponentFields(ring, "Probe").at("grid"), Json::parse(R"([["Ring", null], [null]])"));
+    EXPECT_EQ(ComponentFields(ring, "Probe").at("grid"),
+              Json::parse(R"([["Ring", null], [null]])"));
     // The remaining slot is now the only one of its name.
     EXPECT_EQ(ComponentFields(ring, "Probe").at("target"), "Row/Slot");
 }
@@ -77,7 +79,8 @@ TEST(AutomationFind, EveryObjectOfAKindInSceneOrderActiveOrNot) {
     auto paths = [&](const std::string& kind) {
         std::vector<std::string> result;
         const Json response = rig.Send(R"({"cmd":"find","kind":")" + kind + "\"}");
-        for (const Json& object : response.at("objects")) result.push_back(object.at("path"));
+        for (const Json& object : response.at("objects"))
+            result.push_back(object.at("path"));
         return result;
     };
     EXPECT_EQ(paths("Probe"), (std::vector<std::string>{"Ring", "Row/Slot[1]"}));
@@ -92,14 +95,22 @@ TEST(AutomationTap, PathHitsButtonsAndCollidersPointHitsToo) {
     Json response = rig.Send(R"({"cmd":"tap","path":"Canvas/Play"})");
     ASSERT_EQ(response.at("ok"), true) << response.dump();
     EXPECT_EQ(response.at("frame"), 2);
-    EXPECT_EQ(rig.runner.runtime.CurrentScene().Find("Canvas/Play")->GetComponent<AutomationTest::Clicks>()->clicks, 1);
+    EXPECT_EQ(rig.runner.runtime.CurrentScene()
+                  .Find("Canvas/Play")
+                  ->GetComponent<AutomationTest::Clicks>()
+                  ->clicks,
+              1);
 
     ASSERT_EQ(rig.Send(R"({"cmd":"tap","path":"Ring"})").at("ok"), true);
     EXPECT_EQ(rig.runner.runtime.CurrentScene().Find("Ring")->GetComponent<Probe>()->presses, 1);
 
     // The play button's centre, normalised.
     ASSERT_EQ(rig.Send(R"({"cmd":"tap","x":0.5,"y":0.8333})").at("ok"), true);
-    EXPECT_EQ(rig.runner.runtime.CurrentScene().Find("Canvas/Play")->GetComponent<AutomationTest::Clicks>()->clicks, 2);
+    EXPECT_EQ(rig.runner.runtime.CurrentScene()
+                  .Find("Canvas/Play")
+                  ->GetComponent<AutomationTest::Clicks>()
+                  ->clicks,
+              2);
 
     const std::vector<std::pair<std::string, std::string>> errors = {
         {R"({"cmd":"tap","path":"Canvas/Hidden"})", "is inactive"},
@@ -119,16 +130,20 @@ TEST(AutomationTap, PathHitsButtonsAndCollidersPointHitsToo) {
 TEST(AutomationDrag, PressMovesAndReleasesOverTheGivenTime) {
     Rig rig;
     // Along the volume slider (canvas x 140..940 at y 1050), left to right.
-    const Json response = rig.Send(R"({"cmd":"drag","from":[0.2,0.546875],"to":[0.8,0.546875],"s":0.5})");
+    const Json response =
+        rig.Send(R"({"cmd":"drag","from":[0.2,0.546875],"to":[0.8,0.546875],"s":0.5})");
     ASSERT_EQ(response.at("ok"), true) << response.dump();
     EXPECT_EQ(response.at("frame"), 31) << "a press frame, then 30 frames of moves";
-    auto* slider = rig.runner.runtime.CurrentScene().Find("Canvas/Volume")->GetComponent<Engine::Slider>();
+    auto* slider =
+        rig.runner.runtime.CurrentScene().Find("Canvas/Volume")->GetComponent<Engine::Slider>();
     EXPECT_NEAR(slider->Value(), 90.5f, 0.1f);
     EXPECT_FALSE(slider->IsPressed());
-    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"drag","from":[0,0],"to":[1],"s":1})")).find("point [x, y]"),
-              std::string::npos);
-    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"drag","from":[0,0],"to":[1,1],"s":-1})")).find("\"s\" must be"),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf(rig.Send(R"({"cmd":"drag","from":[0,0],"to":[1],"s":1})")).find("point [x, y]"),
+        std::string::npos);
+    EXPECT_NE(
+        ErrorOf(rig.Send(R"({"cmd":"drag","from":[0,0],"to":[1,1],"s":-1})")).find("\"s\" must be"),
+        std::string::npos);
 }
 
 TEST(AutomationRecord, SetsAllFieldsOrNone) {
@@ -136,7 +151,8 @@ TEST(AutomationRecord, SetsAllFieldsOrNone) {
     Json response = rig.Send(
         R"({"cmd":"record","set":{"number":4,"ratio":1.5,"hard":true,"name":"Dogs","material":"red","picture":"picture"}})");
     ASSERT_EQ(response.at("ok"), true) << response.dump();
-    EXPECT_EQ(response.at("record"), Json::parse(R"({"number":4,"ratio":1.5,"hard":true,"name":"Dogs",
+    EXPECT_EQ(response.at("record"),
+              Json::parse(R"({"number":4,"ratio":1.5,"hard":true,"name":"Dogs",
         "material":"red","picture":"picture","list":[]})"));
     EXPECT_EQ(rig.record.material, rig.runner.runtime.assets.Find<Engine::Material>("red"));
 
@@ -146,7 +162,8 @@ TEST(AutomationRecord, SetsAllFieldsOrNone) {
         {R"({"number":5.5})", "field 'number' needs a whole number"},
         {R"({"number":4294967296})", "needs a 32-bit whole number"},
         {R"({"number":5,"colour":"red"})", "record has no field 'colour'"},
-        {R"({"number":5,"picture":"red"})", "needs a Texture, not \"red\" (that asset is a Material)"},
+        {R"({"number":5,"picture":"red"})",
+         "needs a Texture, not \"red\" (that asset is a Material)"},
         {R"({"number":5,"material":"blue"})", "there is no asset of that name"},
         {R"({"number":5,"list":[1]})", "is a list and cannot be set"},
         {R"([1,2])", "\"set\" needs a JSON object"},
@@ -169,9 +186,11 @@ TEST(AutomationLimits, LongRunsAreRefusedOrStoppedNotHung) {
     Engine::Automation::Limits limits;
     limits.maxFramesPerCommand = 10;
     Rig rig(limits);
-    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"frames","n":11})")).find("from 0 to 10"), std::string::npos);
-    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"seconds","s":1})")).find("\"s\" must be a number from 0 to"),
+    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"frames","n":11})")).find("from 0 to 10"),
               std::string::npos);
+    EXPECT_NE(
+        ErrorOf(rig.Send(R"({"cmd":"seconds","s":1})")).find("\"s\" must be a number from 0 to"),
+        std::string::npos);
     EXPECT_EQ(rig.Send(R"({"cmd":"frames","n":10})").at("frame"), 10);
 
     // A stopped clock cannot satisfy "seconds": one frame, then a clear error.
@@ -193,8 +212,10 @@ TEST(AutomationLoad, StartsTheSceneAndRefusesUnknownOnes) {
     const Json response = rig.Send(R"({"cmd":"load","scene":1})");
     EXPECT_EQ(response, Json::parse(R"({"ok":true,"scene":1,"frame":1})"));
     EXPECT_EQ(rig.Send(R"({"cmd":"scene"})").at("scene"), 1);
-    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"load","scene":5})")).find("there is no scene 5"), std::string::npos);
-    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"load","scene":"1"})")).find("whole number"), std::string::npos);
+    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"load","scene":5})")).find("there is no scene 5"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"load","scene":"1"})")).find("whole number"),
+              std::string::npos);
     EXPECT_EQ(rig.Send(R"({"cmd":"scene"})").at("scene"), 1);
 }
 
@@ -205,7 +226,8 @@ TEST(AutomationLog, LinesSinceTheLastLogCommand) {
     EXPECT_EQ(rig.Send(R"({"cmd":"log"})").at("lines"),
               Json::parse(R"([{"level":"info","text":"one"},{"level":"error","text":"two"}])"));
     rig.runner.runtime.log.Warning("three");
-    EXPECT_EQ(rig.Send(R"({"cmd":"log"})").at("lines"), Json::parse(R"([{"level":"warning","text":"three"}])"));
+    EXPECT_EQ(rig.Send(R"({"cmd":"log"})").at("lines"),
+              Json::parse(R"([{"level":"warning","text":"three"}])"));
 }
 
 TEST(AutomationHash, FollowsTreeFieldsRecordsAndStore) {
@@ -224,11 +246,13 @@ TEST(AutomationHash, FollowsTreeFieldsRecordsAndStore) {
         scene = &rig.runner.runtime.CurrentScene();
         scene->Find("Ring")->GetComponent<Probe>()->grid[1].clear();
     }));
-    EXPECT_TRUE(changed([&](Rig& rig) { rig.runner.runtime.CurrentScene().Find("Empty")->SetActive(false); }));
+    EXPECT_TRUE(changed(
+        [&](Rig& rig) { rig.runner.runtime.CurrentScene().Find("Empty")->SetActive(false); }));
     EXPECT_TRUE(changed([&](Rig& rig) {
         rig.runner.runtime.CurrentScene().Find("Empty")->GetTransform().localPosition.x = 0.001f;
     }));
-    EXPECT_TRUE(changed([&](Rig& rig) { rig.runner.runtime.CurrentScene().Find("Row/Slot[0]")->name = "Peg"; }));
+    EXPECT_TRUE(changed(
+        [&](Rig& rig) { rig.runner.runtime.CurrentScene().Find("Row/Slot[0]")->name = "Peg"; }));
     EXPECT_TRUE(changed([&](Rig& rig) { rig.record.name = "Letters"; }));
     EXPECT_TRUE(changed([&](Rig& rig) { rig.runner.runtime.Prefs().SetInt("money", 0); }));
     EXPECT_TRUE(changed([&](Rig& rig) { rig.runner.runtime.Prefs().SetFloat("money", 0); }));
@@ -243,12 +267,13 @@ TEST(AutomationReplay, ReproducesTheHashOfTheRecordedSession) {
         Rig rig;
         Engine::Automation::RecordingWriter writer(file);
         rig.driver.StartRecording(writer);
-        for (const char* line : {R"({"cmd":"frames","n":3})", R"({"cmd":"setpref","key":"money","int":120})",
-                                 R"({"cmd":"record","set":{"number":9,"material":"red"}})",
-                                 R"({"cmd":"tap","path":"Canvas/Play"})", R"({"cmd":"tap","path":"Ring"})",
-                                 R"({"cmd":"drag","from":[0.2,0.546875],"to":[0.6,0.546875],"s":0.2})",
-                                 R"({"cmd":"load","scene":1})", R"({"cmd":"load","scene":0})",
-                                 R"({"cmd":"tap","path":"Ring"})", R"({"cmd":"seconds","s":0.25})"}) {
+        for (const char* line :
+             {R"({"cmd":"frames","n":3})", R"({"cmd":"setpref","key":"money","int":120})",
+              R"({"cmd":"record","set":{"number":9,"material":"red"}})",
+              R"({"cmd":"tap","path":"Canvas/Play"})", R"({"cmd":"tap","path":"Ring"})",
+              R"({"cmd":"drag","from":[0.2,0.546875],"to":[0.6,0.546875],"s":0.2})",
+              R"({"cmd":"load","scene":1})", R"({"cmd":"load","scene":0})",
+              R"({"cmd":"tap","path":"Ring"})", R"({"cmd":"seconds","s":0.25})"}) {
             ASSERT_EQ(rig.Send(line).at("ok"), true) << line;
         }
         recordedHash = rig.driver.Hash();
@@ -263,7 +288,9 @@ TEST(AutomationReplay, ReproducesTheHashOfTheRecordedSession) {
 
     Rig replay;
     ASSERT_EQ(replay.driver.StartReplay(recording), std::nullopt);
-    EXPECT_EQ(replay.Send(R"({"cmd":"frames","n":)" + std::to_string(recordedFrames) + "}").at("ok"), true);
+    EXPECT_EQ(
+        replay.Send(R"({"cmd":"frames","n":)" + std::to_string(recordedFrames) + "}").at("ok"),
+        true);
     EXPECT_EQ(replay.driver.Hash(), recordedHash);
     EXPECT_EQ(replay.record.number, 9);
     EXPECT_EQ(replay.runner.runtime.CurrentScene().Find("Ring")->GetComponent<Probe>()->presses, 1);
@@ -287,10 +314,12 @@ TEST(AutomationReplay, RefusesWhatCannotBePlayedHere) {
         EXPECT_NE(rig.driver.StartReplay(other).value_or("").find("screen"), std::string::npos);
         other = recording;
         other.entries.push_back({4, std::nullopt, Json::parse(R"({"cmd":"tap","x":0,"y":0})")});
-        EXPECT_NE(rig.driver.StartReplay(other).value_or("").find("frame 4: 'tap' is not a command that is replayed"),
+        EXPECT_NE(rig.driver.StartReplay(other).value_or("").find(
+                      "frame 4: 'tap' is not a command that is replayed"),
                   std::string::npos);
         rig.Send(R"({"cmd":"frames","n":1})");
-        EXPECT_NE(rig.driver.StartReplay(recording).value_or("").find("before the first frame"), std::string::npos);
+        EXPECT_NE(rig.driver.StartReplay(recording).value_or("").find("before the first frame"),
+                  std::string::npos);
     }
 }
 
@@ -301,7 +330,8 @@ TEST(AutomationRecordingFile, ClearErrorsWithLineNumbers) {
         {"", "the file is empty"},
         {"{}", "line 1: not a recording"},
         {"garbage", "line 1: not valid JSON"},
-        {R"({"format":"ringfolio-recording","version":2,"seed":5})", "line 1: recording version 2 is not supported"},
+        {R"({"format":"ringfolio-recording","version":2,"seed":5})",
+         "line 1: recording version 2 is not supported"},
         {R"({"format":"ringfolio-recording","version":1,"seed":-5,"screen":[1,1],"scene":0,"prefs":{}})",
          "line 1: \"seed\" must be"},
         {R"({"format":"ringfolio-recording","version":1,"seed":5,"screen":[1,1],"scene":0,"prefs":{},"x":1})",
@@ -309,11 +339,13 @@ TEST(AutomationRecordingFile, ClearErrorsWithLineNumbers) {
         {header + "\n" + R"({"frame":3,"input":"down","x":1,"y":2})" + "\n" +
              R"({"frame":2,"input":"up","x":1,"y":2})",
          "line 3: frame numbers must not go backwards"},
-        {header + "\n" + R"({"frame":0,"input":"down","x":1,"y":2})", "line 2: \"frame\" must be a whole number from 1"},
+        {header + "\n" + R"({"frame":0,"input":"down","x":1,"y":2})",
+         "line 2: \"frame\" must be a whole number from 1"},
         {header + "\n" + R"({"frame":1,"input":"press","x":1,"y":2})", "line 2: \"input\" must be"},
         {header + "\n" + R"({"frame":1,"input":"down","x":1})", "line 2: missing \"y\""},
         {header + "\n" + R"({"frame":1,"cmd":"load"})", "line 2: \"cmd\" must be a command object"},
-        {header + "\n" + R"({"frame":1,"cmd":{"cmd":"load"},"input":"up"})", "line 2: a line holds either"},
+        {header + "\n" + R"({"frame":1,"cmd":{"cmd":"load"},"input":"up"})",
+         "line 2: a line holds either"},
         {header + "\n" + R"({"end":4})" + "\n" + R"({"frame":5,"input":"up","x":1,"y":2})",
          "line 3: nothing may follow"},
         {header + std::string("\0junk", 5), "line 1: the line holds a NUL byte"},
@@ -326,7 +358,8 @@ TEST(AutomationRecordingFile, ClearErrorsWithLineNumbers) {
         EXPECT_NE(result->find(error), std::string::npos) << *result;
     }
     std::istringstream good(header + "\n" + R"({"frame":1,"input":"move","x":1.5,"y":2})" + "\r\n" +
-                            R"({"frame":1,"cmd":{"cmd":"load","scene":1}})" + "\n" + R"({"end":9})" + "\n");
+                            R"({"frame":1,"cmd":{"cmd":"load","scene":1}})" + "\n" +
+                            R"({"end":9})" + "\n");
     Engine::Automation::Recording recording;
     ASSERT_EQ(Engine::Automation::ReadRecording(good, recording), std::nullopt);
     EXPECT_EQ(recording.seed, 5u);
@@ -342,14 +375,15 @@ TEST(AutomationLoop, AnswersEveryLineUntilQuit) {
     Engine::Automation::Limits limits;
     limits.maxLineBytes = 64;
     Rig rig(limits);
-    std::istringstream in(std::string(R"({"cmd":"scene"})") + "\n" + std::string(200, 'x') + "\n\r\n" +
-                          R"({"cmd":"frames","n":2})" + "\r\n" + R"({"cmd":"quit"})" + "\n" +
-                          R"({"cmd":"frames","n":5})" + "\n");
+    std::istringstream in(std::string(R"({"cmd":"scene"})") + "\n" + std::string(200, 'x') +
+                          "\n\r\n" + R"({"cmd":"frames","n":2})" + "\r\n" + R"({"cmd":"quit"})" +
+                          "\n" + R"({"cmd":"frames","n":5})" + "\n");
     std::ostringstream out;
     Engine::Automation::RunLoop(rig.driver, in, out);
     std::vector<Json> responses;
     std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) responses.push_back(Json::parse(line));
+    for (std::string line; std::getline(lines, line);)
+        responses.push_back(Json::parse(line));
     ASSERT_EQ(responses.size(), 5u) << out.str();
     EXPECT_EQ(responses[0].at("scene"), 0);
     EXPECT_NE(ErrorOf(responses[1]).find("longer than 64 bytes"), std::string::npos);
@@ -373,9 +407,12 @@ TEST(AutomationCommand, LaterServicesAddTheirOwnCommands) {
         rewards += command.at("amount").get<int>();
         response["rewards"] = rewards;
     });
-    EXPECT_EQ(rig.Send(R"({"cmd":"reward","amount":2})"), Json::parse(R"({"ok":true,"rewards":2})"));
-    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"reward","amount":2,"extra":1})")).find("unknown key 'extra' for reward"),
+    EXPECT_EQ(rig.Send(R"({"cmd":"reward","amount":2})"),
+              Json::parse(R"({"ok":true,"rewards":2})"));
+    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"reward","amount":2,"extra":1})"))
+                  .find("unknown key 'extra' for reward"),
               std::string::npos);
     // A handler's JSON type slip is an error response, not a crash.
-    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"reward","amount":"two"})")).find("bad value"), std::string::npos);
+    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"reward","amount":"two"})")).find("bad value"),
+              std::string::npos);
 }
