@@ -319,6 +319,43 @@ TEST(HeadlessExecutable, ReplayReproducesTheRecordedHash) {
     EXPECT_NE(Lines(out)[1].at("hash"), hash) << "without the replay the state differs";
 }
 
+// Input alone, on whatever the menu shows after the boot scene hands over.
+TEST(HeadlessExecutable, ReplayOfInputOnTheRealScenes) {
+    TempDir dir;
+    const std::string recording = dir / "input.jsonl";
+    const std::string session = R"({"cmd":"frames","n":5})"
+                                "\n"
+                                R"({"cmd":"tap","x":0.5,"y":0.5})"
+                                "\n"
+                                R"({"cmd":"drag","from":[0.8,0.5],"to":[0.2,0.5],"s":0.1})"
+                                "\n"
+                                R"({"cmd":"tap","x":0.3,"y":0.9})"
+                                "\n"
+                                R"({"cmd":"frames","n":20})"
+                                "\n"
+                                R"({"cmd":"hash"})"
+                                "\n";
+    std::string out;
+    TempDir first;
+    ASSERT_EQ(AppTest::Run(Headless(first, {"--record", recording}), session, &out, nullptr), 0);
+    const std::vector<Json> recorded = Lines(out);
+    ASSERT_EQ(recorded.size(), 6u) << out;
+    const int frames = recorded[4].at("frame");
+
+    const std::vector<Json> lines = Lines(AppTest::ReadFile(recording));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], Json::parse(R"({"frame":6,"input":"down","x":270.0,"y":480.0})"));
+    EXPECT_EQ(lines[2], Json::parse(R"({"frame":7,"input":"up","x":270.0,"y":480.0})"));
+
+    TempDir second;
+    const std::string replay = R"({"cmd":"frames","n":)" + std::to_string(frames) + "}\n" +
+                               R"({"cmd":"hash"})"
+                               "\n";
+    ASSERT_EQ(AppTest::Run(Headless(second, {"--replay", recording}), replay, &out, nullptr), 0);
+    ASSERT_EQ(Lines(out).size(), 2u) << out;
+    EXPECT_EQ(Lines(out)[1], recorded[5]);
+}
+
 TEST(HeadlessExecutable, UnusableRecordingsAreRefusedClearly) {
     TempDir dir;
     auto write = [&](const std::string& name, const std::string& text) {
