@@ -3,6 +3,7 @@
 
 #include "app/options.h"
 #include "scenes/chapters.h"
+#include "scenes/start.h"
 
 int main(int argc, char** argv) {
     App::Options options;
@@ -13,6 +14,14 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(App::Usage().c_str(), stdout);
         return 0;
+    }
+    // A typo in --puzzle is a usage error in every mode.
+    if (!options.puzzle.empty()) {
+        Kelvaro::MenuManagerPuzzleRecords::LevelData level;
+        if (auto error = Scenes::ParsePuzzleOption(options.puzzle, level)) {
+            std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+            return 2;
+        }
     }
     // Bad content stops the game before any scene is built.
     if (auto error = Scenes::LoadGameContent()) {

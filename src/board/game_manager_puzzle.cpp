@@ -1,0 +1,657 @@
+#include "board/game_manager_puzzle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/level_records.h"
+#include "platform/engine/engine.h"
+
+namespace Kelvaro {
+
+namespace {
+
+using Engine::Vec3;
+
+Engine::Renderer* RendererOf(Engine::GameObject& object) {
+    return object.GetComponent<Engine::Renderer>();
+}
+
+bool SamePosition(const Engine::Transform& a, const Engine::Transform& b) {
+    return Engine::PositionsEqual(a.Position(), b.Position());
+}
+
+// Whole divisors of a full turn, largest first: the turning speeds tried
+// when the authored one cannot meet the targets.
+std::string Degrees(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+constexpr int kTurnDivisors[] = {360, 180, 120, 90, 72, 60, 45, 40, 36, 30, 24, 20,
+                                 18,  15,  12,  10, 9,  8,  6,  5,  4,  3,  2,  1};
+
+}  // namespace
+
+// --- Start-up and the deal ---
+
+void GameManagerPuzzle::OnStart() {
+    const auto& level = MenuManagerPuzzleRecords::levelData;
+
+    numberOfColors = level.numberOfColors;
+    numberOfColumns = level.numberOfColumns;
+    rotationAngle = level.rotationAngle;
+
+    if (level.mechanics == 1) yRotation = true;
+    if (level.mechanics == 0) zRotation = true;
+
+    if (wall) {
+        if (auto* renderer = RendererOf(*wall))
+            renderer->GetMaterial().SetTexture("_BaseMap", level.wallPicture);
+    }
+
+    for (auto& ring : rings) {
+        if (!ring) continue;
+        if (auto* piece = ring->GetComponent<SelectablePuzzle>()) piece->podnatie = podnatie;
+        if (auto* renderer = RendererOf(*ring)) renderer->SetMaterial(level.ringMaterial);
+        if (auto* face = ring->Child(0)) {
+            if (auto* renderer = RendererOf(*face)) renderer->SetMaterial(level.ringPicture);
+        }
+    }
+
+    for (auto& star : stars) {
+        if (star) star->SetActive(false);
+    }
+    for (auto& spray : sprays) {
+        if (spray) spray->SetActive(true);
+    }
+    if (winScreen) winScreen->SetActive(false);
+
+    // A broken record may carry negative counts; the arrays stay empty then.
+    const auto columns = static_cast<size_t>(std::max(0, numberOfColumns));
+    const auto rows = static_cast<size_t>(std::max(0, numberOfRows));
+    selectable.assign(columns, std::vector<Engine::Ref<SelectablePuzzle>>(rows));
+    selectableT.assign(columns, nullptr);
+    column.assign(columns, 0);
+    colorCheck.assign(static_cast<size_t>(std::max(0, numberOfColors)), false);
+    colorColumn.assign(columns, 0);
+
+    ApplyTowerLayout(level.numberOfColumns);
+
+    towerColor.assign(columns, -1);
+
+    // The deal draws until everything fits, so a level that cannot fit would
+    // hang the scene: refuse it and leave the board empty instead.
+    if (!LevelFits()) return;
+
+    for (int index = 0; index < level.numberOfColors; ++index)
+        RandomStarsGenerator(index);
+
+    for (int c = 0; c < numberOfColors; ++c) {
+        for (auto& ring : rings)
+            RandomGeneration(*ring, color[static_cast<size_t>(c)], c);
+    }
+
+    GuardTurningSpeed();
+}
+
+void GameManagerPuzzle::ApplyTowerLayout(int columns) {
+    auto hide = [this](size_t index) {
+        if (index < towers.size() && towers[index]) towers[index]->SetActive(false);
+    };
+    switch (columns) {
+        case 3:
+            hide(5);
+            hide(4);
+            hide(3);
+            break;
+        case 4:
+            hide(5);
+            hide(4);
+            break;
+        case 5:
+            hide(3);
+            if (towers.size() > 5) towers[3] = towers[5];
+            if (positions.size() > 5) positions[3] = positions[5];
+            break;
+        default:
+            break;
+    }
+}
+
+bool GameManagerPuzzle::LevelFits() {
+    if (numberOfColors <= 0) return true;  // nothing to colour or deal
+    const long long ringCount =
+        static_cast<long long>(numberOfColors) * static_cast<long long>(rings.size());
+    const long long slots =
+        static_cast<long long>(std::max(0, numberOfColumns)) * std::max(0, numberOfRows);
+    std::string problem;
+    auto missing = [](const std::vector<Engine::Ref<Engine::GameObject>>& list, int count) {
+        if (static_cast<int>(list.size()) < count) return true;
+        return std::any_of(list.begin(), list.begin() + count,
+                           [](const auto& each) { return !each; });
+    };
+    if (numberOfColors > numberOfColumns) {
+        problem = std::to_string(numberOfColors) +
+                  " colours need as many towers, but the board has " +
+                  std::to_string(numberOfColumns) + ".";
+    } else if (missing(towers, numberOfColumns) || missing(positions, numberOfColumns)) {
+        problem = "the board has " + std::to_string(numberOfColumns) +
+                  " towers, but the scene holds " +
+                  std::to_string(std::min(towers.size(), positions.size())) + " with lift points.";
+    } else if (static_cast<size_t>(numberOfColors) > color.size()) {
+        problem = std::to_string(numberOfColors) + " colours, but only " +
+                  std::to_string(color.size()) + " ring colours are authored.";
+    } else if (rings.empty()) {
+        return true;  // towers get colours, no ring is dealt
+    } else if (ringCount > slots) {
+        problem = std::to_string(ringCount) + " rings do not fit on " +
+                  std::to_string(numberOfColumns) + " towers of " + std::to_string(numberOfRows) +
+                  " slots.";
+    } else if (rotationAngle == 0) {
+        problem = "a turning step of 0 degrees.";
+    } else if (std::any_of(rings.begin(), rings.end(), [](const auto& ring) {
+                   return !ring || !ring->template GetComponent<SelectablePuzzle>();
+               })) {
+        problem = "a ring template carries no ring piece.";
+    }
+    if (problem.empty()) return true;
+    GetRuntime().log.Error("Level rejected: " + problem + " The board stays empty.");
+    return false;
+}
+
+void GameManagerPuzzle::RandomStarsGenerator(int index) {
+    Engine::Random& random = GetRuntime().random;
+    int a;
+    do {
+        a = random.Range(0, numberOfColumns);
+    } while (towerColor[static_cast<size_t>(a)] != -1);
+    towerColor[static_cast<size_t>(a)] = index;
+    if (auto* renderer = RendererOf(*towers[static_cast<size_t>(a)])) {
+        renderer->GetMaterial().color = color[static_cast<size_t>(index)];
+    }
+}
+
+void GameManagerPuzzle::RandomGeneration(Engine::GameObject& rings, const Engine::Color& color,
+                                         int colorNumber) {
+    Engine::Runtime& runtime = GetRuntime();
+    const SelectablePuzzle& templatePiece = *rings.GetComponent<SelectablePuzzle>();
+    int a, r, f, y, n;
+    for (;;) {
+        a = runtime.random.Range(0, numberOfColumns);
+        const int b = runtime.random.Range(0, numberOfRows);
+        f = runtime.random.Range(0, 2);
+        const int d = runtime.random.Range(0, 360);
+        y = d / rotationAngle * rotationAngle;
+        const int s = y / rotationAngle;
+        n = s + 1 < 360 / rotationAngle ? s + 1 : 0;
+
+        const auto& tower = selectable[static_cast<size_t>(a)];
+        if (tower[static_cast<size_t>(b)]) continue;
+        r = b;
+        while (r > 0 && !tower[static_cast<size_t>(r - 1)])
+            --r;
+
+        if (r > 0) {
+            const SelectablePuzzle& below = *tower[static_cast<size_t>(r - 1)];
+            bool place = true;
+            if (zRotation) {
+                place = below.counter == f;
+            } else if (yRotation) {
+                place = below.counter == n;
+            }
+            if (!place && templatePiece.imagePart == below.imagePart + 1) {
+                runtime.log.Info("Регенерация!");
+                continue;
+            }
+        }
+        break;
+    }
+
+    Engine::GameObject& tower = *towers[static_cast<size_t>(a)];
+    const Vec3 position =
+        tower.GetTransform().Position() + Vec3(0, static_cast<float>(r + 1) / posDiv - posMinus, 0);
+    Engine::GameObject& clone =
+        GetGameObject().GetScene().Instantiate(rings, position, rings.GetTransform().Rotation());
+    SelectablePuzzle* piece = clone.GetComponent<SelectablePuzzle>();
+    selectable[static_cast<size_t>(a)][static_cast<size_t>(r)] = piece;
+    if (auto* renderer = RendererOf(clone)) renderer->GetMaterial().color = color;
+    piece->color = colorNumber;
+    piece->column = a;
+    piece->row = r;
+
+    if (zRotation) {
+        if (f == 1) {
+            clone.GetTransform().RotateAroundWorldAxis({0, 0, 1}, 180);
+            piece->counter = 0;
+        } else {
+            piece->counter = 1;
+        }
+    } else if (yRotation) {
+        clone.GetTransform().RotateAroundWorldAxis({0, 1, 0}, static_cast<float>(y));
+        piece->counter = n;
+    }
+}
+
+// --- Turning speed guard ---
+
+bool GameManagerPuzzle::TurningMeetsTargets(const Engine::Quat& start, float speed) const {
+    if (!yRotation && !zRotation) return true;
+    if (!(speed > 0)) return false;
+    const Vec3 axis = yRotation ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
+    // Several cycles, so a speed whose rounding error builds up is caught too.
+    constexpr int kCycles = 4;
+    constexpr int kMaxMoves = 4000;
+    Engine::Quat rotation = start;
+    int counter = 1;
+    int cycles = 0;
+    for (int move = 0; move < kMaxMoves && cycles < kCycles; ++move) {
+        const int target = rotationAngle * counter;
+        float turned = 0;
+        while (Engine::RoundAngle(Engine::EulerFromQuat(rotation).y) != target) {
+            if (turned >= 360) return false;
+            rotation = glm::normalize(Engine::AngleAxis(speed, axis) * rotation);
+            turned += speed;
+        }
+        ++counter;
+        if (rotationAngle * counter == 360) counter = 0;
+        if (counter == 1) ++cycles;
+    }
+    return true;
+}
+
+void GameManagerPuzzle::GuardTurningSpeed() {
+    if (!yRotation && !zRotation) return;
+    // Templates usually share one orientation; try each distinct one once.
+    std::vector<Engine::Quat> starts;
+    for (auto& ring : rings) {
+        const Engine::Quat rotation = ring->GetTransform().Rotation();
+        if (std::find(starts.begin(), starts.end(), rotation) == starts.end())
+            starts.push_back(rotation);
+    }
+    auto meets = [&](float speed) {
+        return std::all_of(starts.begin(), starts.end(), [&](const Engine::Quat& start) {
+            return TurningMeetsTargets(start, speed);
+        });
+    };
+    if (meets(speedRotation)) return;
+    // Keep turns quick: the largest whole divisor of a turn below the
+    // authored speed (or up to the default when it is not positive).
+    for (int candidate : kTurnDivisors) {
+        const auto speed = static_cast<float>(candidate);
+        const bool slower = speedRotation > 0 ? speed < speedRotation : candidate <= 10;
+        if (!slower || !meets(speed)) continue;
+        GetRuntime().log.Error("speedRotation " + Degrees(speedRotation) +
+                               " never meets the turning targets of " +
+                               std::to_string(rotationAngle) + "-degree steps; turning " +
+                               std::to_string(candidate) + " degrees per step instead.");
+        speedRotation = speed;
+        return;
+    }
+    GetRuntime().log.Error("No turning speed meets the turning targets of " +
+                           std::to_string(rotationAngle) +
+                           "-degree steps; a ring lands as it is after a full turn.");
+}
+
+// --- Every fixed step ---
+
+void GameManagerPuzzle::OnFixedStep() {
+    if (isRowOk) return;
+    VictoryCondition();
+    RingCheck();
+    RingSelector(selectable);
+}
+
+void GameManagerPuzzle::RingCheck() {
+    for (size_t c = 0; c < selectable.size(); ++c) {
+        auto& tower = selectable[c];
+        for (size_t r = 0; r < tower.size(); ++r) {
+            if (!tower[r]) continue;
+            if (isSthUp) {
+                tower[r]->canSelected = false;
+            } else if (static_cast<int>(r) + 1 == numberOfRows) {
+                tower[r]->canSelected = true;
+            } else {
+                tower[r]->canSelected = !tower[r + 1];
+            }
+        }
+    }
+}
+
+void GameManagerPuzzle::RingSelector(Grid& selectable) {
+    Engine::Scene& scene = GetGameObject().GetScene();
+    const int columns = static_cast<int>(selectable.size());
+    const int rows = std::max(0, numberOfRows);
+
+    // Phase A: lift.
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < static_cast<int>(selectable[static_cast<size_t>(c)].size()); ++r) {
+            SelectablePuzzle* ring =
+                selectable[static_cast<size_t>(c)][static_cast<size_t>(r)].Get();
+            if (ring == nullptr || !ring->isUp) continue;
+
+            currentSelected = ring;
+            isSthUp = true;
+            ring->speed = speedUp;
+            Engine::Transform& liftPoint =
+                positions[static_cast<size_t>(ring->column)]->GetTransform();
+            ring->pos = &liftPoint;
+            if (!SamePosition(ring->GetTransform(), liftPoint)) return;
+
+            for (int k = 0; k < columns; ++k) {
+                const auto& tower = selectable[static_cast<size_t>(k)];
+                int& slot = column[static_cast<size_t>(k)];
+                for (int m = 0;;) {
+                    ++slot;
+                    if (m >= static_cast<int>(tower.size())) break;
+                    const SelectablePuzzle* held = tower[static_cast<size_t>(m)].Get();
+                    if (held == nullptr || held == ring) break;
+                    if (++m == rows) break;
+                }
+            }
+
+            for (int k = 0; k < columns; ++k) {
+                const int slot = column[static_cast<size_t>(k)];
+                const Vec3 position = towers[static_cast<size_t>(k)]->GetTransform().Position() +
+                                      Vec3(0, static_cast<float>(slot) / posDiv - posMinus, 0);
+                Engine::GameObject& marker = scene.Instantiate(ring->GetGameObject(), position,
+                                                               ring->GetTransform().Rotation());
+                SelectablePuzzle* piece = marker.GetComponent<SelectablePuzzle>();
+                selectableT[static_cast<size_t>(k)] = piece;
+                piece->isT = true;
+                piece->column = k;
+                if (auto* renderer = RendererOf(marker)) renderer->SetMaterial(material);
+                for (const auto& child : marker.Children())
+                    child->SetActive(false);
+                if (slot == numberOfRows) {
+                    const SelectablePuzzle* top =
+                        selectable[static_cast<size_t>(k)][static_cast<size_t>(slot - 1)].Get();
+                    if (top != nullptr && top != ring) marker.SetActive(false);
+                }
+            }
+
+            ring->isUp = false;
+            fi[0] = c;
+            fi[1] = r;
+        }
+    }
+
+    // Phase B: carry and drop.
+    for (int k = 0; k < columns; ++k) {
+        SelectablePuzzle* marker = selectableT[static_cast<size_t>(k)].Get();
+        if (marker != nullptr && marker->isReady && currentSelected) {
+            for (auto& each : selectableT) {
+                if (each) each->GetGameObject().SetActive(false);
+            }
+            currentSelected->speed = speedMove;
+            Engine::Transform& liftPoint = positions[static_cast<size_t>(k)]->GetTransform();
+            currentSelected->pos = &liftPoint;
+            if (!SamePosition(currentSelected->GetTransform(), liftPoint)) return;
+            marker->isReady = false;
+            currentSelectedT = marker;
+            turned_ = 0;
+        }
+
+        if (currentSelectedT && currentSelected) {
+            SelectablePuzzle& ring = *currentSelected;
+            SelectablePuzzle& target = *currentSelectedT;
+            selectable[static_cast<size_t>(fi[0])][static_cast<size_t>(fi[1])] = nullptr;
+
+            const int turnTarget = rotationAngle * ring.counter;
+            const bool otherTower = ring.column != target.column;
+            bool turning = false;
+            Vec3 axis(0);
+            if (yRotation) {
+                turning = otherTower &&
+                          Engine::RoundAngle(ring.GetTransform().EulerAngles().y) != turnTarget;
+                axis = {0, 1, 0};
+            } else if (zRotation) {
+                turning = otherTower && Engine::RoundAngle(
+                                            ring.GetTransform().LocalEulerAngles().y) != turnTarget;
+                axis = {0, 0, 1};
+            }
+            if (turning) {
+                // A target the turn can never meet would spin the ring for
+                // ever; after a full turn it is lowered as it stands.
+                if (turned_ < 360) {
+                    ring.GetTransform().RotateAroundWorldAxis(axis, speedRotation);
+                    turned_ += std::max(std::abs(speedRotation), 0.1f);
+                    if (turned_ >= 360) {
+                        GetRuntime().log.Error("A ring cannot reach its turning target of " +
+                                               std::to_string(turnTarget) +
+                                               " degrees; it lands as it is.");
+                    }
+                    return;
+                }
+            }
+
+            ring.speed = speedDrop;
+            ring.pos = &target.GetTransform();
+            if (!SamePosition(ring.GetTransform(), target.GetTransform())) return;
+
+            if (kladenie) kladenie->Play();
+
+            if (otherTower) {
+                ++ring.counter;
+                if (rotationAngle * ring.counter == 360) ring.counter = 0;
+            }
+
+            ring.column = target.column;
+            auto& tower = selectable[static_cast<size_t>(ring.column)];
+            for (size_t r = 0; r < tower.size(); ++r) {
+                if (!tower[r]) {
+                    tower[r] = &ring;
+                    ring.row = static_cast<int>(r);
+                    break;
+                }
+            }
+
+            isSthUp = false;
+            ring.pos = &ring.GetTransform();
+            currentSelected = nullptr;
+            currentSelectedT = nullptr;
+
+            std::fill(column.begin(), column.end(), 0);
+            for (auto& each : selectableT) {
+                if (each) scene.Destroy(each->GetGameObject());
+            }
+        }
+    }
+}
+
+// --- Victory ---
+
+bool GameManagerPuzzle::IsHome(const SelectablePuzzle& ring) const {
+    return (yRotation && Engine::RoundAngle(ring.GetTransform().EulerAngles().y) == 0) ||
+           (zRotation && Engine::RoundAngle(ring.GetTransform().LocalEulerAngles().y) == 0);
+}
+
+void GameManagerPuzzle::VictoryCondition() {
+    auto check = [this](int colour, bool complete) {
+        if (colour >= 0 && static_cast<size_t>(colour) < colorCheck.size())
+            colorCheck[static_cast<size_t>(colour)] = complete;
+    };
+    std::fill(colorColumn.begin(), colorColumn.end(), -1);
+
+    const int rows = numberOfRows;
+    for (auto& tower : selectable) {
+        if (rows < 1 || static_cast<int>(tower.size()) < rows) continue;
+        const bool full = static_cast<bool>(tower[static_cast<size_t>(rows - 1)]);
+        for (int j = rows - 1; j >= 1; --j) {
+            SelectablePuzzle* upper = tower[static_cast<size_t>(j)].Get();
+            if (full) {
+                const SelectablePuzzle* lower = tower[static_cast<size_t>(j - 1)].Get();
+                const SelectablePuzzle* bottom = tower[0].Get();
+                const bool passes =
+                    upper != nullptr && lower != nullptr && upper->imagePart > lower->imagePart &&
+                    upper->color == lower->color && IsHome(*upper) && IsHome(*bottom);
+                if (upper != nullptr) check(upper->color, passes);
+                if (!passes) break;
+            } else if (upper != nullptr) {
+                check(upper->color, false);
+                break;
+            }
+        }
+    }
+
+    for (int k = 0; k < numberOfColors; ++k) {
+        if (!colorCheck[static_cast<size_t>(k)]) {
+            isRowOk = false;
+            return;
+        }
+        isRowOk = true;
+    }
+    if (!isRowOk) return;
+
+    for (auto& tower : selectable) {
+        for (auto& ring : tower) {
+            if (ring) ring->isEnd = true;
+        }
+    }
+
+    for (size_t c = 0; c < selectable.size(); ++c) {
+        const auto& tower = selectable[c];
+        if (rows < 1 || static_cast<int>(tower.size()) < rows ||
+            !tower[static_cast<size_t>(rows - 1)])
+            continue;
+        for (int j = rows - 1; j >= 1; --j) {
+            const SelectablePuzzle* upper = tower[static_cast<size_t>(j)].Get();
+            const SelectablePuzzle* lower = tower[static_cast<size_t>(j - 1)].Get();
+            if (upper != nullptr && lower != nullptr && upper->color == lower->color)
+                colorColumn[c] = upper->color;
+        }
+    }
+
+    starCounter = 0;
+    for (size_t k = 0; k < towerColor.size() && k < colorColumn.size(); ++k) {
+        if (towerColor[k] != -1 && colorColumn[k] != -1 && towerColor[k] == colorColumn[k])
+            ++starCounter;
+    }
+
+    const int levelColors = MenuManagerPuzzleRecords::levelData.numberOfColors;
+    numberOfStars = 1;
+    if (static_cast<float>(levelColors) * 0.5f <= static_cast<float>(starCounter))
+        numberOfStars = 2;
+    if (starCounter == levelColors) numberOfStars = 3;
+
+    WinScreen();
+}
+
+void GameManagerPuzzle::WinScreen() {
+    StartSequence(PlayWinSounds());
+    if (sprays.size() > 2 && sprays[2])
+        sprays[2]->SetActive(MenuManagerPuzzleRecords::levelData.isHard);
+    if (levelFinish) levelFinish->AddMoneyAndTokens();
+    for (auto& button : buttonsToHide) {
+        if (button) button->SetActive(false);
+    }
+    if (winScreen) winScreen->SetActive(true);
+}
+
+namespace {
+
+void PlaySound(const Engine::Ref<Engine::AudioSource>& source) {
+    if (source) source->Play();
+}
+
+}  // namespace
+
+Engine::Sequence GameManagerPuzzle::PlayWinSounds() {
+    auto show = [this](size_t star) {
+        if (star < stars.size() && stars[star]) stars[star]->SetActive(true);
+    };
+    auto animate = [this](size_t controller, size_t state) {
+        if (controller < animator.size() && animator[controller] && state < animState.size()) {
+            animator[controller]->Play(animState[state]);
+        }
+    };
+
+    if (audioSource) audioSource->mute = true;
+    PlaySound(winSound);
+    co_await Engine::WaitSeconds{1.5};
+
+    switch (numberOfStars) {
+        case 3:
+            PlaySound(threeStar);
+            show(0);
+            animate(0, 0);
+            co_await Engine::WaitSeconds{0.5};
+            show(1);
+            animate(3, 1);
+            animate(1, 0);
+            co_await Engine::WaitSeconds{0.5};
+            show(2);
+            animate(4, 2);
+            animate(5, 3);
+            animate(2, 0);
+            break;
+        case 2:
+            PlaySound(twoStar);
+            show(0);
+            animate(0, 0);
+            co_await Engine::WaitSeconds{0.5};
+            show(1);
+            animate(1, 0);
+            animate(3, 1);
+            break;
+        case 1:
+            PlaySound(oneStar);
+            show(0);
+            animate(0, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameManagerPuzzle::VisitFields(Engine::FieldVisitor& visitor) {
+    visitor("numberOfRows", numberOfRows);
+    visitor("numberOfColumns", numberOfColumns);
+    visitor("numberOfColors", numberOfColors);
+    visitor("yRotation", yRotation);
+    visitor("zRotation", zRotation);
+    visitor("rotationAngle", rotationAngle);
+    visitor("speedUp", speedUp);
+    visitor("speedMove", speedMove);
+    visitor("speedDrop", speedDrop);
+    visitor("speedRotation", speedRotation);
+    visitor("material", material);
+    visitor("color", color);
+    visitor("posDiv", posDiv);
+    visitor("posMinus", posMinus);
+    visitor("towerColor", towerColor);
+    visitor("colorColumn", colorColumn);
+    visitor("stars", stars);
+    visitor("sprays", sprays);
+    visitor("winScreen", winScreen);
+    visitor("towers", towers);
+    visitor("positions", positions);
+    visitor("rings", rings);
+    visitor("wall", wall);
+    visitor("levelFinish", levelFinish);
+    visitor("buttonsToHide", buttonsToHide);
+    visitor("podnatie", podnatie);
+    visitor("kladenie", kladenie);
+    visitor("winSound", winSound);
+    visitor("oneStar", oneStar);
+    visitor("twoStar", twoStar);
+    visitor("threeStar", threeStar);
+    visitor("animator", animator);
+    visitor("audioSource", audioSource);
+    visitor("animState", animState);
+    visitor("selectable", selectable);
+    visitor("selectableT", selectableT);
+    visitor("currentSelected", currentSelected);
+    visitor("currentSelectedT", currentSelectedT);
+    visitor("column", column);
+    visitor("fi", fi);
+    visitor("colorCheck", colorCheck);
+    visitor("isSthUp", isSthUp);
+    visitor("isRowOk", isRowOk);
+    visitor("starCounter", starCounter);
+    visitor("numberOfStars", numberOfStars);
+}
+
+}  // namespace Kelvaro

@@ -1,0 +1,95 @@
+#pragma once
+// The board controller of a puzzle scene: reads the level record, deals the
+// rings, and every fixed step checks for the win, refreshes which rings may
+// be lifted and advances the move under way.
+
+#include <string>
+#include <vector>
+
+#include "board/selectable_puzzle.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/components.h"
+#include "platform/engine/sequence.h"
+#include "progress/level_finish.h"
+
+namespace Kelvaro {
+
+class GameManagerPuzzle final : public Engine::ComponentOf<GameManagerPuzzle, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "GameManagerPuzzle"; }
+    using Grid = std::vector<std::vector<Engine::Ref<SelectablePuzzle>>>;  // [column][row]
+
+    int numberOfRows = 3;
+    int numberOfColumns = 3;
+    int numberOfColors = 1;
+    bool yRotation = false;  // spin levels
+    bool zRotation = false;  // flip levels
+    int rotationAngle = 180;
+    float speedUp = 10;
+    float speedMove = 10;
+    float speedDrop = 10;
+    float speedRotation = 10;                    // degrees per fixed step
+    std::shared_ptr<Engine::Material> material;  // target markers
+    std::vector<Engine::Color> color = std::vector<Engine::Color>(5);
+    float posDiv = 1.7f;
+    float posMinus = 0.75f;
+    std::vector<int> towerColor;
+    std::vector<int> colorColumn;
+    std::vector<Engine::Ref<Engine::GameObject>> stars;
+    std::vector<Engine::Ref<Engine::GameObject>> sprays;
+    Engine::Ref<Engine::GameObject> winScreen;
+    std::vector<Engine::Ref<Engine::GameObject>> towers;
+    std::vector<Engine::Ref<Engine::GameObject>> positions;
+    std::vector<Engine::Ref<Engine::GameObject>> rings;
+    Engine::Ref<Engine::GameObject> wall;
+    Engine::Ref<LevelFinish> levelFinish;
+    std::vector<Engine::Ref<Engine::GameObject>> buttonsToHide;
+    Engine::Ref<Engine::AudioSource> podnatie;
+    Engine::Ref<Engine::AudioSource> kladenie;
+    Engine::Ref<Engine::AudioSource> winSound;
+    Engine::Ref<Engine::AudioSource> oneStar;
+    Engine::Ref<Engine::AudioSource> twoStar;
+    Engine::Ref<Engine::AudioSource> threeStar;
+    std::vector<Engine::Ref<Engine::Animator>> animator;
+    Engine::Ref<Engine::AudioSource> audioSource;
+    std::vector<std::string> animState;
+    Grid selectable;
+    std::vector<Engine::Ref<SelectablePuzzle>> selectableT;
+    Engine::Ref<SelectablePuzzle> currentSelected;
+    Engine::Ref<SelectablePuzzle> currentSelectedT;
+    std::vector<int> column;
+    std::vector<int> fi = std::vector<int>(2);
+    std::vector<bool> colorCheck;
+    bool isSthUp = false;
+    bool isRowOk = false;
+    int starCounter = 0;
+    int numberOfStars = 0;
+
+    void OnStart() override;
+    void OnFixedStep() override;
+
+    void RandomStarsGenerator(int index);
+    void RandomGeneration(Engine::GameObject& rings, const Engine::Color& color, int colorNumber);
+
+    void VictoryCondition();
+    void RingCheck();
+    void RingSelector(Grid& selectable);
+    void WinScreen();
+    Engine::Sequence PlayWinSounds();
+
+    // Whether turning `speed` degrees per step from `start` meets every
+    // turning target of a whole cycle of moves, in this board's mode.
+    bool TurningMeetsTargets(const Engine::Quat& start, float speed) const;
+
+    void VisitFields(Engine::FieldVisitor& visitor) override;
+
+private:
+    bool LevelFits();
+    void GuardTurningSpeed();
+    bool IsHome(const SelectablePuzzle& ring) const;
+    void ApplyTowerLayout(int columns);
+
+    float turned_ = 0;  // degrees turned in the current move
+};
+
+}  // namespace Kelvaro

@@ -1,0 +1,44 @@
+#pragma once
+// A ring on the puzzle board, or a target marker (a copy of the lifted ring
+// showing where it may land). It reports presses through its flags and moves
+// itself toward `pos`; the board decides everything else.
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/components.h"
+#include "platform/engine/sequence.h"
+
+namespace Kelvaro {
+
+class SelectablePuzzle final : public Engine::ComponentOf<SelectablePuzzle, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "SelectablePuzzle"; }
+
+    int column = 0;
+    int row = 0;
+    // The turning step the ring takes at its next move to another tower.
+    int counter = 1;
+    int imagePart = 0;
+    int color = 0;
+    Engine::Ref<Engine::AudioSource> podnatie;
+    Engine::Ref<Engine::Transform> pos;
+    bool isUp = false;
+    bool isReady = false;
+    bool isT = false;
+    float speed = 0;
+    bool canSelected = false;
+    // Presses are ignored entirely (won level, pause overlay).
+    bool isEnd = false;
+    Engine::Color objectColor;
+    Engine::Ref<Engine::Transform> nextPos;
+
+    void OnStart() override;
+    void OnFixedStep() override { Move(); }
+    void OnPointerDown() override;
+
+    void Move();
+    Engine::Sequence SetColor();
+
+    void VisitFields(Engine::FieldVisitor& visitor) override;
+};
+
+}  // namespace Kelvaro

@@ -1,0 +1,106 @@
+#include "scenes/start.h"
+
+#include <charconv>
+
+#include "platform/engine/engine.h"
+#include "scenes/content.h"
+#include "scenes/scene_table.h"
+
+namespace Scenes {
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+    if (text.empty()) return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::optional<std::string> ParsePuzzleOption(std::string_view text,
+                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level) {
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        if (item.empty()) continue;
+
+        const size_t equals = item.find('=');
+        const std::string_view key = item.substr(0, equals);
+        const bool hasValue = equals != std::string_view::npos;
+        const std::string_view value = hasValue ? item.substr(equals + 1) : std::string_view{};
+        auto wholeNumber = [&](int& out) -> std::optional<std::string> {
+            if (ParseNumber(value, out)) return std::nullopt;
+            return "--puzzle: " + std::string(key) + " needs a whole number, not '" +
+                   std::string(value) + "'";
+        };
+
+        std::optional<std::string> error;
+        if (key == "columns") {
+            error = wholeNumber(level.numberOfColumns);
+        } else if (key == "colors") {
+            error = wholeNumber(level.numberOfColors);
+        } else if (key == "mechanics") {
+            error = wholeNumber(level.mechanics);
+        } else if (key == "angle") {
+            error = wholeNumber(level.rotationAngle);
+        } else if (key == "level") {
+            error = wholeNumber(level.difficulty);
+        } else if (key == "hard") {
+            if (!hasValue || value == "1" || value == "true") {
+                level.isHard = true;
+            } else if (value == "0" || value == "false") {
+                level.isHard = false;
+            } else {
+                error =
+                    "--puzzle: hard takes 0, 1, true or false, not '" + std::string(value) + "'";
+            }
+        } else if (key == "chapter") {
+            level.chapterName = std::string(value);
+        } else if (key == "money") {
+            if (!ParseNumber(value, level.money)) {
+                error = "--puzzle: money needs a number, not '" + std::string(value) + "'";
+            }
+        } else {
+            error = "--puzzle: unknown key '" + std::string(key) +
+                    "' (columns, colors, mechanics, angle, hard, chapter, level, money)";
+        }
+        if (error) return error;
+    }
+    return std::nullopt;
+}
+
+Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime& runtime) {
+    RegisterContent(runtime);
+    Kelvaro::MenuManagerPuzzleRecords::LevelData level;
+    level.difficulty = 0;
+    level.chapterName = "Dogs";
+    level.numberOfColumns = 3;
+    level.numberOfColors = 2;
+    level.ringMaterial = runtime.assets.Find<Engine::Material>("ringBody");
+    level.ringPicture = runtime.assets.Find<Engine::Material>("ringPicture");
+    level.wallPicture = runtime.assets.Find<Engine::Texture>("testPicture");
+    level.money = 1;
+    level.isHard = false;
+    level.mechanics = 1;
+    level.rotationAngle = 90;
+    return level;
+}
+
+std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::string& puzzle) {
+    RegisterContent(runtime);
+    RegisterAll(runtime);
+    if (puzzle.empty()) {
+        runtime.LoadSceneNow(kBootScene);
+        return std::nullopt;
+    }
+    Kelvaro::MenuManagerPuzzleRecords::LevelData level = DefaultPuzzleLevel(runtime);
+    if (auto error = ParsePuzzleOption(puzzle, level)) return error;
+    Kelvaro::MenuManagerPuzzleRecords::levelData = level;
+    runtime.LoadSceneNow(level.isHard ? kHardPuzzleScene : kEasyPuzzleScene);
+    return std::nullopt;
+}
+
+}  // namespace Scenes

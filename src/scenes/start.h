@@ -1,0 +1,36 @@
+#pragma once
+// How the executable opens the game: scene 0 normally, or with --puzzle a
+// puzzle board straight from a level record given on the command line.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "board/level_records.h"
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Scenes {
+
+// Reads "KEY=VALUE,..." into `level`. Keys: columns, colors, mechanics,
+// angle (whole numbers), hard (alone, or =0/1/true/false), chapter (text),
+// level (the level number), money (a number). Keys left out keep their
+// values. Returns what is wrong, if anything; the board itself refuses a
+// level that cannot be dealt.
+std::optional<std::string> ParsePuzzleOption(std::string_view text,
+                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level);
+
+// The level --puzzle starts from before its keys apply: three towers, two
+// colours, spin turns of 90 degrees, easy, the first level of "Dogs", with
+// the shared ring and wall content.
+Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime& runtime);
+
+// Registers the content and the scene table, then loads scene 0; or, with a
+// non-empty `puzzle` (the --puzzle value), fills the level record and loads
+// scene 2 (easy) or 3 (hard). On a malformed value it loads nothing and
+// returns the message.
+std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::string& puzzle);
+
+}  // namespace Scenes
