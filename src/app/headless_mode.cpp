@@ -11,8 +11,7 @@
 #include "engine/automation.h"
 #include "engine/data_dir.h"
 #include "engine/headless.h"
-#include "scenes/content.h"
-#include "scenes/scene_table.h"
+#include "scenes/start.h"
 
 namespace App {
 
@@ -34,11 +33,6 @@ std::unique_ptr<Engine::PreferencesStore> OpenStore(const std::string& dataDir, 
             log.Info(message);
         }
     });
-}
-
-// The scene the game starts in; other start paths choose theirs here.
-int FirstScene(const Options&, Engine::Runtime&) {
-    return Scenes::kBootScene;
 }
 
 // The level record's fields, in declaration order, for the "level" command.
@@ -83,13 +77,20 @@ int RunHeadless(const Options& options) {
     Engine::Runtime& runtime = runner.runtime;
     runtime.log.echoToStderr = true;
     runtime.SetStore(OpenStore(options.dataDir, runtime.log));
-    Scenes::RegisterContent(runtime);
-    Scenes::RegisterAll(runtime);
 
     Automation::Driver driver(runner);
     driver.diagnostics = Complain;
     driver.AddRecord("level", VisitLevelData);
-    runtime.LoadSceneNow(FirstScene(options, runtime));
+    // A replay starts the way its recording did (--puzzle or scene 0).
+    std::string start = options.puzzle;
+    if (replaying && start != recording.start) {
+        if (!start.empty()) Complain("--puzzle is ignored: the replay starts as its recording did");
+        start = recording.start;
+    }
+    if (auto error = Scenes::StartScene(runtime, start)) {
+        Complain(*error);
+        return 2;
+    }
 
     std::ofstream recordFile;
     Automation::RecordingWriter writer(recordFile);
@@ -99,7 +100,7 @@ int RunHeadless(const Options& options) {
             Complain("cannot write the recording '" + options.recordFile + "'");
             return 2;
         }
-        driver.StartRecording(writer);
+        driver.StartRecording(writer, start);
     }
     if (replaying) {
         if (auto error = driver.StartReplay(std::move(recording))) {

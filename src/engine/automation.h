@@ -60,8 +60,9 @@ public:
     bool QuitRequested() const { return quit_; }
 
     // From now on every input event and recorded command goes to `writer`;
-    // writes the header first.
-    void StartRecording(RecordingWriter& writer);
+    // writes the header first. `start` says how the app started the session
+    // (kept for the replay; empty: the usual way).
+    void StartRecording(RecordingWriter& writer, const std::string& start = {});
     void FinishRecording();
     // Entries are fed in as frames advance. Fails (and changes nothing) when
     // the recording cannot be played here.

@@ -457,11 +457,11 @@ std::string Driver::HandleLine(std::string_view line) {
     return Dump(Handle(request));
 }
 
-void Driver::StartRecording(RecordingWriter& writer) {
+void Driver::StartRecording(RecordingWriter& writer, const std::string& start) {
     Runtime& runtime = runner_.runtime;
     writer_ = &writer;
     writer.Header(runtime.random.GetSeed(), runtime.ScreenSize(),
-                  runtime.HasCurrentScene() ? runtime.CurrentScene().Index() : -1,
+                  runtime.HasCurrentScene() ? runtime.CurrentScene().Index() : -1, start,
                   runtime.Prefs().Entries());
     runtime.inputRecorder = [this](int frame, const InputEvent& event) {
         if (writer_ != nullptr) writer_->Input(frame, event);

@@ -88,14 +88,18 @@ void ReadHeader(const Json& line, Recording& out) {
                   " is not supported (this build reads version " +
                   std::to_string(kRecordingVersion) + ")"};
     }
-    OnlyKeys(line, {"format", "version", "seed", "screen", "scene", "prefs"});
+    OnlyKeys(line, {"format", "version", "seed", "screen", "scene", "start", "prefs"});
     const Json& seed = Required(line, "seed");
     if (!seed.is_number_unsigned()) throw Bad{"\"seed\" must be a whole number from 0"};
     out.seed = seed.get<std::uint64_t>();
     const Json& screen = Required(line, "screen");
     if (!screen.is_array() || screen.size() != 2) throw Bad{"\"screen\" must be [width, height]"};
     out.screen = Vec2(FiniteFloat(screen[0], "screen"), FiniteFloat(screen[1], "screen"));
-    out.scene = WholeNumber(Required(line, "scene"), "scene", 0);
+    out.scene = WholeNumber(Required(line, "scene"), "scene", -1);
+    if (line.contains("start")) {
+        if (!line["start"].is_string()) throw Bad{"\"start\" must be a string"};
+        out.start = line["start"].get<std::string>();
+    }
     const Json& prefs = Required(line, "prefs");
     if (!prefs.is_object()) throw Bad{"\"prefs\" must be an object"};
     for (const auto& [key, typed] : prefs.items()) {
@@ -201,13 +205,16 @@ Json PrefsJson(const std::vector<PreferencesStore::Entry>& entries) {
 }
 
 void RecordingWriter::Header(std::uint64_t seed, const Vec2& screen, int scene,
+                             const std::string& start,
                              const std::vector<PreferencesStore::Entry>& prefs) {
-    Line(Json{{"format", kRecordingFormat},
-              {"version", kRecordingVersion},
-              {"seed", seed},
-              {"screen", Json::array({FloatJson(screen.x), FloatJson(screen.y)})},
-              {"scene", scene},
-              {"prefs", PrefsJson(prefs)}});
+    Json header{{"format", kRecordingFormat},
+                {"version", kRecordingVersion},
+                {"seed", seed},
+                {"screen", Json::array({FloatJson(screen.x), FloatJson(screen.y)})},
+                {"scene", scene}};
+    if (!start.empty()) header["start"] = start;
+    header["prefs"] = PrefsJson(prefs);
+    Line(header);
 }
 
 void RecordingWriter::Input(int frame, const InputEvent& event) {

@@ -30,7 +30,8 @@ struct RecordedEntry {
 struct Recording {
     std::uint64_t seed = 0;
     Vec2 screen{0};
-    int scene = 0;                               // the scene the session started in
+    int scene = 0;      // the scene the session started in
+    std::string start;  // how the app started it (its start option); empty: the usual way
     std::vector<PreferencesStore::Entry> prefs;  // the store at the start
     std::vector<RecordedEntry> entries;
     std::optional<int> endFrame;  // absent when the session did not end cleanly
@@ -44,7 +45,7 @@ std::optional<std::string> ReadRecording(std::istream& in, Recording& out);
 class RecordingWriter {
 public:
     explicit RecordingWriter(std::ostream& out) : out_(out) {}
-    void Header(std::uint64_t seed, const Vec2& screen, int scene,
+    void Header(std::uint64_t seed, const Vec2& screen, int scene, const std::string& start,
                 const std::vector<PreferencesStore::Entry>& prefs);
     void Input(int frame, const InputEvent& event);
     void Command(int frame, const Json& command);

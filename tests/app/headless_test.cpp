@@ -101,6 +101,26 @@ TEST(HeadlessExecutable, EveryCommandAnswers) {
     EXPECT_EQ(game.Wait(), 0);
 }
 
+// The level command is how a test opens a board without the menu.
+TEST(HeadlessExecutable, LevelRecordReachesTheBoard) {
+    TempDir dir;
+    Session game(Headless(dir), dir / "stderr");
+    ASSERT_EQ(game.Send(R"({"cmd":"level","set":{"numberOfColumns":5,"numberOfColors":4,)"
+                        R"("ringMaterial":"ringBody","ringPicture":"ringPicture",)"
+                        R"("wallPicture":"testPicture","mechanics":0,"rotationAngle":180}})")
+                  .at("ok"),
+              true);
+    ASSERT_EQ(game.Send(R"({"cmd":"load","scene":2})").at("ok"), true);
+    const Json boards = game.Send(R"({"cmd":"find","kind":"GameManagerPuzzle"})");
+    ASSERT_EQ(boards.at("objects").size(), 1u) << boards.dump();
+    const Json& components = boards.at("objects")[0].at("components");
+    for (const Json& component : components) {
+        if (component.at("kind") != "GameManagerPuzzle") continue;
+        EXPECT_EQ(component.at("fields").at("numberOfColumns"), 5);
+        EXPECT_EQ(component.at("fields").at("numberOfColors"), 4);
+    }
+}
+
 // Tap by path on whatever scene 0 shows: the first active UI rect works, an
 // object with neither a rect nor a collider is refused.
 TEST(HeadlessExecutable, TapByPath) {
@@ -354,6 +374,46 @@ TEST(HeadlessExecutable, ReplayOfInputOnTheRealScenes) {
     ASSERT_EQ(AppTest::Run(Headless(second, {"--replay", recording}), replay, &out, nullptr), 0);
     ASSERT_EQ(Lines(out).size(), 2u) << out;
     EXPECT_EQ(Lines(out)[1], recorded[5]);
+}
+
+// A session opened on a board with --puzzle replays from the recording alone.
+TEST(HeadlessExecutable, ReplayStartsAsTheRecordingDid) {
+    TempDir dir;
+    const std::string recording = dir / "board.jsonl";
+    const std::string session = R"({"cmd":"frames","n":3})"
+                                "\n"
+                                R"({"cmd":"tap","x":0.3,"y":0.6})"
+                                "\n"
+                                R"({"cmd":"tap","x":0.5,"y":0.6})"
+                                "\n"
+                                R"({"cmd":"seconds","s":1})"
+                                "\n"
+                                R"({"cmd":"hash"})"
+                                "\n"
+                                R"({"cmd":"scene"})"
+                                "\n";
+    std::string out;
+    TempDir first;
+    ASSERT_EQ(
+        AppTest::Run(Headless(first, {"--puzzle", "columns=4,colors=3", "--record", recording}),
+                     session, &out, nullptr),
+        0);
+    const std::vector<Json> recorded = Lines(out);
+    ASSERT_EQ(recorded.size(), 6u) << out;
+    EXPECT_EQ(recorded[5].at("scene"), 2);
+    EXPECT_EQ(Lines(AppTest::ReadFile(recording)).front().at("start"), "columns=4,colors=3");
+
+    TempDir second;
+    const std::string replay = R"({"cmd":"frames","n":)" + recorded[3].at("frame").dump() + "}\n" +
+                               R"({"cmd":"hash"})"
+                               "\n"
+                               R"({"cmd":"scene"})"
+                               "\n";
+    ASSERT_EQ(AppTest::Run(Headless(second, {"--replay", recording}), replay, &out, nullptr), 0);
+    const std::vector<Json> replayed = Lines(out);
+    ASSERT_EQ(replayed.size(), 3u) << out;
+    EXPECT_EQ(replayed[1], recorded[4]);
+    EXPECT_EQ(replayed[2].at("scene"), 2);
 }
 
 TEST(HeadlessExecutable, UnusableRecordingsAreRefusedClearly) {
