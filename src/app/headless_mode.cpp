@@ -51,6 +51,13 @@ void VisitLevelData(Engine::FieldVisitor& visitor) {
     visitor("rotationAngle", level.rotationAngle);
 }
 
+// Where the menu reopens; the other record that crosses scene loads.
+void VisitMenuData(Engine::FieldVisitor& visitor) {
+    auto& menu = Kelvaro::MenuManagerPuzzleRecords::menuData;
+    visitor("currentChapter", menu.currentChapter);
+    visitor("currentLevel", menu.currentLevel);
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -81,6 +88,7 @@ int RunHeadless(const Options& options) {
     Automation::Driver driver(runner);
     driver.diagnostics = Complain;
     driver.AddRecord("level", VisitLevelData);
+    driver.AddRecord("menu", VisitMenuData);
     // A replay starts the way its recording did (--puzzle or scene 0).
     std::string start = options.puzzle;
     if (replaying && start != recording.start) {

@@ -57,6 +57,8 @@ TEST(HeadlessExecutable, EveryCommandAnswers) {
     EXPECT_EQ(level.at("level").at("ringPicture"), nullptr);
     EXPECT_EQ(level.at("level").at("difficulty"), 3) << "omitted fields stay";
     EXPECT_EQ(game.Send(R"({"cmd":"level"})"), level);
+    EXPECT_EQ(game.Send(R"({"cmd":"menu","set":{"currentChapter":1}})"),
+              Json::parse(R"({"ok":true,"menu":{"currentChapter":1,"currentLevel":0}})"));
 
     EXPECT_EQ(game.Send(R"({"cmd":"tap","x":0.5,"y":0.25})"),
               Json::parse(R"({"ok":true,"point":[0.5,0.25],"frame":35})"));
