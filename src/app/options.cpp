@@ -25,7 +25,11 @@ std::string Usage() {
            "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, angle, hard)\n"
            "  --screenshot FILE     render and save the last frame as PNG\n"
            "  --frames N            frames to render before the screenshot\n"
-           "  --bench-frames N      time N frames of a scripted puzzle and print the figures\n";
+           "  --bench-frames N      time N frames of a scripted puzzle and print the figures\n"
+           "  --gles                ask for an OpenGL ES 3.0 context first\n"
+           "  --overlay             show the frame-time overlay from the start (F3 toggles it)\n"
+           "  --quality N           start at quality level N (0 Low, 1 Medium, 2 High)\n"
+           "  --demo                show the front end's demo scene instead of the game\n";
 }
 
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
@@ -61,6 +65,14 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             error = number(options.frames);
         } else if (arg == "--bench-frames") {
             error = number(options.benchFrames);
+        } else if (arg == "--gles") {
+            options.gles = true;
+        } else if (arg == "--overlay") {
+            options.overlay = true;
+        } else if (arg == "--quality") {
+            error = number(options.quality);
+        } else if (arg == "--demo") {
+            options.demo = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -17,6 +17,10 @@ struct Options {
     int frames = 0;  // with --screenshot: frames to render first
     int benchFrames = 0;
     std::string puzzle;  // --puzzle KEY=VALUE,... opens a puzzle scene directly
+    bool gles = false;     // ask for an OpenGL ES 3.0 context first
+    bool overlay = false;  // start with the frame-time overlay shown
+    int quality = -1;      // start at this quality level; -1 keeps the default
+    bool demo = false;     // the front end's own demo scene instead of the game
     bool help = false;
 };
 

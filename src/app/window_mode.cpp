@@ -1,13 +1,68 @@
 #include <cstdio>
+#include <string>
 
 #include "app/options.h"
 
+#ifdef RINGFOLIO_HAS_FRONTEND
+#include "engine/data_dir.h"
+#include "frontend/app.h"
+#include "frontend/demo_scene.h"
+#include "scenes/content.h"
+#include "scenes/scene_table.h"
+#include "scenes/start.h"
+#endif
+
 namespace App {
 
-// Placeholder until the front end exists.
+#ifdef RINGFOLIO_HAS_FRONTEND
+namespace {
+constexpr const char* kBenchPuzzle = "columns=5,colors=3";
+}  // namespace
+
+int RunWindow(const Options& options) {
+    Frontend::Options window;
+    if (!options.screenshotFile.empty()) {
+        window.mode = Frontend::Options::Mode::Screenshot;
+        window.screenshotPath = options.screenshotFile;
+        if (options.frames > 0) window.frames = options.frames;
+    } else if (options.benchFrames > 0) {
+        window.mode = Frontend::Options::Mode::Bench;
+        window.benchFrames = options.benchFrames;
+    }
+    window.gles = options.gles;
+    window.overlay = options.overlay;
+    window.quality = options.quality;
+    const bool play = window.mode == Frontend::Options::Mode::Play;
+    // The benchmark plays a full five-tower board unless told which.
+    std::string puzzle = options.puzzle;
+    if (window.mode == Frontend::Options::Mode::Bench && puzzle.empty() && !options.demo) {
+        puzzle = kBenchPuzzle;
+    }
+    return Frontend::Run(window, [&](Engine::Runtime& runtime) {
+        runtime.random.Seed(options.seed);
+        // Pictures and timings leave the player's saved progress alone.
+        if (play || !options.dataDir.empty()) {
+            runtime.SetStore(Engine::OpenPreferencesStore(
+                options.dataDir.empty() ? Engine::DefaultDataDirectory()
+                                        : std::filesystem::path(options.dataDir)));
+        }
+        if (options.demo) {
+            Scenes::RegisterContent(runtime);
+            Scenes::RegisterAll(runtime);
+            Frontend::StartDemo(runtime, Frontend::kDemoSceneIndex);
+        } else if (auto error = Scenes::StartScene(runtime, puzzle)) {
+            // main() has checked --puzzle already; this is for the record.
+            runtime.log.Error(*error);
+        }
+    });
+}
+#else
 int RunWindow(const Options&) {
-    std::fputs("ringfolio: the window front end is not built yet; try --headless.\n", stderr);
+    std::fputs(
+        "ringfolio: built without the window front end (RINGFOLIO_FRONTEND=OFF); try --headless.\n",
+        stderr);
     return 1;
 }
+#endif
 
 }  // namespace App

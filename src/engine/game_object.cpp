@@ -159,9 +159,16 @@ std::string GameObject::Path() const {
         if (sibling.get() == this) sameNameBefore = sameNameTotal;
         ++sameNameTotal;
     }
-    std::string part = name;
-    if (sameNameTotal > 1) part += "[" + std::to_string(sameNameBefore) + "]";
-    return parent_ != nullptr ? parent_->Path() + "/" + part : part;
+    // Appended piece by piece: GCC 12 misreads `a + "/" + b` as an overlapping copy.
+    std::string path = parent_ != nullptr ? parent_->Path() : std::string();
+    if (parent_ != nullptr) path += '/';
+    path += name;
+    if (sameNameTotal > 1) {
+        path += '[';
+        path += std::to_string(sameNameBefore);
+        path += ']';
+    }
+    return path;
 }
 
 GameObject& GameObject::AddChild(std::string childName) {

@@ -65,12 +65,18 @@ void QualitySettings::SetLevel(int level) {
 }
 
 void AssetLibrary::Add(std::shared_ptr<Asset> asset) {
-    const std::string key = asset->name;
-    assets_[key] = std::move(asset);
+    if (!asset) return;
+    auto key = std::make_pair(asset->name, std::string(asset->Kind()));
+    assets_[std::move(key)] = std::move(asset);
 }
 
 std::shared_ptr<Asset> AssetLibrary::FindAny(const std::string& name) const {
-    auto found = assets_.find(name);
+    auto found = assets_.lower_bound({name, std::string()});
+    return found != assets_.end() && found->first.first == name ? found->second : nullptr;
+}
+
+std::shared_ptr<Asset> AssetLibrary::Find(const std::string& kind, const std::string& name) const {
+    auto found = assets_.find({name, kind});
     return found == assets_.end() ? nullptr : found->second;
 }
 

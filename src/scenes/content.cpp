@@ -1,7 +1,9 @@
 #include "scenes/content.h"
 
 #include <cmath>
+#include <string>
 
+#include "engine/meshes.h"
 #include "platform/engine/engine.h"
 
 namespace Scenes {
@@ -84,6 +86,19 @@ void RegisterContent(Engine::Runtime& runtime) {
     assets.Add(Tone("twoStar", 784, 784, 0.25f));
     assets.Add(Tone("threeStar", 988, 988, 0.3f));
     assets.Add(Tone("click", 1200, 900, 0.05f));
+
+    auto named = [&assets](std::shared_ptr<Engine::Mesh> mesh, std::string name) {
+        mesh->name = std::move(name);
+        assets.Add(std::move(mesh));
+    };
+    const Engine::RingShape ring;
+    named(Engine::MakeRing(ring), "ring");
+    for (int slice = 0; slice < 3; ++slice) {
+        named(Engine::MakeRingBand(ring, slice, 3), "ringBand" + std::to_string(slice));
+    }
+    named(Engine::MakeTower(), "tower");
+    named(Engine::MakeBox(), "box");
+    named(Engine::MakeQuad(), "quad");
 }
 
 }  // namespace Scenes

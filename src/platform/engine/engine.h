@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/assets.h"
@@ -131,17 +132,22 @@ private:
     int level_ = 2;
 };
 
+// Assets by kind and name: a mesh and a material may both be "tower".
+// Adding an asset replaces the one of the same kind and name.
 class AssetLibrary {
 public:
     void Add(std::shared_ptr<Asset> asset);
+    // Any asset with this name; of several kinds, the first by kind name.
     std::shared_ptr<Asset> FindAny(const std::string& name) const;
+    std::shared_ptr<Asset> Find(const std::string& kind, const std::string& name) const;
     template <class T>
     std::shared_ptr<T> Find(const std::string& name) const {
-        return std::dynamic_pointer_cast<T>(FindAny(name));
+        return std::dynamic_pointer_cast<T>(Find(T::KindName(), name));
     }
 
 private:
-    std::map<std::string, std::shared_ptr<Asset>> assets_;
+    // Keyed by (name, kind), so one name's kinds sit together.
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<Asset>> assets_;
 };
 
 using SceneBuilder = std::function<void(Scene&)>;

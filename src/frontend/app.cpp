@@ -1,0 +1,293 @@
+#include "frontend/app.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "frontend/audio.h"
+#include "frontend/frame_stats.h"
+#include "frontend/image_io.h"
+#include "frontend/pointer_input.h"
+#include "frontend/presenter.h"
+#include "frontend/window.h"
+
+namespace Frontend {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+constexpr double kFixedFrameSeconds = 1.0 / 60;
+constexpr SDL_Keycode kOverlayKey = SDLK_F3;
+
+// The game's window, runtime and renderer for one run.
+struct Session {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Presenter> presenter;
+    std::unique_ptr<Engine::Runtime> runtime;
+    PointerTranslator pointer;
+    bool quit = false;
+    bool overlay = false;
+
+    // Feeds window events to the runtime; true while the game should go on.
+    void PumpEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) quit = true;
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+                if (event.key.keysym.sym == kOverlayKey) overlay = !overlay;
+                if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL))
+                    quit = true;
+            }
+            if (auto input = pointer.Translate(event)) runtime->QueueInput(*input);
+        }
+    }
+
+    void SyncScreenSize() {
+        int width = 0, height = 0;
+        window->Size(width, height);
+        pointer.SetWindowSize(width, height);
+        const Engine::Vec2 size(static_cast<float>(width), static_cast<float>(height));
+        if (runtime->ScreenSize() != size) runtime->SetScreenSize(size);
+        runtime->canvas.screenSize = size;
+    }
+};
+
+int Start(Session& session, const Options& options, const Setup& setup) {
+    WindowOptions windowOptions;
+    windowOptions.preferGles = options.gles;
+    // Benchmarks measure the frame, not the display's refresh.
+    windowOptions.vsync = options.mode == Options::Mode::Play;
+    windowOptions.hidden = options.mode == Options::Mode::Screenshot;
+    std::string error;
+    session.window = Window::Open(windowOptions, &error);
+    if (!session.window) {
+        std::cerr << "ringfolio: " << error << "\n";
+        if (!HasDisplay()) std::cerr << NoDisplayAdvice();
+        return 1;
+    }
+    session.presenter = Presenter::Create(*session.window, &error);
+    if (!session.presenter) {
+        std::cerr << "ringfolio: renderer: " << error << "\n";
+        return 1;
+    }
+    session.runtime = std::make_unique<Engine::Runtime>();
+    auto audio = std::make_unique<SdlAudioOutput>();
+    session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
+    session.runtime->SetAudioOutput(std::move(audio));
+    session.SyncScreenSize();
+    session.overlay = options.overlay;
+    setup(*session.runtime);
+    if (options.quality >= 0) session.runtime->quality.SetLevel(options.quality);
+    return 0;
+}
+
+std::vector<std::string> OverlayLines(const RollingTimes& frame, const RollingTimes& update,
+                                      const RollingTimes& draw, int drawCalls) {
+    char text[3][96];
+    const TimeSummary f = frame.Summary(), u = update.Summary(), d = draw.Summary();
+    std::snprintf(text[0], sizeof text[0], "frame  %.2f ms (p99 %.2f)", f.median, f.p99);
+    std::snprintf(text[1], sizeof text[1], "update %.2f ms (p99 %.2f)", u.median, u.p99);
+    std::snprintf(text[2], sizeof text[2], "draw   %.2f ms (p99 %.2f), %d calls", d.median, d.p99,
+                  drawCalls);
+    return {text[0], text[1], text[2]};
+}
+
+// One frame: input, update, draw, and (unless told not to) show it; the
+// overlay times what the frame before took.
+struct FrameTimer {
+    RollingTimes frame, update, draw;
+
+    void Step(Session& session, double deltaSeconds, bool present = true) {
+        const auto start = Clock::now();
+        session.PumpEvents();
+        session.SyncScreenSize();
+        session.runtime->RunFrame(deltaSeconds);
+        const auto updated = Clock::now();
+        session.presenter->Render(
+            *session.runtime,
+            session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
+                            : std::vector<std::string>{});
+        const auto drawn = Clock::now();
+        if (present) session.presenter->Present();
+        update.Add(Milliseconds(start, updated));
+        draw.Add(Milliseconds(updated, drawn));
+        frame.Add(Milliseconds(start, Clock::now()));
+    }
+};
+
+int Play(Session& session) {
+    FrameTimer timer;
+    auto last = Clock::now();
+    while (!session.quit) {
+        const auto now = Clock::now();
+        // A long stall (a dragged window, a debugger) must not fast-forward the game.
+        const double delta = std::min(Milliseconds(last, now) / 1000, 0.1);
+        last = now;
+        timer.Step(session, delta);
+        // Without vsync (virtual displays, some drivers) hold to about 60
+        // frames a second rather than spin a core.
+        if (SDL_GL_GetSwapInterval() == 0) {
+            const double spent = Milliseconds(now, Clock::now());
+            if (spent < kFixedFrameSeconds * 1000 - 1) {
+                SDL_Delay(static_cast<Uint32>(kFixedFrameSeconds * 1000 - spent));
+            }
+        }
+    }
+    return 0;
+}
+
+int Screenshot(Session& session, const Options& options) {
+    FrameTimer timer;
+    for (int i = 0; i < options.frames; ++i) {
+        timer.Step(session, kFixedFrameSeconds, i + 1 < options.frames);
+    }
+    std::string error;
+    if (!SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
+        std::cerr << "ringfolio: " << error << "\n";
+        return 1;
+    }
+    std::cout << "saved " << options.screenshotPath << " after " << options.frames << " frames\n";
+    return 0;
+}
+
+// The benchmark's player: a pointer that wanders over the board, and every
+// 45 frames a tap on the next collider in scene order (rings, then the
+// markers they bring up), so ray casts, selection and moves all run.
+class ScriptedPlayer {
+public:
+    void Step(Engine::Runtime& runtime, int frame) {
+        using Type = Engine::InputEvent::Type;
+        const Engine::Vec2 screen = runtime.ScreenSize();
+        Engine::InputEvent event;
+        const float t = static_cast<float>(frame) * 0.05f;
+        event.position = {screen.x * (0.5f + 0.35f * std::sin(t)),
+                          screen.y * (0.45f + 0.1f * std::cos(t))};
+        if (frame % 45 == 20) {
+            if (auto point = NextColliderPoint(runtime)) {
+                tap_ = *point;
+                event.type = Type::PointerDown;
+                event.position = tap_;
+            }
+        } else if (frame % 45 == 23) {
+            event.type = Type::PointerUp;
+            event.position = tap_;
+        }
+        runtime.QueueInput(event);
+    }
+
+private:
+    std::optional<Engine::Vec2> NextColliderPoint(Engine::Runtime& runtime) {
+        Engine::Camera* camera = runtime.MainCamera();
+        if (!camera) return std::nullopt;
+        const auto colliders = runtime.CurrentScene().FindAll<Engine::Collider>();
+        for (size_t tried = 0; tried < colliders.size(); ++tried) {
+            const Engine::Collider* collider = colliders[next_++ % colliders.size()];
+            const Engine::Vec3 world =
+                collider->GetTransform().LocalToWorld() * glm::vec4(collider->center, 1);
+            const Engine::Vec3 point = camera->WorldToScreenPoint(world, runtime.ScreenSize());
+            const Engine::Vec2 screen = runtime.ScreenSize();
+            if (point.z > 0 && point.x >= 0 && point.y >= 0 && point.x < screen.x &&
+                point.y < screen.y) {
+                return Engine::Vec2(point.x, point.y);
+            }
+        }
+        return std::nullopt;
+    }
+
+    size_t next_ = 0;
+    Engine::Vec2 tap_{0};
+};
+
+int Bench(Session& session, const Options& options) {
+    const int frames = options.benchFrames;
+    std::vector<double> emptyFrame, frame, update, draw;
+    ScriptedPlayer player;
+    for (int i = 0; i < frames; ++i) {
+        const auto start = Clock::now();
+        session.PumpEvents();
+        session.presenter->RenderEmpty();
+        session.window->Swap();
+        emptyFrame.push_back(Milliseconds(start, Clock::now()));
+    }
+    for (int i = 0; i < frames && !session.quit; ++i) {
+        const auto start = Clock::now();
+        session.PumpEvents();
+        session.SyncScreenSize();
+        player.Step(*session.runtime, i);
+        session.runtime->RunFrame(kFixedFrameSeconds);
+        const auto updated = Clock::now();
+        session.presenter->Render(*session.runtime);
+        const auto drawn = Clock::now();
+        session.presenter->Present();
+        update.push_back(Milliseconds(start, updated));
+        draw.push_back(Milliseconds(updated, drawn));
+        frame.push_back(Milliseconds(start, Clock::now()));
+    }
+    const TimeSummary e = Summarise(emptyFrame), f = Summarise(frame), u = Summarise(update),
+                      d = Summarise(draw);
+    int width = 0, height = 0;
+    session.window->DrawableSize(width, height);
+    std::printf("bench: %d frames at %dx%d on %s\n", frames, width, height,
+                session.window->Description().c_str());
+    std::printf("%-14s %10s %10s\n", "ms", "median", "p99");
+    std::printf("%-14s %10.3f %10.3f\n", "empty frame", e.median, e.p99);
+    std::printf("%-14s %10.3f %10.3f\n", "scene frame", f.median, f.p99);
+    std::printf("%-14s %10.3f %10.3f\n", "  update", u.median, u.p99);
+    std::printf("%-14s %10.3f %10.3f\n", "  draw", d.median, d.p99);
+    std::printf("scene / empty frame (median): %.2f\n", e.median > 0 ? f.median / e.median : 0.0);
+    return 0;
+}
+
+}  // namespace
+
+int Run(const Options& options, const Setup& setup) {
+    if (!HasDisplay() && !VideoDriverRequested()) {
+        if (options.mode != Options::Mode::Screenshot) {
+            std::cerr << NoDisplayAdvice();
+            return 2;
+        }
+        // A picture needs no screen: render offscreen through EGL.
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    SDL_SetMainReady();
+    int result = 0;
+    {
+        Session session;
+        result = Start(session, options, setup);
+        if (result == 0) {
+            switch (options.mode) {
+                case Options::Mode::Play:
+                    result = Play(session);
+                    break;
+                case Options::Mode::Screenshot:
+                    result = Screenshot(session, options);
+                    break;
+                case Options::Mode::Bench:
+                    result = Bench(session, options);
+                    break;
+            }
+        }
+        if (session.runtime) session.runtime->Shutdown();
+        // The runtime holds the audio device, so it goes before SDL shuts down.
+        session.runtime.reset();
+        session.presenter.reset();
+        session.window.reset();
+    }
+    SDL_Quit();
+    return result;
+}
+
+}  // namespace Frontend

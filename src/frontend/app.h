@@ -1,0 +1,32 @@
+#pragma once
+// The windowed ways to run the game: play in a window; render N frames and
+// save the last as PNG; time N frames of a scripted scene against an empty
+// window. The executable's command line picks one (src/app).
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace Frontend {
+
+struct Options {
+    enum class Mode { Play, Screenshot, Bench };
+    Mode mode = Mode::Play;
+    std::string screenshotPath;
+    int frames = 30;  // screenshot: frames rendered, the last one saved
+    int benchFrames = 0;
+    bool gles = false;
+    bool overlay = false;
+    int quality = -1;  // none: the runtime's own choice
+};
+
+// Registers the scenes on a fresh runtime and loads the first one (and may
+// swap in other services, such as the store).
+using Setup = std::function<void(Engine::Runtime&)>;
+
+// Runs the mode; returns the process exit code. Without a display only a
+// screenshot runs (offscreen); the other modes say how to get one.
+int Run(const Options& options, const Setup& setup);
+
+}  // namespace Frontend

@@ -1,0 +1,156 @@
+#include "frontend/audio.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Frontend {
+
+float GainForGroupValue(float value) {
+    if (!(value > 0)) return 0;  // also NaN
+    const float linear = std::min(value, 100.0f) / 100.0f;
+    return linear * linear;
+}
+
+Mixer::Mixer(int deviceRate, int channels)
+    : deviceRate_(std::max(1, deviceRate)), channels_(std::max(1, channels)) {}
+
+std::uint64_t Mixer::Play(const Engine::AudioClip& clip, float volume, bool loop,
+                          const std::string& group) {
+    Voice voice;
+    voice.id = nextId_++;
+    if (clip.samples.empty() || clip.sampleRate <= 0) return voice.id;
+    // The clip may die while it plays; the voice keeps its own copy.
+    voice.samples = std::make_shared<const std::vector<float>>(clip.samples);
+    voice.step = static_cast<double>(clip.sampleRate) / deviceRate_;
+    voice.volume = std::max(0.0f, volume);
+    voice.loop = loop;
+    voice.group = group;
+    voices_.push_back(std::move(voice));
+    return voices_.back().id;
+}
+
+void Mixer::Stop(std::uint64_t voice) {
+    std::erase_if(voices_, [voice](const Voice& v) { return v.id == voice; });
+}
+
+void Mixer::SetMuted(std::uint64_t voice, bool muted) {
+    for (Voice& v : voices_) {
+        if (v.id == voice) v.muted = muted;
+    }
+}
+
+void Mixer::SetGroupVolume(const std::string& group, float value) {
+    groupGains_[group] = GainForGroupValue(value);
+}
+
+float Mixer::GroupGain(const std::string& group) const {
+    auto found = groupGains_.find(group);
+    return found == groupGains_.end() ? 1.0f : found->second;
+}
+
+void Mixer::Mix(float* out, int frames) {
+    std::fill(out, out + static_cast<size_t>(frames) * channels_, 0.0f);
+    for (Voice& voice : voices_) {
+        const std::vector<float>& samples = *voice.samples;
+        const double length = static_cast<double>(samples.size());
+        const float gain = voice.muted ? 0.0f : voice.volume * GroupGain(voice.group);
+        for (int frame = 0; frame < frames; ++frame) {
+            if (voice.position >= length) {
+                if (!voice.loop) break;
+                voice.position = std::fmod(voice.position, length);
+            }
+            // Linear interpolation; the wrap keeps loops seamless.
+            const auto index = static_cast<size_t>(voice.position);
+            const auto fraction = static_cast<float>(voice.position - index);
+            const size_t next = index + 1 < samples.size() ? index + 1 : (voice.loop ? 0 : index);
+            const float sample = samples[index] + (samples[next] - samples[index]) * fraction;
+            if (gain > 0) {
+                for (int channel = 0; channel < channels_; ++channel) {
+                    out[frame * channels_ + channel] += sample * gain;
+                }
+            }
+            voice.position += voice.step;
+        }
+    }
+    std::erase_if(voices_, [](const Voice& v) {
+        return !v.loop && v.position >= static_cast<double>(v.samples->size());
+    });
+    for (size_t i = 0; i < static_cast<size_t>(frames) * channels_; ++i) {
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    }
+}
+
+SdlAudioOutput::SdlAudioOutput() {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            description_ = std::string("no audio: ") + SDL_GetError();
+            return;
+        }
+        ownsSubsystem_ = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlAudioOutput::Callback;
+    want.userdata = this;
+    SDL_AudioSpec got{};
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &got,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (device_ == 0) {
+        description_ = std::string("no audio device: ") + SDL_GetError();
+        return;
+    }
+    mixer_ = std::make_unique<Mixer>(got.freq, got.channels);
+    description_ = std::string("audio: ") + SDL_GetCurrentAudioDriver() + ", " +
+                   std::to_string(got.freq) + " Hz, " + std::to_string(got.channels) + " ch";
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudioOutput::~SdlAudioOutput() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int bytes) {
+    auto& output = *static_cast<SdlAudioOutput*>(self);
+    const int frames = bytes / static_cast<int>(sizeof(float) * output.mixer_->Channels());
+    output.mixer_->Mix(reinterpret_cast<float*>(stream), frames);
+}
+
+std::uint64_t SdlAudioOutput::Play(const Engine::AudioClip& clip, float volume, bool loop,
+                                   const std::string& group) {
+    if (!mixer_) return ++silentVoices_;
+    SDL_LockAudioDevice(device_);
+    const std::uint64_t voice = mixer_->Play(clip, volume, loop, group);
+    SDL_UnlockAudioDevice(device_);
+    return voice;
+}
+
+void SdlAudioOutput::Stop(std::uint64_t voice) {
+    if (!mixer_) return;
+    SDL_LockAudioDevice(device_);
+    mixer_->Stop(voice);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioOutput::SetMuted(std::uint64_t voice, bool muted) {
+    if (!mixer_) return;
+    SDL_LockAudioDevice(device_);
+    mixer_->SetMuted(voice, muted);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void SdlAudioOutput::SetGroupVolume(const std::string& group, float value) {
+    if (!mixer_) return;
+    SDL_LockAudioDevice(device_);
+    mixer_->SetGroupVolume(group, value);
+    SDL_UnlockAudioDevice(device_);
+}
+
+}  // namespace Frontend

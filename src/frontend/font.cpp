@@ -1,0 +1,200 @@
+#include "frontend/font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+
+namespace Frontend {
+
+struct Font::FreeTypeState {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~FreeTypeState() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+std::u32string DecodeUtf8(const std::string& text) {
+    std::u32string result;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = lead < 0x80           ? 0
+                    : (lead >> 5) == 0x6  ? 1
+                    : (lead >> 4) == 0xE  ? 2
+                    : (lead >> 3) == 0x1E ? 3
+                                          : -1;
+        if (extra < 0 || i + extra >= text.size()) {
+            result.push_back(U'\uFFFD');  // stray or cut-off byte
+            ++i;
+            continue;
+        }
+        char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+        bool valid = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            result.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        result.push_back(code);
+        i += extra + 1;
+    }
+    return result;
+}
+
+std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
+    std::unique_ptr<Font> font(new Font());
+    font->freeType_ = std::make_unique<FreeTypeState>();
+    if (FT_Init_FreeType(&font->freeType_->library) != 0) {
+        if (error) *error = "FreeType did not start";
+        return nullptr;
+    }
+    if (FT_New_Face(font->freeType_->library, path.c_str(), 0, &font->freeType_->face) != 0) {
+        if (error) *error = path + ": not a font FreeType can open";
+        return nullptr;
+    }
+    font->atlas_.assign(static_cast<size_t>(font->atlasSize_) * font->atlasSize_, 0);
+    return font;
+}
+
+Font::~Font() = default;
+
+void Font::SetSize(int pixelSize) {
+    if (pixelSize == currentSize_) return;
+    FT_Set_Pixel_Sizes(freeType_->face, 0, static_cast<FT_UInt>(pixelSize));
+    currentSize_ = pixelSize;
+}
+
+void Font::BeginFrame() {
+    if (!atlasFull_) return;
+    glyphs_.clear();
+    std::fill(atlas_.begin(), atlas_.end(), 0);
+    shelfX_ = shelfY_ = 1;
+    shelfHeight_ = 0;
+    atlasFull_ = false;
+    ++atlasVersion_;
+}
+
+const Font::Glyph& Font::GetGlyph(char32_t code, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    auto [found, inserted] = glyphs_.try_emplace({pixelSize, code});
+    Glyph& glyph = found->second;
+    if (!inserted) return glyph;
+    SetSize(pixelSize);
+    FT_Face face = freeType_->face;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) return glyph;
+    const FT_Bitmap& bitmap = face->glyph->bitmap;
+    glyph.advance = face->glyph->advance.x / 64.0f;
+    glyph.left = face->glyph->bitmap_left;
+    glyph.top = face->glyph->bitmap_top;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.height = static_cast<int>(bitmap.rows);
+    if (glyph.width == 0 || glyph.height == 0) return glyph;
+    // Shelf packing with a one-pixel gutter against bleeding.
+    if (shelfX_ + glyph.width + 1 > atlasSize_) {
+        shelfX_ = 1;
+        shelfY_ += shelfHeight_ + 1;
+        shelfHeight_ = 0;
+    }
+    if (shelfY_ + glyph.height + 1 > atlasSize_ || glyph.width + 2 > atlasSize_) {
+        atlasFull_ = true;
+        return glyph;
+    }
+    glyph.x = shelfX_;
+    glyph.y = shelfY_;
+    for (int row = 0; row < glyph.height; ++row) {
+        const std::uint8_t* source = bitmap.buffer + row * bitmap.pitch;
+        std::copy(source, source + glyph.width,
+                  atlas_.begin() + static_cast<size_t>(glyph.y + row) * atlasSize_ + glyph.x);
+    }
+    shelfX_ += glyph.width + 1;
+    shelfHeight_ = std::max(shelfHeight_, glyph.height);
+    glyph.placed = true;
+    ++atlasVersion_;
+    return glyph;
+}
+
+float Font::LineHeight(int pixelSize) {
+    SetSize(std::clamp(pixelSize, 1, 512));
+    return freeType_->face->size->metrics.height / 64.0f;
+}
+
+float Font::Ascender(int pixelSize) {
+    SetSize(std::clamp(pixelSize, 1, 512));
+    return freeType_->face->size->metrics.ascender / 64.0f;
+}
+
+float Font::Width(const std::u32string& text, int pixelSize) {
+    float width = 0;
+    for (char32_t code : text)
+        width += GetGlyph(code, pixelSize).advance;
+    return width;
+}
+
+std::vector<std::u32string> Font::BreakLines(const std::u32string& text, int pixelSize,
+                                             float width) {
+    std::vector<std::u32string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(U'\n', start);
+        if (end == std::u32string::npos) end = text.size();
+        std::u32string paragraph = text.substr(start, end - start);
+        // Greedy wrap: take words while they fit; a lone long word stays whole.
+        while (width > 0 && Width(paragraph, pixelSize) > width) {
+            size_t cut = std::u32string::npos;
+            for (size_t space = paragraph.find(U' '); space != std::u32string::npos;
+                 space = paragraph.find(U' ', space + 1)) {
+                if (Width(paragraph.substr(0, space), pixelSize) > width) break;
+                cut = space;
+            }
+            if (cut == std::u32string::npos || cut == 0) break;
+            lines.push_back(paragraph.substr(0, cut));
+            paragraph = paragraph.substr(cut + 1);
+        }
+        lines.push_back(std::move(paragraph));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<Font::Quad> Font::Layout(const std::string& text, int pixelSize,
+                                     const Engine::Rect& box, Engine::Text::Align align) {
+    std::vector<Quad> quads;
+    const auto lines = BreakLines(DecodeUtf8(text), pixelSize, box.width);
+    const float lineHeight = LineHeight(pixelSize);
+    // Centre on the cap height rather than the full line box so one line
+    // sits visually in the middle of a button.
+    const float capHeight = pixelSize * 0.73f;
+    const float blockHeight = lineHeight * (lines.size() - 1) + capHeight;
+    float baseline = std::round(box.y + (box.height - blockHeight) / 2 + capHeight);
+    const float scale = 1.0f / atlasSize_;
+    for (const auto& line : lines) {
+        const float lineWidth = Width(line, pixelSize);
+        float pen = box.x;
+        if (align == Engine::Text::Align::Center) pen = box.x + (box.width - lineWidth) / 2;
+        if (align == Engine::Text::Align::Right) pen = box.x + box.width - lineWidth;
+        pen = std::round(pen);
+        for (char32_t code : line) {
+            const Glyph& glyph = GetGlyph(code, pixelSize);
+            if (glyph.placed) {
+                const float x0 = pen + glyph.left;
+                const float y0 = baseline - glyph.top;
+                quads.push_back({x0, y0, x0 + glyph.width, y0 + glyph.height, glyph.x * scale,
+                                 glyph.y * scale, (glyph.x + glyph.width) * scale,
+                                 (glyph.y + glyph.height) * scale});
+            }
+            pen += glyph.advance;
+        }
+        baseline += lineHeight;
+    }
+    return quads;
+}
+
+}  // namespace Frontend

@@ -1,0 +1,73 @@
+#pragma once
+// Text through FreeType: glyphs rasterised on demand into one shared
+// single-channel atlas, and line layout inside a rectangle.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/ui.h"
+
+namespace Frontend {
+
+inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::u32string DecodeUtf8(const std::string& text);
+
+class Font {
+public:
+    struct Glyph {
+        int x = 0, y = 0, width = 0, height = 0;  // place in the atlas
+        int left = 0, top = 0;                    // bearing from the pen, y up
+        float advance = 0;
+        bool placed = false;  // false: blank, or no room left in the atlas
+    };
+    // A glyph's rectangle on screen (y down) and in the atlas (0..1).
+    struct Quad {
+        float x0, y0, x1, y1;
+        float u0, v0, u1, v1;
+    };
+
+    // Null, with `error` set, when the file cannot be opened as a font.
+    static std::unique_ptr<Font> Load(const std::string& path, std::string* error = nullptr);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    const Glyph& GetGlyph(char32_t code, int pixelSize);
+    float LineHeight(int pixelSize);
+    float Ascender(int pixelSize);
+    float Width(const std::u32string& text, int pixelSize);
+
+    // Lines break at '\n' and, when `box` has a width, at spaces before a
+    // word would cross its right edge; the block is centred vertically.
+    std::vector<Quad> Layout(const std::string& text, int pixelSize, const Engine::Rect& box,
+                             Engine::Text::Align align);
+
+    int AtlasSize() const { return atlasSize_; }
+    const std::vector<std::uint8_t>& AtlasPixels() const { return atlas_; }
+    // Bumped whenever atlas pixels change, so the GPU copy knows to follow.
+    std::uint64_t AtlasVersion() const { return atlasVersion_; }
+    // When the atlas is full, the next BeginFrame starts it afresh.
+    void BeginFrame();
+
+private:
+    Font() = default;
+    void SetSize(int pixelSize);
+    std::vector<std::u32string> BreakLines(const std::u32string& text, int pixelSize, float width);
+
+    struct FreeTypeState;
+    std::unique_ptr<FreeTypeState> freeType_;
+    int currentSize_ = 0;
+    std::map<std::pair<int, char32_t>, Glyph> glyphs_;
+    std::vector<std::uint8_t> atlas_;
+    int atlasSize_ = 2048;
+    int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
+    bool atlasFull_ = false;
+    std::uint64_t atlasVersion_ = 1;
+};
+
+}  // namespace Frontend

@@ -1,0 +1,94 @@
+#include "frontend/presenter.h"
+
+#include <algorithm>
+
+namespace Frontend {
+
+Presenter::Presenter(Window& window, std::unique_ptr<Font> font)
+    : window_(window), font_(std::move(font)), scene_(textures_, meshes_), ui_(textures_, *font_) {}
+
+std::unique_ptr<Presenter> Presenter::Create(Window& window, std::string* error) {
+    auto font = Font::Load(kDefaultFontPath, error);
+    if (!font) return nullptr;
+    std::unique_ptr<Presenter> presenter(new Presenter(window, std::move(font)));
+    if (!presenter->scene_.Init(error) || !presenter->ui_.Init(error)) return nullptr;
+    return presenter;
+}
+
+Presenter::~Presenter() {
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (color_) glDeleteRenderbuffers(1, &color_);
+}
+
+void Presenter::EnsureTarget(int width, int height) {
+    if (width == width_ && height == height_ && framebuffer_) return;
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (color_) glDeleteRenderbuffers(1, &color_);
+    glGenRenderbuffers(1, &color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    width_ = width;
+    height_ = height;
+}
+
+void Presenter::Render(Engine::Runtime& runtime, const std::vector<std::string>& overlay) {
+    int width = 0, height = 0, windowWidth = 0, windowHeight = 0;
+    window_.DrawableSize(width, height);
+    window_.Size(windowWidth, windowHeight);
+    width = std::max(1, width);
+    height = std::max(1, height);
+    const float pixelRatio = windowWidth > 0 ? static_cast<float>(width) / windowWidth : 1.0f;
+    EnsureTarget(width, height);
+    // Keep textures and meshes of unloaded scenes from piling up.
+    textures_.Prune();
+    meshes_.Prune();
+    scene_.Draw(runtime, framebuffer_, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    ui_.Draw(runtime, width, height, pixelRatio);
+    if (!overlay.empty()) ui_.DrawOverlay(overlay, width, height, pixelRatio);
+    Show();
+}
+
+void Presenter::Show() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Presenter::RenderEmpty() {
+    int width = 0, height = 0;
+    window_.DrawableSize(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glClearColor(0.1f, 0.1f, 0.12f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+std::shared_ptr<Engine::Texture> Presenter::ReadPixels() {
+    auto image = std::make_shared<Engine::Texture>();
+    if (!framebuffer_) return image;
+    image->width = width_;
+    image->height = height_;
+    image->pixels.resize(static_cast<size_t>(width_) * height_ * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL reads bottom row first.
+    const size_t row = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_ / 2; ++y) {
+        std::swap_ranges(image->pixels.begin() + y * row, image->pixels.begin() + (y + 1) * row,
+                         image->pixels.begin() + (height_ - 1 - y) * row);
+    }
+    // The frame is opaque; alpha left by blending means nothing here.
+    for (size_t i = 3; i < image->pixels.size(); i += 4)
+        image->pixels[i] = 255;
+    return image;
+}
+
+}  // namespace Frontend

@@ -1,0 +1,59 @@
+#pragma once
+// Puts a frame of the runtime on the window: the 3D view, the UI over it
+// and, when asked, the frame-time overlay. The frame is composed in an
+// off-window target so screenshots read back exactly what was drawn, even
+// from a hidden or covered window.
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/font.h"
+#include "frontend/gpu_cache.h"
+#include "frontend/scene_renderer.h"
+#include "frontend/ui_renderer.h"
+#include "frontend/window.h"
+#include "platform/engine/engine.h"
+
+namespace Frontend {
+
+class Presenter {
+public:
+    // Null, with `error` set, when shaders or the font fail.
+    static std::unique_ptr<Presenter> Create(Window& window, std::string* error);
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Draws the frame; `overlay` lines, if any, go on top. Swap separately.
+    void Render(Engine::Runtime& runtime, const std::vector<std::string>& overlay = {});
+    void Present() { window_.Swap(); }
+    // The last rendered frame, rows from the top.
+    std::shared_ptr<Engine::Texture> ReadPixels();
+    // Just clears and shows the window (the empty-window benchmark baseline).
+    void RenderEmpty();
+
+    int DrawCalls() const { return scene_.DrawCalls() + ui_.DrawCalls(); }
+    // Width of the 3D view's own target: the window's times the render scale.
+    int SceneTargetWidth() const { return scene_.TargetWidth(); }
+    const MeshCache& Meshes() const { return meshes_; }
+    const TextureCache& Textures() const { return textures_; }
+
+private:
+    Presenter(Window& window, std::unique_ptr<Font> font);
+    void EnsureTarget(int width, int height);
+    void Show();
+
+    Window& window_;
+    std::unique_ptr<Font> font_;
+    TextureCache textures_;
+    MeshCache meshes_;
+    SceneRenderer scene_;
+    UiRenderer ui_;
+    GLuint framebuffer_ = 0, color_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace Frontend

@@ -1,0 +1,257 @@
+#include "frontend/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "frontend/gl_util.h"
+
+namespace Frontend {
+namespace {
+
+const char* kVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Texture rows are stored top first while v = 0 is a picture's bottom edge.
+const char* kFragmentShader = R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform int uUnlit;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor * texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    if (uUnlit != 0) {
+        fragColor = base;
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    vec3 toLight = -uLightDirection;
+    float diffuse = max(dot(n, toLight), 0.0);
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 40.0) * 0.3;
+    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular * step(0.0, diffuse);
+    fragColor = vec4(lit, base.a);
+}
+)";
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    FreeTargets();
+    if (program_) glDeleteProgram(program_);
+}
+
+bool SceneRenderer::Init(std::string* error) {
+    program_ = BuildProgram(kVertexShader, kFragmentShader, error);
+    if (!program_) return false;
+    uModel_ = glGetUniformLocation(program_, "uModel");
+    uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
+    uNormalMatrix_ = glGetUniformLocation(program_, "uNormalMatrix");
+    uColor_ = glGetUniformLocation(program_, "uColor");
+    uUnlit_ = glGetUniformLocation(program_, "uUnlit");
+    uLightDirection_ = glGetUniformLocation(program_, "uLightDirection");
+    uLightColor_ = glGetUniformLocation(program_, "uLightColor");
+    uAmbient_ = glGetUniformLocation(program_, "uAmbient");
+    uCameraPosition_ = glGetUniformLocation(program_, "uCameraPosition");
+    uTexture_ = glGetUniformLocation(program_, "uTexture");
+    return true;
+}
+
+void SceneRenderer::FreeTargets() {
+    const GLuint framebuffers[] = {msaaFramebuffer_, resolveFramebuffer_};
+    glDeleteFramebuffers(2, framebuffers);
+    const GLuint renderbuffers[] = {msaaColor_, msaaDepth_, resolveDepth_};
+    glDeleteRenderbuffers(3, renderbuffers);
+    glDeleteTextures(1, &resolveColor_);
+    msaaFramebuffer_ = msaaColor_ = msaaDepth_ = 0;
+    resolveFramebuffer_ = resolveColor_ = resolveDepth_ = 0;
+    width_ = height_ = 0;
+    samples_ = -1;
+}
+
+void SceneRenderer::EnsureTargets(int width, int height, int samples) {
+    if (width == width_ && height == height_ && samples == samples_) return;
+    FreeTargets();
+    width_ = width;
+    height_ = height;
+    samples_ = samples;
+
+    glGenTextures(1, &resolveColor_);
+    glBindTexture(GL_TEXTURE_2D, resolveColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &resolveDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &resolveFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              resolveDepth_);
+
+    if (samples > 1) {
+        glGenRenderbuffers(1, &msaaColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glGenRenderbuffers(1, &msaaDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width,
+                                         height);
+        glGenFramebuffers(1, &msaaFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  msaaColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  msaaDepth_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Fall back to no multisampling rather than drawing nothing.
+            glDeleteFramebuffers(1, &msaaFramebuffer_);
+            msaaFramebuffer_ = 0;
+        }
+    }
+}
+
+void SceneRenderer::DrawItem(const Item& item) {
+    const Engine::Material& material = *item.material;
+    glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform4f(uColor_, material.color.r, material.color.g, material.color.b, material.color.a);
+    glUniform1i(uUnlit_, material.unlit ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures_.Get(material.GetTexture("_BaseMap")));
+    glBindVertexArray(item.mesh->vao);
+    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+}
+
+void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int height) {
+    drawCalls_ = 0;
+    if (width <= 0 || height <= 0) return;
+    const auto& settings = runtime.quality.activeRenderSettings;
+    const float scale = std::clamp(settings ? settings->renderScale : 1.0f, 0.25f, 2.0f);
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int samples =
+        std::clamp(settings ? settings->msaaSamples : 4, 1, std::max(1, maxSamples));
+    const int targetWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
+    const int targetHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
+    EnsureTargets(targetWidth, targetHeight, samples);
+
+    Engine::Camera* camera = runtime.HasCurrentScene() ? runtime.MainCamera() : nullptr;
+    const Engine::Color background = camera ? camera->background : Engine::Color{0, 0, 0, 1};
+    const GLuint drawTarget = msaaFramebuffer_ ? msaaFramebuffer_ : resolveFramebuffer_;
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
+    glViewport(0, 0, targetWidth, targetHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(background.r, background.g, background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        const glm::mat4 view = camera->ViewMatrix();
+        const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        const glm::mat4 viewProjection = camera->ProjectionMatrix(aspect) * view;
+        const Engine::Vec3 eye = camera->GetTransform().Position();
+
+        Engine::Scene& scene = runtime.CurrentScene();
+        Engine::Vec3 lightDirection(0.3f, -1, 0.5f);
+        Engine::Color lightColor{0, 0, 0, 1}, ambient{0.6f, 0.6f, 0.6f, 1};
+        for (Engine::Light* light : scene.FindAll<Engine::Light>()) {
+            if (!light->IsEnabled()) continue;
+            lightDirection = light->GetTransform().Rotation() * Engine::Vec3(0, 0, 1);
+            lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
+                          light->color.b * light->intensity, 1};
+            ambient = light->ambient;
+            break;
+        }
+
+        static const Engine::Material kDefaultMaterial;
+        std::vector<Item> opaque, transparent;
+        for (Engine::Renderer* renderer : scene.FindAll<Engine::Renderer>()) {
+            if (!renderer->IsEnabled()) continue;
+            const MeshCache::GpuMesh* mesh = meshes_.Get(renderer->mesh);
+            if (!mesh) continue;
+            const Engine::Material* material = renderer->SharedMaterial().get();
+            if (!material) material = &kDefaultMaterial;
+            const glm::mat4 model = renderer->GetTransform().LocalToWorld();
+            const float depth = glm::length(Engine::Vec3(model[3]) - eye);
+            (material->transparent ? transparent : opaque)
+                .push_back({mesh, material, model, depth});
+        }
+        // Far to near, so overlapping markers blend in the right order.
+        std::stable_sort(transparent.begin(), transparent.end(),
+                         [](const Item& a, const Item& b) { return a.depth > b.depth; });
+
+        glUseProgram(program_);
+        glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        const Engine::Vec3 direction = glm::normalize(lightDirection);
+        glUniform3f(uLightDirection_, direction.x, direction.y, direction.z);
+        glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
+        glUniform3f(uAmbient_, ambient.r, ambient.g, ambient.b);
+        glUniform3f(uCameraPosition_, eye.x, eye.y, eye.z);
+        glUniform1i(uTexture_, 0);
+        // Handedness of the view decides the winding, so faces are not culled.
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        for (const Item& item : opaque)
+            DrawItem(item);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Item& item : transparent)
+            DrawItem(item);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(0);
+    }
+
+    const bool sameSize = targetWidth == width && targetHeight == height;
+    if (msaaFramebuffer_) {
+        // At full scale the samples resolve straight into the target.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sameSize ? target : resolveFramebuffer_);
+        glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, targetWidth, targetHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (sameSize) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            return;
+        }
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
+
+}  // namespace Frontend

@@ -1,0 +1,57 @@
+#pragma once
+// Draws the 3D part of the current scene: every active renderer, lit by the
+// first active light plus its ambient term, seen by the main camera. The
+// scene is drawn at the quality level's render scale and MSAA into its own
+// target and then scaled onto the window.
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "frontend/gpu_cache.h"
+#include "platform/engine/engine.h"
+
+namespace Frontend {
+
+class SceneRenderer {
+public:
+    SceneRenderer(TextureCache& textures, MeshCache& meshes)
+        : textures_(textures), meshes_(meshes) {}
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool Init(std::string* error);
+    // Draws into framebuffer `target` of the given pixel size.
+    void Draw(Engine::Runtime& runtime, GLuint target, int width, int height);
+
+    int DrawCalls() const { return drawCalls_; }
+    int Samples() const { return samples_; }
+    int TargetWidth() const { return width_; }
+    int TargetHeight() const { return height_; }
+
+private:
+    struct Item {
+        const MeshCache::GpuMesh* mesh;
+        const Engine::Material* material;
+        glm::mat4 model;
+        float depth;
+    };
+    void EnsureTargets(int width, int height, int samples);
+    void FreeTargets();
+    void DrawItem(const Item& item);
+
+    TextureCache& textures_;
+    MeshCache& meshes_;
+    GLuint program_ = 0;
+    GLint uModel_ = -1, uViewProjection_ = -1, uNormalMatrix_ = -1, uColor_ = -1, uUnlit_ = -1,
+          uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uCameraPosition_ = -1,
+          uTexture_ = -1;
+    // Multisampled colour and depth, resolved into a plain texture target.
+    GLuint msaaFramebuffer_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
+    GLuint resolveFramebuffer_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
+    int width_ = 0, height_ = 0, samples_ = -1;
+    int drawCalls_ = 0;
+};
+
+}  // namespace Frontend

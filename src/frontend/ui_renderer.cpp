@@ -1,0 +1,385 @@
+#include "frontend/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "frontend/gl_util.h"
+
+namespace Frontend {
+namespace {
+
+const char* kVertexShader = R"(
+layout(location = 0) in vec4 aPositionUv;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec4 aShape;
+layout(location = 3) in vec2 aRadiusMode;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+out vec2 vRadiusMode;
+void main() {
+    vUv = aPositionUv.zw;
+    vColor = aColor;
+    vShape = aShape;
+    vRadiusMode = aRadiusMode;
+    vec2 ndc = aPositionUv.xy / uScreen * 2.0 - 1.0;
+    gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
+}
+)";
+
+// Mode 0 tints a colour texture; mode 1 takes coverage from the glyph
+// atlas. A radius rounds the corners with a distance field, anti-aliased
+// over one pixel.
+const char* kFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+in vec2 vRadiusMode;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 texel = texture(uTexture, vUv);
+    vec4 color = vRadiusMode.y > 0.5 ? vec4(vColor.rgb, vColor.a * texel.r) : vColor * texel;
+    float radius = vRadiusMode.x;
+    if (radius > 0.0) {
+        vec2 q = abs(vShape.xy) - (vShape.zw - vec2(radius));
+        float distance = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+        color.a *= clamp(0.5 - distance, 0.0, 1.0);
+    }
+    fragColor = color;
+}
+)";
+
+constexpr Engine::Color kAccent{0.20f, 0.52f, 0.96f, 1};
+constexpr Engine::Color kTrack{0.80f, 0.82f, 0.87f, 1};
+constexpr Engine::Color kPlainButton{0.95f, 0.95f, 0.97f, 1};
+constexpr Engine::Color kBorder{0.55f, 0.58f, 0.65f, 1};
+constexpr Engine::Color kHighlight{0.86f, 0.92f, 1.0f, 1};
+constexpr Engine::Color kWidgetText{0.1f, 0.1f, 0.12f, 1};
+
+Engine::Color Scaled(Engine::Color color, float factor) {
+    return {color.r * factor, color.g * factor, color.b * factor, color.a};
+}
+
+Engine::Rect Inset(const Engine::Rect& rect, float by) {
+    return {rect.x + by, rect.y + by, std::max(0.0f, rect.width - 2 * by),
+            std::max(0.0f, rect.height - 2 * by)};
+}
+
+}  // namespace
+
+UiRenderer::~UiRenderer() {
+    if (program_) glDeleteProgram(program_);
+    if (buffer_) glDeleteBuffers(1, &buffer_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (atlas_) glDeleteTextures(1, &atlas_);
+}
+
+bool UiRenderer::Init(std::string* error) {
+    program_ = BuildProgram(kVertexShader, kFragmentShader, error);
+    if (!program_) return false;
+    uScreen_ = glGetUniformLocation(program_, "uScreen");
+    uTexture_ = glGetUniformLocation(program_, "uTexture");
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, localX)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, radius)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.AtlasSize(), font_.AtlasSize(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font_.AtlasPixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlasVersion_ = font_.AtlasVersion();
+    return true;
+}
+
+void UiRenderer::Begin(int width, int height) {
+    font_.BeginFrame();
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+}
+
+void UiRenderer::End() {
+    Flush();
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+void UiRenderer::Flush() {
+    if (vertices_.empty()) return;
+    if (batchTexture_ == atlas_ && atlasVersion_ != font_.AtlasVersion()) {
+        glBindTexture(GL_TEXTURE_2D, atlas_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, font_.AtlasSize(), font_.AtlasSize(), GL_RED,
+                        GL_UNSIGNED_BYTE, font_.AtlasPixels().data());
+        atlasVersion_ = font_.AtlasVersion();
+    }
+    glBindTexture(GL_TEXTURE_2D, batchTexture_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    ++drawCalls_;
+    vertices_.clear();
+}
+
+void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, float radius,
+                      GLuint texture, Engine::Rect uv) {
+    if (rect.width <= 0 || rect.height <= 0 || color.a <= 0) return;
+    if (texture == 0) texture = textures_.White();
+    const float mode = texture == atlas_ ? 1.0f : 0.0f;
+    if (texture != batchTexture_) {
+        Flush();
+        batchTexture_ = texture;
+    }
+    const float halfWidth = rect.width / 2, halfHeight = rect.height / 2;
+    radius = std::min({radius, halfWidth, halfHeight});
+    auto corner = [&](float cx, float cy) {
+        return Vertex{rect.x + cx * rect.width,
+                      rect.y + cy * rect.height,
+                      uv.x + cx * uv.width,
+                      uv.y + cy * uv.height,
+                      color.r,
+                      color.g,
+                      color.b,
+                      color.a,
+                      (cx - 0.5f) * rect.width,
+                      (cy - 0.5f) * rect.height,
+                      halfWidth,
+                      halfHeight,
+                      radius,
+                      mode};
+    };
+    const Vertex a = corner(0, 0), b = corner(1, 0), c = corner(1, 1), d = corner(0, 1);
+    vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+}
+
+void UiRenderer::Label(const std::string& text, const Engine::Rect& rect, float pixelSize,
+                       const Engine::Color& color, Engine::Text::Align align) {
+    if (text.empty() || color.a <= 0) return;
+    const int size = std::max(1, static_cast<int>(std::lround(pixelSize)));
+    for (const Font::Quad& quad : font_.Layout(text, size, rect, align)) {
+        Fill({quad.x0, quad.y0, quad.x1 - quad.x0, quad.y1 - quad.y0}, color, 0, atlas_,
+             {quad.u0, quad.v0, quad.u1 - quad.u0, quad.v1 - quad.v0});
+    }
+}
+
+Engine::Rect UiRenderer::ToScreen(const Engine::Rect& canvasRect) const {
+    const Engine::Vec2 topLeft = scaler_->CanvasToScreen({canvasRect.x, canvasRect.y});
+    const Engine::Vec2 bottomRight = scaler_->CanvasToScreen(
+        {canvasRect.x + canvasRect.width, canvasRect.y + canvasRect.height});
+    return {topLeft.x * pixelRatio_, topLeft.y * pixelRatio_,
+            (bottomRight.x - topLeft.x) * pixelRatio_, (bottomRight.y - topLeft.y) * pixelRatio_};
+}
+
+Engine::Color UiRenderer::Styled(Engine::Color color, const Style& style) const {
+    if (style.dim <= 0) return color;
+    const float grey = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    const float t = style.dim * 0.6f;
+    return {color.r + (grey - color.r) * t, color.g + (grey - color.g) * t,
+            color.b + (grey - color.b) * t, color.a * (1 - 0.5f * style.dim)};
+}
+
+void UiRenderer::DrawImage(const Engine::Image& image, const Engine::Rect& rect,
+                           const Style& style) {
+    Engine::Color color = image.color;
+    float radius = 0;
+    if (auto* selectable = image.GetGameObject().GetComponent<Engine::Selectable>()) {
+        // Widgets' own backgrounds get rounded corners and the press look.
+        radius = CornerRadius(rect);
+        if (selectable->IsPressed() && selectable->interactable) color = Scaled(color, 0.78f);
+    }
+    Fill(rect, Styled(color, style), image.sprite ? 0 : radius, textures_.Get(image.sprite));
+}
+
+void UiRenderer::DrawSlider(const Engine::Slider& slider, const Engine::Rect& rect,
+                            const Style& style) {
+    const float range = slider.maxValue - slider.minValue;
+    const float t =
+        range != 0 ? std::clamp((slider.Value() - slider.minValue) / range, 0.0f, 1.0f) : 0.0f;
+    const float handle = rect.height * 0.9f;
+    const float trackHeight = std::max(2.0f, rect.height * 0.24f);
+    const float left = rect.x + handle / 2, usable = std::max(0.0f, rect.width - handle);
+    const float centreY = rect.y + rect.height / 2;
+    const Engine::Rect track{left, centreY - trackHeight / 2, usable, trackHeight};
+    Fill(track, Styled(kTrack, style), trackHeight / 2);
+    Fill({left, track.y, usable * t, trackHeight}, Styled(kAccent, style), trackHeight / 2);
+    const float handleX = left + usable * t;
+    const Engine::Rect knob{handleX - handle / 2, centreY - handle / 2, handle, handle};
+    Fill(knob, Styled(kBorder, style), handle / 2);
+    const bool pressed = slider.IsPressed() && slider.interactable;
+    Fill(Inset(knob, std::max(1.0f, handle * 0.06f)),
+         Styled(pressed ? Scaled(kPlainButton, 0.85f) : kPlainButton, style), handle / 2);
+}
+
+void UiRenderer::DrawDropdown(const Engine::Dropdown& dropdown, const Engine::Rect& rect,
+                              const Style& style) {
+    const float radius = std::min(rect.height * 0.2f, 20 * scaler_->Scale() * pixelRatio_);
+    if (!dropdown.GetGameObject().GetComponent<Engine::Image>()) {
+        Fill(rect, Styled(kBorder, style), radius);
+        const bool pressed = dropdown.IsPressed() && dropdown.interactable;
+        Fill(Inset(rect, std::max(1.0f, 2 * pixelRatio_)),
+             Styled(pressed ? Scaled(kPlainButton, 0.85f) : kPlainButton, style), radius);
+    }
+    const float textSize = rect.height * 0.45f;
+    const float padding = rect.height * 0.3f;
+    const int value = dropdown.Value();
+    if (value >= 0 && static_cast<size_t>(value) < dropdown.options.size()) {
+        Label(dropdown.options[value],
+              {rect.x + padding, rect.y, rect.width - 2 * padding - textSize, rect.height},
+              textSize, Styled(kWidgetText, style), Engine::Text::Align::Left);
+    }
+    Label(dropdown.expanded ? "\u25B2" : "\u25BC",
+          {rect.x, rect.y, rect.width - padding, rect.height}, textSize * 0.8f,
+          Styled(kWidgetText, style), Engine::Text::Align::Right);
+}
+
+void UiRenderer::DrawDropdownList(const Popup& popup) {
+    const Engine::Dropdown& dropdown = *popup.dropdown;
+    if (dropdown.options.empty()) return;
+    // One panel behind all options, with a border, then the rows.
+    Engine::Rect first = ToScreen(dropdown.OptionRect(0));
+    Engine::Rect last = ToScreen(dropdown.OptionRect(dropdown.options.size() - 1));
+    const Engine::Rect panel{first.x, first.y, first.width, last.y + last.height - first.y};
+    const float border = std::max(1.0f, 2 * pixelRatio_);
+    Fill({panel.x - border, panel.y - border, panel.width + 2 * border, panel.height + 2 * border},
+         Styled(kBorder, popup.style), 0);
+    for (size_t i = 0; i < dropdown.options.size(); ++i) {
+        const Engine::Rect row = ToScreen(dropdown.OptionRect(i));
+        const bool current = static_cast<int>(i) == dropdown.Value();
+        Fill(row, Styled(current ? kHighlight : kPlainButton, popup.style), 0);
+        const float padding = row.height * 0.3f;
+        Label(dropdown.options[i], {row.x + padding, row.y, row.width - 2 * padding, row.height},
+              row.height * 0.45f, Styled(kWidgetText, popup.style), Engine::Text::Align::Left);
+    }
+}
+
+void UiRenderer::DrawComponent(const Engine::Component& component, int layer,
+                               const Engine::Rect& rect, const Style& style) {
+    const Engine::GameObject& object = component.GetGameObject();
+    if (layer == 0) {
+        if (auto* image = dynamic_cast<const Engine::Image*>(&component)) {
+            DrawImage(*image, rect, style);
+        } else if (auto* button = dynamic_cast<const Engine::Button*>(&component)) {
+            if (!object.GetComponent<Engine::Image>()) {
+                Engine::Color color = kPlainButton;
+                if (button->IsPressed() && button->interactable) color = Scaled(color, 0.78f);
+                Fill(rect, Styled(color, style), CornerRadius(rect));
+            }
+        }
+    } else if (layer == 1) {
+        if (auto* slider = dynamic_cast<const Engine::Slider*>(&component)) {
+            DrawSlider(*slider, rect, style);
+        } else if (auto* dropdown = dynamic_cast<const Engine::Dropdown*>(&component)) {
+            DrawDropdown(*dropdown, rect, style);
+            if (dropdown->expanded) popups_.push_back({dropdown, style});
+        }
+    } else if (auto* text = dynamic_cast<const Engine::Text*>(&component)) {
+        Label(text->text, rect, text->fontSize * scaler_->Scale() * pixelRatio_,
+              Styled(text->color, style), text->alignment);
+    }
+}
+
+float UiRenderer::CornerRadius(const Engine::Rect& rect) const {
+    return std::min(rect.height * 0.22f, 28 * scaler_->Scale() * pixelRatio_);
+}
+
+void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
+    if (!object.ActiveInHierarchy()) return;
+    const Engine::UIRect* uiRect = object.GetComponent<Engine::UIRect>();
+    const Engine::Selectable* selectable = object.GetComponent<Engine::Selectable>();
+    if (selectable && selectable->IsEnabled() && !selectable->interactable) style.dim = 1;
+    if (uiRect) {
+        const Engine::Rect rect = ToScreen(uiRect->CanvasRect());
+        // Background, then the widget, then its text, whatever order the
+        // components were added in.
+        for (int layer = 0; layer < 3; ++layer) {
+            for (const auto& component : object.Components()) {
+                if (component->IsEnabled()) DrawComponent(*component, layer, rect, style);
+            }
+        }
+    }
+    for (const auto& child : object.Children())
+        DrawObject(*child, style);
+}
+
+void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio) {
+    drawCalls_ = 0;
+    if (!runtime.HasCurrentScene() || width <= 0 || height <= 0) return;
+    scaler_ = &runtime.canvas;
+    pixelRatio_ = pixelRatio;
+    popups_.clear();
+    // Nested canvases draw as part of their parent's tree, as the engine
+    // hit-tests them.
+    std::vector<Engine::Canvas*> canvases;
+    for (Engine::Canvas* canvas : runtime.CurrentScene().FindAll<Engine::Canvas>()) {
+        bool nested = false;
+        for (const Engine::GameObject* parent = canvas->GetGameObject().Parent();
+             parent != nullptr && !nested; parent = parent->Parent()) {
+            nested = parent->GetComponent<Engine::Canvas>() != nullptr;
+        }
+        if (!nested) canvases.push_back(canvas);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Engine::Canvas* a, const Engine::Canvas* b) {
+                         return a->sortOrder < b->sortOrder;
+                     });
+    Begin(width, height);
+    for (const Engine::Canvas* canvas : canvases) {
+        if (canvas->IsEnabled()) DrawObject(canvas->GetGameObject(), {});
+    }
+    for (const Popup& popup : popups_)
+        DrawDropdownList(popup);
+    End();
+}
+
+void UiRenderer::DrawOverlay(const std::vector<std::string>& lines, int width, int height,
+                             float pixelRatio) {
+    if (lines.empty()) return;
+    Begin(width, height);
+    const float size = std::round(15 * pixelRatio);
+    const float lineHeight = font_.LineHeight(static_cast<int>(size));
+    const float margin = 6 * pixelRatio;
+    float textWidth = 0;
+    for (const auto& line : lines) {
+        textWidth = std::max(textWidth, font_.Width(DecodeUtf8(line), static_cast<int>(size)));
+    }
+    Fill({margin, margin, textWidth + 2 * margin, lineHeight * lines.size() + 2 * margin},
+         {0, 0, 0, 0.65f}, 6 * pixelRatio);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Label(lines[i], {2 * margin, 2 * margin + lineHeight * i, textWidth, lineHeight}, size,
+              {1, 1, 1, 1}, Engine::Text::Align::Left);
+    }
+    End();
+}
+
+}  // namespace Frontend

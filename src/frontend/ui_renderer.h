@@ -1,0 +1,87 @@
+#pragma once
+// Draws the UI of the current scene over the 3D view: top-level canvases in
+// sort order, then scene order; inside a canvas, objects depth first (the
+// order the engine hit-tests in, reversed). Open
+// dropdown lists go on top of everything. Widgets are drawn in screen
+// pixels, so text stays sharp at any window size.
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/font.h"
+#include "frontend/gpu_cache.h"
+#include "platform/engine/engine.h"
+
+namespace Frontend {
+
+class UiRenderer {
+public:
+    UiRenderer(TextureCache& textures, Font& font) : textures_(textures), font_(font) {}
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool Init(std::string* error);
+    // Draws onto the bound framebuffer of `width` x `height` pixels;
+    // `pixelRatio` is framebuffer pixels per window pixel.
+    void Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio);
+    // A block of text lines at the top left, on a dark panel.
+    void DrawOverlay(const std::vector<std::string>& lines, int width, int height,
+                     float pixelRatio);
+
+    int DrawCalls() const { return drawCalls_; }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        float r, g, b, a;
+        float localX, localY, halfWidth, halfHeight;
+        float radius, mode;
+    };
+    struct Style {
+        float dim = 0;  // 0..1 toward grey and transparent (not interactable)
+    };
+    struct Popup {
+        const Engine::Dropdown* dropdown;
+        Style style;
+    };
+
+    void Begin(int width, int height);
+    void End();
+    void Flush();
+    void Fill(const Engine::Rect& rect, const Engine::Color& color, float radius,
+              GLuint texture = 0, Engine::Rect uv = {0, 0, 1, 1});
+    void Label(const std::string& text, const Engine::Rect& rect, float pixelSize,
+               const Engine::Color& color, Engine::Text::Align align);
+    Engine::Rect ToScreen(const Engine::Rect& canvasRect) const;
+    Engine::Color Styled(Engine::Color color, const Style& style) const;
+
+    void DrawObject(const Engine::GameObject& object, Style style);
+    // Layer 0 backgrounds, 1 slider and dropdown bodies, 2 text.
+    void DrawComponent(const Engine::Component& component, int layer, const Engine::Rect& rect,
+                       const Style& style);
+    // Rounded corners of widget backgrounds, in framebuffer pixels.
+    float CornerRadius(const Engine::Rect& rect) const;
+    void DrawImage(const Engine::Image& image, const Engine::Rect& rect, const Style& style);
+    void DrawSlider(const Engine::Slider& slider, const Engine::Rect& rect, const Style& style);
+    void DrawDropdown(const Engine::Dropdown& dropdown, const Engine::Rect& rect,
+                      const Style& style);
+    void DrawDropdownList(const Popup& popup);
+
+    TextureCache& textures_;
+    Font& font_;
+    GLuint program_ = 0, vao_ = 0, buffer_ = 0, atlas_ = 0;
+    GLint uScreen_ = -1, uTexture_ = -1;
+    std::uint64_t atlasVersion_ = 0;
+    std::vector<Vertex> vertices_;
+    GLuint batchTexture_ = 0;
+    int drawCalls_ = 0;
+    // Per frame.
+    const Engine::CanvasScaler* scaler_ = nullptr;
+    float pixelRatio_ = 1;
+    std::vector<Popup> popups_;
+};
+
+}  // namespace Frontend

@@ -1,0 +1,87 @@
+#include "frontend/font.h"
+
+#include <gtest/gtest.h>
+
+namespace Frontend {
+namespace {
+
+TEST(Utf8, DecodesAndReplacesBrokenBytes) {
+    EXPECT_EQ(DecodeUtf8("Ab"), U"Ab");
+    EXPECT_EQ(DecodeUtf8("\xD0\xAF\xE2\x96\xBC\xF0\x9F\x99\x82"), U"\u042F\u25BC\U0001F642");
+    EXPECT_EQ(DecodeUtf8("a\xFF"), U"a\uFFFD");
+    EXPECT_EQ(DecodeUtf8("\xE2\x96"), U"\uFFFD\uFFFD");  // cut off
+    EXPECT_EQ(DecodeUtf8("\xC3("), U"\uFFFD(");
+}
+
+class FontTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        font = Font::Load(kDefaultFontPath, &error);
+        if (!font) GTEST_SKIP() << "no DejaVu Sans (fonts-dejavu-core): " << error;
+    }
+    std::unique_ptr<Font> font;
+};
+
+TEST_F(FontTest, MissingFileIsAnError) {
+    std::string error;
+    EXPECT_FALSE(Font::Load("/no/such/font.ttf", &error));
+    EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos);
+}
+
+TEST_F(FontTest, LaysOutInsideTheBoxWithTheAskedAlignment) {
+    const Engine::Rect box{100, 50, 400, 80};
+    float lefts[3];
+    int i = 0;
+    for (auto align :
+         {Engine::Text::Align::Left, Engine::Text::Align::Center, Engine::Text::Align::Right}) {
+        const auto quads = font->Layout("Play", 32, box, align);
+        ASSERT_EQ(quads.size(), 4u);
+        lefts[i++] = quads.front().x0;
+        for (const auto& quad : quads) {
+            EXPECT_GE(quad.x0, box.x - 2);
+            EXPECT_LE(quad.x1, box.x + box.width + 2);
+            EXPECT_GE(quad.y0, box.y);
+            EXPECT_LE(quad.y1, box.y + box.height);
+            EXPECT_GT(quad.u1, quad.u0);
+            EXPECT_LE(quad.u1, 1.0f);
+        }
+    }
+    EXPECT_LT(lefts[0], lefts[1]);
+    EXPECT_LT(lefts[1], lefts[2]);
+}
+
+TEST_F(FontTest, WrapsAtSpacesAndKeepsALongWordWhole) {
+    const Engine::Rect narrow{0, 0, 120, 400};
+    const auto wrapped = font->Layout("one two three", 30, narrow, Engine::Text::Align::Left);
+    float top = wrapped.front().y0, bottom = wrapped.front().y0;
+    for (const auto& quad : wrapped) {
+        top = std::min(top, quad.y0);
+        bottom = std::max(bottom, quad.y0);
+        EXPECT_LE(quad.x1, narrow.width + 2);
+    }
+    EXPECT_GT(bottom - top, 30.0f);  // more than one line
+
+    const auto whole = font->Layout("Incomprehensibilities", 30, narrow, Engine::Text::Align::Left);
+    for (const auto& quad : whole)
+        EXPECT_NEAR(quad.y1 - quad.y0, whole[0].y1 - whole[0].y0, 30);
+    float first = whole.front().y0;
+    for (const auto& quad : whole)
+        EXPECT_NEAR(quad.y0, first, 12);  // one line
+}
+
+TEST_F(FontTest, GlyphsLandInTheAtlasOnce) {
+    const auto version = font->AtlasVersion();
+    const Font::Glyph& a = font->GetGlyph(U'A', 40);
+    EXPECT_TRUE(a.placed);
+    EXPECT_GT(a.width, 0);
+    const auto after = font->AtlasVersion();
+    EXPECT_GT(after, version);
+    font->GetGlyph(U'A', 40);
+    EXPECT_EQ(font->AtlasVersion(), after);
+    EXPECT_FALSE(font->GetGlyph(U' ', 40).placed);  // blank, nothing to draw
+    EXPECT_GT(font->GetGlyph(U' ', 40).advance, 0);
+}
+
+}  // namespace
+}  // namespace Frontend

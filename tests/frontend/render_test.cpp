@@ -1,0 +1,251 @@
+// Renders the demo scene offscreen and looks at the pixels. Needs a GL
+// context; where none can be made at all the tests skip and say why.
+
+#include <gtest/gtest.h>
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "frontend/demo_scene.h"
+#include "frontend/image_io.h"
+#include "frontend/presenter.h"
+#include "frontend/window.h"
+
+#include <epoxy/gl.h>
+
+namespace Frontend {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(const Engine::Texture& image, Engine::Vec2 point) {
+    const int x = std::clamp(static_cast<int>(point.x), 0, image.width - 1);
+    const int y = std::clamp(static_cast<int>(point.y), 0, image.height - 1);
+    const auto* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+int Brightness(Rgb c) {
+    return c.r + c.g + c.b;
+}
+
+// RINGFOLIO_TEST_SHOTS=DIR keeps the frames the tests looked at, to see them.
+void KeepIfAsked(const Engine::Texture& image, const std::string& name) {
+    const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
+    if (dir == nullptr || *dir == '\0') return;
+    const std::string suffix = testing::UnitTest::GetInstance()->current_test_info()->value_param();
+    SavePng(std::string(dir) + "/" + name + (suffix == "true" ? "_gles" : "") + ".png", image);
+}
+
+class RenderTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        // CI has no display: draw through Mesa's EGL without one.
+        if (!HasDisplay() && !VideoDriverRequested()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowOptions options;
+        options.hidden = true;
+        options.vsync = false;
+        options.preferGles = GetParam();
+        std::string error;
+        window = Window::Open(options, &error);
+        if (!window) GTEST_SKIP() << "no GL context can be made here: " << error;
+        if (GetParam() && !window->IsGles()) GTEST_SKIP() << "no GLES 3.0 context here";
+        presenter = Presenter::Create(*window, &error);
+        ASSERT_TRUE(presenter) << error;
+        runtime = std::make_unique<Engine::Runtime>();
+        runtime->log.echoToStderr = false;
+        int width = 0, height = 0;
+        window->Size(width, height);
+        runtime->SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        StartDemo(*runtime);
+    }
+
+    std::shared_ptr<Engine::Texture> Frame(int frames = 2) {
+        for (int i = 0; i < frames; ++i) {
+            runtime->RunFrame(1.0 / 60);
+            presenter->Render(*runtime);
+        }
+        return presenter->ReadPixels();
+    }
+
+    Engine::Vec2 OnScreen(Engine::Vec2 canvasPoint) const {
+        return runtime->canvas.CanvasToScreen(canvasPoint);
+    }
+    // Inside the Play button, clear of its label.
+    Engine::Vec2 PlayButtonPoint() const {
+        const Engine::Rect rect = DemoPlayButtonRect();
+        return OnScreen({rect.x + 30, rect.y + rect.height / 2});
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Presenter> presenter;
+    std::unique_ptr<Engine::Runtime> runtime;
+};
+
+TEST_P(RenderTest, DrawsTheSceneAndItsUi) {
+    const auto image = Frame();
+    KeepIfAsked(*image, "demo");
+    ASSERT_EQ(image->width, 540);
+    ASSERT_EQ(image->height, 960);
+
+    std::set<int> colours;
+    for (size_t i = 0; i < image->pixels.size(); i += 4) {
+        colours.insert((image->pixels[i] >> 3) << 10 | (image->pixels[i + 1] >> 3) << 5 |
+                       (image->pixels[i + 2] >> 3));
+    }
+    EXPECT_GT(colours.size(), 200u) << "the frame is nearly flat";
+
+    // The camera's background shows between the wall and the title.
+    const Engine::Color sky = runtime->MainCamera()->background;
+    EXPECT_TRUE(Near(PixelAt(*image, {8, 300}),
+                     {static_cast<int>(sky.r * 255), static_cast<int>(sky.g * 255),
+                      static_cast<int>(sky.b * 255)},
+                     3));
+    // The Play button, in its own blue, and its white label.
+    EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
+    const Engine::Rect play = DemoPlayButtonRect();
+    int whiteInLabel = 0;
+    for (float x = play.x; x < play.x + play.width; x += 4) {
+        whiteInLabel += Brightness(PixelAt(*image, OnScreen({x, play.Center().y}))) > 700;
+    }
+    EXPECT_GT(whiteInLabel, 3) << "no text drawn on the button";
+    // The 3D board lies in the middle band: many colours that are not the sky.
+    int board = 0;
+    for (int y = 450; y < 650; y += 5) {
+        for (int x = 0; x < 540; x += 5) {
+            board += !Near(PixelAt(*image, {static_cast<float>(x), static_cast<float>(y)}),
+                           PixelAt(*image, {8, 300}), 12);
+        }
+    }
+    EXPECT_GT(board, 500);
+}
+
+TEST_P(RenderTest, APressedButtonLooksDarker) {
+    // An open list would take the press.
+    Engine::GameObject* quality = runtime->CurrentScene().Find("Canvas/Quality");
+    ASSERT_TRUE(quality);
+    quality->GetComponent<Engine::Dropdown>()->expanded = false;
+    const Rgb before = PixelAt(*Frame(), PlayButtonPoint());
+    Engine::InputEvent press;
+    press.type = Engine::InputEvent::Type::PointerDown;
+    press.position = PlayButtonPoint();
+    runtime->QueueInput(press);
+    const auto pressed = Frame(1);
+    KeepIfAsked(*pressed, "pressed");
+    const Rgb held = PixelAt(*pressed, PlayButtonPoint());
+    EXPECT_LT(Brightness(held), Brightness(before) - 30);
+    press.type = Engine::InputEvent::Type::PointerUp;
+    runtime->QueueInput(press);
+    EXPECT_TRUE(Near(PixelAt(*Frame(1), PlayButtonPoint()), before, 2));
+}
+
+TEST_P(RenderTest, RenderScaleAndMultisamplingFollowTheQualityLevel) {
+    auto settings = std::make_shared<Engine::RenderSettings>();
+    settings->renderScale = 0.5f;
+    settings->msaaSamples = 1;
+    runtime->quality.activeRenderSettings = settings;
+    const auto image = Frame(1);
+    EXPECT_EQ(image->width, 540);  // the window size, whatever the scale
+    EXPECT_EQ(presenter->SceneTargetWidth(), 270);
+    EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
+}
+
+// A landscape window: the canvas fits its height and is centred; the 3D
+// view fills the window.
+TEST_P(RenderTest, CanvasFitsAResizedWindow) {
+    SDL_SetWindowSize(window->Handle(), 960, 540);
+    int width = 0, height = 0;
+    window->Size(width, height);
+    if (width != 960 || height != 540) GTEST_SKIP() << "this video driver cannot resize windows";
+    runtime->SetScreenSize({960, 540});
+    const auto image = Frame(1);
+    KeepIfAsked(*image, "landscape");
+    ASSERT_EQ(image->width, 960);
+    ASSERT_EQ(image->height, 540);
+    EXPECT_NEAR(runtime->canvas.Scale(), 540.0f / 1920, 1e-6f);
+    EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
+    // Left of the canvas lies the 3D view, not UI.
+    const Engine::Vec2 canvasLeft = OnScreen({0, 0});
+    EXPECT_GT(canvasLeft.x, 300);
+    const Rgb outside = PixelAt(*image, {canvasLeft.x / 2, 300});
+    EXPECT_FALSE(Near(outside, {51, 133, 245}, 30));
+}
+
+// Half size by 2x2 averages: smaller to keep, and calmer at edges.
+Engine::Texture Halved(const Engine::Texture& image) {
+    Engine::Texture half;
+    half.width = image.width / 2;
+    half.height = image.height / 2;
+    half.pixels.resize(static_cast<size_t>(half.width) * half.height * 4);
+    for (int y = 0; y < half.height; ++y) {
+        for (int x = 0; x < half.width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy) {
+                    for (int dx = 0; dx < 2; ++dx) {
+                        sum += image.pixels[((2 * y + dy) * image.width + 2 * x + dx) * 4 + c];
+                    }
+                }
+                half.pixels[(y * half.width + x) * 4 + c] = static_cast<std::uint8_t>(sum / 4);
+            }
+        }
+    }
+    return half;
+}
+
+// Against a picture made on the Mesa release CI uses; elsewhere rasterising
+// may differ in detail, so the check applies only there.
+// RINGFOLIO_UPDATE_REFERENCE=1 writes a new reference after a deliberate change.
+TEST_P(RenderTest, MatchesTheReferenceOnTheCiMesa) {
+    constexpr const char* kReferenceMesa = "Mesa 22.3.6";
+    const std::string path = std::string(RINGFOLIO_TEST_DATA) + "/demo_reference.png";
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || !std::strstr(version, kReferenceMesa)) {
+        GTEST_SKIP() << "reference made on " << kReferenceMesa << ", this is " << version;
+    }
+    const Engine::Texture frame = Halved(*Frame(30));
+    if (const char* update = std::getenv("RINGFOLIO_UPDATE_REFERENCE"); update && *update == '1') {
+        if (!GetParam()) {
+            ASSERT_TRUE(SavePng(path, frame));
+        }
+        GTEST_SKIP() << "reference written to " << path;
+    }
+    std::string error;
+    const auto reference = LoadPng(path, &error);
+    ASSERT_TRUE(reference) << error;
+    ASSERT_EQ(reference->width, frame.width);
+    ASSERT_EQ(reference->height, frame.height);
+    long total = 0;
+    int far = 0;
+    for (size_t i = 0; i < frame.pixels.size(); i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int difference = std::abs(frame.pixels[i + c] - reference->pixels[i + c]);
+            total += difference;
+            worst = std::max(worst, difference);
+        }
+        far += worst > 48;
+    }
+    const double pixels = static_cast<double>(frame.pixels.size() / 4);
+    EXPECT_LT(total / (pixels * 3), 1.5) << "mean difference per channel";
+    EXPECT_LT(far / pixels, 0.005) << "share of pixels far from the reference";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Gles3" : "DesktopGl";
+                         });
+
+}  // namespace
+}  // namespace Frontend
