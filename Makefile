@@ -1,8 +1,9 @@
 # Thin wrapper over the CMake presets; see README.md.
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test asan bench release clean format
+.PHONY: all deps build run test asan bench release fuzz clean format
 
 all: build
 
@@ -30,6 +31,14 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
 	@build/bench/bench/ringfolio_bench
+
+# libFuzzer over the automation driver for FUZZ_SECONDS (needs clang).
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS) --target automation_fuzz
+	@mkdir -p build/fuzz/corpus build/fuzz/artifacts
+	@build/fuzz/fuzz/automation_fuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/automation.dict \
+		-artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus/automation
 
 release: deps
 	@cmake --preset release >/dev/null

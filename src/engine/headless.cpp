@@ -16,8 +16,11 @@ int HeadlessRunner::Seconds(double seconds) {
     const double until = runtime.time.time + seconds - 1e-9;
     int frames = 0;
     while (runtime.time.time < until) {
+        const double before = runtime.time.time;
         runtime.RunFrame(kFrameSeconds);
         ++frames;
+        // A stopped clock (time scale 0, or no scene) would never get there.
+        if (runtime.time.time <= before) break;
     }
     return frames;
 }

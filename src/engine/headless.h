@@ -19,7 +19,8 @@ public:
     Runtime runtime;
 
     void Frames(int count);
-    // Whole frames until at least `seconds` of game time have passed.
+    // Whole frames until at least `seconds` of game time have passed; stops
+    // early (and returns the frames run) when a frame leaves game time still.
     int Seconds(double seconds);
 
     // Press on one frame, release on the next, at a screen point in pixels.
