@@ -28,6 +28,13 @@ float Random::Value() { return static_cast<float>(generator_() >> 40) / static_c
 // --- Log ---
 
 void Log::Write(Level level, const std::string& text) {
+    // Bounded, so a long session does not grow without end: the oldest half
+    // goes once the limit is reached.
+    if (lines_.size() >= kMaxKeptLines) {
+        const size_t drop = lines_.size() / 2;
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(drop));
+        taken_ = taken_ > drop ? taken_ - drop : 0;
+    }
     lines_.push_back({level, text});
     if (echoToStderr) {
         static const char* const names[] = {"info", "warning", "error"};

@@ -165,3 +165,16 @@ TEST(Runtime, AudioSourcePlaysForTheClipLengthAndMixerKnowsItsGroups) {
     EXPECT_FALSE(runner.runtime.mixer.SetFloat("Nothing", 1));
     EXPECT_EQ(runner.runtime.mixer.GetFloat("Sound"), 40.0f);
 }
+
+TEST(Runtime, LogKeepsABoundedTailAndHandsOutEachLineOnce) {
+    Engine::Log log;
+    log.echoToStderr = false;
+    log.Info("first");
+    EXPECT_EQ(log.TakeLines().size(), 1u);
+    for (size_t i = 0; i < Engine::Log::kMaxKeptLines * 3; ++i) log.Info(std::to_string(i));
+    EXPECT_LE(log.Lines().size(), Engine::Log::kMaxKeptLines);
+    const auto lines = log.TakeLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, std::to_string(Engine::Log::kMaxKeptLines * 3 - 1));
+    EXPECT_TRUE(log.TakeLines().empty());
+}

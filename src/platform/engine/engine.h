@@ -63,8 +63,10 @@ public:
     void Warning(const std::string& text) { Write(Level::Warning, text); }
     void Error(const std::string& text) { Write(Level::Error, text); }
     void Write(Level level, const std::string& text);
+    static constexpr size_t kMaxKeptLines = 4096;
     // Lines written since the last call.
     std::vector<Line> TakeLines();
+    // The most recent lines, at most kMaxKeptLines.
     const std::vector<Line>& Lines() const { return lines_; }
     bool echoToStderr = true;
 
