@@ -1,19 +1,10 @@
 #include "app/options.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "engine/parse_number.h"
+
 namespace App {
-
-namespace {
-
-template <class T>
-bool ParseNumber(std::string_view text, T& value) {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-}  // namespace
 
 std::string Usage() {
     return "Usage: ringfolio [options]\n"
@@ -22,7 +13,8 @@ std::string Usage() {
            "  --data-dir DIR        where the saved progress lives\n"
            "  --record FILE         record the seed and every input event\n"
            "  --replay FILE         feed a recording back\n"
-           "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, angle, hard)\n"
+           "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, angle,\n"
+           "                        hard, chapter, level, money)\n"
            "  --screenshot FILE     render and save the last frame as PNG\n"
            "  --frames N            frames to render before the screenshot\n"
            "  --bench-frames N      time N frames of a scripted puzzle and print the figures\n"
@@ -43,7 +35,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         auto number = [&](auto& out) -> std::optional<std::string> {
             std::string text;
             if (auto error = value(text)) return error;
-            if (!ParseNumber(text, out)) return std::string(arg) + " needs a whole number, not '" + text + "'";
+            if (!Engine::ParseNumber(text, out)) return std::string(arg) + " needs a whole number, not '" + text + "'";
             return std::nullopt;
         };
         std::optional<std::string> error;

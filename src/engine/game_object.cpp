@@ -1,10 +1,9 @@
 #include "platform/engine/game_object.h"
 
-#include <charconv>
-
+#include "engine/object_paths.h"
+#include "engine/parse_number.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/scene.h"
-#include "engine/object_paths.h"
 
 namespace Engine {
 
@@ -120,10 +119,7 @@ bool ParsePathPart(std::string_view part, std::string_view& name, size_t& index)
     if (open == std::string_view::npos) return true;
     const std::string_view digits = part.substr(open + 1, part.size() - open - 2);
     size_t value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
-        return true;  // not an index: the brackets are part of the name
-    }
+    if (!ParseNumber(digits, value)) return true;  // not an index: the brackets are part of the name
     name = part.substr(0, open);
     index = value;
     return true;

@@ -1,23 +1,11 @@
 #include "scenes/start.h"
 
-#include <charconv>
-
+#include "engine/parse_number.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 
 namespace Scenes {
-
-namespace {
-
-template <class T>
-bool ParseNumber(std::string_view text, T& value) {
-    if (text.empty()) return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-}  // namespace
 
 std::optional<std::string> ParsePuzzleOption(std::string_view text,
                                              Kelvaro::MenuManagerPuzzleRecords::LevelData& level) {
@@ -32,7 +20,7 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
         const bool hasValue = equals != std::string_view::npos;
         const std::string_view value = hasValue ? item.substr(equals + 1) : std::string_view{};
         auto wholeNumber = [&](int& out) -> std::optional<std::string> {
-            if (ParseNumber(value, out)) return std::nullopt;
+            if (Engine::ParseNumber(value, out)) return std::nullopt;
             return "--puzzle: " + std::string(key) + " needs a whole number, not '" +
                    std::string(value) + "'";
         };
@@ -60,7 +48,7 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
         } else if (key == "chapter") {
             level.chapterName = std::string(value);
         } else if (key == "money") {
-            if (!ParseNumber(value, level.money)) {
+            if (!Engine::ParseNumber(value, level.money)) {
                 error = "--puzzle: money needs a number, not '" + std::string(value) + "'";
             }
         } else {
