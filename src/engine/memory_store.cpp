@@ -2,27 +2,13 @@
 
 namespace Engine {
 
-namespace {
-
-template <typename Map, typename Value>
-void Put(Map& map, std::string_view key, Value value) {
-    // Overwriting an existing key must not allocate: the game writes every frame.
-    if (auto it = map.find(key); it != map.end()) {
-        it->second = value;
-    } else {
-        map.emplace(std::string(key), value);
-    }
-}
-
-}  // namespace
-
 int MemoryPreferencesStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = ints_.find(key);
     return it == ints_.end() ? defaultValue : it->second;
 }
 
 void MemoryPreferencesStore::SetInt(std::string_view key, int value) {
-    Put(ints_, key, value);
+    PutValue(ints_, key, value);
 }
 
 float MemoryPreferencesStore::GetFloat(std::string_view key, float defaultValue) const {
@@ -31,7 +17,7 @@ float MemoryPreferencesStore::GetFloat(std::string_view key, float defaultValue)
 }
 
 void MemoryPreferencesStore::SetFloat(std::string_view key, float value) {
-    Put(floats_, key, value);
+    PutValue(floats_, key, value);
 }
 
 std::vector<PreferencesStore::Entry> MemoryPreferencesStore::Entries() const {

@@ -12,6 +12,17 @@
 
 namespace Engine {
 
+// Sets `key` in a map keyed by text. Overwriting an existing key must not
+// allocate: the game writes every frame.
+template <typename Map, typename Value>
+void PutValue(Map& map, std::string_view key, Value value) {
+    if (auto it = map.find(key); it != map.end()) {
+        it->second = value;
+    } else {
+        map.emplace(std::string(key), value);
+    }
+}
+
 class MemoryPreferencesStore final : public PreferencesStore {
 public:
     int GetInt(std::string_view key, int defaultValue = 0) const override;

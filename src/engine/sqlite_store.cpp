@@ -130,15 +130,6 @@ std::string Quote(std::string_view key) {
     return "'" + shown + "'";
 }
 
-template <typename Map, typename Value>
-void Put(Map& map, std::string_view key, Value value) {
-    if (auto it = map.find(key); it != map.end()) {
-        it->second = value;
-    } else {
-        map.emplace(std::string(key), value);
-    }
-}
-
 bool Exists(const std::filesystem::path& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
@@ -247,7 +238,7 @@ int SqlitePreferencesStore::GetInt(std::string_view key, int defaultValue) const
 
 void SqlitePreferencesStore::SetInt(std::string_view key, int value) {
     values_.SetInt(key, value);
-    Put(queuedInts_, key, value);
+    PutValue(queuedInts_, key, value);
 }
 
 float SqlitePreferencesStore::GetFloat(std::string_view key, float defaultValue) const {
@@ -263,7 +254,7 @@ void SqlitePreferencesStore::SetFloat(std::string_view key, float value) {
                        " set to NaN; kept in memory only, not saved");
         return;
     }
-    Put(queuedFloats_, key, value);
+    PutValue(queuedFloats_, key, value);
 }
 
 std::vector<PreferencesStore::Entry> SqlitePreferencesStore::Entries() const {
