@@ -115,6 +115,7 @@ std::shared_ptr<RenderSettings> MakeRenderSettings(const char* name, int msaa, f
 Runtime::Runtime()
     : store_(std::make_unique<MemoryPreferencesStore>()),
       audio_(std::make_unique<NullAudioOutput>()),
+      analytics_(std::make_unique<MemoryAnalytics>()),
       ui_(std::make_unique<UISystem>(*this)) {
     quality.levels = {MakeRenderSettings("Low", 0, 0.75f), MakeRenderSettings("Medium", 2, 1.0f),
                       MakeRenderSettings("High", 4, 1.0f)};
@@ -130,6 +131,10 @@ void Runtime::SetStore(std::unique_ptr<PreferencesStore> store) { store_ = std::
 
 void Runtime::SetAudioOutput(std::unique_ptr<AudioOutput> output) {
     audio_ = output ? std::move(output) : std::make_unique<NullAudioOutput>();
+}
+
+void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) {
+    analytics_ = service ? std::move(service) : std::make_unique<MemoryAnalytics>();
 }
 
 void Runtime::RegisterScene(int index, SceneBuilder builder) { builders_[index] = std::move(builder); }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/analytics.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/components.h"
 #include "platform/engine/scene.h"
@@ -198,6 +199,11 @@ public:
     AudioOutput& Audio() { return *audio_; }
     void SetAudioOutput(std::unique_ptr<AudioOutput> output);
 
+    // --- Analytics ---
+    AnalyticsService& Analytics() { return *analytics_; }
+    // Null puts back an in-memory sink.
+    void SetAnalytics(std::unique_ptr<AnalyticsService> service);
+
     // --- Outside addresses ---
     // Only https addresses on an allowed host reach the opener.
     std::vector<std::string> allowedHosts;
@@ -219,6 +225,7 @@ private:
 
     std::unique_ptr<PreferencesStore> store_;
     std::unique_ptr<AudioOutput> audio_;
+    std::unique_ptr<AnalyticsService> analytics_;
     std::unique_ptr<class UISystem> ui_;
     std::map<int, SceneBuilder> builders_;
     std::unique_ptr<Scene> scene_;
