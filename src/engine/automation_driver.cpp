@@ -246,6 +246,16 @@ void Driver::RegisterBuiltins() {
         },
         never};
 
+    // The device's back key: Escape on a desktop, the back gesture on a phone.
+    commands_["back"] = {{},
+                         [this, &runtime](const Json&, Json& response) {
+                             if (!runtime.HasCurrentScene()) throw CommandError("no scene is loaded");
+                             runtime.QueueInput({InputEvent::Type::Back, runtime.input.PointerPosition()});
+                             AdvanceFrame();
+                             response["frame"] = FrameCount();
+                         },
+                         never};
+
     commands_["drag"] = {
         {"from", "to", "s"},
         [this, &runtime](const Json& command, Json& response) {

@@ -20,6 +20,8 @@ const char* InputName(InputEvent::Type type) {
             return "move";
         case InputEvent::Type::PointerUp:
             return "up";
+        case InputEvent::Type::Back:
+            return "back";
     }
     return "move";
 }
@@ -28,6 +30,7 @@ std::optional<InputEvent::Type> InputType(const std::string& name) {
     if (name == "down") return InputEvent::Type::PointerDown;
     if (name == "move") return InputEvent::Type::PointerMove;
     if (name == "up") return InputEvent::Type::PointerUp;
+    if (name == "back") return InputEvent::Type::Back;
     return std::nullopt;
 }
 
@@ -142,7 +145,7 @@ void ReadEntry(const Json& line, Recording& out) {
         OnlyKeys(line, {"frame", "input", "x", "y"});
         const Json& type = line["input"];
         const auto parsed = type.is_string() ? InputType(type.get<std::string>()) : std::nullopt;
-        if (!parsed) throw Bad{"\"input\" must be \"down\", \"move\" or \"up\""};
+        if (!parsed) throw Bad{"\"input\" must be \"down\", \"move\", \"up\" or \"back\""};
         InputEvent event;
         event.type = *parsed;
         event.position =

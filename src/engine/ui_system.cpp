@@ -123,6 +123,8 @@ bool UISystem::Handle(const InputEvent& event) {
             }
             return true;
         }
+        case InputEvent::Type::Back:
+            return false;
     }
     return false;
 }

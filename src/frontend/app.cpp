@@ -50,6 +50,11 @@ struct Session {
                 if (event.key.keysym.sym == kOverlayKey) overlay = !overlay;
                 if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL))
                     quit = true;
+                // Escape, and the back key phones and browsers report.
+                if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
+                    runtime->QueueInput(
+                        {Engine::InputEvent::Type::Back, runtime->input.PointerPosition()});
+                }
             }
             if (auto input = pointer.Translate(event)) runtime->QueueInput(*input);
         }

@@ -77,7 +77,9 @@ private:
 };
 
 struct InputEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp };
+    // Back: the device's back key (Escape, a phone's back gesture); it
+    // leaves the pointer where it is.
+    enum class Type { PointerDown, PointerMove, PointerUp, Back };
     Type type = Type::PointerMove;
     Vec2 position{0};  // screen pixels, origin top left
 };
@@ -88,6 +90,7 @@ public:
     bool PointerHeld() const { return held_; }
     bool PointerPressedThisFrame() const { return pressedThisFrame_; }
     bool PointerReleasedThisFrame() const { return releasedThisFrame_; }
+    bool BackPressedThisFrame() const { return backThisFrame_; }
 
 private:
     friend class Runtime;
@@ -95,6 +98,7 @@ private:
     bool held_ = false;
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
+    bool backThisFrame_ = false;
 };
 
 // Named float parameters, such as the group volumes "Sound" and "Music".
