@@ -36,16 +36,6 @@ void PauseMenu::RestartLevel() {
                       loadingScreen.Get());
 }
 
-void PauseMenu::OnFrame() {
-    if (!GetRuntime().input.BackPressedThisFrame()) return;
-    if (loadingScreen && loadingScreen->ActiveInHierarchy()) return;
-    if (pauseMenuUI && pauseMenuUI->ActiveInHierarchy()) {
-        Resume();
-    } else if (pauseButton && pauseButton->ActiveInHierarchy()) {
-        Pause();
-    }
-}
-
 void PauseMenu::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("pauseMenuUI", pauseMenuUI);
     visitor("pauseButton", pauseButton);

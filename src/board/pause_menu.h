@@ -22,9 +22,6 @@ public:
     void ButtonBack();
     void RestartLevel();
 
-    // The device's back key (Escape, the phone's back gesture) works the
-    // pause button while it shows, and Resume while the overlay shows.
-    void OnFrame() override;
     void VisitFields(Engine::FieldVisitor& visitor) override;
 
 private:

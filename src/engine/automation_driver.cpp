@@ -246,11 +246,11 @@ void Driver::RegisterBuiltins() {
         },
         never};
 
-    // The device's back key: Escape on a desktop, the back gesture on a phone.
+    // The device's back action: Escape on a desktop, the back gesture on a phone.
     commands_["back"] = {{},
                          [this, &runtime](const Json&, Json& response) {
                              if (!runtime.HasCurrentScene()) throw CommandError("no scene is loaded");
-                             runtime.QueueInput({InputEvent::Type::Back, runtime.input.PointerPosition()});
+                             runtime.QueueInput({InputEvent::Type::Back, Vec2(0)});
                              AdvanceFrame();
                              response["frame"] = FrameCount();
                          },

@@ -145,7 +145,7 @@ void ReadEntry(const Json& line, Recording& out) {
         OnlyKeys(line, {"frame", "input", "x", "y"});
         const Json& type = line["input"];
         const auto parsed = type.is_string() ? InputType(type.get<std::string>()) : std::nullopt;
-        if (!parsed) throw Bad{"\"input\" must be \"down\", \"move\", \"up\" or \"back\""};
+        if (!parsed) throw Bad{"\"input\" must be \"down\", \"move\" or \"up\""};
         InputEvent event;
         event.type = *parsed;
         event.position =

@@ -258,13 +258,9 @@ void Runtime::RunFrame(double deltaSeconds) {
     queuedInput_.clear();
     input.pressedThisFrame_ = false;
     input.releasedThisFrame_ = false;
-    input.backThisFrame_ = false;
     for (const InputEvent& event : events) {
         if (inputRecorder) inputRecorder(time.frameCount, event);
-        if (event.type == InputEvent::Type::Back) {
-            input.backThisFrame_ = true;
-            continue;
-        }
+        if (event.type == InputEvent::Type::Back) continue;
         input.position_ = event.position;
         if (event.type == InputEvent::Type::PointerDown) {
             input.held_ = true;
@@ -293,7 +289,6 @@ void Runtime::RunFrame(double deltaSeconds) {
     // 4. Pointer: the collider under a press gets its pointer-down hook
     // whatever the UI shows; then the UI takes the same events.
     for (const InputEvent& event : events) {
-        if (event.type == InputEvent::Type::Back) continue;
         if (event.type == InputEvent::Type::PointerDown) {
             if (auto hit = Raycast(ScreenPointToRay(event.position))) {
                 scene_->RunPointerDown(hit->collider->GetGameObject());

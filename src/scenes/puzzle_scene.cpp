@@ -135,7 +135,11 @@ void BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
     GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
     pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
-    pause.AddComponent<Engine::Button>().AddListener([&pauseMenu] { pauseMenu.Pause(); });
+    // The device's back action (Escape, a phone's back gesture) pauses, and
+    // on the overlay resumes.
+    auto& pauseButton = pause.AddComponent<Engine::Button>();
+    pauseButton.respondsToBack = true;
+    pauseButton.AddListener([&pauseMenu] { pauseMenu.Pause(); });
     for (int bar = 0; bar < 2; ++bar) {
         GameObject& stroke = Widget(scene, pause, "Bar" + std::to_string(bar),
                                     {34 + 32 * static_cast<float>(bar), 30, 20, 60});
@@ -224,8 +228,10 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     GameObject& card = Widget(scene, overlay, "Card", {140, 560, 800, 760});
     card.AddComponent<Engine::Image>().color = kPanelColor;
     Glyph(card, "Title", "Paused", {0, 50, 800, 130}, 96, kInkColor);
-    Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140})
-        .AddListener([&pauseMenu] { pauseMenu.Resume(); });
+    Engine::Button& resume =
+        Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140});
+    resume.respondsToBack = true;
+    resume.AddListener([&pauseMenu] { pauseMenu.Resume(); });
     Engine::Button& restart =
         Widgets::TextButton(card, "RestartButton", "Restart", {100, 410, 600, 130});
     restart.AddListener([&pauseMenu] { pauseMenu.RestartLevel(); });

@@ -77,11 +77,11 @@ private:
 };
 
 struct InputEvent {
-    // Back: the device's back key (Escape, a phone's back gesture); it
-    // leaves the pointer where it is.
+    // Back: the device's back action (Escape, a phone's back gesture); it
+    // presses the topmost on-screen button that answers to it.
     enum class Type { PointerDown, PointerMove, PointerUp, Back };
     Type type = Type::PointerMove;
-    Vec2 position{0};  // screen pixels, origin top left
+    Vec2 position{0};  // screen pixels, origin top left; unused by Back
 };
 
 class Input {
@@ -90,7 +90,6 @@ public:
     bool PointerHeld() const { return held_; }
     bool PointerPressedThisFrame() const { return pressedThisFrame_; }
     bool PointerReleasedThisFrame() const { return releasedThisFrame_; }
-    bool BackPressedThisFrame() const { return backThisFrame_; }
 
 private:
     friend class Runtime;
@@ -98,7 +97,6 @@ private:
     bool held_ = false;
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
-    bool backThisFrame_ = false;
 };
 
 // Named float parameters, such as the group volumes "Sound" and "Music".
