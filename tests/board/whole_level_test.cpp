@@ -53,6 +53,7 @@ TEST_P(WholeLevel, PlaysToTheWinScreenWithTheRightStars) {
     EXPECT_EQ(board.numberOfStars, expected);
     RecordProperty("stars", expected);
     EXPECT_TRUE(board.winScreen->ActiveSelf());
+    EXPECT_EQ(game.LinesSaying("AddMoneyAndTokens"), 1) << "the scene's level-end screen took the win";
     game.runner.Seconds(3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(board.stars[i]->ActiveSelf(), i < expected) << "star " << i;
