@@ -53,7 +53,10 @@ void Selectable::Move() {
 void Selectable::Select() {
     isSelected = true;
     if (auto* renderer = GetGameObject().GetComponent<Engine::Renderer>()) {
-        renderer->GetMaterial().color = Engine::kWhite;
+        // White, but a see-through marker stays see-through: drawn opaque in
+        // the transparent pass its inner faces would show through.
+        Engine::Color& color = renderer->GetMaterial().color;
+        color = {1, 1, 1, color.a};
     }
 }
 

@@ -24,7 +24,8 @@ using Kelvaro::GameManager;
 
 constexpr Engine::Rect kTitle{0, 120, Engine::kCanvasWidth, 140};
 constexpr Engine::Color kChosenColor{0.93f, 0.55f, 0.16f, 1};
-constexpr const char* kRule = "Move the whole stack to another tower.\nOne ring at a time, never onto a smaller ring.";
+constexpr const char* kRule =
+    "Move the stack to another tower,\none ring at a time, never onto a smaller ring.";
 
 // Smallest ring first; told apart with common colour-vision deficiencies.
 constexpr Color kRingColors[6] = {
@@ -84,7 +85,7 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
     GameObject& canvas = Widgets::Canvas(scene, "Canvas", 0);
     GameObject& screen = Widgets::Screen(canvas, "ClassicScreen");
     Widgets::Label(screen, "Title", "Classic", kTitle, 110);
-    Widgets::Label(screen, "Rule", kRule, {60, 300, 960, 200}, 44);
+    Widgets::Label(screen, "Rule", kRule, {40, 300, 1000, 160}, 40);
 
     Engine::Button& easy = Widgets::TextButton(screen, "EasyButton", "Easy", {120, 560, 400, 120});
     Engine::Button& hard = Widgets::TextButton(screen, "HardButton", "Hard", {560, 560, 400, 120});
@@ -224,21 +225,21 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
 
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
     Widgets::Label(hud, "Title", std::to_string(rings) + " rings", kTitle, 96);
-    Widgets::Label(hud, "Rule", kRule, {60, 300, 960, 200}, 44);
+    Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, 40);
     Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 120})
         .AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
 
     GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
     GameObject& winScreen = Widgets::Screen(winCanvas, "WinScreen", {0.05f, 0.06f, 0.09f, 0.6f});
-    Widgets::Label(winScreen, "Title", "Solved!", {0, 620, Engine::kCanvasWidth, 160}, 130).color =
+    Widgets::Label(winScreen, "Title", "Solved!", {0, 560, Engine::kCanvasWidth, 160}, 130).color =
         Engine::kWhite;
     Widgets::Label(winScreen, "Detail", "All " + std::to_string(rings) + " rings moved.",
-                   {0, 800, Engine::kCanvasWidth, 100}, 56)
+                   {0, 730, Engine::kCanvasWidth, 100}, 56)
         .color = Engine::kWhite;
     const int index = scene.Index();
-    Widgets::TextButton(winScreen, "AgainButton", "Play again", {240, 1000, 600, 140})
+    Widgets::TextButton(winScreen, "AgainButton", "Play again", {120, 1540, 400, 140})
         .AddListener([&runtime, index] { runtime.LoadScene(index); });
-    Widgets::TextButton(winScreen, "MenuButton", "Menu", {240, 1180, 600, 140})
+    Widgets::TextButton(winScreen, "MenuButton", "Menu", {560, 1540, 400, 140})
         .AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
     winScreen.SetActive(false);
     board.winScreen = &winScreen;
