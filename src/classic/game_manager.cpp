@@ -44,24 +44,25 @@ void GameManager::OnStart() {
     if (numberOfRings < 1) return;
     if (!AuthoredArraysFit()) {
         // An empty board says why rather than reading past an array.
-        GetRuntime().log.Error(
-            "Classic board not dealt: it needs " + std::to_string(numberOfRows) +
-            " towers and lift points and " + std::to_string(numberOfRings) +
-            " ring templates with a ring piece each.");
+        GetRuntime().log.Error("Classic board not dealt: it needs " + std::to_string(numberOfRows) +
+                               " towers and lift points and " + std::to_string(numberOfRings) +
+                               " ring templates with a ring piece each.");
         return;
     }
     Engine::Scene& scene = GetGameObject().GetScene();
     for (int i = 0; i < numberOfRings; ++i) {
         const Engine::GameObject& ring = *rings[static_cast<size_t>(i)];
-        Engine::GameObject& clone =
-            scene.Instantiate(ring, SlotPosition(0, numberOfRings - i), ring.GetTransform().Rotation());
-        selectable[0][static_cast<size_t>(numberOfRings - 1 - i)] = clone.GetComponent<Selectable>();
+        Engine::GameObject& clone = scene.Instantiate(ring, SlotPosition(0, numberOfRings - i),
+                                                      ring.GetTransform().Rotation());
+        selectable[0][static_cast<size_t>(numberOfRings - 1 - i)] =
+            clone.GetComponent<Selectable>();
     }
 }
 
 void GameManager::OnFrame() {
     for (int t = 1; t < numberOfRows && numberOfRings > 0; ++t) {
-        if (selectable[static_cast<size_t>(t)][static_cast<size_t>(numberOfRings - 1)] && winScreen) {
+        if (selectable[static_cast<size_t>(t)][static_cast<size_t>(numberOfRings - 1)] &&
+            winScreen) {
             winScreen->SetActive(true);
         }
     }
@@ -132,9 +133,9 @@ bool GameManager::Lift(Grid& grid, Selectable& ring, int tower, int slot) {
 void GameManager::MakeTargetMarkers(Selectable& ring) {
     Engine::Scene& scene = GetGameObject().GetScene();
     for (size_t k = 0; k < selectableT.size(); ++k) {
-        Engine::GameObject& clone = scene.Instantiate(
-            ring.GetGameObject(), SlotPosition(static_cast<int>(k), column[k]),
-            ring.GetTransform().Rotation());
+        Engine::GameObject& clone =
+            scene.Instantiate(ring.GetGameObject(), SlotPosition(static_cast<int>(k), column[k]),
+                              ring.GetTransform().Rotation());
         clone.name = "Marker" + std::to_string(k);
         Selectable* marker = clone.GetComponent<Selectable>();
         marker->isT = true;
@@ -175,7 +176,8 @@ void GameManager::Land(Selectable& ring, const Selectable& marker) {
     ring.isUp = false;
     currentSelected = nullptr;
     currentSelectedT = nullptr;
-    for (int& slot : column) slot = 0;
+    for (int& slot : column)
+        slot = 0;
     Engine::Scene& scene = GetGameObject().GetScene();
     for (auto& each : selectableT) {
         if (each) scene.Destroy(each->GetGameObject());

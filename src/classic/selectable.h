@@ -13,8 +13,8 @@ class Selectable final : public Engine::ComponentOf<Selectable, Engine::Behaviou
 public:
     static const char* KindName() { return "Selectable"; }
 
-    int ringSize = 0;  // a larger number is a wider ring
-    int row = 0;       // the tower the ring stands on
+    int ringSize = 0;                       // a larger number is a wider ring
+    int row = 0;                            // the tower the ring stands on
     Engine::Ref<Engine::GameObject> oRay;   // probe looking up
     Engine::Ref<Engine::GameObject> oRay1;  // probe looking down
     Engine::Ref<Engine::Transform> pos;     // where the ring moves to

@@ -41,7 +41,9 @@ constexpr Color kRingColors[6] = {
 // are a little lower than that and leave a gap for the probes.
 constexpr float kRingHeight = 0.2f;
 constexpr float kInnerRadius = 0.09f;
-constexpr float RingRadius(int size) { return 0.16f + 0.07f * static_cast<float>(size); }
+constexpr float RingRadius(int size) {
+    return 0.16f + 0.07f * static_cast<float>(size);
+}
 // Just outside the ring's collider: the engine reports a collider that holds
 // a ray's start at distance 0, so a probe inside would always see its own ring.
 constexpr float kProbeOffset = kRingHeight / 2 + 0.01f;
@@ -98,7 +100,8 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
         const float y = 780 + 200 * static_cast<float>(level);
         Engine::Button& button = Widgets::TextButton(screen, "Level" + std::to_string(level + 1),
                                                      "", {240, y, 600, 160});
-        Engine::Text& label = *button.GetGameObject().FindChild("Label")->GetComponent<Engine::Text>();
+        Engine::Text& label =
+            *button.GetGameObject().FindChild("Label")->GetComponent<Engine::Text>();
         label.text = RingsCaption(level, menu.complexity);
         label.fontSize = 64;
         captions.push_back(&label);
@@ -136,7 +139,8 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     const int rings = std::clamp(numberOfRings, 1, 6);
     const float widest = RingRadius(rings);
     const float spacing = 2 * widest + 0.22f;
-    const float poleTop = GameManager::kSlotBase + GameManager::kSlotStep * (rings + 1) + kRingHeight / 2;
+    const float poleTop =
+        GameManager::kSlotBase + GameManager::kSlotStep * (rings + 1) + kRingHeight / 2;
     const float liftHeight = poleTop + kRingHeight / 2 + 0.1f;  // clear of the pole
 
     // The board first, so its start hook deals before any ring starts.
@@ -170,7 +174,8 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     GameObject& base = scene.CreateObject("Base");
     base.GetTransform().localPosition = {0, -kBoardThickness / 2, 0};
     base.GetTransform().localScale = {boardWidth - 0.2f, kBoardThickness, 2 * widest + 0.3f};
-    AddRenderer(base, runtime.assets.Find<Engine::Mesh>("box"), Plain("classicBase", {0.62f, 0.45f, 0.30f, 1}));
+    AddRenderer(base, runtime.assets.Find<Engine::Mesh>("box"),
+                Plain("classicBase", {0.62f, 0.45f, 0.30f, 1}));
 
     Engine::TowerShape pole;
     pole.poleRadius = 0.06f;
@@ -226,8 +231,9 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
     Widgets::Label(hud, "Title", std::to_string(rings) + " rings", kTitle, 96);
     Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, 40);
-    Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 120})
-        .AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
+    Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 120}).AddListener([&runtime] {
+        runtime.LoadScene(kClassicMenuScene);
+    });
 
     GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
     GameObject& winScreen = Widgets::Screen(winCanvas, "WinScreen", {0.05f, 0.06f, 0.09f, 0.6f});

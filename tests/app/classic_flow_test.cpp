@@ -44,7 +44,8 @@ std::vector<std::vector<int>> Towers(Session& game) {
         for (const Json& cell : tower) {
             if (cell.is_null()) break;
             const Json ring = Object(game, cell.get<std::string>());
-            towers.back().push_back((*Component(ring, "Selectable"))["fields"]["ringSize"].get<int>());
+            towers.back().push_back(
+                (*Component(ring, "Selectable"))["fields"]["ringSize"].get<int>());
         }
     }
     return towers;
@@ -74,7 +75,8 @@ void Move(Session& game, int from, int to) {
 TEST(ClassicFlow, FromTheMainScreenThroughTheThreeRingBoardToItsWinAndBack) {
     TempDir dir;
     Session game({"--headless", "--data-dir", dir / "data"}, dir / "stderr");
-    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i) game.Send(R"({"cmd":"frames","n":1})");
+    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i)
+        game.Send(R"({"cmd":"frames","n":1})");
     ASSERT_EQ(SceneOf(game), 1);
     game.Send(R"({"cmd":"frames","n":1})");
 
@@ -100,10 +102,12 @@ TEST(ClassicFlow, FromTheMainScreenThroughTheThreeRingBoardToItsWinAndBack) {
     EXPECT_EQ(SceneOf(game), 4);
     // Hard picks the level's larger board; Back leads to the main menu.
     ASSERT_TRUE(Tap(game, "Canvas/ClassicScreen/HardButton"));
-    EXPECT_EQ((*Component(Object(game, "Canvas/ClassicScreen/Level1/Label"), "Text"))["fields"]["text"],
-              "4 rings");
+    EXPECT_EQ(
+        (*Component(Object(game, "Canvas/ClassicScreen/Level1/Label"), "Text"))["fields"]["text"],
+        "4 rings");
     ASSERT_TRUE(Tap(game, "Canvas/ClassicScreen/BackButton"));
-    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i) game.Send(R"({"cmd":"frames","n":1})");
+    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i)
+        game.Send(R"({"cmd":"frames","n":1})");
     EXPECT_EQ(SceneOf(game), 1);
     EXPECT_TRUE(game.Send(R"({"cmd":"quit"})").value("ok", false));
 }

@@ -36,7 +36,8 @@ public:
         for (bool hard : {false, true}) {
             for (int level = 0; level < Scenes::kClassicLevelCount; ++level) {
                 if (Scenes::ClassicRingCount(level, hard) == rings) {
-                    return Scenes::kFirstClassicLevel + level + (hard ? 0 : Scenes::kClassicEasyOffset);
+                    return Scenes::kFirstClassicLevel + level +
+                           (hard ? 0 : Scenes::kClassicEasyOffset);
                 }
             }
         }
@@ -52,14 +53,16 @@ public:
     Selectable* Cell(int t, int s) const { return board->selectable.at(t).at(s).Get(); }
     int Height(int t) const {
         int h = 0;
-        while (h < board->numberOfRings && Cell(t, h) != nullptr) ++h;
+        while (h < board->numberOfRings && Cell(t, h) != nullptr)
+            ++h;
         return h;
     }
     Selectable* Top(int t) const { return Height(t) > 0 ? Cell(t, Height(t) - 1) : nullptr; }
     // Ring sizes of a tower, bottom first.
     std::vector<int> Sizes(int t) const {
         std::vector<int> sizes;
-        for (int s = 0; s < Height(t); ++s) sizes.push_back(Cell(t, s)->ringSize);
+        for (int s = 0; s < Height(t); ++s)
+            sizes.push_back(Cell(t, s)->ringSize);
         return sizes;
     }
     Engine::Vec3 Origin(int t) const { return board->towers.at(t)->GetTransform().Position(); }
@@ -93,7 +96,8 @@ public:
         Selectable* ring = Top(t);
         if (ring == nullptr) return false;
         Tap(*ring);
-        for (int i = 0; i < 120 && !MarkersShown(); ++i) runner.Frames(1);
+        for (int i = 0; i < 120 && !MarkersShown(); ++i)
+            runner.Frames(1);
         runner.Frames(2);  // markers take their first fixed step
         return MarkersShown();
     }

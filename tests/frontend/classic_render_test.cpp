@@ -44,7 +44,8 @@ protected:
     }
 
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) runtime->RunFrame(1.0 / 60);
+        for (int i = 0; i < count; ++i)
+            runtime->RunFrame(1.0 / 60);
     }
     std::shared_ptr<Engine::Texture> Draw(const std::string& name) {
         presenter->Render(*runtime);
@@ -55,7 +56,8 @@ protected:
     }
     void Press(const Selectable& piece) {
         const Engine::Vec3 at = piece.GetTransform().Position();
-        const Engine::Vec3 screen = runtime->MainCamera()->WorldToScreenPoint(at, runtime->ScreenSize());
+        const Engine::Vec3 screen =
+            runtime->MainCamera()->WorldToScreenPoint(at, runtime->ScreenSize());
         runtime->QueueInput({Engine::InputEvent::Type::PointerDown, {screen.x, screen.y}});
         Frames(1);
         runtime->QueueInput({Engine::InputEvent::Type::PointerUp, {screen.x, screen.y}});
@@ -107,7 +109,8 @@ TEST_F(ClassicRenderTest, ABoardMidMoveAndItsWinScreen) {
     const auto won = Draw("classic_win");
     // The win screen dims the board and shows its white title.
     int white = 0;
-    for (int x = 0; x < 540; x += 2) white += Brightness(*won, x, 320) > 700;  // across the title
+    for (int x = 0; x < 540; x += 2)
+        white += Brightness(*won, x, 320) > 700;  // across the title
     EXPECT_GT(white, 5) << "no title drawn";
     EXPECT_LT(Brightness(*won, 8, 8), Brightness(*choosing, 8, 8));
 
