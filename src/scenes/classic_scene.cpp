@@ -124,11 +124,12 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
 
     GameObject& loading = Widgets::LoadingScreen(canvas);
     loading.SetActive(false);
-    Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120})
-        .AddListener([&loading, &scene] {
-            loading.SetActive(true);
-            scene.GetRuntime().LoadSceneAsync(kBootScene);
-        });
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
+    back.respondsToBack = true;
+    back.AddListener([&loading, &scene] {
+        loading.SetActive(true);
+        scene.GetRuntime().LoadSceneAsync(kBootScene);
+    });
 }
 
 // A classic board of `numberOfRings` rings on three towers, with a way back
@@ -231,9 +232,10 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
     Widgets::Label(hud, "Title", std::to_string(rings) + " rings", kTitle, 96);
     Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, 40);
-    Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 120}).AddListener([&runtime] {
-        runtime.LoadScene(kClassicMenuScene);
-    });
+    // The device's back action leaves the board, from play or the win screen.
+    Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 120});
+    menu.respondsToBack = true;
+    menu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
 
     GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
     GameObject& winScreen = Widgets::Screen(winCanvas, "WinScreen", {0.05f, 0.06f, 0.09f, 0.6f});

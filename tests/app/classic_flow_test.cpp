@@ -105,6 +105,11 @@ TEST(ClassicFlow, FromTheMainScreenThroughTheThreeRingBoardToItsWinAndBack) {
     EXPECT_EQ(
         (*Component(Object(game, "Canvas/ClassicScreen/Level1/Label"), "Text"))["fields"]["text"],
         "4 rings");
+    // The device's back action leaves a board for the classic menu.
+    ASSERT_TRUE(Tap(game, "Canvas/ClassicScreen/Level1"));
+    EXPECT_EQ(SceneOf(game), 5);
+    EXPECT_TRUE(game.Send(R"({"cmd":"back"})").value("ok", false));
+    EXPECT_EQ(SceneOf(game), 4);
     ASSERT_TRUE(Tap(game, "Canvas/ClassicScreen/BackButton"));
     for (int i = 0; i < 20 && SceneOf(game) != 1; ++i)
         game.Send(R"({"cmd":"frames","n":1})");
