@@ -64,3 +64,89 @@ TEST(LevelEndSave, AKillRightAfterTheSaveLeavesAllOfItOrNone) {
 }
 
 }  // namespace
+
+namespace {
+
+Json Ok(Session& game, const Json& command) {
+    const Json response = game.Send(command.dump());
+    EXPECT_TRUE(response.value("ok", false)) << command.dump() << " -> " << response.dump();
+    return response;
+}
+
+int SceneIndex(Session& game) {
+    return game.Send(R"({"cmd":"scene"})").value("scene", -1);
+}
+
+// Frames until the scene is `index` and has run a frame.
+bool ReachScene(Session& game, int index) {
+    const bool reached = AppTest::FramesUntil(game, [&] { return SceneIndex(game) == index; }, 30);
+    game.Send(R"({"cmd":"frames","n":2})");
+    return reached;
+}
+
+Values Ints(Session& game) {
+    Values values;
+    const Json prefs = Ok(game, {{"cmd", "prefs"}})["prefs"];
+    for (const auto& [key, value] : prefs.items()) {
+        if (value.contains("int")) values[key] = value["int"];
+    }
+    return values;
+}
+
+std::string LabelText(Session& game, const std::string& path) {
+    return AppTest::Fields(game, path, "Text").value("text", "");
+}
+
+const std::string kCard = "WinCanvas/WinScreen/Card/";
+const std::string kPuzzle = "columns=3,colors=2,mechanics=1,angle=90,chapter=Dogs,level=0,money=1";
+
+}  // namespace
+
+// By taps on what shows: a first three-star win, Restart (stars and
+// balances kept, no completion), Back from the pause overlay of the new
+// deal (only the return position), then in a later session a repeat win
+// left through the win screen's Back (nothing of it kept).
+TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
+    TempDir dir;
+    {
+        Session game({"--headless", "--data-dir", dir / "data", "--seed", "7", "--puzzle", kPuzzle},
+                     dir / "stderr");
+        Ok(game, {{"cmd", "setpref"}, {"key", "money"}, {"int", 3000}});
+        Ok(game, {{"cmd", "setpref"}, {"key", "tokens"}, {"int", 1}});
+        ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
+        Ok(game, {{"cmd", "seconds"}, {"s", 5}});
+        EXPECT_EQ(LabelText(game, kCard + "MoneyRow/Amount"), "70");
+        EXPECT_EQ(LabelText(game, kCard + "TokensRow/Amount"), "2");
+
+        ASSERT_TRUE(AppTest::Tap(game, kCard + "RestartButton"));
+        ASSERT_TRUE(ReachScene(game, 2));
+        EXPECT_FALSE(AppTest::ActiveObject(game, "WinCanvas/WinScreen")) << "a fresh deal";
+        EXPECT_EQ(Ints(game), (Values{{"easyStarsDogs0", 3}, {"money", 3070}, {"tokens", 3}}));
+
+        ASSERT_TRUE(AppTest::Tap(game, "Hud/PauseButton"));
+        ASSERT_TRUE(AppTest::ActiveObject(game, "PauseCanvas/PauseMenu"));
+        ASSERT_TRUE(AppTest::Tap(game, "PauseCanvas/PauseMenu/Card/BackButton"));
+        ASSERT_TRUE(ReachScene(game, 1));
+        EXPECT_EQ(Ints(game), (Values{{"currentChapter", 0},
+                                      {"currentLevelDogs", 0},
+                                      {"easyStarsDogs0", 3},
+                                      {"money", 3070},
+                                      {"tokens", 3}}));
+        Ok(game, {{"cmd", "quit"}});
+    }
+    Session game({"--headless", "--data-dir", dir / "data", "--seed", "8", "--puzzle", kPuzzle},
+                 dir / "stderr2");
+    ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
+    Ok(game, {{"cmd", "seconds"}, {"s", 3}});
+    EXPECT_EQ(LabelText(game, kCard + "MoneyRow/Amount"), "35") << "three stars again";
+    EXPECT_EQ(LabelText(game, kCard + "TokensRow/Amount"), "0");
+    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray0")) << "both tokens paid";
+    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray1"));
+    ASSERT_TRUE(AppTest::Tap(game, kCard + "BackButton"));
+    ASSERT_TRUE(ReachScene(game, 1));
+    EXPECT_EQ(Ints(game), (Values{{"currentChapter", 0},
+                                  {"currentLevelDogs", 0},
+                                  {"easyStarsDogs0", 3},
+                                  {"money", 3070},
+                                  {"tokens", 3}}));
+}

@@ -31,12 +31,13 @@ inline bool Tap(Session& game, const std::string& path) {
     return game.Send(Json{{"cmd", "tap"}, {"path", path}}.dump()).value("ok", false);
 }
 
-// Runs frames until `done` holds, at most `limit` frames.
+// Runs frames, `step` at a time, until `done` holds; at most `limit` frames.
 template <class Done>
-bool FramesUntil(Session& game, Done done, int limit = 600) {
-    for (int i = 0; i < limit; ++i) {
+bool FramesUntil(Session& game, Done done, int limit = 600, int step = 1) {
+    const std::string frames = Json{{"cmd", "frames"}, {"n", step}}.dump();
+    for (int i = 0; i < limit; i += step) {
         if (done()) return true;
-        game.Send(R"({"cmd":"frames","n":1})");
+        game.Send(frames);
     }
     return done();
 }
@@ -83,13 +84,13 @@ inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
             const Json& marker = now["selectableT"][to];
             return !Fields(game, top, "SelectablePuzzle").value("isUp", true) &&
                    marker.is_string() && ActiveObject(game, marker.get<std::string>());
-        });
+        }, 600, 4);
         if (!lifted) {
             ADD_FAILURE() << "tower " << from << " gave no ring with markers";
             return false;
         }
         if (!Tap(game, board()["selectableT"][to].get<std::string>()) ||
-            !FramesUntil(game, [&] { return !board().value("isSthUp", true); })) {
+            !FramesUntil(game, [&] { return !board().value("isSthUp", true); }, 600, 4)) {
             ADD_FAILURE() << "the ring from tower " << from << " never landed on " << to;
             return false;
         }
