@@ -168,6 +168,7 @@ public:
     AudioMixer mixer;
     QualitySettings quality;
     AssetLibrary assets;
+    AnimationLibrary animations;
     CanvasScaler canvas;
 
     // --- Store ---
