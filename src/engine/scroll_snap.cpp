@@ -50,6 +50,8 @@ void PagedScrollSnap::Layout() {
     }
 }
 
+void PagedScrollSnap::OnEnable() { placed_ = false; }
+
 void PagedScrollSnap::OnFrame() {
     Runtime& runtime = GetRuntime();
     const UIRect* own = GetGameObject().GetComponent<UIRect>();
@@ -71,6 +73,9 @@ void PagedScrollSnap::OnFrame() {
     }
     const float goal = static_cast<float>(targetPanel) * PageWidth();
     const float step = snapSpeed * runtime.time.unscaledDeltaTime;
+    // Placed once it has panels: they may come after its first frame.
+    if (!placed_) scroll = goal;
+    placed_ = NumberOfPanels() > 0;
     scroll = std::abs(goal - scroll) <= step ? goal : scroll + std::copysign(step, goal - scroll);
     Layout();
 }

@@ -34,10 +34,14 @@ public:
     // Places every panel for the current scroll.
     void Layout();
 
+    void OnEnable() override;
     void OnFrame() override;
     void VisitFields(FieldVisitor& visitor) override;
 
 private:
+    // A control that just came into view shows its target at once; later
+    // moves slide.
+    bool placed_ = false;
     // The topmost UI element under the point is this control or inside it.
     bool IsUnderPointer(const Vec2& canvasPoint) const;
     bool swiping_ = false;

@@ -159,7 +159,7 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
                                  EconomyManager& wallet, AnalitycsComponent& analytics) {
     Engine::Runtime& runtime = canvas.GetRuntime();
     GameObject& screen = Widgets::Screen(canvas, "LevelSelectionScreen");
-    GameObject& wall = Picture(screen, "Wall", {}, nullptr, {1, 1, 1, 0.3f});
+    GameObject& wall = Picture(screen, "Wall", {}, nullptr, {1, 1, 1, 0.18f});
     wall.GetComponent<Engine::UIRect>()->stretch = true;
     Widgets::Label(screen, "Title", chapter.name, kTitle, 96);
     WalletBar(screen, wallet);
@@ -206,9 +206,6 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     const Engine::Color dark{0.25f, 0.26f, 0.30f, 0.45f}, gold{0.98f, 0.76f, 0.15f, 1};
     for (int side = 0; side < 2; ++side) {
         const float x = side == 0 ? 40 : 560;
-        Engine::Text& caption = Widgets::Label(screen, side == 0 ? "EasyCaption" : "HardCaption",
-                                               side == 0 ? "Easy" : "Hard", {x, 1200, 170, 100}, 52);
-        caption.alignment = Engine::Text::Align::Right;
         for (int k = 0; k < 3; ++k) {
             const Rect rect{x + 190 + 100 * static_cast<float>(k), 1205, 90, 90};
             const std::string suffix = std::to_string(k);
@@ -222,7 +219,15 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     // The start buttons lie on the two halves of the big face.
     levels.leftButton = UiSprite("startFaceEasy");
     levels.rightButton = UiSprite("startFaceHard");
-    levels.bigButton = Picture(screen, "BigButton", {140, 1330, 800, 175}, UiSprite("startFace"));
+    GameObject& bigButton = Picture(screen, "BigButton", {140, 1330, 800, 175}, UiSprite("startFace"));
+    levels.bigButton = bigButton;
+    // The star captions go with the big face: locked panels show neither.
+    for (int side = 0; side < 2; ++side) {
+        Engine::Text& caption = Widgets::Label(bigButton, side == 0 ? "EasyCaption" : "HardCaption",
+                                               side == 0 ? "Easy" : "Hard",
+                                               {side == 0 ? -100.0f : 420.0f, -130, 170, 100}, 52);
+        caption.alignment = Engine::Text::Align::Right;
+    }
     Engine::Ref<Kelvaro::LevelManager> owner = &levels;
     auto startButton = [&](const char* name, const char* caption, float x) -> GameObject& {
         Engine::Button& button = Widgets::TextButton(screen, name, caption, {x, 1330, 400, 175});

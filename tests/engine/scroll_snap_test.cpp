@@ -61,6 +61,7 @@ TEST(ScrollSnap, PanelsAreActiveCopiesSideBySideOnePagePerPanel) {
 
 TEST(ScrollSnap, GoToPanelTargetsAtOnceAndSlidesThereExactly) {
     Carousel carousel(3);
+    carousel.runner.Frames(1);  // once shown, moves slide
     carousel.snap->GoToPanel(2);
     EXPECT_EQ(carousel.snap->TargetPanel(), 2);
     carousel.runner.Frames(1);
@@ -68,6 +69,16 @@ TEST(ScrollSnap, GoToPanelTargetsAtOnceAndSlidesThereExactly) {
     carousel.runner.Seconds(1);
     EXPECT_FLOAT_EQ(carousel.CentreX(2), 540);
     EXPECT_FLOAT_EQ(carousel.CentreX(1), 540 - 1080);
+}
+
+TEST(ScrollSnap, AControlComingIntoViewShowsItsTargetAtOnce) {
+    Carousel carousel(3);
+    GameObject& view = carousel.snap->GetGameObject();
+    view.SetActive(false);
+    carousel.snap->GoToPanel(2);
+    view.SetActive(true);
+    carousel.runner.Frames(1);
+    EXPECT_FLOAT_EQ(carousel.CentreX(2), 540);
 }
 
 TEST(ScrollSnap, GoToPanelStaysWithinThePanels) {
