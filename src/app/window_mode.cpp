@@ -78,9 +78,8 @@ int RunWindow(const Options& options) {
         runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.
         if (play || !options.dataDir.empty()) {
-            runtime.SetStore(Engine::OpenPreferencesStore(
-                options.dataDir.empty() ? Engine::DefaultDataDirectory()
-                                        : std::filesystem::path(options.dataDir)));
+            runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
+            runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
         }
         if (options.demo) {
             Scenes::RegisterContent(runtime);

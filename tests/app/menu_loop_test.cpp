@@ -94,3 +94,35 @@ TEST(MenuLoop, BuyAChapterAndTwoLevelsThenStartTheSecondOnEasy) {
     EXPECT_EQ(fields["numberOfColumns"], 3);
     EXPECT_EQ(fields["numberOfColors"], 2);
 }
+
+TEST(MenuLoop, AChapterCompletionReachesTheOutboxAndTheDriver) {
+    TempDir dir;
+    {
+        Session game({"--headless", "--data-dir", dir / "data"}, dir / "stderr");
+        Ok(game, {{"cmd", "setpref"}, {"key", "isChapterBought0"}, {"int", 1}});
+        Ok(game, {{"cmd", "setpref"}, {"key", "isEasyCompletedDogs0"}, {"int", 1}});
+        Ok(game, {{"cmd", "frames"}, {"n", 5}});
+        EXPECT_EQ(Ok(game, {{"cmd", "events"}})["events"], Json::array());
+        Tap(game, "Canvas/MainScreen/ChapterCarouselPrevious");
+        Tap(game, "Canvas/MainScreen/ChapterCarousel/ChapterPanel[0]");
+        EXPECT_EQ(Ok(game, {{"cmd", "events"}})["events"].dump(),
+                  R"([{"name":"ChapterEasyCompleted","parameters":{"ChapterName":"Dogs"}}])");
+        EXPECT_EQ(Ok(game, {{"cmd", "events"}})["events"], Json::array());
+        // Never in the preferences store.
+        const Json prefs = Ok(game, {{"cmd", "prefs"}})["prefs"];
+        for (const auto& [key, value] : prefs.items()) EXPECT_EQ(key.find("ChapterEasyCompleted"), std::string::npos);
+        Ok(game, {{"cmd", "quit"}});
+    }
+    const std::string out = dir / "events.out";
+    const std::string command = std::string(RINGFOLIO_EXE) + " --events --data-dir " + (dir / "data") + " > " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream lines(out);
+    std::string line;
+    std::vector<Json> rows;
+    while (std::getline(lines, line)) rows.push_back(Json::parse(line));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["name"], "ChapterEasyCompleted");
+    EXPECT_EQ(rows[0]["parameters"].dump(), R"({"ChapterName":"Dogs"})");
+    EXPECT_FALSE(rows[0]["build"].get<std::string>().empty());
+    EXPECT_GT(rows[0]["time"].get<double>(), 1.7e9);
+}
