@@ -158,14 +158,18 @@ Canvas LevelCanvas(const std::string& chapter, int index) {
 
 // Locked: the same picture coarse, grey and dim under a padlock, so it
 // hints at what a purchase may bring without giving it away.
-Canvas LockedCanvas(const std::string& chapter, int index) {
-    Canvas level = LevelCanvas(chapter, index);
+Rgb PixelOf(const Engine::Texture& texture, int x, int y) {
+    const std::uint8_t* p = &texture.pixels[static_cast<size_t>((y * texture.width + x) * 4)];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+}
+
+Canvas LockedCanvas(const Engine::Texture& level) {
     Canvas canvas;
     constexpr int kBlock = 20;
     canvas.Each([&](Rgb& pixel, float u, float v) {
         const int bx = static_cast<int>(u * kSize) / kBlock * kBlock + kBlock / 2;
         const int by = static_cast<int>(v * kSize) / kBlock * kBlock + kBlock / 2;
-        const float grey = Grey(level.At(bx, by));
+        const float grey = Grey(PixelOf(level, bx, by));
         pixel = Mix({0.16f, 0.17f, 0.2f}, {grey, grey, grey * 1.05f}, 0.45f);
         if (InLock(u, v, 0.5f, 0.45f, 0.42f)) pixel = {0.93f, 0.93f, 0.95f};
     });
@@ -174,8 +178,7 @@ Canvas LockedCanvas(const std::string& chapter, int index) {
 
 // The wall: the level's picture in a frame on a pale wall, so the target
 // stays in view behind the board.
-Canvas WallCanvas(const std::string& chapter, int index) {
-    Canvas level = LevelCanvas(chapter, index);
+Canvas WallCanvas(const std::string& chapter, const Engine::Texture& level) {
     const float chapterHue = static_cast<float>(Hash(chapter, 0) % 1000) / 1000.0f;
     const Rgb wall = FromHsv(chapterHue, 0.12f, 0.9f);
     const Rgb frame{0.33f, 0.24f, 0.17f};
@@ -187,8 +190,8 @@ Canvas WallCanvas(const std::string& chapter, int index) {
         if (du >= kInset - kFrame && dv >= kInset - kFrame) pixel = frame;
         if (du >= kInset && dv >= kInset) {
             const float s = (u - kInset) / (1 - 2 * kInset), t = (v - kInset) / (1 - 2 * kInset);
-            pixel = level.At(std::min(kSize - 1, static_cast<int>(s * kSize)),
-                             std::min(kSize - 1, static_cast<int>(t * kSize)));
+            pixel = PixelOf(level, std::min(kSize - 1, static_cast<int>(s * kSize)),
+                            std::min(kSize - 1, static_cast<int>(t * kSize)));
         }
     });
     return canvas;
@@ -240,8 +243,14 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
     if (!card) name += std::to_string(pictureIndex);
     switch (kind) {
         case PictureKind::Level: slot = LevelCanvas(chapterName, pictureIndex).ToTexture(name); break;
-        case PictureKind::Locked: slot = LockedCanvas(chapterName, pictureIndex).ToTexture(name); break;
-        case PictureKind::Wall: slot = WallCanvas(chapterName, pictureIndex).ToTexture(name); break;
+        // Both are made from the level picture, made once.
+        case PictureKind::Locked:
+            slot = LockedCanvas(*ChapterPicture(chapterName, PictureKind::Level, pictureIndex)).ToTexture(name);
+            break;
+        case PictureKind::Wall:
+            slot = WallCanvas(chapterName, *ChapterPicture(chapterName, PictureKind::Level, pictureIndex))
+                       .ToTexture(name);
+            break;
         case PictureKind::ChapterCard: slot = CardCanvas(chapterName, false).ToTexture(name); break;
         case PictureKind::ChapterCardLocked: slot = CardCanvas(chapterName, true).ToTexture(name); break;
     }
