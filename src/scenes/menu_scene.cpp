@@ -106,7 +106,7 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     chapters.imagesLocked.push_back(chapters.images.back());
     chapters.titles.push_back(content.lastPanelTitle);
 
-    Engine::Button& buy = Widgets::TextButton(mainScreen, "BuyChapterButton", "", {190, 1290, 700, 110});
+    Engine::Button& buy = Widgets::TextButton(mainScreen, "BuyChapterButton", "", {190, 1280, 700, 110});
     Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter:", {0, 0, 430, 110}, 56).color = {1, 1, 1, 1};
     buy.GetGameObject().Find("Caption")->GetComponent<Engine::Text>()->alignment = Engine::Text::Align::Right;
     Engine::Text& price = Widgets::Label(buy.GetGameObject(), "Price", "", {450, 0, 250, 110}, 60);
@@ -286,16 +286,19 @@ void BuildMenuScene(Engine::Scene& scene) {
     Widgets::Label(mainScreen, "Title", "Ringfolio", kTitle, 110);
     WalletBar(mainScreen, wallet);
     ChapterCarousel(mainScreen, content, manager, wallet);
-    Widgets::TextButton(mainScreen, "ShopButton", "Shop", {240, 1420, 600, 110})
+    Widgets::TextButton(mainScreen, "ShopButton", "Shop", {240, 1410, 600, 100})
         .AddListener([&manager] { manager.Shop(); });
-    Widgets::TextButton(mainScreen, "SettingsButton", "Settings", {240, 1555, 600, 110})
+    Widgets::TextButton(mainScreen, "SettingsButton", "Settings", {240, 1530, 600, 100})
         .AddListener([&manager] { manager.Settings(); });
     // Nothing in the switcher opens the tutorial: it shows over the main
     // screen and Back hides it again.
-    Widgets::TextButton(mainScreen, "TutorialButton", "How to play", {240, 1690, 600, 110})
+    Widgets::TextButton(mainScreen, "TutorialButton", "How to play", {240, 1650, 600, 100})
         .AddListener([&manager] {
             if (manager.tutorialScreen) manager.tutorialScreen->SetActive(true);
         });
+    // The older classic mode has a level menu of its own.
+    Widgets::TextButton(mainScreen, "ClassicButton", "Classic", {800, 1790, 240, 100})
+        .AddListener([&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); });
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
