@@ -42,26 +42,49 @@ int Pref(Session& game, const std::string& key) {
 
 }  // namespace
 
+const std::string kMain = "Canvas/MainScreen/";
+const std::string kDogs = "Canvas/LevelSelectionScreen[0]/";
+const std::string kCard = "WinCanvas/WinScreen/Card/";
+
+// From the first menu visit: buy "Dogs" and unlock its first level.
+void UnlockADogsLevel(Session& game) {
+    ASSERT_TRUE(ReachScene(game, 1));
+    // The carousel may open on any chapter: step back to the first, "Dogs".
+    for (int i = 0; i < 5 && AppTest::ActiveObject(game, kMain + "ChapterCarouselPrevious"); ++i)
+        ASSERT_TRUE(TapAndSettle(game, kMain + "ChapterCarouselPrevious"));
+    ASSERT_TRUE(TapAndSettle(game, kMain + "BuyChapterButton"));
+    ASSERT_EQ(Pref(game, "isChapterBought0"), 1);
+    ASSERT_TRUE(TapAndSettle(game, kMain + "ChapterCarousel/ChapterPanel[0]"));
+    ASSERT_TRUE(AppTest::ActiveObject(game, "Canvas/LevelSelectionScreen[0]"));
+    ASSERT_TRUE(TapAndSettle(game, kDogs + "BuyLevelButton"));
+    ASSERT_EQ(Pref(game, "orderDogs"), 1);
+}
+
+// Back on the chapter's screen, on its level: the easy stars shown and
+// whether hard can be started.
+void ExpectLevelScreen(Session& game, int easyStars, bool hardOpen) {
+    EXPECT_TRUE(AppTest::ActiveObject(game, "Canvas/LevelSelectionScreen[0]"));
+    EXPECT_FALSE(AppTest::ActiveObject(game, "Canvas/MainScreen"));
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(AppTest::ActiveObject(game, kDogs + "EasyStar" + std::to_string(k)), k < easyStars)
+            << k;
+        EXPECT_FALSE(AppTest::ActiveObject(game, kDogs + "HardStar" + std::to_string(k))) << k;
+    }
+    EXPECT_EQ(AppTest::Fields(game, kDogs + "HardButton", "Button").value("interactable", false),
+              hardOpen);
+    EXPECT_EQ(AppTest::ActiveObject(game, kDogs + "HardLock"), !hardOpen);
+}
+
 TEST(LevelLoop, UnlockADogsLevelWinItOnEasyWithThreeStarsAndReturn) {
     TempDir dir;
     Session game({"--headless", "--data-dir", dir / "data", "--seed", "7"}, dir / "stderr");
-    ASSERT_TRUE(ReachScene(game, 1));
-    const std::string main = "Canvas/MainScreen/";
-    // The carousel may open on any chapter: step back to the first, "Dogs".
-    for (int i = 0; i < 5 && AppTest::ActiveObject(game, main + "ChapterCarouselPrevious"); ++i)
-        ASSERT_TRUE(TapAndSettle(game, main + "ChapterCarouselPrevious"));
-    ASSERT_TRUE(TapAndSettle(game, main + "BuyChapterButton"));
-    ASSERT_EQ(Pref(game, "isChapterBought0"), 1);
-    ASSERT_TRUE(TapAndSettle(game, main + "ChapterCarousel/ChapterPanel[0]"));
-    const std::string screen = "Canvas/LevelSelectionScreen[0]/";
-    ASSERT_TRUE(AppTest::ActiveObject(game, "Canvas/LevelSelectionScreen[0]"));
-    ASSERT_TRUE(TapAndSettle(game, screen + "BuyLevelButton"));
-    ASSERT_EQ(Pref(game, "orderDogs"), 1);
+    UnlockADogsLevel(game);
+    if (HasFatalFailure()) return;
     const int moneyBefore = Pref(game, "money");
     const int tokensBefore = Pref(game, "tokens");
     Ok(game, {{"cmd", "events"}});  // only what the level sends counts below
 
-    ASSERT_TRUE(AppTest::Tap(game, screen + "EasyButton"));
+    ASSERT_TRUE(AppTest::Tap(game, kDogs + "EasyButton"));
     ASSERT_TRUE(ReachScene(game, 2));
     const Json level = Ok(game, {{"cmd", "level"}})["level"];
     ASSERT_EQ(level["chapterName"], "Dogs");
@@ -69,18 +92,11 @@ TEST(LevelLoop, UnlockADogsLevelWinItOnEasyWithThreeStarsAndReturn) {
     ASSERT_EQ(level["money"], 1.0);
     ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
     Ok(game, {{"cmd", "seconds"}, {"s", 5}});
-    ASSERT_TRUE(AppTest::Tap(game, "WinCanvas/WinScreen/Card/SaveButton"));
+    ASSERT_TRUE(AppTest::Tap(game, kCard + "SaveButton"));
     ASSERT_TRUE(ReachScene(game, 1));
 
     // The menu reopens the chapter on that level: three easy stars, hard open.
-    EXPECT_TRUE(AppTest::ActiveObject(game, "Canvas/LevelSelectionScreen[0]"));
-    EXPECT_FALSE(AppTest::ActiveObject(game, "Canvas/MainScreen"));
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_TRUE(AppTest::ActiveObject(game, screen + "EasyStar" + std::to_string(k))) << k;
-        EXPECT_FALSE(AppTest::ActiveObject(game, screen + "HardStar" + std::to_string(k))) << k;
-    }
-    EXPECT_TRUE(AppTest::Fields(game, screen + "HardButton", "Button").value("interactable", false));
-    EXPECT_FALSE(AppTest::ActiveObject(game, screen + "HardLock"));
+    ExpectLevelScreen(game, 3, true);
     EXPECT_EQ(Pref(game, "money"), moneyBefore + 70);
     EXPECT_EQ(Pref(game, "tokens"), tokensBefore + 2);
     EXPECT_EQ(Pref(game, "isEasyCompletedDogs0"), 1);
@@ -95,4 +111,44 @@ TEST(LevelLoop, UnlockADogsLevelWinItOnEasyWithThreeStarsAndReturn) {
                   Json::parse(R"({"ChapterName":"Dogs","LevelNumber":0,"Difficulty":"easy","NumberOfStars":3})"));
     }
     EXPECT_EQ(completed, 1) << events.dump();
+}
+
+// Restart after a first win keeps the stars and the rewards but not the
+// completion, so hard stays locked; Back from the pause overlay of the new
+// deal and Back from a repeat win's screen keep nothing more.
+TEST(LevelLoop, RestartThenPauseBackThenWinScreenBack) {
+    TempDir dir;
+    Session game({"--headless", "--data-dir", dir / "data", "--seed", "7"}, dir / "stderr");
+    UnlockADogsLevel(game);
+    if (HasFatalFailure()) return;
+    const int moneyBefore = Pref(game, "money");
+    const int tokensBefore = Pref(game, "tokens");
+    Ok(game, {{"cmd", "events"}});
+
+    ASSERT_TRUE(AppTest::Tap(game, kDogs + "EasyButton"));
+    ASSERT_TRUE(ReachScene(game, 2));
+    ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
+    Ok(game, {{"cmd", "seconds"}, {"s", 5}});
+    ASSERT_TRUE(AppTest::Tap(game, kCard + "RestartButton"));
+    ASSERT_TRUE(AppTest::FramesUntil(
+        game, [&] { return !AppTest::ActiveObject(game, "WinCanvas/WinScreen"); }, 10));
+    ASSERT_EQ(SceneIndex(game), 2);
+    ASSERT_TRUE(AppTest::Tap(game, "Hud/PauseButton"));
+    ASSERT_TRUE(AppTest::Tap(game, "PauseCanvas/PauseMenu/Card/BackButton"));
+    ASSERT_TRUE(ReachScene(game, 1));
+    ExpectLevelScreen(game, 3, false);
+    EXPECT_EQ(Pref(game, "money"), moneyBefore + 70);
+    EXPECT_EQ(Pref(game, "tokens"), tokensBefore + 2);
+    EXPECT_EQ(Pref(game, "isEasyCompletedDogs0"), -999) << "never written";
+    EXPECT_EQ(Ok(game, {{"cmd", "events"}})["events"], Json::array()) << "a restart reports nothing";
+
+    ASSERT_TRUE(AppTest::Tap(game, kDogs + "EasyButton"));
+    ASSERT_TRUE(ReachScene(game, 2));
+    ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
+    Ok(game, {{"cmd", "seconds"}, {"s", 3}});
+    ASSERT_TRUE(AppTest::Tap(game, kCard + "BackButton"));
+    ASSERT_TRUE(ReachScene(game, 1));
+    ExpectLevelScreen(game, 3, false);
+    EXPECT_EQ(Pref(game, "money"), moneyBefore + 70) << "the repeat win's 35 are dropped";
+    EXPECT_EQ(Pref(game, "tokens"), tokensBefore + 2);
 }
