@@ -80,6 +80,14 @@ protected:
 
 TEST_F(LevelEndRender, WinScreenFillsItsStarsAndCountsUp) {
     WinWithThreeStars();
+    RunUntil(1.7);
+    const auto firstStar = Draw();
+    Keep(*firstStar, "win_first_star");
+    // The first star is gold, the middle one still an empty grey slot.
+    EXPECT_GT(PixelAtCanvas(*firstStar, {310, 680}).r, 200);
+    const Rgb slot = PixelAtCanvas(*firstStar, {540, 640});
+    EXPECT_LT(std::abs(slot.r - slot.b), 40) << "grey, not gold";
+
     RunUntil(2.8);
     const auto counting = Draw();
     Keep(*counting, "win_counting");
