@@ -31,8 +31,10 @@ std::string StarsKey(bool isHard, int level) {
 
 int MoneyReward(bool isHard, int stars, int bestBefore) {
     // By best before 0, 1, 2, 3; any other stored value takes the last column.
-    static constexpr int kEasy[3][5] = {{10, 5, 5, 5, 5}, {30, 25, 15, 15, 15}, {70, 65, 55, 35, 0}};
-    static constexpr int kHard[3][5] = {{17, 7, 7, 7, 7}, {46, 36, 21, 21, 21}, {100, 90, 75, 45, 0}};
+    static constexpr int kEasy[3][5] = {
+        {10, 5, 5, 5, 5}, {30, 25, 15, 15, 15}, {70, 65, 55, 35, 0}};
+    static constexpr int kHard[3][5] = {
+        {17, 7, 7, 7, 7}, {46, 36, 21, 21, 21}, {100, 90, 75, 45, 0}};
     if (stars < 1 || stars > 3) return 0;
     const int column = bestBefore >= 0 && bestBefore <= 3 ? bestBefore : 4;
     return (isHard ? kHard : kEasy)[stars - 1][column];

@@ -114,7 +114,6 @@ Engine::Ref<Engine::AudioSource> Sound(Engine::Scene& scene, GameObject& parent,
     return &source;
 }
 
-
 constexpr Color kPanelColor{0.99f, 0.97f, 0.92f, 1};
 constexpr Color kInkColor{0.16f, 0.15f, 0.2f, 1};
 constexpr Color kGold{0.98f, 0.74f, 0.1f, 1};
@@ -204,9 +203,9 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     finish.tokenT = &tokens;
     GameObject& tokensRow = *tokens.GetGameObject().Parent();
     for (int i = 0; i < 3; ++i) {
-        Engine::Text& token = Glyph(tokensRow, "Spray" + std::to_string(i), "\u25CF",
-                                    {250 + 90 * static_cast<float>(i), 10, 90, 100}, 84,
-                                    kTokenColor);
+        Engine::Text& token =
+            Glyph(tokensRow, "Spray" + std::to_string(i), "\u25CF",
+                  {250 + 90 * static_cast<float>(i), 10, 90, 100}, 84, kTokenColor);
         board.sprays.emplace_back(&token.GetGameObject());
     }
 

@@ -29,8 +29,8 @@ Values StoredInts(const std::string& file) {
 }
 
 const Values kBefore{{"money", 1000}, {"tokens", 5}};
-const Values kSaved{{"currentChapter", 0}, {"currentLevelDogs", 0}, {"easyStarsDogs0", 3},
-                    {"isEasyCompletedDogs0", 1}, {"money", 1070}, {"tokens", 7}};
+const Values kSaved{{"currentChapter", 0},       {"currentLevelDogs", 0}, {"easyStarsDogs0", 3},
+                    {"isEasyCompletedDogs0", 1}, {"money", 1070},         {"tokens", 7}};
 
 // The process is killed right after the save button's release: once its
 // answer has come (the frame has ended), and at a few moments before.
@@ -46,7 +46,8 @@ TEST(LevelEndSave, AKillRightAfterTheSaveLeavesAllOfItOrNone) {
         ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
         game.Send(R"({"cmd":"seconds","s":5})");
 
-        game.Write(R"({"cmd":"tap","path":"WinCanvas/WinScreen/Card/SaveButton"})" "\n");
+        game.Write(R"({"cmd":"tap","path":"WinCanvas/WinScreen/Card/SaveButton"})"
+                   "\n");
         if (delayMicros < 0) {
             ASSERT_TRUE(Json::parse(game.ReadLine()).value("ok", false));
         } else {
@@ -79,7 +80,8 @@ int SceneIndex(Session& game) {
 
 // Frames until the scene is `index` and has run a frame.
 bool ReachScene(Session& game, int index) {
-    const bool reached = AppTest::FramesUntil(game, [&] { return SceneIndex(game) == index; }, 30);
+    const bool reached = AppTest::FramesUntil(
+        game, [&] { return SceneIndex(game) == index; }, 30);
     game.Send(R"({"cmd":"frames","n":2})");
     return reached;
 }

@@ -23,7 +23,8 @@ int SceneIndex(Session& game) {
 }
 
 bool ReachScene(Session& game, int index) {
-    const bool reached = AppTest::FramesUntil(game, [&] { return SceneIndex(game) == index; }, 60);
+    const bool reached = AppTest::FramesUntil(
+        game, [&] { return SceneIndex(game) == index; }, 60);
     game.Send(R"({"cmd":"frames","n":2})");
     return reached;
 }
@@ -66,7 +67,8 @@ void ExpectLevelScreen(Session& game, int easyStars, bool hardOpen) {
     EXPECT_TRUE(AppTest::ActiveObject(game, "Canvas/LevelSelectionScreen[0]"));
     EXPECT_FALSE(AppTest::ActiveObject(game, "Canvas/MainScreen"));
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(AppTest::ActiveObject(game, kDogs + "EasyStar" + std::to_string(k)), k < easyStars)
+        EXPECT_EQ(AppTest::ActiveObject(game, kDogs + "EasyStar" + std::to_string(k)),
+                  k < easyStars)
             << k;
         EXPECT_FALSE(AppTest::ActiveObject(game, kDogs + "HardStar" + std::to_string(k))) << k;
     }
@@ -107,8 +109,10 @@ TEST(LevelLoop, UnlockADogsLevelWinItOnEasyWithThreeStarsAndReturn) {
     for (const Json& event : events) {
         if (event["name"] != "LevelCompleted") continue;
         ++completed;
-        EXPECT_EQ(event["parameters"],
-                  Json::parse(R"({"ChapterName":"Dogs","LevelNumber":0,"Difficulty":"easy","NumberOfStars":3})"));
+        EXPECT_EQ(
+            event["parameters"],
+            Json::parse(
+                R"({"ChapterName":"Dogs","LevelNumber":0,"Difficulty":"easy","NumberOfStars":3})"));
     }
     EXPECT_EQ(completed, 1) << events.dump();
 }
@@ -140,7 +144,8 @@ TEST(LevelLoop, RestartThenPauseBackThenWinScreenBack) {
     EXPECT_EQ(Pref(game, "money"), moneyBefore + 70);
     EXPECT_EQ(Pref(game, "tokens"), tokensBefore + 2);
     EXPECT_EQ(Pref(game, "isEasyCompletedDogs0"), -999) << "never written";
-    EXPECT_EQ(Ok(game, {{"cmd", "events"}})["events"], Json::array()) << "a restart reports nothing";
+    EXPECT_EQ(Ok(game, {{"cmd", "events"}})["events"], Json::array())
+        << "a restart reports nothing";
 
     ASSERT_TRUE(AppTest::Tap(game, kDogs + "EasyButton"));
     ASSERT_TRUE(ReachScene(game, 2));

@@ -64,9 +64,9 @@ inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
             start.back().push_back({ring["color"], ring["imagePart"], ring["counter"]});
         }
     }
-    const auto moves = BoardTest::Plan(start, rows, fields["numberOfColors"],
-                                       fields["rotationAngle"],
-                                       fields["towerColor"].get<std::vector<int>>());
+    const auto moves =
+        BoardTest::Plan(start, rows, fields["numberOfColors"], fields["rotationAngle"],
+                        fields["towerColor"].get<std::vector<int>>());
     if (moves.empty()) {
         ADD_FAILURE() << "the deal is solved already or cannot be solved";
         return false;
@@ -77,25 +77,34 @@ inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
         std::string top;
         for (const Json& cell : tower)
             if (!cell.is_null()) top = cell.get<std::string>();
-        const bool lifted = FramesUntil(game, [&] {
-            return Fields(game, top, "SelectablePuzzle").value("canSelected", false);
-        }, 10) && Tap(game, top) && FramesUntil(game, [&] {
-            const Json now = board();
-            const Json& marker = now["selectableT"][to];
-            return !Fields(game, top, "SelectablePuzzle").value("isUp", true) &&
-                   marker.is_string() && ActiveObject(game, marker.get<std::string>());
-        }, 600, 4);
+        const bool lifted =
+            FramesUntil(
+                game,
+                [&] { return Fields(game, top, "SelectablePuzzle").value("canSelected", false); },
+                10) &&
+            Tap(game, top) &&
+            FramesUntil(
+                game,
+                [&] {
+                    const Json now = board();
+                    const Json& marker = now["selectableT"][to];
+                    return !Fields(game, top, "SelectablePuzzle").value("isUp", true) &&
+                           marker.is_string() && ActiveObject(game, marker.get<std::string>());
+                },
+                600, 4);
         if (!lifted) {
             ADD_FAILURE() << "tower " << from << " gave no ring with markers";
             return false;
         }
         if (!Tap(game, board()["selectableT"][to].get<std::string>()) ||
-            !FramesUntil(game, [&] { return !board().value("isSthUp", true); }, 600, 4)) {
+            !FramesUntil(
+                game, [&] { return !board().value("isSthUp", true); }, 600, 4)) {
             ADD_FAILURE() << "the ring from tower " << from << " never landed on " << to;
             return false;
         }
     }
-    return FramesUntil(game, [&] { return board().value("isRowOk", false); }, 10) &&
+    return FramesUntil(
+               game, [&] { return board().value("isRowOk", false); }, 10) &&
            board().value("numberOfStars", 0) == 3;
 }
 

@@ -61,8 +61,8 @@ TEST_P(DoublePress, LiftsOnlyTheFirstRing) {
             SelectablePuzzle& ring = *game.Cell(c, r);
             EXPECT_EQ(ring.column, c);
             EXPECT_EQ(ring.row, r);
-            EXPECT_TRUE(Engine::PositionsEqual(ring.GetTransform().Position(),
-                                               game.SlotPosition(c, r + 1)))
+            EXPECT_TRUE(
+                Engine::PositionsEqual(ring.GetTransform().Position(), game.SlotPosition(c, r + 1)))
                 << "ring at " << c << "," << r << " rests on its slot";
         }
     }

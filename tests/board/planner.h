@@ -33,8 +33,7 @@ inline std::string Key(const PlanState& state, int rows) {
 // A ring stands where it will stay: in its slot of a tower that holds its
 // colour from the bottom (the colour's own tower with `towerColor`), in its
 // home orientation (counter 1), on rings that stand too.
-inline bool Stands(const PlanState& state, size_t c, size_t r,
-                   const std::vector<int>& towerColor) {
+inline bool Stands(const PlanState& state, size_t c, size_t r, const std::vector<int>& towerColor) {
     const auto& tower = state[c];
     for (size_t j = 0; j <= r; ++j) {
         const PlanRing& ring = tower[j];
@@ -49,7 +48,8 @@ inline bool Solved(const PlanState& state, int rows, int colours,
                    const std::vector<int>& towerColor) {
     int complete = 0;
     for (size_t c = 0; c < state.size(); ++c) {
-        complete += static_cast<int>(state[c].size()) == rows && Stands(state, c, rows - 1, towerColor);
+        complete +=
+            static_cast<int>(state[c].size()) == rows && Stands(state, c, rows - 1, towerColor);
     }
     return complete == colours;
 }

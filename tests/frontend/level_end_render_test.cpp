@@ -64,7 +64,8 @@ protected:
     Rgb PixelAtCanvas(const Engine::Texture& image, Engine::Vec2 canvasPoint) const {
         const Engine::Vec2 at = game->runner.runtime.canvas.CanvasToScreen(canvasPoint);
         const auto* pixel =
-            &image.pixels[(static_cast<size_t>(at.y) * image.width + static_cast<size_t>(at.x)) * 4];
+            &image
+                 .pixels[(static_cast<size_t>(at.y) * image.width + static_cast<size_t>(at.x)) * 4];
         return {pixel[0], pixel[1], pixel[2]};
     }
     void RunUntil(double secondsAfterWin) {
@@ -97,7 +98,8 @@ TEST_F(LevelEndRender, WinScreenFillsItsStarsAndCountsUp) {
     const Rgb star = PixelAtCanvas(*counting, {540, 640});
     EXPECT_GT(star.r, 200);
     EXPECT_LT(star.b, 120);
-    EXPECT_EQ(game->Scene().Find("WinCanvas/WinScreen/Card/TokensRow/Amount")
+    EXPECT_EQ(game->Scene()
+                  .Find("WinCanvas/WinScreen/Card/TokensRow/Amount")
                   ->GetComponent<Engine::Text>()
                   ->text,
               "1");
@@ -105,7 +107,8 @@ TEST_F(LevelEndRender, WinScreenFillsItsStarsAndCountsUp) {
     RunUntil(8);
     const auto done = Draw();
     Keep(*done, "win_done");
-    EXPECT_EQ(game->Scene().Find("WinCanvas/WinScreen/Card/MoneyRow/Amount")
+    EXPECT_EQ(game->Scene()
+                  .Find("WinCanvas/WinScreen/Card/MoneyRow/Amount")
                   ->GetComponent<Engine::Text>()
                   ->text,
               "70");

@@ -83,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MoneyCoefficient,
     testing::Values(CoefCase{65, 1.5f, 97}, CoefCase{70, 1.0f, 70}, CoefCase{70, 1.1f, 77},
                     CoefCase{55, 1.3f, 71}, CoefCase{46, 2.2f, 101}, CoefCase{100, 3.2f, 320},
-                    CoefCase{35, 0.0f, 0}, CoefCase{10, -1.5f, -15},
-                    CoefCase{100, 1e30f, INT_MAX}, CoefCase{100, -1e30f, INT_MIN},
-                    CoefCase{100, std::nanf(""), 0}));
+                    CoefCase{35, 0.0f, 0}, CoefCase{10, -1.5f, -15}, CoefCase{100, 1e30f, INT_MAX},
+                    CoefCase{100, -1e30f, INT_MIN}, CoefCase{100, std::nanf(""), 0}));
 
 }  // namespace

@@ -221,21 +221,41 @@ LevelSetup Result(bool hard, int stars, int bestBefore, float coef = 1) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Rewards,
     testing::Values(
-        RewardCase{"FirstEasyThreeStars", Result(false, 3, 0), 70, 2, {true, true, false},
-                   {{"0", 0}, {"1", 2.5}, {"2", 3.5}}, "2"},
-        RewardCase{"EasyThreeAfterTwo", Result(false, 3, 2), 55, 1, {false, true, false},
-                   {{"1", 3.0}}, "1"},
-        RewardCase{"EasyTwoAfterTwo", Result(false, 2, 2), 15, 0, {false, true, false},
-                   {{"0", 0}}, "0"},
+        RewardCase{"FirstEasyThreeStars",
+                   Result(false, 3, 0),
+                   70,
+                   2,
+                   {true, true, false},
+                   {{"0", 0}, {"1", 2.5}, {"2", 3.5}},
+                   "2"},
+        RewardCase{"EasyThreeAfterTwo",
+                   Result(false, 3, 2),
+                   55,
+                   1,
+                   {false, true, false},
+                   {{"1", 3.0}},
+                   "1"},
+        RewardCase{
+            "EasyTwoAfterTwo", Result(false, 2, 2), 15, 0, {false, true, false}, {{"0", 0}}, "0"},
         RewardCase{"EasyOneStar", Result(false, 1, 0), 10, 0, {true, true, false}, {}, "0"},
-        RewardCase{"EasyCoefficient", Result(false, 3, 1, 1.5f), 97, 2, {true, true, false},
-                   {{"1", 2.5}, {"2", 3.5}}, "2"},
-        RewardCase{"HardThreeAfterThree", Result(true, 3, 3), 45, 0, {false, false, false},
-                   {}, "0"},
-        RewardCase{"FirstHardThreeStars", Result(true, 3, 0), 100, 3, {true, true, true},
-                   {{"3", 0.0}}, "3"},
-        RewardCase{"HardTwoStars", Result(true, 2, 1), 36, 1, {true, true, true},
-                   {{"1", 2.5}}, "1"}),
+        RewardCase{"EasyCoefficient",
+                   Result(false, 3, 1, 1.5f),
+                   97,
+                   2,
+                   {true, true, false},
+                   {{"1", 2.5}, {"2", 3.5}},
+                   "2"},
+        RewardCase{
+            "HardThreeAfterThree", Result(true, 3, 3), 45, 0, {false, false, false}, {}, "0"},
+        RewardCase{"FirstHardThreeStars",
+                   Result(true, 3, 0),
+                   100,
+                   3,
+                   {true, true, true},
+                   {{"3", 0.0}},
+                   "3"},
+        RewardCase{
+            "HardTwoStars", Result(true, 2, 1), 36, 1, {true, true, true}, {{"1", 2.5}}, "1"}),
     [](const testing::TestParamInfo<RewardCase>& each) { return each.param.name; });
 
 // The hard first three-star count shows 3 within a step, then 0, 1 from
@@ -254,9 +274,9 @@ TEST(RewardCounts, HardThreeStarsShowThreeAtOnceThenCountAgain) {
 
 // --- The ways out ---
 
-const Writes kFirstEasySave{{"currentChapter", 0},     {"isEasyCompletedDogs2", 1},
-                            {"easyStarsDogs2", 3},     {"currentLevelDogs", 2},
-                            {"money", 570},            {"tokens", 6}};
+const Writes kFirstEasySave{{"currentChapter", 0}, {"isEasyCompletedDogs2", 1},
+                            {"easyStarsDogs2", 3}, {"currentLevelDogs", 2},
+                            {"money", 570},        {"tokens", 6}};
 
 TEST(SaveAndReturn, StoresEverythingInOrderAndReportsTheImprovement) {
     LevelEnd end(Result(false, 3, 0));
@@ -266,12 +286,11 @@ TEST(SaveAndReturn, StoresEverythingInOrderAndReportsTheImprovement) {
     EXPECT_EQ(end.store->writes, kFirstEasySave);
     EXPECT_EQ(Records::menuData.currentChapter, 0);
     ASSERT_EQ(end.Events().size(), 1u);
-    EXPECT_EQ(end.Events()[0],
-              (Engine::AnalyticsEvent{"LevelCompleted",
-                                      {{"ChapterName", std::string("Dogs")},
-                                       {"LevelNumber", 2},
-                                       {"Difficulty", std::string("easy")},
-                                       {"NumberOfStars", 3}}}));
+    EXPECT_EQ(end.Events()[0], (Engine::AnalyticsEvent{"LevelCompleted",
+                                                       {{"ChapterName", std::string("Dogs")},
+                                                        {"LevelNumber", 2},
+                                                        {"Difficulty", std::string("easy")},
+                                                        {"NumberOfStars", 3}}}));
     EXPECT_TRUE(end.finish->loadingScreen->ActiveSelf());
     end.game->runner.Frames(2);
     EXPECT_NE(end.SceneIndex(), Scenes::kEasyPuzzleScene) << "the boot scene took over";
@@ -293,8 +312,11 @@ TEST(SaveAndReturn, NoImprovementKeepsTheStarsAndSendsNothing) {
     LevelEnd end(Result(false, 2, 2));
     end.game->runner.Seconds(1);
     ASSERT_TRUE(end.Tap("SaveButton"));
-    const Writes expected{{"currentChapter", 0}, {"isEasyCompletedDogs2", 1},
-                          {"currentLevelDogs", 2}, {"money", 515}, {"tokens", 4}};
+    const Writes expected{{"currentChapter", 0},
+                          {"isEasyCompletedDogs2", 1},
+                          {"currentLevelDogs", 2},
+                          {"money", 515},
+                          {"tokens", 4}};
     EXPECT_EQ(end.store->writes, expected);
     EXPECT_TRUE(end.Events().empty());
 }
@@ -305,8 +327,10 @@ TEST(SaveAndReturn, AChapterOutsideTheTableLeavesTheReturnChapterAlone) {
     LevelEnd end(setup);
     Records::menuData.currentChapter = 1;
     ASSERT_TRUE(end.Tap("SaveButton"));
-    const Writes expected{{"isEasyCompletedCats2", 1}, {"easyStarsCats2", 3},
-                          {"currentLevelCats", 2},     {"money", 570},
+    const Writes expected{{"isEasyCompletedCats2", 1},
+                          {"easyStarsCats2", 3},
+                          {"currentLevelCats", 2},
+                          {"money", 570},
                           {"tokens", 6}};
     EXPECT_EQ(end.store->writes, expected);
     EXPECT_EQ(Records::menuData.currentChapter, 1);
