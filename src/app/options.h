@@ -1,6 +1,7 @@
 #pragma once
 // Command-line options of the ringfolio executable.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct Options {
     bool fullscreen = false;
     bool help = false;
     bool version = false;
+    bool analyse = false;           // --analyse: solve every shipped difficulty step
+    int analyseDeals = 10;          // --deals N
+    std::size_t analyseStateLimit = 2'000'000;
 };
 
 // Fills `options` or returns a message saying what is wrong.
@@ -36,5 +40,6 @@ std::string VersionText();
 // The modes; each lives in its own file.
 int RunHeadless(const Options& options);
 int RunWindow(const Options& options);
+int RunAnalysis(const Options& options);
 
 }  // namespace App

@@ -16,6 +16,8 @@ namespace {
 constexpr int kMaxCells = 16;
 constexpr int kMaxSteps = 360;
 constexpr int kStepShift = 6;  // ring ids take the low six bits
+constexpr int kMaxTowers = 8;
+constexpr int kMaxAssignmentStates = (1 << kMaxTowers) * ((1 << kStepShift) + 1);
 using Cells = std::array<std::uint16_t, kMaxCells>;
 
 struct Layout {
@@ -73,35 +75,78 @@ struct Goal {
     }
 };
 
-// A ring stands settled when it and everything below it already form the
-// start of a finished tower (for three stars, on the colour's own tower).
-// Every other ring must move at least once, and since each move turns it one
-// step, at least as many times as it takes to come round to home: a lower
-// bound on the moves left that changes by at most one per move.
+// Each colour ends on one tower of its own. Given that tower, a ring of the
+// colour stands settled when it and everything below it already form the
+// start of the finished tower there; every other ring must move at least
+// once (twice when it sits on that tower out of place: it must leave and
+// come back), and since each move turns it one step, at least as many times
+// as it takes to come round to home. The bound is the least total over the
+// ways of giving colours their towers that the goal allows (for three stars
+// only the painted towers). It changes by at most one per move, so it is
+// consistent and the search optimal.
 int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells) {
-    int bound = 0;
+    const int colours = goal.board->numberOfColors;
+    // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
+    int cost[1 << kStepShift][kMaxTowers] = {};
     for (int t = 0; t < layout.towers; ++t) {
-        bool settled = true;
-        int colour = -1;
+        int baseColour = -1;
+        bool prefix = true;
         for (int r = 0; r < layout.rows; ++r) {
             const std::uint16_t cell = cells[static_cast<size_t>(t * layout.rows + r)];
             if (cell == 0) break;
             const int id = IdOf(cell);
-            const int ringColour = id / layout.rows;
-            const int slice = id % layout.rows;
+            const int colour = id / layout.rows;
             const int step = StepOf(cell);
-            if (r == 0) colour = ringColour;
-            settled = settled && ringColour == colour && slice == r && step == 0 &&
-                      (goal.stars < 3 || goal.board->towerColor[static_cast<size_t>(t)] == colour);
-            if (settled) continue;
-            // A ring already on its colour's own tower but out of place has
-            // to leave and come back: two moves at the least.
-            const bool onOwnTower =
-                goal.stars >= 3 && goal.board->towerColor[static_cast<size_t>(t)] == ringColour;
-            const int least = onOwnTower ? 2 : 1;
-            int turns = (layout.steps - step) % layout.steps;
-            while (turns < least) turns += layout.steps;
-            bound += turns;
+            if (r == 0) baseColour = colour;
+            prefix = prefix && colour == baseColour && id % layout.rows == r && step == 0;
+            const int turns = (layout.steps - step) % layout.steps;
+            auto least = [&](int moves) {
+                int needed = turns;
+                while (needed < moves) needed += layout.steps;
+                return needed;
+            };
+            // Ending on this tower: settled costs nothing, else leave and return.
+            cost[colour][t] += prefix ? 0 : least(2);
+            // Ending anywhere else: at least one move.
+            const int elsewhere = least(1);
+            for (int other = 0; other < layout.towers; ++other) {
+                if (other != t) cost[colour][other] += elsewhere;
+            }
+        }
+    }
+    // Least total over assignments of colours to distinct towers, with the
+    // count of colours on their painted tower that the goal needs.
+    const int needOwn = goal.ColoursOnOwnTowerNeeded();
+    constexpr int kUnreachable = 1 << 28;
+    const int masks = 1 << layout.towers;
+    // best[mask][own]: colours 0..k-1 placed on the towers of mask.
+    const size_t used = static_cast<size_t>(masks * (colours + 1));
+    static thread_local std::array<int, kMaxAssignmentStates> bestSlots, nextSlots;
+    int* best = bestSlots.data();
+    int* next = nextSlots.data();
+    std::fill(best, best + used, kUnreachable);
+    best[0] = 0;
+    for (int c = 0; c < colours; ++c) {
+        std::fill(next, next + used, kUnreachable);
+        for (int mask = 0; mask < masks; ++mask) {
+            for (int own = 0; own <= c; ++own) {
+                const int here = best[static_cast<size_t>(mask * (colours + 1) + own)];
+                if (here >= kUnreachable) continue;
+                for (int t = 0; t < layout.towers; ++t) {
+                    if (mask & (1 << t)) continue;
+                    const bool painted = goal.board->towerColor[static_cast<size_t>(t)] == c;
+                    if (goal.stars >= 3 && !painted) continue;
+                    int& slot = next[static_cast<size_t>((mask | (1 << t)) * (colours + 1) + own + (painted ? 1 : 0))];
+                    slot = std::min(slot, here + cost[c][t]);
+                }
+            }
+        }
+        std::swap(best, next);
+    }
+    int bound = kUnreachable;
+    for (int mask = 0; mask < masks; ++mask) {
+        for (int own = needOwn; own <= colours; ++own) {
+            bound = std::min(bound, best[static_cast<size_t>(mask * (colours + 1) + own)]);
         }
     }
     return bound;
@@ -271,8 +316,9 @@ Result Search(const Board& board, int stars, std::size_t stateLimit, bool inform
 std::optional<std::string> Validate(const Board& board) {
     const int towers = static_cast<int>(board.towers.size());
     if (board.rows < 1) return "rows must be at least 1";
-    if (towers < 1 || towers * board.rows > kMaxCells) {
-        return "the board must have 1 to " + std::to_string(kMaxCells / std::max(board.rows, 1)) + " towers";
+    if (towers < 1 || towers > kMaxTowers || towers * board.rows > kMaxCells) {
+        return "the board must have 1 to " +
+               std::to_string(std::min(kMaxTowers, kMaxCells / std::max(board.rows, 1))) + " towers";
     }
     if (board.towerColor.size() != board.towers.size()) return "one tower colour per tower is needed";
     if (board.rotationAngle < 1 || board.rotationAngle > 360 || 360 % board.rotationAngle != 0 ||
