@@ -1,14 +1,15 @@
 #pragma once
 // Plays a dealt puzzle board of a headless session to its win, by taps on
-// rings and markers only: the board is read through `object`, the solver
-// plans on a copy, and every move is a tap on a ring and one on a marker.
+// rings and markers only: the board is read through `object`, the game's
+// solver plans on that copy, and every move is a tap on a ring and one on
+// a marker.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "board/planner.h"
+#include "board/solver.h"
 #include "headless_session.h"
 
 namespace AppTest {
@@ -54,19 +55,24 @@ inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
     // Selectable from the first board step.
     game.Send(R"({"cmd":"frames","n":3})");
     fields = board();
-    const int rows = fields["numberOfRows"];
-    BoardTest::PlanState start;
+    Kelvaro::Solver::Board snapshot;
+    snapshot.rows = fields["numberOfRows"];
+    snapshot.mechanics = fields["yRotation"].get<bool>()   ? 1
+                         : fields["zRotation"].get<bool>() ? 0
+                                                           : 2;
+    snapshot.rotationAngle = fields["rotationAngle"];
+    snapshot.numberOfColors = fields["numberOfColors"];
+    snapshot.towerColor = fields["towerColor"].get<std::vector<int>>();
     for (const Json& tower : fields["selectable"]) {
-        start.emplace_back();
+        snapshot.towers.emplace_back();
         for (const Json& cell : tower) {
             if (cell.is_null()) break;
             const Json ring = Fields(game, cell.get<std::string>(), "SelectablePuzzle");
-            start.back().push_back({ring["color"], ring["imagePart"], ring["counter"]});
+            snapshot.towers.back().push_back({ring["color"], ring["imagePart"], ring["counter"]});
         }
     }
-    const auto moves =
-        BoardTest::Plan(start, rows, fields["numberOfColors"], fields["rotationAngle"],
-                        fields["towerColor"].get<std::vector<int>>());
+    const Kelvaro::Solver::Result plan = Kelvaro::Solver::Solve(snapshot, 3);
+    const std::vector<Kelvaro::Solver::Move>& moves = plan.moves;
     if (moves.empty()) {
         ADD_FAILURE() << "the deal is solved already or cannot be solved";
         return false;

@@ -1,7 +1,8 @@
 // A whole level played to its win through pointer presses only: a solver
 // plans the moves on a copy of the dealt board, the presses carry them out.
+#include "board/board_snapshot.h"
+#include "board/solver.h"
 #include "board_fixture.h"
-#include "planner.h"
 
 namespace BoardTest {
 namespace {
@@ -14,7 +15,9 @@ struct LevelCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WholeLevel : public testing::TestWithParam<LevelCase> {};
 
@@ -23,21 +26,15 @@ TEST_P(WholeLevel, PlaysToTheWinScreenWithTheRightStars) {
     PuzzleBoard game(Level(3, param.colours, param.mechanics, param.angle), param.seed);
     GameManagerPuzzle& board = *game.board;
 
-    PlanState start(3);
-    for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < game.Height(c); ++r) {
-            const SelectablePuzzle& ring = *game.Cell(c, r);
-            start[c].push_back({ring.color, ring.imagePart, ring.counter});
-        }
-    }
-    const auto moves = Plan(start, board.numberOfRows, param.colours, param.angle,
-                            param.ownTowers ? board.towerColor : std::vector<int>{});
+    const Kelvaro::Solver::Result plan =
+        Kelvaro::Solver::Solve(Kelvaro::SnapshotOf(board), param.ownTowers ? 3 : 1);
+    const std::vector<Kelvaro::Solver::Move>& moves = plan.moves;
     ASSERT_FALSE(moves.empty()) << "the deal is already solved or unsolvable";
     RecordProperty("moves", static_cast<int>(moves.size()));
 
     for (size_t i = 0; i < moves.size(); ++i) {
         ASSERT_FALSE(board.isRowOk) << "won early, before move " << i;
-        ASSERT_TRUE(game.Move(moves[i].first, moves[i].second)) << "move " << i;
+        ASSERT_TRUE(game.Move(moves[i].from, moves[i].to)) << "move " << i;
     }
     ASSERT_TRUE(game.RunUntil([&] { return board.isRowOk; }, 10));
 
@@ -53,7 +50,8 @@ TEST_P(WholeLevel, PlaysToTheWinScreenWithTheRightStars) {
     EXPECT_EQ(board.numberOfStars, expected);
     RecordProperty("stars", expected);
     EXPECT_TRUE(board.winScreen->ActiveSelf());
-    EXPECT_EQ(game.LinesSaying("AddMoneyAndTokens"), 1) << "the scene's level-end screen took the win";
+    EXPECT_EQ(game.LinesSaying("AddMoneyAndTokens"), 1)
+        << "the scene's level-end screen took the win";
     game.runner.Seconds(3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(board.stars[i]->ActiveSelf(), i < expected) << "star " << i;
