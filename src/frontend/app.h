@@ -19,6 +19,9 @@ struct Options {
     bool gles = false;
     bool overlay = false;
     int quality = -1;  // none: the runtime's own choice
+    // Screenshot: called before each frame with its number (the first is 1),
+    // to feed recorded input.
+    std::function<void(Engine::Runtime&, int frame)> beforeFrame;
 };
 
 // Registers the scenes on a fresh runtime and loads the first one (and may

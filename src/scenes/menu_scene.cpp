@@ -6,6 +6,7 @@
 #include "progress/economy_manager.h"
 #include "scenes/chapters.h"
 #include "scenes/scene_table.h"
+#include "scenes/settings_screen.h"
 #include "scenes/widgets.h"
 
 namespace Scenes {
@@ -104,7 +105,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
     WalletBar(shopScreen, wallet);
     manager.shopScreen = shopScreen;
-    manager.settingsScreen = TitledScreen(canvas, "SettingsScreen", "Settings", manager);
+    manager.settingsScreen = BuildSettingsScreen(canvas, manager);
     for (const ChapterData& chapter : content.chapters) {
         GameObject& screen = TitledScreen(canvas, "LevelSelectionScreen", chapter.name, manager);
         WalletBar(screen, wallet);

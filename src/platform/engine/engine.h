@@ -130,6 +130,9 @@ public:
     int Level() const { return level_; }
     // Applies the level's render settings at once.
     void SetLevel(int level);
+    // Called with the new level after each SetLevel; the platform keeps the
+    // level across runs through it.
+    std::function<void(int level)> onLevelSet;
 
 private:
     int level_ = 2;
