@@ -3,6 +3,7 @@
 
 #include "app/options.h"
 #include "scenes/chapters.h"
+#include "scenes/music.h"
 #include "scenes/pages.h"
 #include "scenes/start.h"
 
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
         }
     }
     // Bad content stops the game before any scene is built.
-    for (auto load : {+[] { return Scenes::LoadGameContent(); }, +[] { return Scenes::LoadGamePages(); }}) {
+    for (auto load : {+[] { return Scenes::LoadGameContent(); }, +[] { return Scenes::LoadGamePages(); },
+                      +[] { return Scenes::LoadGameMusic(); }}) {
         if (auto error = load()) {
             std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
             return 3;

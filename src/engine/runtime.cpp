@@ -98,6 +98,7 @@ public:
     void Stop(std::uint64_t) override {}
     void SetMuted(std::uint64_t, bool) override {}
     void SetGroupVolume(const std::string&, float) override {}
+    bool IsAudible() const override { return false; }
 
 private:
     std::uint64_t voices_ = 0;

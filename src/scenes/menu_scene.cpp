@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "progress/economy_manager.h"
 #include "scenes/chapters.h"
+#include "scenes/music.h"
 #include "scenes/scene_table.h"
 #include "scenes/settings_screen.h"
 #include "scenes/widgets.h"
@@ -81,6 +82,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     const ChapterTable content = loaded ? *loaded.table : ChapterTable{};
 
     scene.CreateObject("Camera").AddComponent<Engine::Camera>();
+    AddMusic(scene);
     // The wallet first, so the balances are loaded before any other start hook.
     auto& wallet = scene.CreateObject("Wallet").AddComponent<EconomyManager>();
     auto& manager = scene.CreateObject("MenuManager").AddComponent<MenuManagerPuzzle>();

@@ -7,6 +7,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "scenes/content.h"
+#include "scenes/music.h"
 #include "scenes/scene_table.h"
 
 namespace Scenes {
@@ -192,6 +193,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
         board.rings.emplace_back(&ring);
     }
 
+    AddMusic(scene);
     GameObject& sounds = scene.CreateObject("Sounds");
     board.podnatie = Sound(scene, sounds, "Lift", "lift");
     board.kladenie = Sound(scene, sounds, "Drop", "drop");

@@ -119,6 +119,8 @@ public:
     virtual void Stop(std::uint64_t voice) = 0;
     virtual void SetMuted(std::uint64_t voice, bool muted) = 0;
     virtual void SetGroupVolume(const std::string& group, float value) = 0;
+    // False when nothing is heard (no device), so long clips need not be decoded.
+    virtual bool IsAudible() const { return true; }
 };
 
 class QualitySettings {
