@@ -19,6 +19,9 @@ struct Options {
     bool gles = false;
     bool overlay = false;
     int quality = -1;  // none: the runtime's own choice
+    int width = 0;     // window size; 0 keeps the window's default
+    int height = 0;
+    bool fullscreen = false;
     // Screenshot: called before each frame with its number (the first is 1),
     // to feed recorded input.
     std::function<void(Engine::Runtime&, int frame)> beforeFrame;

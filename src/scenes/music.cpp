@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/content_dir.h"
 #include "engine/ogg_vorbis.h"
 #include "services/music_manager.h"
 
@@ -22,11 +23,9 @@ std::filesystem::path& FolderSlot() {
 
 }  // namespace
 
-std::filesystem::path DefaultMusicListFile() {
-    return std::filesystem::path(RINGFOLIO_ASSETS_DIR) / "music.json";
-}
+std::filesystem::path DefaultMusicListFile() { return Engine::ContentFile("music.json"); }
 
-std::filesystem::path DefaultMusicFolder() { return RINGFOLIO_MUSIC_DIR; }
+std::filesystem::path DefaultMusicFolder() { return Engine::ContentFile("music"); }
 
 MusicListResult LoadMusicList(const std::filesystem::path& listFile, const std::filesystem::path& folder) {
     MusicListResult result;

@@ -1,6 +1,6 @@
 #pragma once
 // The game's background music: the track list of assets/music.json and the
-// tracks the build composed (<build>/music/<file>.ogg), decoded once per
+// tracks the build composed (music/<file>.ogg in the content folder), decoded once per
 // process when a scene first asks for them.
 
 #include <filesystem>

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content_dir.h"
 #include "platform/engine/engine.h"
 
 namespace Scenes {
@@ -150,9 +151,7 @@ PageAddressesResult LoadPageAddresses(const std::filesystem::path& file) {
     return result;
 }
 
-std::filesystem::path DefaultPagesFile() {
-    return std::filesystem::path(RINGFOLIO_ASSETS_DIR) / "pages.json";
-}
+std::filesystem::path DefaultPagesFile() { return Engine::ContentFile("pages.json"); }
 
 namespace {
 

@@ -1,5 +1,5 @@
-// ringfolio_music_generator LIST OUT_DIR: composes every track of the music
-// list and writes OUT_DIR/<file>.ogg (Ogg Vorbis, mono), then OUT_DIR/stamp.
+// ringfolio_music_generator LIST OUT_DIR [STAMP]: composes every track of the
+// music list and writes OUT_DIR/<file>.ogg (Ogg Vorbis, mono), then touches STAMP.
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
@@ -79,8 +79,8 @@ bool Encode(const std::vector<float>& samples, int rate, std::uint32_t serial, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("usage: ringfolio_music_generator MUSIC_LIST OUT_DIR\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: ringfolio_music_generator MUSIC_LIST OUT_DIR [STAMP]\n", stderr);
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -124,6 +124,6 @@ int main(int argc, char** argv) {
         }
     }
     if (!good) return 1;
-    std::ofstream(folder / "stamp") << "done\n";
+    if (argc == 4) std::ofstream(argv[3]) << "composed\n";
     return 0;
 }
