@@ -130,7 +130,9 @@ TEST(CameraStick, WorkingTheStickTiltsTheViewAndLiftsNoRing) {
     EXPECT_FALSE(board.Manager().currentSelected);
     for (const auto& column : board.Manager().selectable) {
         for (const auto& ring : column) {
-            if (ring) EXPECT_FALSE(ring->isUp) << ring->GetGameObject().Path();
+            if (ring) {
+                EXPECT_FALSE(ring->isUp) << ring->GetGameObject().Path();
+            }
         }
     }
 }
