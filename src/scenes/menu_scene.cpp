@@ -8,6 +8,7 @@
 #include "scenes/music.h"
 #include "scenes/scene_table.h"
 #include "scenes/settings_screen.h"
+#include "scenes/tutorial_screen.h"
 #include "scenes/widgets.h"
 
 namespace Scenes {
@@ -119,7 +120,7 @@ void BuildMenuScene(Engine::Scene& scene) {
         manager.levelSelectionScreens.emplace_back(screen);
     }
     // After the other screens, so it draws over the main screen.
-    manager.tutorialScreen = TitledScreen(canvas, "TutorialScreen", "How to play", manager);
+    manager.tutorialScreen = BuildTutorialScreen(canvas, manager);
 
     // Shown by the level launch while a puzzle scene loads.
     Widgets::LoadingScreen(canvas).SetActive(false);
