@@ -5,7 +5,8 @@
 
 #ifdef RINGFOLIO_HAS_FRONTEND
 #include <fstream>
-#include <memory>
+#include <map>
+#include <vector>
 
 #include "engine/automation_recording.h"
 #include "engine/data_dir.h"
@@ -24,41 +25,8 @@ namespace {
 constexpr const char* kBenchPuzzle = "columns=5,colors=3";
 }  // namespace
 
-// --replay with --screenshot: the recording's input events, each queued
-// before its frame, so a picture can show any screen a player reaches.
-std::optional<std::string> ReplayInputInto(const std::string& file, Frontend::Options& window,
-                                           std::uint64_t& seed) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "cannot open the recording '" + file + "'";
-    auto recording = std::make_shared<Engine::Automation::Recording>();
-    if (auto error = Engine::Automation::ReadRecording(in, *recording)) {
-        return "the recording '" + file + "' is not usable: " + *error;
-    }
-    for (const auto& entry : recording->entries) {
-        if (!entry.input) return "the recording '" + file + "' has commands; a picture replays input only";
-    }
-    seed = recording->seed;
-    window.beforeFrame = [recording](Engine::Runtime& runtime, int frame) {
-        for (const auto& entry : recording->entries) {
-            if (entry.frame == frame) runtime.QueueInput(*entry.input);
-        }
-    };
-    return std::nullopt;
-}
-
 int RunWindow(const Options& options) {
     Frontend::Options window;
-    std::uint64_t seed = options.seed;
-    if (!options.replayFile.empty()) {
-        if (options.screenshotFile.empty()) {
-            std::fputs("ringfolio: --replay needs --headless or --screenshot\n", stderr);
-            return 2;
-        }
-        if (auto error = ReplayInputInto(options.replayFile, window, seed)) {
-            std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
-            return 2;
-        }
-    }
     if (!options.screenshotFile.empty()) {
         window.mode = Frontend::Options::Mode::Screenshot;
         window.screenshotPath = options.screenshotFile;
@@ -74,21 +42,47 @@ int RunWindow(const Options& options) {
     window.height = options.windowHeight;
     window.fullscreen = options.fullscreen;
     const bool play = window.mode == Frontend::Options::Mode::Play;
+    // A screenshot can replay a recording's input, to picture a screen that
+    // only taps reach. Its commands are not applied: prepare the data
+    // folder with a headless session instead.
+    std::map<int, std::vector<Engine::InputEvent>> replayInput;
+    if (!options.replayFile.empty()) {
+        if (window.mode != Frontend::Options::Mode::Screenshot) {
+            std::fputs("ringfolio: --replay without --headless needs --screenshot\n", stderr);
+            return 2;
+        }
+        std::ifstream in(options.replayFile, std::ios::binary);
+        Engine::Automation::Recording recording;
+        std::optional<std::string> error;
+        if (!in) error = "cannot be opened";
+        if (!error) error = Engine::Automation::ReadRecording(in, recording);
+        if (error) {
+            std::fprintf(stderr, "ringfolio: the recording '%s' is not usable: %s\n",
+                         options.replayFile.c_str(), error->c_str());
+            return 2;
+        }
+        for (const auto& entry : recording.entries) {
+            if (entry.input) replayInput[entry.frame].push_back(*entry.input);
+        }
+        window.beforeFrame = [&replayInput](Engine::Runtime& runtime) {
+            auto due = replayInput.find(runtime.time.frameCount + 1);
+            if (due == replayInput.end()) return;
+            for (const Engine::InputEvent& event : due->second) runtime.QueueInput(event);
+        };
+    }
     // The benchmark plays a full five-tower board unless told which.
     std::string puzzle = options.puzzle;
     if (window.mode == Frontend::Options::Mode::Bench && puzzle.empty() && !options.demo) {
         puzzle = kBenchPuzzle;
     }
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {
-        runtime.random.Seed(seed);
+        runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.
         if (play || !options.dataDir.empty()) {
-            const std::filesystem::path folder = options.dataDir.empty()
-                                                     ? Engine::DefaultDataDirectory()
-                                                     : std::filesystem::path(options.dataDir);
-            runtime.SetStore(Engine::OpenPreferencesStore(folder));
+            runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
+            runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
             // --quality holds for this run only, unless the player changes it.
-            Engine::KeepQualityLevel(runtime, folder, options.quality >= 0);
+            Engine::KeepQualityLevel(runtime, DataDirectory(options), options.quality >= 0);
         }
         if (options.demo) {
             Scenes::RegisterContent(runtime);

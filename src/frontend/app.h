@@ -22,9 +22,8 @@ struct Options {
     int width = 0;     // window size; 0 keeps the window's default
     int height = 0;
     bool fullscreen = false;
-    // Screenshot: called before each frame with its number (the first is 1),
-    // to feed recorded input.
-    std::function<void(Engine::Runtime&, int frame)> beforeFrame;
+    // Called before every frame's update (a screenshot replaying recorded input).
+    std::function<void(Engine::Runtime&)> beforeFrame;
 };
 
 // Registers the scenes on a fresh runtime and loads the first one (and may
