@@ -22,12 +22,12 @@ constexpr std::array<const char*, 4> kPageTexts{
     "another tower; in flip levels it turns over.",
     "A colour is done when its rings stand on one full tower: the picture's slices in order "
     "from the bottom, every ring turned home.",
-    "Every win earns a star. Two when at least half of the colours stand on the tower painted "
-    "in their colour, three when all do. Winning pays money and tokens; tokens buy new levels.",
+    "Every win earns a star; two when at least half of the colours stand on the tower painted "
+    "in their colour, three when all do. Wins pay tokens, which buy new levels.",
 };
 
-constexpr Engine::Rect kPicture{180, 290, 720, 1012};  // the pictures are 480 x 675
-constexpr Engine::Rect kText{90, 1310, 900, 230};
+constexpr Engine::Rect kPicture{200, 285, 680, 956};  // the pictures are 480 x 675
+constexpr Engine::Rect kText{90, 1255, 900, 290};
 
 }  // namespace
 
