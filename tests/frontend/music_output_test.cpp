@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,15 @@ float Peak(const std::vector<float>& samples) {
     return peak;
 }
 
+// The first `seconds` of music, from the first sound on: the device starts
+// at a different moment in each run and runs for as long as the run takes.
+std::vector<float> Opening(const std::vector<float>& samples, double seconds) {
+    auto onset = std::find_if(samples.begin(), samples.end(), [](float s) { return std::abs(s) > 1e-4f; });
+    const auto length = static_cast<std::ptrdiff_t>(seconds * 48000 * 2);
+    const auto end = samples.end() - onset > length ? onset + length : samples.end();
+    return {onset, end};
+}
+
 TEST(MenuMusic, PlaysAtTheStoredVolumeAndIsSilentAtZero) {
     // The three runs at once: each records in real time.
     auto quieterRun = std::async(std::launch::async, RecordMenu, "50");
@@ -82,7 +92,7 @@ TEST(MenuMusic, PlaysAtTheStoredVolumeAndIsSilentAtZero) {
     // The same track (same seed) opens both runs; loudness follows the
     // square of the slider value, so 50 is a quarter of 100 at the peak.
     // The device starts at a slightly different moment each run, hence the margin.
-    EXPECT_NEAR(Peak(quieter.samples) / Peak(loud.samples), 0.25f, 0.06f);
+    EXPECT_NEAR(Peak(Opening(quieter.samples, 1.5)) / Peak(Opening(loud.samples, 1.5)), 0.25f, 0.06f);
     EXPECT_EQ(Peak(silent.samples), 0.0f);
 }
 #endif
