@@ -10,6 +10,7 @@
 
 #include "engine/automation_recording.h"
 #include "engine/data_dir.h"
+#include "engine/engine_settings.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
 #include "scenes/content.h"
@@ -80,6 +81,8 @@ int RunWindow(const Options& options) {
         if (play || !options.dataDir.empty()) {
             runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
             runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
+            // --quality holds for this run only, unless the player changes it.
+            Engine::KeepQualityLevel(runtime, DataDirectory(options), options.quality >= 0);
         }
         if (options.demo) {
             Scenes::RegisterContent(runtime);

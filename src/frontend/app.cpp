@@ -104,10 +104,20 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     } else {
         session.runtime->log.Info(session.window->Description() + "; no sound");
     }
+    // Only a player's own run opens the browser; pictures and timings never do.
+    if (options.mode == Options::Mode::Play) {
+        Engine::Log& log = session.runtime->log;
+        session.runtime->urlOpener = [&log](const std::string& address) {
+            if (SDL_OpenURL(address.c_str()) != 0) {
+                log.Error("Could not open " + address + ": " + SDL_GetError());
+            }
+        };
+    }
     session.SyncScreenSize();
     session.overlay = options.overlay;
-    setup(*session.runtime);
+    // Before the setup, which may start keeping the level across runs.
     if (options.quality >= 0) session.runtime->quality.SetLevel(options.quality);
+    setup(*session.runtime);
     return 0;
 }
 

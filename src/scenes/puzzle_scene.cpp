@@ -1,15 +1,20 @@
 #include "scenes/puzzle_scene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "board/game_manager_puzzle.h"
+#include "board/camera_control.h"
 #include "board/pause_menu.h"
 #include "board/player_ray_puzzle.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/orbit_camera.h"
 #include "progress/analitycs_component.h"
 #include "progress/level_finish.h"
 #include "scenes/content.h"
+#include "scenes/music.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
 
@@ -35,6 +40,12 @@ const Vec3 kTowerBases[6] = {{-kFrontSpacing, 0, 0},
                              {0, kBackHeight, kBackDepth},
                              {kBackSpread, kBackHeight, kBackDepth},
                              {-kBackSpread, kBackHeight, kBackDepth}};
+// The orbit: around a point above the front row, at the distance that
+// frames the five-tower board; it starts 4 degrees up, looking a little down.
+const Vec3 kCameraTarget{0, 2.1f, 0};
+constexpr float kCameraRadius = 7.22f;
+constexpr float kCameraStartElevation = 4;
+
 // Above the pole's top (1.72), so a lifted ring is clear of it.
 constexpr float kLiftHeight = 2.05f;
 
@@ -129,8 +140,8 @@ Engine::Text& Glyph(GameObject& parent, const std::string& name, const char* gly
 }
 
 // A dark round-cornered-looking square with the two bars of a pause sign.
-void BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
-              Kelvaro::PauseMenu& pauseMenu) {
+GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
+                     Kelvaro::PauseMenu& pauseMenu) {
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
     GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
     pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
@@ -148,6 +159,7 @@ void BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     }
     board.buttonsToHide.emplace_back(&pause);
     pauseMenu.pauseButton = &pause;
+    return hud;
 }
 
 // The win screen: a card with the title, three star slots that fill one by
@@ -242,6 +254,45 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     pauseMenu.pauseMenuUI = &overlay;
 }
 
+// A white disc with a soft rim, tinted by the images that show it.
+std::shared_ptr<Engine::Texture> Disc(Engine::Runtime& runtime) {
+    if (auto disc = runtime.assets.Find<Engine::Texture>("disc")) return disc;
+    constexpr int kSize = 128;
+    auto disc = std::make_shared<Engine::Texture>();
+    disc->name = "disc";
+    disc->width = disc->height = kSize;
+    disc->pixels.assign(kSize * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float distance = std::hypot(x + 0.5f - kSize / 2.0f, y + 0.5f - kSize / 2.0f);
+            const float alpha = std::clamp(kSize / 2.0f - distance, 0.0f, 1.0f);
+            disc->pixels[static_cast<size_t>((y * kSize + x) * 4 + 3)] = static_cast<std::uint8_t>(alpha * 255);
+        }
+    }
+    runtime.assets.Add(disc);
+    return disc;
+}
+
+// The stick sits in the bottom left corner, below the front towers, where
+// no ring ever lies behind it: presses reach colliders whatever the UI shows.
+Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
+    const auto disc = Disc(scene.GetRuntime());
+    GameObject& stick = Widget(scene, hud, "CameraStick", kCameraStick);
+    auto& base = stick.AddComponent<Engine::Image>();
+    base.sprite = disc;
+    base.color = {0.2f, 0.2f, 0.24f, 0.3f};
+    const float knob = kCameraStick.width * 0.45f;
+    GameObject& knobObject = Widget(scene, stick, "Knob", {0, 0, knob, knob});
+    auto& knobImage = knobObject.AddComponent<Engine::Image>();
+    knobImage.sprite = disc;
+    knobImage.color = {0.2f, 0.2f, 0.24f, 0.85f};
+    knobImage.raycastTarget = false;
+    auto& joystick = stick.AddComponent<Engine::Joystick>();
+    joystick.deadZone = 0.15f;
+    joystick.Deflect(0, 0);  // centres the knob
+    return joystick;
+}
+
 }  // namespace
 
 Engine::Quat RingTemplateRotation() {
@@ -266,10 +317,16 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.color.assign(std::begin(kRingColors), std::end(kRingColors));
 
     GameObject& camera = scene.CreateObject("Main Camera");
-    camera.GetTransform().localPosition = {0, 2.6f, -7.2f};
-    camera.GetTransform().localRotation = Engine::AngleAxis(4, {1, 0, 0});  // a little downward
     camera.AddComponent<Engine::Camera>().background = {0.93f, 0.92f, 0.89f, 1};
     camera.AddComponent<Kelvaro::PlayerRayPuzzle>();
+    // The stick tilts the view between one from a little below and one from above.
+    auto& rig = camera.AddComponent<Engine::OrbitCameraRig>();
+    rig.target = kCameraTarget;
+    rig.radius = kCameraRadius;
+    rig.minVertical = kCameraLowest;
+    rig.maxVertical = kCameraHighest;
+    rig.SetVerticalAxisValue(kCameraStartElevation);
+    auto& cameraControl = camera.AddComponent<Kelvaro::CameraControl>();
 
     GameObject& light = scene.CreateObject("Light");
     light.GetTransform().localRotation = Engine::QuatFromEuler({40, 20, 0});
@@ -324,6 +381,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
         board.rings.emplace_back(&ring);
     }
 
+    AddMusic(scene);
     GameObject& sounds = scene.CreateObject("Sounds");
     board.podnatie = Sound(scene, sounds, "Lift", "lift");
     board.kladenie = Sound(scene, sounds, "Drop", "drop");
@@ -356,7 +414,9 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     pauseMenu.gameManagerPuzzle = &board;
     pauseMenu.loadingScreen = &loadingScreen;
 
-    BuildHud(scene, board, pauseMenu);
+    GameObject& hud = BuildHud(scene, board, pauseMenu);
+    cameraControl.joystick = &CameraStick(scene, hud);
+    board.buttonsToHide.emplace_back(&cameraControl.joystick->GetGameObject());
     BuildWinScreen(scene, board, finish);
     BuildPauseOverlay(scene, pauseMenu);
 }

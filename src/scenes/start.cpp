@@ -3,6 +3,7 @@
 #include "engine/parse_number.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
+#include "scenes/pages.h"
 #include "scenes/scene_table.h"
 
 namespace Scenes {
@@ -80,6 +81,7 @@ Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime&
 std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::string& puzzle) {
     RegisterContent(runtime);
     RegisterAll(runtime);
+    AllowPageHosts(runtime);
     if (puzzle.empty()) {
         runtime.LoadSceneNow(kBootScene);
         return std::nullopt;
