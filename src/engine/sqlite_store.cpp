@@ -304,16 +304,17 @@ bool SqlitePreferencesStore::WriteQueued() {
 }
 
 SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
-    const bool existed = Exists(path_);
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 #ifdef SQLITE_OPEN_EXRESCODE
     flags |= SQLITE_OPEN_EXRESCODE;
 #endif
     int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        std::string what = std::string("cannot be opened (") +
-                           (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + ")";
-        return existed ? Problem::BadFile(what) : Problem::Unavailable(what);
+        // Opening reads nothing of the contents, so a failure here is the
+        // environment's (permissions, a directory in the file's place): never
+        // a reason to move the file aside.
+        return Problem::Unavailable(std::string("cannot be opened (") +
+                                    (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + ")");
     }
     // Until the file has passed, nothing may write to it, not even the
     // checkpoint SQLite runs on close.

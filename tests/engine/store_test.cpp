@@ -583,6 +583,83 @@ TEST_F(SqliteStoreTest, EmptyFileIsInitialisedInPlace) {
     EXPECT_EQ(Open()->GetInt("money"), 5);
 }
 
+// Runs `body` in a child process without root's power to read any file
+// (as "nobody" when the tests run as root), with `dir` handed to that user;
+// returns what the child wrote, or nullopt when it could not run.
+std::optional<std::string> RunUnprivileged(const fs::path& dir,
+                                           const std::function<std::string()>& body) {
+    constexpr uid_t kNobody = 65534;
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    const bool root = ::geteuid() == 0;
+    if (root && ::chown(dir.c_str(), kNobody, kNobody) != 0) return std::nullopt;
+    pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        ::close(fds[0]);
+        if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
+        const std::string result = body();
+        ssize_t written = ::write(fds[1], result.data(), result.size());
+        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (root) [[maybe_unused]] int ignored = ::chown(dir.c_str(), 0, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return result;
+}
+
+// Files the environment keeps from us are not damaged files: they stay where
+// they are, so the progress is there again once the cause is mended.
+TEST_F(SqliteStoreTest, FileThatCannotBeOpenedIsNeverMovedAside) {
+    {
+        auto store = Open();
+        store->SetInt("money", 4200);
+    }
+    const std::string original = ReadBytes(path);
+    auto asideCount = [this] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            count += entry.path().filename().string().find(".corrupt-") != std::string::npos;
+        return count;
+    };
+
+    SCOPED_TRACE("unreadable file");
+    fs::permissions(path, fs::perms::none);
+    const std::optional<std::string> seen = RunUnprivileged(dir.Path(), [this] {
+        std::string lines;
+        SqlitePreferencesStore store(path, [&lines](bool isError, const std::string& line) {
+            if (isError) lines += line + "\n";
+        });
+        return std::to_string(store.GetInt("money", 3000)) + "\n" + lines;
+    });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_THAT(*seen, HasSubstr("left it untouched"));
+    EXPECT_THAT(*seen, ::testing::Not(HasSubstr("moved it")));
+    EXPECT_EQ(asideCount(), 0);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(Open()->GetInt("money"), 4200) << "the progress is back once readable";
+
+    SCOPED_TRACE("a directory in the file's place");
+    const fs::path kept = dir.Path() / "kept.db";
+    fs::rename(path, kept);
+    fs::create_directory(path);
+    fs::create_directory(path / "inside");
+    log = LogCapture();
+    EXPECT_FALSE(Open()->IsPersistent());
+    EXPECT_TRUE(fs::is_directory(path / "inside"));
+    EXPECT_EQ(asideCount(), 0);
+    ASSERT_THAT(log.errors, ::testing::Not(IsEmpty()));
+    EXPECT_THAT(log.errors[0], HasSubstr("left it untouched"));
+}
+
 // Sets or clears environment variables for one scope.
 class EnvOverride {
 public:
