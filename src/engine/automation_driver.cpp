@@ -326,7 +326,11 @@ void Driver::RegisterBuiltins() {
                 const double value = NumberArg(command["float"], "\"float\"", -most, most);
                 runtime.Prefs().SetFloat(key, static_cast<float>(value));
             }
-            runtime.Prefs().Commit();
+            // "ok" means on disk: a write that is only in memory is no acknowledgement.
+            if (!runtime.Prefs().Flush()) {
+                throw CommandError("the value is set for this session but could not be saved "
+                                   "(see the log); saving is retried at every frame");
+            }
         },
         always};
 

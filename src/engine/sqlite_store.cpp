@@ -42,8 +42,10 @@ namespace {
 constexpr int kFormatVersion = 1;
 // Another process holding the write lock: wait for it once on open, but only
 // briefly in a commit, which runs on the frame; a commit that gives up retries.
+// A flush (exit, an acknowledged write) waits long enough to outlast a brief lock.
 constexpr int kOpenBusyTimeoutMs = 1000;
 constexpr int kCommitBusyTimeoutMs = 50;
+constexpr int kFlushBusyTimeoutMs = 3000;
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -223,11 +225,11 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore() {
+    // The owner flushes before exit; a last plain commit catches stragglers.
     Commit();
-    if (db_ && !(queuedInts_.empty() && queuedFloats_.empty())) {
+    if (UnsavedChanges() > 0) {
         log_(true, "Preferences store: " + path_.string() + ": closing with " +
-                       std::to_string(queuedInts_.size() + queuedFloats_.size()) +
-                       " changes unsaved");
+                       std::to_string(UnsavedChanges()) + " changes unsaved");
     }
     Close();
 }
@@ -263,10 +265,17 @@ std::vector<PreferencesStore::Entry> SqlitePreferencesStore::Entries() const {
 
 void SqlitePreferencesStore::Commit() {
     if (queuedInts_.empty() && queuedFloats_.empty()) return;
-    // Without a file there is nowhere to go; the values stay in memory.
-    if (db_ && !WriteQueued()) return;
+    // Without a file there is nowhere to go; the values stay in memory, queued.
+    if (!db_ || !WriteQueued()) return;
     queuedInts_.clear();
     queuedFloats_.clear();
+}
+
+bool SqlitePreferencesStore::Flush() {
+    if (db_) sqlite3_busy_timeout(db_, kFlushBusyTimeoutMs);
+    Commit();
+    if (db_) sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
+    return UnsavedChanges() == 0;
 }
 
 bool SqlitePreferencesStore::WriteQueued() {

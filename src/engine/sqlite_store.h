@@ -44,6 +44,8 @@ public:
     void SetFloat(std::string_view key, float value) override;
     std::vector<Entry> Entries() const override;
     void Commit() override;
+    size_t UnsavedChanges() const override { return queuedInts_.size() + queuedFloats_.size(); }
+    bool Flush() override;
 
     // False when the file could not be used and values live in memory only.
     bool IsPersistent() const { return db_ != nullptr; }

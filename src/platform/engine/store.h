@@ -3,6 +3,7 @@
 // Integer and float keys live apart: an integer "x" and a float "x" are
 // two different entries.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,18 @@ public:
     // Makes every write since the last commit durable, all or nothing.
     // The engine calls it at the end of each frame and on exit.
     virtual void Commit() = 0;
+
+    // Writes not (yet) on disk: queued since the last commit or kept after a
+    // failed one. Always 0 for a store with nothing to make durable.
+    virtual size_t UnsavedChanges() const { return 0; }
+
+    // Commits, waiting out a lock another process holds for a few seconds;
+    // for the last commit before exit and for an acknowledged write. True
+    // when nothing is left unsaved.
+    virtual bool Flush() {
+        Commit();
+        return UnsavedChanges() == 0;
+    }
 };
 
 }  // namespace Engine
