@@ -329,7 +329,7 @@ void Driver::RegisterBuiltins() {
             // "ok" means on disk: a write that is only in memory is no acknowledgement.
             if (!runtime.Prefs().Flush()) {
                 throw CommandError("the value is set for this session but could not be saved "
-                                   "(see the log); saving is retried at every frame");
+                                   "(see the log); saving is retried");
             }
         },
         always};

@@ -26,6 +26,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -43,9 +45,10 @@ constexpr int kFormatVersion = 1;
 // Another process holding the write lock: wait for it once on open, but only
 // briefly in a commit, which runs on the frame; a commit that gives up retries.
 // A flush (exit, an acknowledged write) waits long enough to outlast a brief lock.
-constexpr int kOpenBusyTimeoutMs = 1000;
 constexpr int kCommitBusyTimeoutMs = 50;
 constexpr int kFlushBusyTimeoutMs = 3000;
+// A store that could not be opened for writing tries again this often.
+constexpr std::chrono::milliseconds kReopenInterval{1000};
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -153,6 +156,22 @@ int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
     return 0;
 }
 
+// A file: URI for the path with SQLite's query parameters; every byte that
+// could be read as URI syntax is percent-encoded.
+std::string FileUri(const std::filesystem::path& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?" + query;
+}
+
 // Runs a cached statement to completion and readies it for the next use.
 int Run(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
@@ -219,9 +238,23 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
         Close();
         values_ = MemoryPreferencesStore();
     }
-    log_(true, name + " " + problem.what +
-                   (Exists(path_) ? "; left it untouched, changes will not be saved"
-                                  : "; changes will not be saved"));
+    // Not writable now (a full disk, a read-only folder, a long lock): show
+    // what the file holds and keep trying to save. A file nothing can be read
+    // from is never written: the session's values would replace progress
+    // nobody has seen.
+    const bool exists = Exists(path_);
+    const bool loaded = exists && LoadReadOnly();
+    reopening_ = loaded || !exists;
+    if (loaded) {
+        log_(true, name + " " + problem.what + "; read its " +
+                       std::to_string(values_.Entries().size()) +
+                       " values read-only; changes are kept in memory and saving is retried");
+    } else if (exists) {
+        log_(true, name + " " + problem.what + "; left it untouched, changes will not be saved");
+    } else {
+        log_(true, name + " " + problem.what +
+                       "; changes are kept in memory and saving is retried");
+    }
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore() {
@@ -264,18 +297,70 @@ std::vector<PreferencesStore::Entry> SqlitePreferencesStore::Entries() const {
 }
 
 void SqlitePreferencesStore::Commit() {
+    Save(kCommitBusyTimeoutMs);
+}
+
+bool SqlitePreferencesStore::Flush() {
+    nextReopen_ = {};
+    Save(kFlushBusyTimeoutMs);
+    return UnsavedChanges() == 0;
+}
+
+void SqlitePreferencesStore::Save(int busyTimeoutMs) {
     if (queuedInts_.empty() && queuedFloats_.empty()) return;
-    // Without a file there is nowhere to go; the values stay in memory, queued.
-    if (!db_ || !WriteQueued()) return;
+    // Without a file the values stay in memory, queued, until one opens.
+    if (!db_ && !Reopen(busyTimeoutMs)) return;
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    const bool written = WriteQueued();
+    sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
+    if (!written) return;
     queuedInts_.clear();
     queuedFloats_.clear();
 }
 
-bool SqlitePreferencesStore::Flush() {
-    if (db_) sqlite3_busy_timeout(db_, kFlushBusyTimeoutMs);
-    Commit();
-    if (db_) sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
-    return UnsavedChanges() == 0;
+bool SqlitePreferencesStore::Reopen(int busyTimeoutMs) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!reopening_ || now < nextReopen_) return false;
+    nextReopen_ = now + kReopenInterval;
+    // Memory holds this session's values; the file's are not read again.
+    Problem problem = Open(false, busyTimeoutMs);
+    if (!problem) {
+        log_(false, "Preferences store: " + path_.string() + ": opened for writing; saving again");
+        failing_ = false;
+        return true;
+    }
+    Close();
+    if (problem.kind == Problem::Kind::BadFile) {
+        reopening_ = false;
+        log_(true, "Preferences store: " + path_.string() + " " + problem.what +
+                       "; left it untouched, changes will not be saved");
+    }
+    return false;
+}
+
+bool SqlitePreferencesStore::LoadReadOnly() {
+    // mode=ro honours other processes' locks and the WAL; immutable reads the
+    // main file alone, for when even that is refused (no -shm can be made).
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        Problem problem;
+        int rc = sqlite3_open_v2(FileUri(path_, query).c_str(), &db_,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
+            problem = Validate();
+            if (!problem) problem = Load();
+        } else {
+            problem = Problem::Unavailable("");
+        }
+        Close();
+        if (!problem) return true;
+        values_ = MemoryPreferencesStore();
+        if (problem.kind == Problem::Kind::BadFile) return false;
+    }
+    return false;
 }
 
 bool SqlitePreferencesStore::WriteQueued() {
@@ -303,6 +388,12 @@ bool SqlitePreferencesStore::WriteQueued() {
 
     std::string why = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) Run(rollback_);
+    // A connection that has turned read-only stays so: open a new one later.
+    if ((rc & 0xff) == SQLITE_READONLY) {
+        Close();
+        reopening_ = true;
+        nextReopen_ = std::chrono::steady_clock::now() + kReopenInterval;
+    }
     if (!failing_) {
         log_(true, "Preferences store: " + path_.string() + ": could not save " +
                        std::to_string(queuedInts_.size() + queuedFloats_.size()) + " changes (" +
@@ -312,7 +403,7 @@ bool SqlitePreferencesStore::WriteQueued() {
     return false;
 }
 
-SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
+SqlitePreferencesStore::Problem SqlitePreferencesStore::Open(bool load, int busyTimeoutMs) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 #ifdef SQLITE_OPEN_EXRESCODE
     flags |= SQLITE_OPEN_EXRESCODE;
@@ -330,14 +421,16 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
         SQLITE_OK) {
         return Problem::FromCode(db_, rc, "setting synchronous=FULL");
     }
 
     if (auto problem = Validate()) return problem;
-    if (auto problem = Load()) return problem;
+    if (load) {
+        if (auto problem = Load()) return problem;
+    }
 
     // The values are loaded; a file that cannot switch (read-only, say) still
     // serves them, and its commits report their own failure.
@@ -350,6 +443,15 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
                        "); commits may be less safe or fail");
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // A connection that can read but never write (no room for the WAL index,
+    // a read-only file) would fail every commit: find out now.
+    if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        Problem problem = Problem::FromCode(db_, rc, "taking the write lock");
+        problem.kind = Problem::Kind::Unavailable;
+        return problem;
+    }
     sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
     return Prepare();
 }

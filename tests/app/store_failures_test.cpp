@@ -87,3 +87,68 @@ TEST(StoreFailures, AWriteThatCannotBeSavedIsNotAcknowledgedAndTheRunFails) {
     EXPECT_NE(err.find("unsaved"), std::string::npos) << err;
     EXPECT_NE(StoredMoney(dir), 555);
 }
+
+namespace {
+
+// Another program in exclusive locking mode: nobody else may even read.
+class ExclusiveLockHolder {
+public:
+    explicit ExclusiveLockHolder(const std::string& file) {
+        sqlite3_open(file.c_str(), &db_);
+        held_ = sqlite3_exec(db_,
+                             "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                             "INSERT INTO meta VALUES('held', 1);",
+                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ExclusiveLockHolder() { Release(); }
+    bool Held() const { return held_; }
+    void Release() {
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+bool NoticeShows(Session& session) {
+    const Json reply = session.Send(R"({"cmd":"object","path":"SaveNoticeCanvas/SaveNotice"})");
+    return reply.at("object").at("activeInHierarchy").get<bool>();
+}
+
+}  // namespace
+
+// The file holds progress but cannot be written at start: the game shows the
+// real progress, tells the player once, and saves once the file frees up.
+TEST(StoreFailures, AStoreThatCannotBeWrittenShowsTheRealProgressAndANotice) {
+    TempDir dir;
+    ASSERT_EQ(AppTest::Run(Headless(dir), "{\"cmd\":\"setpref\",\"key\":\"money\",\"int\":4200}\n",
+                           nullptr, nullptr),
+              0);
+    ExclusiveLockHolder lock(dir / "data/prefs.db");
+    ASSERT_TRUE(lock.Held());
+    Session session(Headless(dir), dir / "stderr");
+    session.Send(R"({"cmd":"frames","n":3})");
+    EXPECT_TRUE(NoticeShows(session));
+    EXPECT_EQ(session.Send(R"({"cmd":"object","path":"SaveNoticeCanvas/SaveNotice/Label"})")
+                  .at("object")
+                  .at("components")
+                  .back()
+                  .at("fields")
+                  .at("text"),
+              "Progress is not being saved");
+    EXPECT_EQ(session.Send(R"({"cmd":"prefs"})").at("prefs").at("money").at("int"), 4200)
+        << "the real progress, not the start values";
+    session.Send(R"({"cmd":"seconds","s":7})");
+    EXPECT_FALSE(NoticeShows(session)) << "told once, then out of the way";
+
+    lock.Release();
+    session.Send(R"({"cmd":"seconds","s":1.5})");
+    EXPECT_EQ(session.Send(R"({"cmd":"setpref","key":"tokens","int":9})"),
+              Json::parse(R"({"ok":true})"));
+    session.Write("{\"cmd\":\"quit\"}\n");
+    session.ReadLine();
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(StoredMoney(dir), 4200);
+}

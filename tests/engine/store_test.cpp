@@ -660,6 +660,96 @@ TEST_F(SqliteStoreTest, FileThatCannotBeOpenedIsNeverMovedAside) {
     EXPECT_THAT(log.errors[0], HasSubstr("left it untouched"));
 }
 
+// Another connection in exclusive locking mode: nobody else may even read.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(const fs::path& path) {
+        sqlite3_open(path.c_str(), &db_);
+        held_ = sqlite3_exec(db_,
+                             "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                             "INSERT INTO meta VALUES('held', 1);",
+                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ExclusiveLock() { Release(); }
+    bool Held() const { return held_; }
+    void Release() {
+        if (db_) sqlite3_close_v2(db_);  // rolls the insert back
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+// The file holds real progress but cannot be written for now. The store
+// shows what it holds, keeps writes in memory and saves them once it can.
+TEST_F(SqliteStoreTest, FileThatCannotBeWrittenIsReadAndSavedOnceItCan) {
+    struct Cause {
+        const char* name;
+        // Starts the trouble; the returned function ends it.
+        std::function<std::function<void()>(const fs::path& dir, const fs::path& file)> start;
+    };
+    const Cause causes[] = {
+        {"disk full at start",
+         [](const fs::path&, const fs::path&) -> std::function<void()> {
+             auto cap = std::make_shared<FileSizeCap>(0);
+             return [cap] { cap->Lift(); };
+         }},
+        {"read-only data folder",
+         [](const fs::path& folder, const fs::path&) -> std::function<void()> {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+             return [folder] { fs::permissions(folder, fs::perms::owner_all); };
+         }},
+        {"a lock held past a second",
+         [](const fs::path&, const fs::path& file) -> std::function<void()> {
+             auto lock = std::make_shared<ExclusiveLock>(file);
+             if (!lock->Held()) return {};
+             return [lock] { lock->Release(); };
+         }},
+    };
+    for (const Cause& cause : causes) {
+        SCOPED_TRACE(cause.name);
+        TempDir folder;
+        const fs::path file = folder.Path() / "prefs.db";
+        // In a child without root's power to write anywhere; it reports
+        // what it saw as words.
+        const std::optional<std::string> seen = RunUnprivileged(folder.Path(), [&] {
+            {
+                SqlitePreferencesStore store(file, [](bool, const std::string&) {});
+                store.SetInt("money", 4200);
+                store.SetFloat("musicVolume", 20);
+            }
+            std::string errors;
+            auto end = cause.start(folder.Path(), file);
+            if (!end) return std::string("the trouble could not be made");
+            std::string report;
+            {
+                SqlitePreferencesStore store(file, [&errors](bool isError, const std::string& l) {
+                    if (isError) errors += l + "\n";
+                });
+                report += "money " + std::to_string(store.GetInt("money", 3000)) + ", music " +
+                          std::to_string(static_cast<int>(store.GetFloat("musicVolume", 75))) +
+                          (store.IsSaving() ? ", saving" : ", not saving");
+                store.SetInt("money", 4300);
+                store.Commit();
+                report += store.Flush() ? ", flushed in trouble" : "";
+                end();
+                report += store.Flush() ? ", flushed after" : ", still unsaved";
+                report += store.IsSaving() ? ", saving" : ", not saving";
+            }
+            SqlitePreferencesStore reopened(file, [](bool, const std::string&) {});
+            return report + "; reopened money " + std::to_string(reopened.GetInt("money")) +
+                   "\n" + errors;
+        });
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_THAT(*seen, ::testing::StartsWith("money 4200, music 20, not saving, flushed after, "
+                                                 "saving; reopened money 4300\n"));
+        EXPECT_THAT(*seen, HasSubstr("saving is retried"));
+        EXPECT_THAT(*seen, ::testing::Not(HasSubstr("moved it")));
+    }
+}
+
 // Sets or clears environment variables for one scope.
 class EnvOverride {
 public:

@@ -34,6 +34,10 @@ public:
     // The engine calls it at the end of each frame and on exit.
     virtual void Commit() = 0;
 
+    // False while writes cannot reach storage (no file, failing commits);
+    // they are kept and retried. The game tells the player.
+    virtual bool IsSaving() const { return true; }
+
     // Writes not (yet) on disk: queued since the last commit or kept after a
     // failed one. Always 0 for a store with nothing to make durable.
     virtual size_t UnsavedChanges() const { return 0; }
