@@ -221,7 +221,9 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
     Problem problem = Open();
     if (!problem) return;
     Close();
-    values_ = MemoryPreferencesStore();
+    // What a damaged file still held in valid rows; carried into the new store.
+    const MemoryPreferencesStore salvaged = std::exchange(values_, MemoryPreferencesStore());
+    const size_t dropped = std::exchange(droppedRows_, 0);
 
     if (problem.kind == Problem::Kind::BadFile && existed) {
         std::filesystem::path movedTo;
@@ -231,10 +233,25 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
                            "), so it is left untouched and changes will not be saved");
             return;
         }
+        const std::vector<Entry> carried = salvaged.Entries();
         log_(true, name + " " + problem.what + "; moved it to " + movedTo.string() +
-                       " and started with an empty store");
+                       (carried.empty() && dropped == 0
+                            ? " and started with an empty store"
+                            : " and started a new store with its " +
+                                  std::to_string(carried.size()) + " valid rows (" +
+                                  std::to_string(dropped) + " rows dropped)"));
         problem = Open();
-        if (!problem) return;
+        if (!problem) {
+            for (const Entry& entry : carried) {
+                if (entry.type == ValueType::Int) {
+                    SetInt(entry.key, entry.intValue);
+                } else {
+                    SetFloat(entry.key, entry.floatValue);
+                }
+            }
+            Commit();
+            return;
+        }
         Close();
         values_ = MemoryPreferencesStore();
     }
@@ -356,7 +373,8 @@ bool SqlitePreferencesStore::LoadReadOnly() {
             problem = Problem::Unavailable("");
         }
         Close();
-        if (!problem) return true;
+        // Valid rows beside malformed ones are still the player's progress.
+        if (!problem || droppedRows_ > 0) return true;
         values_ = MemoryPreferencesStore();
         if (problem.kind == Problem::Kind::BadFile) return false;
     }
@@ -563,6 +581,9 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Initialise() {
 
 SqlitePreferencesStore::Problem SqlitePreferencesStore::Load() {
     values_ = MemoryPreferencesStore();
+    // A malformed row is counted and skipped, so the valid ones can be carried
+    // into a new store when the file goes aside.
+    droppedRows_ = 0;
     {
         Statement rows(db_, "SELECT key, value FROM int_prefs");
         if (rows.PrepareResult() != SQLITE_OK) {
@@ -570,17 +591,15 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Load() {
         }
         int rc;
         while ((rc = rows.Step()) == SQLITE_ROW) {
-            if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT) {
-                return Problem::BadFile("holds an integer value whose key is not text");
-            }
-            std::string key = rows.Text(0);
             sqlite3_int64 value = sqlite3_column_int64(rows.Get(), 1);
-            if (sqlite3_column_type(rows.Get(), 1) != SQLITE_INTEGER ||
+            if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT ||
+                sqlite3_column_type(rows.Get(), 1) != SQLITE_INTEGER ||
                 value < std::numeric_limits<int>::min() ||
                 value > std::numeric_limits<int>::max()) {
-                return Problem::BadFile("holds an invalid value for integer " + Quote(key));
+                if (droppedRows_++ == 0) firstDropped_ = "integer " + Quote(rows.Text(0));
+                continue;
             }
-            values_.SetInt(key, static_cast<int>(value));
+            values_.SetInt(rows.Text(0), static_cast<int>(value));
         }
         if (rc != SQLITE_DONE) return Problem::FromCode(db_, rc, "reading integer values");
     }
@@ -590,20 +609,22 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Load() {
     }
     int rc;
     while ((rc = rows.Step()) == SQLITE_ROW) {
-        if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT) {
-            return Problem::BadFile("holds a float value whose key is not text");
-        }
-        std::string key = rows.Text(0);
         int type = sqlite3_column_type(rows.Get(), 1);
         double value = sqlite3_column_double(rows.Get(), 1);
         // Out of float range the narrowing would be undefined.
         bool fits = std::isinf(value) || std::fabs(value) <= std::numeric_limits<float>::max();
-        if ((type != SQLITE_FLOAT && type != SQLITE_INTEGER) || !fits) {
-            return Problem::BadFile("holds an invalid value for float " + Quote(key));
+        if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT ||
+            (type != SQLITE_FLOAT && type != SQLITE_INTEGER) || !fits) {
+            if (droppedRows_++ == 0) firstDropped_ = "float " + Quote(rows.Text(0));
+            continue;
         }
-        values_.SetFloat(key, static_cast<float>(value));
+        values_.SetFloat(rows.Text(0), static_cast<float>(value));
     }
     if (rc != SQLITE_DONE) return Problem::FromCode(db_, rc, "reading float values");
+    if (droppedRows_ > 0) {
+        return Problem::BadFile("holds " + std::to_string(droppedRows_) +
+                                " malformed rows (the first: " + firstDropped_ + ")");
+    }
     return {};
 }
 

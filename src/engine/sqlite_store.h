@@ -87,6 +87,9 @@ private:
     std::map<std::string, float, std::less<>> queuedFloats_;
     // Set while commits fail, so a full disk logs once rather than every frame.
     bool failing_ = false;
+    // Malformed rows skipped by the last Load(), and the first one's name.
+    size_t droppedRows_ = 0;
+    std::string firstDropped_;
     // Opened read-only or not at all: a later commit tries to open it for
     // writing, at most once per interval (a flush at once).
     bool reopening_ = false;

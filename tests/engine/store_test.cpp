@@ -514,14 +514,6 @@ INSTANTIATE_TEST_SUITE_P(
                     (std::string(kGoodSchema) + "INSERT INTO meta VALUES('format', 2);").c_str());
             },
             "format version 2"},
-        BadFile{"TextUnderAnIntKey",
-                [](const fs::path& p) {
-                    MakeDatabase(p, (std::string(kGoodSchema) +
-                                     "INSERT INTO meta VALUES('format', 1);"
-                                     "INSERT INTO int_prefs VALUES('money', 'lots');")
-                                        .c_str());
-                },
-                "integer 'money'"},
         BadFile{"TriggerOnATable",
                 [](const fs::path& p) {
                     MakeDatabase(p, (std::string(kGoodSchema) +
@@ -544,6 +536,47 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "unexpected table 'scores'"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// One bad row must not cost the player every other value: the file goes
+// aside as it is, and the new store starts with every valid row.
+TEST_F(SqliteStoreTest, MalformedRowsAreDroppedAndTheValidOnesCarriedOver) {
+    MakeDatabase(path, (std::string(kGoodSchema) +
+                        "INSERT INTO meta VALUES('format', 1);"
+                        "INSERT INTO int_prefs VALUES('money', 9100);"
+                        "INSERT INTO int_prefs VALUES('tokens', 'lots');"
+                        "INSERT INTO int_prefs VALUES('orderDogs', 4294967296);"
+                        "INSERT INTO int_prefs VALUES(x'6b6579', 1);"
+                        "INSERT INTO int_prefs VALUES('counterDogs', 3);"
+                        "INSERT INTO float_prefs VALUES('musicVolume', 40.5);"
+                        "INSERT INTO float_prefs VALUES('soundVolume', 1e300);"
+                        "INSERT INTO float_prefs VALUES('cameraSensitivity', 'fast');")
+                           .c_str());
+    const std::string original = ReadBytes(path);
+    {
+        auto store = Open();
+        EXPECT_TRUE(store->IsPersistent());
+        EXPECT_EQ(Rows(*store), (std::vector<Row>{{"counterDogs", Type::Int, 3, 0.0f},
+                                                  {"money", Type::Int, 9100, 0.0f},
+                                                  {"musicVolume", Type::Float, 0, 40.5f}}));
+    }
+    ASSERT_THAT(log.errors, SizeIs(1));
+    EXPECT_THAT(log.errors[0], HasSubstr("5 malformed rows"));
+    EXPECT_THAT(log.errors[0], HasSubstr("its 3 valid rows (5 rows dropped)"));
+    bool asideIntact = false;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".corrupt-") != std::string::npos && !name.ends_with("-wal") &&
+            !name.ends_with("-shm")) {
+            asideIntact = ReadBytes(entry.path()) == original;
+        }
+    }
+    EXPECT_TRUE(asideIntact) << "the damaged file is kept aside as it was";
+    log = LogCapture();
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("money"), 9100) << "carried rows are on disk";
+    EXPECT_EQ(reopened->GetFloat("musicVolume"), 40.5f);
+    EXPECT_THAT(log.errors, IsEmpty());
+}
 
 TEST_F(SqliteStoreTest, MovingAsideNeverReplacesAnExistingFile) {
     WriteBytes(path, Garbage(4096));
