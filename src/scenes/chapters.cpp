@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/level_records.h"
+#include "board/level_rules.h"
 #include "progress/keys.h"
 
 namespace Scenes {
@@ -121,12 +122,17 @@ bool ReadStep(const Json& json, const std::string& where, DifficultyStep& step,
               std::string& error) {
     ObjectReader reader(json, where, error);
     if (!reader.IsObject({"numberOfColumns", "numberOfColors", "moneyCoef"})) return false;
-    // The board has towers for three to five columns. Each colour fills one
-    // tower, so with as many colours as columns every slot is taken and no
-    // ring can ever move: at least one tower's worth of room must stay free.
-    return reader.Int("numberOfColumns", 3, 5, step.numberOfColumns) &&
-           reader.Int("numberOfColors", 1, step.numberOfColumns - 1, step.numberOfColors) &&
-           reader.Float("moneyCoef", 0, step.moneyCoef);
+    if (!reader.Int("numberOfColumns", INT_MIN, INT_MAX, step.numberOfColumns) ||
+        !reader.Int("numberOfColors", INT_MIN, INT_MAX, step.numberOfColors)) {
+        return false;
+    }
+    // The board's own rules, so every level the menu launches is one it deals.
+    if (const std::string problem =
+            Kelvaro::LevelRules::BoardSizeProblem(step.numberOfColumns, step.numberOfColors);
+        !problem.empty()) {
+        return reader.Fail(problem);
+    }
+    return reader.Float("moneyCoef", 0, step.moneyCoef);
 }
 
 bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::string& error) {
@@ -157,17 +163,15 @@ bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::stri
         !reader.Int("levelStartCoast", 0, INT_MAX, chapter.levelStartCoast) ||
         !reader.Int("levelC", 0, INT_MAX, chapter.levelC) ||
         !reader.Int("mechanics", 0, 1, chapter.mechanics) ||
-        !reader.Int("rotationAngle", 1, 360, chapter.rotationAngle)) {
+        !reader.Int("rotationAngle", INT_MIN, INT_MAX, chapter.rotationAngle)) {
         return false;
     }
-    // A ring's orientation counts steps modulo 360 / rotationAngle.
-    if (360 % chapter.rotationAngle != 0) {
-        return reader.Fail("\"rotationAngle\" must divide a full turn (360), not " +
-                           std::to_string(chapter.rotationAngle));
-    }
-    // Flipped rings only ever count 0 or 1 steps, so a step must be a half turn.
-    if (chapter.mechanics == 0 && chapter.rotationAngle != 180) {
-        return reader.Fail("flips rings (\"mechanics\" 0), so \"rotationAngle\" must be 180");
+    // Mechanics is limited to the two turning modes above: the board runs a
+    // level without one, but such a level can never be won.
+    if (const std::string problem =
+            Kelvaro::LevelRules::TurningProblem(chapter.mechanics, chapter.rotationAngle);
+        !problem.empty()) {
+        return reader.Fail(problem);
     }
     const Json* steps = reader.Array("difficultyLevels");
     if (steps == nullptr) return false;
