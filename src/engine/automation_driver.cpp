@@ -309,10 +309,7 @@ void Driver::RegisterBuiltins() {
                 throw CommandError("\"key\" must be 1 to " + std::to_string(limits_.maxKeyBytes) +
                                    " bytes long");
             }
-            for (unsigned char c : key) {
-                if (c < 0x20 || c == 0x7f)
-                    throw CommandError("\"key\" must not hold control characters");
-            }
+            if (!IsStoreKey(key)) throw CommandError("\"key\" must not hold control characters");
             const bool isInt = command.contains("int");
             if (isInt == command.contains("float")) {
                 throw CommandError("setpref takes one of \"int\" or \"float\"");

@@ -12,6 +12,7 @@
 
 #include "board/level_records.h"
 #include "board/level_rules.h"
+#include "platform/engine/store.h"
 #include "progress/keys.h"
 
 namespace Scenes {
@@ -118,6 +119,31 @@ private:
     std::string& error_;
 };
 
+// Bounds that keep start-up quick and every key storable; far above what a
+// chapter of a phone puzzle needs.
+constexpr size_t kMaxChapters = 100;
+constexpr int kMaxPictures = 1000;
+constexpr size_t kMaxNameBytes = 64;
+// The longest key is a 22-byte literal, the name and a level number, which
+// the store's key rule must hold.
+static_assert(22 + kMaxNameBytes + 10 <= Engine::kMaxStoreKeyBytes);
+
+bool HasControlCharacter(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// A name as messages show it: quoted, control characters escaped, cut short.
+std::string Shown(const std::string& name) {
+    constexpr size_t kShownBytes = 40;
+    std::string text = Json(name.substr(0, kShownBytes)).dump(-1, ' ', false,
+                                                              Json::error_handler_t::replace);
+    if (name.size() > kShownBytes) text.insert(text.size() - 1, "...");
+    return text;
+}
+
 bool ReadStep(const Json& json, const std::string& where, DifficultyStep& step,
               std::string& error) {
     ObjectReader reader(json, where, error);
@@ -140,12 +166,20 @@ bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::stri
     if (json.is_object() && json.contains("name") && json["name"].is_string()) {
         chapter.name = json["name"].get<std::string>();
     }
-    const std::string named = chapter.name.empty() ? where : where + " (\"" + chapter.name + "\")";
+    const std::string named = chapter.name.empty() ? where : where + " (" + Shown(chapter.name) + ")";
     ObjectReader reader(json, named, error);
     if (!reader.IsObject({"name", "price", "pictures", "levelStartCoast", "levelC", "mechanics",
                           "rotationAngle", "difficultyLevels"}) ||
         !reader.String("name", chapter.name)) {
         return false;
+    }
+    // The name goes into every key of the chapter and onto its panel.
+    if (chapter.name.size() > kMaxNameBytes) {
+        return reader.Fail("has a name of " + std::to_string(chapter.name.size()) +
+                           " bytes; at most " + std::to_string(kMaxNameBytes) + " are allowed");
+    }
+    if (HasControlCharacter(chapter.name)) {
+        return reader.Fail("has a name with a control character; its keys could not be stored");
     }
     if (!Kelvaro::Keys::FitsKeys(chapter.name)) {
         return reader.Fail(
@@ -159,7 +193,7 @@ bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::stri
                            ": the return from a level reopens that chapter index");
     }
     if (!reader.Int("price", 0, INT_MAX, chapter.price) ||
-        !reader.Int("pictures", 2, INT_MAX, chapter.pictures) ||
+        !reader.Int("pictures", 2, kMaxPictures, chapter.pictures) ||
         !reader.Int("levelStartCoast", 0, INT_MAX, chapter.levelStartCoast) ||
         !reader.Int("levelC", 0, INT_MAX, chapter.levelC) ||
         !reader.Int("mechanics", 0, 1, chapter.mechanics) ||
@@ -176,6 +210,11 @@ bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::stri
     const Json* steps = reader.Array("difficultyLevels");
     if (steps == nullptr) return false;
     const size_t levels = static_cast<size_t>(chapter.pictures) - 1;
+    if (steps->size() > static_cast<size_t>(kMaxPictures)) {
+        return reader.Fail("has " + std::to_string(steps->size()) +
+                           " \"difficultyLevels\"; at most " + std::to_string(kMaxPictures) +
+                           " are allowed");
+    }
     if (steps->size() < levels) {
         return reader.Fail("has " + std::to_string(levels) + " levels but only " +
                            std::to_string(steps->size()) + " \"difficultyLevels\"");
@@ -218,6 +257,11 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
         root.Fail("lists no chapters");
         return result;
     }
+    if (chapters->size() > kMaxChapters) {
+        root.Fail("lists " + std::to_string(chapters->size()) + " chapters; at most " +
+                  std::to_string(kMaxChapters) + " are allowed");
+        return result;
+    }
     std::set<std::string> names;
     table->chapters.resize(chapters->size());
     for (size_t i = 0; i < chapters->size(); ++i) {
@@ -233,6 +277,11 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
     if (lastPanel == nullptr) return result;
     ObjectReader last(*lastPanel, "the last panel", result.error);
     if (!last.IsObject({"title"}) || !last.String("title", table->lastPanelTitle)) return result;
+    if (table->lastPanelTitle.size() > kMaxNameBytes || HasControlCharacter(table->lastPanelTitle)) {
+        last.Fail("\"title\" must be at most " + std::to_string(kMaxNameBytes) +
+                  " bytes without control characters");
+        return result;
+    }
     result.table = std::move(table);
     return result;
 }

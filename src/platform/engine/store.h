@@ -10,6 +10,17 @@
 
 namespace Engine {
 
+// What a key may be: 1 to 256 bytes, no control characters. Whatever builds
+// keys from outside text (content, the driver) refuses text that breaks it.
+inline constexpr size_t kMaxStoreKeyBytes = 256;
+inline bool IsStoreKey(std::string_view key) {
+    if (key.empty() || key.size() > kMaxStoreKeyBytes) return false;
+    for (unsigned char c : key) {
+        if (c < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
 class PreferencesStore {
 public:
     enum class ValueType { Int, Float };
