@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "engine/automation.h"
+#include "engine/automation_json.h"
 
 namespace Engine::Automation {
 
@@ -432,30 +433,9 @@ std::string Driver::HandleLine(std::string_view line) {
     if (line.find('\0') != std::string_view::npos) {
         return Dump(ErrorJson("malformed JSON: the line holds a NUL byte"));
     }
-    Json request;
-    try {
-        const int depthLimit = limits_.maxJsonDepth;
-        request = Json::parse(line, [depthLimit](int depth, Json::parse_event_t, Json&) {
-            if (depth > depthLimit) {
-                throw CommandError("malformed JSON: nested deeper than " +
-                                   std::to_string(depthLimit) + " levels");
-            }
-            return true;
-        });
-    } catch (const CommandError& error) {
-        return Dump(ErrorJson(error.what()));
-    } catch (const Json::parse_error& error) {
-        std::string what = error.what();
-        // "[json.exception.parse_error.101] parse error at ..." reads better without the tag.
-        if (const size_t tag = what.find("] ");
-            what.rfind("[json.exception", 0) == 0 && tag != std::string::npos) {
-            what = what.substr(tag + 2);
-        }
-        return Dump(ErrorJson("malformed JSON: " + what));
-    } catch (const std::exception& error) {
-        return Dump(ErrorJson(std::string("malformed JSON: ") + error.what()));
-    }
-    return Dump(Handle(request));
+    ParsedJson request = ParseJson(line, limits_.maxJsonDepth);
+    if (!request.value) return Dump(ErrorJson("malformed JSON: " + request.error));
+    return Dump(Handle(*request.value));
 }
 
 void Driver::StartRecording(RecordingWriter& writer, const std::string& start) {
