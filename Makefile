@@ -2,9 +2,10 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test asan bench release fuzz soak clean format
+.PHONY: all deps build run test asan bench release install package fuzz soak clean format
 
 all: build
 
@@ -15,10 +16,11 @@ build: deps
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
+# Builds only the game, then starts it.
 run: deps
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS)
-	@scripts/run.sh build/release/src/app/ringfolio $(RUN_ARGS)
+	@cmake --build --preset release -j $(JOBS) --target ringfolio
+	@scripts/run.sh build/release/bin/ringfolio $(RUN_ARGS)
 
 test: build
 	@ctest --preset dev -j $(JOBS)
@@ -31,7 +33,7 @@ asan: deps
 bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
-	@build/bench/bench/ringfolio_bench
+	@build/bench/bin/ringfolio_bench
 
 # Every libFuzzer target (needs clang), FUZZ_SECONDS each, one after the
 # other; the corpora grow under build/fuzz/corpus/<target>.
@@ -43,7 +45,7 @@ fuzz: deps
 		mkdir -p build/fuzz/corpus/$$target build/fuzz/artifacts/$$target || exit 1; \
 		dict=""; [ -f fuzz/$$target.dict ] && dict="-dict=fuzz/$$target.dict"; \
 		echo "fuzzing $$target for $(FUZZ_SECONDS) s"; \
-		build/fuzz/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 $$dict \
+		build/fuzz/bin/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 $$dict \
 			-print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/$$target/ \
 			build/fuzz/corpus/$$target fuzz/corpus/$$target 2>&1 | \
 			grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|ERROR|artifact_prefix|Test unit written)" ; \
@@ -53,6 +55,14 @@ fuzz: deps
 release: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
+
+# make install PREFIX=/opt/ringfolio (default /usr/local; DESTDIR works too).
+install: release
+	@cmake --install build/release --prefix $(PREFIX)
+
+# A Debian package in build/release/package/.
+package: release
+	@cd build/release && cpack -G DEB >/dev/null && ls package/*.deb
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -12,6 +12,7 @@
 
 #include "board/level_records.h"
 #include "board/level_rules.h"
+#include "engine/content_dir.h"
 #include "platform/engine/store.h"
 #include "progress/keys.h"
 
@@ -291,6 +292,9 @@ ChapterTableResult LoadChapterTable(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream || std::filesystem::is_directory(file)) {
         result.error = "cannot read the chapter content " + file.string();
+        if (Engine::ContentDirectory().empty()) {
+            result.error += " (no content folder found; looked in " + Engine::ContentSearchPath() + ")";
+        }
         return result;
     }
     std::ostringstream text;
@@ -300,9 +304,7 @@ ChapterTableResult LoadChapterTable(const std::filesystem::path& file) {
     return result;
 }
 
-std::filesystem::path DefaultChapterFile() {
-    return std::filesystem::path(RINGFOLIO_ASSETS_DIR) / "chapters.json";
-}
+std::filesystem::path DefaultChapterFile() { return Engine::ContentFile("chapters.json"); }
 
 namespace {
 
