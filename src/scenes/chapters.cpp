@@ -245,7 +245,8 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
     Json json;
     try {
         json = Json::parse(jsonText);
-    } catch (const Json::parse_error& failure) {
+    } catch (const Json::exception& failure) {
+        // Not only syntax: a number beyond a double (1e400) throws out_of_range.
         result.error = std::string("is not valid JSON: ") + failure.what();
         return result;
     }

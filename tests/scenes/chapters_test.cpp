@@ -170,7 +170,8 @@ TEST(ChapterContent, BadContentIsRefusedWithTheReason) {
 }
 
 TEST(ChapterContent, TextThatIsNotJsonIsRefused) {
-    for (const char* text : {"", "{", "{\"chapters\": [}", "chapters"}) {
+    // A number no double holds is refused like bad syntax (found by fuzzing).
+    for (const char* text : {"", "{", "{\"chapters\": [}", "chapters", "{\"chapters\": 1e400}"}) {
         const Scenes::ChapterTableResult result = Scenes::ParseChapterTable(text);
         EXPECT_FALSE(result);
         EXPECT_EQ(result.error.rfind("is not valid JSON: ", 0), 0u) << result.error;
