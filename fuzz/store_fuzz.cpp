@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +33,12 @@ void Write(const fs::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void Require(bool condition) {
-    if (!condition) std::abort();
+std::string lastLog;
+
+void Require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "store_fuzz: %s (last log line: %s)\n", what, lastLog.c_str());
+    std::abort();
 }
 
 }  // namespace
@@ -51,15 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (split < input.size()) Write(file.string() + "-wal", input.substr(split));
 
     int errors = 0;
-    auto quiet = [&errors](bool isError, const std::string&) { errors += isError; };
+    auto quiet = [&errors](bool isError, const std::string& line) {
+        errors += isError;
+        lastLog = line;
+    };
     {
         Engine::SqlitePreferencesStore store(file, quiet);
         for (const auto& entry : store.Entries()) {
             if (entry.type == Engine::PreferencesStore::ValueType::Int) {
-                Require(store.GetInt(entry.key, entry.intValue ^ 1) == entry.intValue);
+                Require(store.GetInt(entry.key, entry.intValue ^ 1) == entry.intValue, "an int reads back as listed");
             } else {
                 const float value = store.GetFloat(entry.key, 0.5f);
-                Require(value == entry.floatValue || (value != value && entry.floatValue != entry.floatValue));
+                Require(value == entry.floatValue || (value != value && entry.floatValue != entry.floatValue),
+                        "a float reads back as listed");
             }
         }
         store.SetInt("money", 4321);
@@ -71,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     errors = 0;
     Engine::SqlitePreferencesStore reopened(file, quiet);
-    Require(errors == 0);
-    Require(reopened.IsSaving());
-    Require(reopened.GetInt("money") == 4321);
-    Require(reopened.GetFloat("musicVolume") == 12.5f);
+    Require(errors == 0, "reopening logs no error");
+    Require(reopened.IsSaving(), "the reopened store saves");
+    Require(reopened.GetInt("money") == 4321, "the int written is there");
+    Require(reopened.GetFloat("musicVolume") == 12.5f, "the float written is there");
     return 0;
 }

@@ -342,6 +342,45 @@ void Driver::RegisterBuiltins() {
         },
         always};
 
+    // Several entries written in one frame, as a save writes them: all reach
+    // the disk in one commit or none does.
+    commands_["setprefs"] = {
+        {"int", "float"},
+        [this, &runtime](const Json& command, Json&) {
+            const Json none = Json::object();
+            const Json& ints = command.contains("int") ? command["int"] : none;
+            const Json& floats = command.contains("float") ? command["float"] : none;
+            if (!ints.is_object() || !floats.is_object() || ints.size() + floats.size() == 0) {
+                throw CommandError("setprefs takes \"int\" and/or \"float\" objects of entries");
+            }
+            const double most = std::numeric_limits<float>::max();
+            for (const Json* group : {&ints, &floats}) {
+                for (const auto& [key, value] : group->items()) {
+                    if (key.size() > limits_.maxKeyBytes || !IsStoreKey(key)) {
+                        throw CommandError("the key " + Shown(Json(key)) + " must be 1 to " +
+                                           std::to_string(limits_.maxKeyBytes) +
+                                           " bytes without control characters");
+                    }
+                    const std::optional<std::int64_t> number = Integer(value);
+                    if (group == &ints && (!number || *number < std::numeric_limits<int>::min() ||
+                                           *number > std::numeric_limits<int>::max())) {
+                        throw CommandError("\"int\" entry " + Shown(Json(key)) +
+                                           " must be a 32-bit whole number, not " + Shown(value));
+                    }
+                    if (group == &floats) NumberArg(value, "\"float\" entry " + Shown(Json(key)), -most, most);
+                }
+            }
+            for (const auto& [key, value] : ints.items())
+                runtime.Prefs().SetInt(key, static_cast<int>(*Integer(value)));
+            for (const auto& [key, value] : floats.items())
+                runtime.Prefs().SetFloat(key, static_cast<float>(value.get<double>()));
+            if (!runtime.Prefs().Flush()) {
+                throw CommandError("the values are set for this session but could not be saved "
+                                   "(see the log); saving is retried");
+            }
+        },
+        always};
+
     commands_["log"] = {
         {},
         [&runtime](const Json&, Json& response) {

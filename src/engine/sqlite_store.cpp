@@ -12,7 +12,7 @@
 // appear in both value tables: they are separate entries. No other table,
 // view, index or trigger is expected (SQLite's own sqlite_* objects aside).
 //
-// A file that is not an SQLite database, fails PRAGMA quick_check or does not
+// A file that is not an SQLite database, fails PRAGMA integrity_check or does not
 // match the format above is renamed, together with its -wal, -shm and
 // -journal companions, to "<name>.corrupt-YYYYMMDD-HHMMSS" (local time, with
 // "-2", "-3"... added when that name is taken), and a new empty store is made
@@ -476,7 +476,10 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open(bool load, int busy
 
 SqlitePreferencesStore::Problem SqlitePreferencesStore::Validate() {
     {
-        Statement check(db_, "PRAGMA quick_check");
+        // The full check: quick_check does not compare indexes with their
+        // tables, and a key index that disagrees with its row makes a write
+        // of one key change another (found by fuzzing).
+        Statement check(db_, "PRAGMA integrity_check");
         if (check.PrepareResult() != SQLITE_OK) {
             return Problem::FromCode(db_, check.PrepareResult(), "reading it");
         }

@@ -514,6 +514,22 @@ INSTANTIATE_TEST_SUITE_P(
                     (std::string(kGoodSchema) + "INSERT INTO meta VALUES('format', 2);").c_str());
             },
             "format version 2"},
+        // The key index says "money" where the row says "sound": a write of
+        // money would change sound. Only the full integrity check sees it.
+        BadFile{"IndexDisagreesWithItsTable",
+                [](const fs::path& p) {
+                    MakeDatabase(p, (std::string("PRAGMA page_size=512;") + kGoodSchema +
+                                     "INSERT INTO meta VALUES('format', 1);"
+                                     "INSERT INTO int_prefs VALUES('money', 3000);")
+                                        .c_str());
+                    std::string bytes = ReadBytes(p);
+                    // The table's row holds the key followed by its value 3000.
+                    const size_t row = bytes.find(std::string("money\x0b\xb8", 7));
+                    ASSERT_NE(row, std::string::npos);
+                    bytes.replace(row, 5, "sound");
+                    WriteBytes(p, bytes);
+                },
+                "failed the integrity check"},
         BadFile{"TriggerOnATable",
                 [](const fs::path& p) {
                     MakeDatabase(p, (std::string(kGoodSchema) +
