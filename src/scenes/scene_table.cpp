@@ -7,7 +7,7 @@ namespace Scenes {
 
 void RegisterAll(Engine::Runtime& runtime) {
     // Every scene can tell the player that progress is not being saved.
-    auto withNotice = [](void (*build)(Engine::Scene&)) {
+    auto withNotice = [](auto build) {
         return [build](Engine::Scene& scene) {
             build(scene);
             AddSaveNotice(scene);
@@ -21,6 +21,16 @@ void RegisterAll(Engine::Runtime& runtime) {
     runtime.RegisterScene(kHardPuzzleScene, withNotice([](Engine::Scene& scene) {
                               BuildPuzzleScene(scene, true);
                           }));
+    runtime.RegisterScene(kClassicMenuScene, withNotice(BuildClassicMenuScene));
+    for (int level = 0; level < kClassicLevelCount; ++level) {
+        for (bool hard : {false, true}) {
+            const int rings = ClassicRingCount(level, hard);
+            const int index = kFirstClassicLevel + level + (hard ? 0 : kClassicEasyOffset);
+            runtime.RegisterScene(index, withNotice([rings](Engine::Scene& scene) {
+                                      BuildClassicBoardScene(scene, rings);
+                                  }));
+        }
+    }
 }
 
 }  // namespace Scenes
