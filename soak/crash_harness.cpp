@@ -7,7 +7,7 @@
 //   - every acknowledged write is there (nothing newer than was sent);
 //   - a multi-key save is there whole or not at all.
 //
-//   ringfolio_crash_harness [--kills N] [--seed S] [--dir DIR]
+//   ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR]
 //
 // Prints the kills, acknowledged writes, saves and wins; exits 1 on the
 // first broken check, naming it.
@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +112,7 @@ private:
 struct Ledger {
     long long ackedWrite = 0, sentWrite = 0;  // "harnessWrite"
     long long ackedSave = 0, sentSave = 0;    // the multi-key save number
-    long long acks = 0, saves = 0, wins = 0;
+    long long acks = 0, saves = 0, wins = 0, purchases = 0, purchaseChecks = 0;
 };
 
 [[noreturn]] void Broken(const std::string& what, int kill) {
@@ -165,6 +166,31 @@ void CheckStore(const fs::path& dir, Ledger& ledger, int kill) {
                    kill);
         }
     }
+    // A level purchase writes its unlock and the chapter's count together:
+    // the unlocked pictures' level numbers are exactly 0 .. order - 1.
+    for (const auto& [key, order] : ints) {
+        if (!key.starts_with("order")) continue;
+        const std::string name = key.substr(5);
+        std::vector<int> numbers;
+        for (const auto& [other, value] : ints) {
+            if (other.starts_with("chapter" + name + "Levels") && value >= 0 &&
+                other.find_first_not_of("0123456789", 13 + name.size()) == std::string::npos) {
+                numbers.push_back(static_cast<int>(value));
+            }
+        }
+        std::sort(numbers.begin(), numbers.end());
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            if (numbers[i] != static_cast<int>(i) || numbers.size() != static_cast<size_t>(order))
+                Broken("half a level purchase in " + name + ": order " + std::to_string(order) +
+                           " but " + std::to_string(numbers.size()) + " unlocked pictures",
+                       kill);
+        }
+        if (numbers.empty() && order != 0)
+            Broken("half a level purchase in " + name + ": order " + std::to_string(order) +
+                       " but no unlocked picture",
+                   kill);
+        ++ledger.purchaseChecks;
+    }
     if (save < ledger.ackedSave || save > ledger.sentSave) {
         Broken("the save is number " + std::to_string(save) + ", acknowledged " +
                    std::to_string(ledger.ackedSave) + ", sent " + std::to_string(ledger.sentSave),
@@ -173,6 +199,22 @@ void CheckStore(const fs::path& dir, Ledger& ledger, int kill) {
     // What survived is the new starting point.
     ledger.ackedWrite = ledger.sentWrite = write;
     ledger.ackedSave = ledger.sentSave = save;
+}
+
+// A tap on a visible "Buy..." button, or on the chapter panel in view when
+// there is none (it opens the chapter's levels); empty when neither shows.
+std::string PurchaseTap(const Soak::Send& send) {
+    const Json buttons = send(R"({"cmd":"find","kind":"Button"})");
+    if (!buttons.value("ok", false)) return {};
+    std::string panel;
+    for (const Json& button : buttons.at("objects")) {
+        if (!button.at("activeInHierarchy").get<bool>()) continue;
+        const std::string name = button.at("name").get<std::string>();
+        const std::string path = button.at("path").get<std::string>();
+        if (name.starts_with("Buy")) return Json{{"cmd", "tap"}, {"path", path}}.dump();
+        if (panel.empty() && name.find("ChapterPanel") != std::string::npos) panel = path;
+    }
+    return panel.empty() ? std::string() : Json{{"cmd", "tap"}, {"path", panel}}.dump();
 }
 
 long long Number(const char* text) {
@@ -189,6 +231,7 @@ long long Number(const char* text) {
 
 int main(int argc, char** argv) {
     long long kills = 50;
+    int first = 1;
     unsigned long long seed = 1;
     fs::path dir;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -197,10 +240,12 @@ int main(int argc, char** argv) {
             kills = Number(argv[i + 1]);
         } else if (option == "--seed") {
             seed = static_cast<unsigned long long>(Number(argv[i + 1]));
+        } else if (option == "--first") {
+            first = static_cast<int>(Number(argv[i + 1]));  // to replay one kill of a longer run
         } else if (option == "--dir") {
             dir = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: ringfolio_crash_harness [--kills N] [--seed S] [--dir DIR]\n");
+            std::fprintf(stderr, "usage: ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR]\n");
             return 2;
         }
     }
@@ -216,7 +261,7 @@ int main(int argc, char** argv) {
         return std::uniform_int_distribution<long long>(0, n - 1)(random);
     };
     Ledger ledger;
-    for (int kill = 1; kill <= kills; ++kill) {
+    for (int kill = first; kill < first + kills; ++kill) {
         // Every third run is on a board, and every tenth plays it to its win
         // between its saves.
         const bool puzzle = kill % 3 == 0 || kill % 10 == 0;
@@ -231,6 +276,10 @@ int main(int argc, char** argv) {
         const long long commands = below(40);
         const auto delay = std::chrono::microseconds(below(4000));
         bool won = false;
+        // Enough to buy with, read by the wallet when the menu starts.
+        if (!puzzle) {
+            child.Send(R"({"cmd":"setprefs","int":{"money":100000,"tokens":100}})");
+        }
         for (long long c = 0;; ++c) {
             const long long kind = below(10);
             std::string line;
@@ -239,6 +288,12 @@ int main(int argc, char** argv) {
                 line = R"({"cmd":"setpref","key":"harnessWrite","int":)" +
                        std::to_string(++ledger.sentWrite) + "}";
                 isWrite = true;
+            } else if (kind == 7 && !puzzle) {
+                // A purchase the way a player makes one: the buy button on
+                // screen if there is one, else open the chapter in view.
+                line = PurchaseTap(send);
+                if (line.empty()) line = R"({"cmd":"frames","n":1})";
+                else ++ledger.purchases;
             } else if (kind < 7) {
                 Json ints = Json::object();
                 ++ledger.sentSave;
@@ -256,15 +311,19 @@ int main(int argc, char** argv) {
                 break;
             }
             const Json reply = child.Send(line);
-            if (!reply.value("ok", false)) {
+            // A tap may find its button gone by now (a scene change); fine.
+            if (!reply.value("ok", false) && !line.starts_with(R"({"cmd":"tap")")) {
                 Broken("the game refused " + line + ": " + reply.dump(), kill);
             }
             if (isWrite) ledger.ackedWrite = ledger.sentWrite, ++ledger.acks;
             if (isSave) ledger.ackedSave = ledger.sentSave, ++ledger.saves;
             if (play && !won && c >= commands / 2) {
                 const auto board = Soak::ReadBoard(send);
-                const auto moves = board ? Soak::Solve(*board) : std::nullopt;
-                if (!moves || !Soak::PlayToWin(send, *moves)) Broken("a level could not be won", kill);
+                if (!board) Broken("no board to win", kill);
+                const auto moves = Soak::Solve(*board);
+                if (!moves) Broken("the search found no way to win the board", kill);
+                if (!Soak::PlayToWin(send, *moves))
+                    Broken("playing the " + std::to_string(moves->size()) + " moves did not win", kill);
                 won = true;
                 ++ledger.wins;
             }
@@ -272,8 +331,9 @@ int main(int argc, char** argv) {
         CheckStore(data, ledger, kill);
     }
     std::printf("crash harness: %lld kills, %lld acknowledged writes, %lld multi-key saves, %lld "
-                "wins, no fault (seed %llu)\n",
-                kills, ledger.acks, ledger.saves, ledger.wins, seed);
+                "purchase taps (%lld purchase checks), %lld wins, no fault (seed %llu)\n",
+                kills, ledger.acks, ledger.saves, ledger.purchases, ledger.purchaseChecks,
+                ledger.wins, seed);
     if (ownDir) fs::remove_all(dir);
     return 0;
 }

@@ -48,11 +48,11 @@ void SaveNotice::OnFrame() {
 void AddSaveNotice(Engine::Scene& scene) {
     Engine::GameObject& canvas = Widgets::Canvas(scene, "SaveNoticeCanvas", 1000);
     Engine::GameObject& banner = canvas.AddChild("SaveNotice");
-    banner.AddComponent<Engine::UIRect>().rect = {190, 1800, 700, 88};  // a toast near the bottom edge
+    banner.AddComponent<Engine::UIRect>().rect = {190, 12, 700, 80};  // a strip along the top edge, clear of the titles
     Engine::Image& background = banner.AddComponent<Engine::Image>();
     background.color = {0.62f, 0.16f, 0.12f, 0.92f};
     background.raycastTarget = false;
-    Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 700, 88}, 40).color = {1, 1, 1, 1};
+    Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 700, 80}, 38).color = {1, 1, 1, 1};
     banner.SetActive(false);
     canvas.AddComponent<SaveNotice>().banner = &banner;
 }

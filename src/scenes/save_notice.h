@@ -1,5 +1,5 @@
 #pragma once
-// A small banner near the bottom of every scene that tells the player, once per
+// A small banner along the top edge of every scene that tells the player, once per
 // spell of trouble, that progress is not being saved (the store cannot write
 // its file and keeps retrying). It never takes a press.
 
