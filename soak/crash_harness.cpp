@@ -318,6 +318,8 @@ int main(int argc, char** argv) {
             if (isWrite) ledger.ackedWrite = ledger.sentWrite, ++ledger.acks;
             if (isSave) ledger.ackedSave = ledger.sentSave, ++ledger.saves;
             if (play && !won && c >= commands / 2) {
+                // The deal runs in the first frame's start hooks.
+                send(R"({"cmd":"frames","n":2})");
                 const auto board = Soak::ReadBoard(send);
                 if (!board) Broken("no board to win", kill);
                 const auto moves = Soak::Solve(*board);
