@@ -32,8 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(names.insert(chapter.name).second);
         Require(Kelvaro::Keys::FitsKeys(chapter.name));
         Require(Engine::IsStoreKey(Kelvaro::Keys::IsHardChapterCompleted(chapter.name)));
-        Require(Engine::IsStoreKey(Kelvaro::Keys::ChapterLevels(chapter.name, chapter.pictures - 1)));
-        Require(Kelvaro::LevelRules::TurningProblem(chapter.mechanics, chapter.rotationAngle).empty());
+        Require(
+            Engine::IsStoreKey(Kelvaro::Keys::ChapterLevels(chapter.name, chapter.pictures - 1)));
+        Require(
+            Kelvaro::LevelRules::TurningProblem(chapter.mechanics, chapter.rotationAngle).empty());
         Require(chapter.difficultyLevels.size() + 1 >= static_cast<size_t>(chapter.pictures));
         for (const Scenes::DifficultyStep& step : chapter.difficultyLevels) {
             Require(Kelvaro::LevelRules::BoardSizeProblem(step.numberOfColumns, step.numberOfColors)

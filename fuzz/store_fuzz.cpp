@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 const fs::path& Folder() {
     static const fs::path folder = [] {
-        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path base =
+            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
         fs::path dir = base / ("ringfolio-store-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         return dir;
@@ -30,7 +31,8 @@ const fs::path& Folder() {
 }
 
 void Write(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string lastLog;
@@ -46,7 +48,8 @@ void Require(bool condition, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
-    const size_t split = std::min<size_t>(input.size(), static_cast<size_t>(data[0] | data[1] << 8) * 64);
+    const size_t split =
+        std::min<size_t>(input.size(), static_cast<size_t>(data[0] | data[1] << 8) * 64);
 
     const fs::path& folder = Folder();
     for (const auto& entry : fs::directory_iterator(folder))
@@ -64,10 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Engine::SqlitePreferencesStore store(file, quiet);
         for (const auto& entry : store.Entries()) {
             if (entry.type == Engine::PreferencesStore::ValueType::Int) {
-                Require(store.GetInt(entry.key, entry.intValue ^ 1) == entry.intValue, "an int reads back as listed");
+                Require(store.GetInt(entry.key, entry.intValue ^ 1) == entry.intValue,
+                        "an int reads back as listed");
             } else {
                 const float value = store.GetFloat(entry.key, 0.5f);
-                Require(value == entry.floatValue || (value != value && entry.floatValue != entry.floatValue),
+                Require(value == entry.floatValue ||
+                            (value != value && entry.floatValue != entry.floatValue),
                         "a float reads back as listed");
             }
         }

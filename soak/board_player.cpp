@@ -88,7 +88,7 @@ std::optional<BoardState> ReadBoard(const Send& send) {
     BoardState board;
     board.rows = fields->at("numberOfRows").get<int>();
     const int angle = fields->at("rotationAngle").get<int>();
-    board.steps = fields->at("zRotation").get<bool>() ? 2
+    board.steps = fields->at("zRotation").get<bool>()                ? 2
                   : fields->at("yRotation").get<bool>() && angle > 0 ? 360 / angle
                                                                      : 1;
     for (const Json& column : fields->at("selectable")) {
@@ -96,9 +96,9 @@ std::optional<BoardState> ReadBoard(const Send& send) {
         for (const Json& cell : column) {
             if (cell.is_null()) break;
             const Json ring = Fields(send, cell.get<std::string>(), "SelectablePuzzle");
-            board.towers.back().push_back(
-                {ring.at("color").get<int>(), ring.at("imagePart").get<int>(),
-                 ring.at("counter").get<int>()});
+            board.towers.back().push_back({ring.at("color").get<int>(),
+                                           ring.at("imagePart").get<int>(),
+                                           ring.at("counter").get<int>()});
         }
     }
     return board;
@@ -142,7 +142,8 @@ std::optional<std::vector<Move>> Solve(const BoardState& start, size_t maxStates
                 ring.counter = (ring.counter + 1) % next.steps;
                 next.towers[to].push_back(ring);
                 std::string nextKey = Key(next);
-                if (seen.emplace(nextKey, Seen{key, {from, to}}).second) queue.push_back(std::move(next));
+                if (seen.emplace(nextKey, Seen{key, {from, to}}).second)
+                    queue.push_back(std::move(next));
             }
         }
     }
@@ -160,10 +161,10 @@ bool PlayToWin(const Send& send, const std::vector<Move>& moves) {
         if (top.empty()) return false;
         if (!send(Json{{"cmd", "tap"}, {"path", top}}.dump()).value("ok", false)) return false;
         // The markers show once the ring has risen to its lift point.
-        if (!WaitFor(send, 300, [&](const Json& b) { return !b.at("selectableT").at(move.to).is_null(); }))
+        if (!WaitFor(send, 300,
+                     [&](const Json& b) { return !b.at("selectableT").at(move.to).is_null(); }))
             return false;
-        const std::string marker =
-            Board(send)->at("selectableT").at(move.to).get<std::string>();
+        const std::string marker = Board(send)->at("selectableT").at(move.to).get<std::string>();
         if (!send(Json{{"cmd", "tap"}, {"path", marker}}.dump()).value("ok", false)) return false;
         if (!WaitFor(send, 600, [](const Json& b) { return !b.at("isSthUp").get<bool>(); }))
             return false;

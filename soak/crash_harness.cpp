@@ -245,7 +245,9 @@ int main(int argc, char** argv) {
         } else if (option == "--dir") {
             dir = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR]\n");
+            std::fprintf(
+                stderr,
+                "usage: ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR]\n");
             return 2;
         }
     }
@@ -266,9 +268,11 @@ int main(int argc, char** argv) {
         // between its saves.
         const bool puzzle = kill % 3 == 0 || kill % 10 == 0;
         const bool play = kill % 10 == 0;
-        std::vector<std::string> args = {"--headless", "--data-dir", data.string(), "--seed",
-                                         std::to_string(seed + static_cast<unsigned long long>(kill))};
-        if (puzzle) args.insert(args.end(), {"--puzzle", "columns=3,colors=2,mechanics=0,angle=180"});
+        std::vector<std::string> args = {
+            "--headless", "--data-dir", data.string(), "--seed",
+            std::to_string(seed + static_cast<unsigned long long>(kill))};
+        if (puzzle)
+            args.insert(args.end(), {"--puzzle", "columns=3,colors=2,mechanics=0,angle=180"});
         Child child(args, dir / "stderr");
         const Soak::Send send = [&child](const std::string& line) { return child.Send(line); };
         // The kill lands after a random number of commands, and then a random
@@ -292,8 +296,10 @@ int main(int argc, char** argv) {
                 // A purchase the way a player makes one: the buy button on
                 // screen if there is one, else open the chapter in view.
                 line = PurchaseTap(send);
-                if (line.empty()) line = R"({"cmd":"frames","n":1})";
-                else ++ledger.purchases;
+                if (line.empty())
+                    line = R"({"cmd":"frames","n":1})";
+                else
+                    ++ledger.purchases;
             } else if (kind < 7) {
                 Json ints = Json::object();
                 ++ledger.sentSave;
@@ -325,17 +331,19 @@ int main(int argc, char** argv) {
                 const auto moves = Soak::Solve(*board);
                 if (!moves) Broken("the search found no way to win the board", kill);
                 if (!Soak::PlayToWin(send, *moves))
-                    Broken("playing the " + std::to_string(moves->size()) + " moves did not win", kill);
+                    Broken("playing the " + std::to_string(moves->size()) + " moves did not win",
+                           kill);
                 won = true;
                 ++ledger.wins;
             }
         }
         CheckStore(data, ledger, kill);
     }
-    std::printf("crash harness: %lld kills, %lld acknowledged writes, %lld multi-key saves, %lld "
-                "purchase taps (%lld purchase checks), %lld wins, no fault (seed %llu)\n",
-                kills, ledger.acks, ledger.saves, ledger.purchases, ledger.purchaseChecks,
-                ledger.wins, seed);
+    std::printf(
+        "crash harness: %lld kills, %lld acknowledged writes, %lld multi-key saves, %lld "
+        "purchase taps (%lld purchase checks), %lld wins, no fault (seed %llu)\n",
+        kills, ledger.acks, ledger.saves, ledger.purchases, ledger.purchaseChecks, ledger.wins,
+        seed);
     if (ownDir) fs::remove_all(dir);
     return 0;
 }

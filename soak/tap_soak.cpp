@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
                     ++wins;
                 } else {
                     ++failures;
-                    std::fprintf(stderr, "a level could not be won (seed %llu, step %lld)\n",
-                                 seed, step);
+                    std::fprintf(stderr, "a level could not be won (seed %llu, step %lld)\n", seed,
+                                 step);
                 }
             }
             send(load);
@@ -108,15 +108,17 @@ int main(int argc, char** argv) {
         } else if (what < 0.95) {
             send(R"({"cmd":"drag","from":[)" + std::to_string(uniform(0, 1)) + "," +
                  std::to_string(uniform(0, 1)) + "],\"to\":[" + std::to_string(uniform(0, 1)) +
-                 "," + std::to_string(uniform(0, 1)) + "],\"s\":" + std::to_string(uniform(0, 0.5)) +
-                 "}");
+                 "," + std::to_string(uniform(0, 1)) +
+                 "],\"s\":" + std::to_string(uniform(0, 0.5)) + "}");
             ++dragged;
         } else {
-            send(R"({"cmd":"frames","n":)" + std::to_string(static_cast<int>(uniform(1, 120))) + "}");
+            send(R"({"cmd":"frames","n":)" + std::to_string(static_cast<int>(uniform(1, 120))) +
+                 "}");
         }
     }
     runtime.Shutdown();
-    std::printf("tap soak: %lld taps, %lld drags, %lld scene visits, %lld of %lld levels won, seed %llu\n",
-                tapped, dragged, visits, wins, levelsTried, seed);
+    std::printf(
+        "tap soak: %lld taps, %lld drags, %lld scene visits, %lld of %lld levels won, seed %llu\n",
+        tapped, dragged, visits, wins, levelsTried, seed);
     return failures == 0 && wins > 0 ? 0 : 1;
 }

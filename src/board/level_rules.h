@@ -21,7 +21,6 @@ std::string BoardSizeProblem(int numberOfColumns, int numberOfColors);
 std::string TurningProblem(int mechanics, int rotationAngle);
 
 // Both of the above, size first.
-std::string LevelProblem(int numberOfColumns, int numberOfColors, int mechanics,
-                         int rotationAngle);
+std::string LevelProblem(int numberOfColumns, int numberOfColors, int mechanics, int rotationAngle);
 
 }  // namespace Kelvaro::LevelRules

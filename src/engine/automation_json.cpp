@@ -43,8 +43,8 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
         std::string what = error.what();
         // "[json.exception.parse_error.101] parse error at ..." reads better without the tag.
-        if (const size_t tag = what.find("] "); what.rfind("[json.exception", 0) == 0 &&
-                                                tag != std::string::npos) {
+        if (const size_t tag = what.find("] ");
+            what.rfind("[json.exception", 0) == 0 && tag != std::string::npos) {
             what = what.substr(tag + 2);
         }
         return Fail(what);

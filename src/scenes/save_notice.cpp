@@ -10,8 +10,8 @@ namespace {
 // The notice outlives scene loads: a spell that starts in the boot scene
 // goes on showing in the menu, and is told once, not once per scene.
 struct NoticeState {
-    bool told = false;          // this spell of trouble has been shown
-    float secondsLeft = 0;      // on-screen time still to run
+    bool told = false;      // this spell of trouble has been shown
+    float secondsLeft = 0;  // on-screen time still to run
 };
 
 NoticeState& State() {
@@ -48,7 +48,8 @@ void SaveNotice::OnFrame() {
 void AddSaveNotice(Engine::Scene& scene) {
     Engine::GameObject& canvas = Widgets::Canvas(scene, "SaveNoticeCanvas", 1000);
     Engine::GameObject& banner = canvas.AddChild("SaveNotice");
-    banner.AddComponent<Engine::UIRect>().rect = {190, 12, 700, 80};  // a strip along the top edge, clear of the titles
+    banner.AddComponent<Engine::UIRect>().rect = {
+        190, 12, 700, 80};  // a strip along the top edge, clear of the titles
     Engine::Image& background = banner.AddComponent<Engine::Image>();
     background.color = {0.62f, 0.16f, 0.12f, 0.92f};
     background.raycastTarget = false;
