@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -251,6 +252,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A child killed mid-write must not take the harness with it.
+    std::signal(SIGPIPE, SIG_IGN);
     const bool ownDir = dir.empty();
     if (ownDir) {
         std::string pattern = (fs::temp_directory_path() / "ringfolio-crash-XXXXXX").string();
