@@ -120,10 +120,6 @@ public:
         }
         return exit_;
     }
-    // Ends the process at once, as a crash or a power cut would.
-    void Kill() {
-        if (pid_ > 0) kill(pid_, SIGKILL);
-    }
     // Everything still to come on stdout, after closing stdin.
     std::string Rest() {
         CloseInput();
