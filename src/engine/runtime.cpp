@@ -317,10 +317,10 @@ void Runtime::RunFrame(double deltaSeconds) {
     inFrame_ = false;
 }
 
-void Runtime::Shutdown() {
+bool Runtime::Shutdown() {
     if (scene_) scene_->Unload();
     scene_.reset();
-    store_->Commit();
+    return store_->Flush();
 }
 
 }  // namespace Engine

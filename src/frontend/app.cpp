@@ -310,7 +310,11 @@ int Run(const Options& options, const Setup& setup) {
                     break;
             }
         }
-        if (session.runtime) session.runtime->Shutdown();
+        if (session.runtime && !session.runtime->Shutdown()) {
+            std::fprintf(stderr, "ringfolio: ending with %zu changes to the progress unsaved (see the log)\n",
+                         session.runtime->Prefs().UnsavedChanges());
+            if (result == 0) result = 1;
+        }
         // The runtime holds the audio device, so it goes before SDL shuts down.
         session.runtime.reset();
         session.presenter.reset();

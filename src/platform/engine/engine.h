@@ -222,8 +222,9 @@ public:
     void QueueInput(const InputEvent& event);
     std::function<void(int frame, const InputEvent&)> inputRecorder;
     void RunFrame(double deltaSeconds);
-    // Unloads the scene and commits the store.
-    void Shutdown();
+    // Unloads the scene and flushes the store; false when writes are left
+    // unsaved (the store has logged why).
+    bool Shutdown();
 
 private:
     void ApplyInput();
