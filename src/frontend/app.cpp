@@ -15,7 +15,7 @@
 
 #include "frontend/audio.h"
 #include "frontend/frame_stats.h"
-#include "frontend/image_io.h"
+#include "engine/image_io.h"
 #include "frontend/pointer_input.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
@@ -155,7 +155,7 @@ int Screenshot(Session& session, const Options& options) {
         timer.Step(session, kFixedFrameSeconds, i + 1 < options.frames);
     }
     std::string error;
-    if (!SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
+    if (!Engine::SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
         std::cerr << "ringfolio: " << error << "\n";
         return 1;
     }

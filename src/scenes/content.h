@@ -4,9 +4,10 @@
 //
 // Meshes:    "ring", "ringBand0", "ringBand1", "ringBand2" (the bottom, middle
 //            and top third of a picture on a ring's outer face), "tower",
-//            "box", "quad"
-// Materials: "ringBody", "ringPicture", "marker", "tower", "wall"
-// Textures:  "testPicture"
+//            "ringMarks", "homeArrow", "box", "quad"
+// Materials: "ringBody", "ringPicture", "marker", "tower", "wall", "ringMarks",
+//            "homeArrow"
+// Textures:  "testPicture", "ringSymbols0".."ringSymbols4" (one per ring colour)
 // Sounds:    "lift", "drop", "win", "oneStar", "twoStar", "threeStar", "click"
 
 namespace Engine {

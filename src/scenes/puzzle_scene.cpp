@@ -4,6 +4,7 @@
 
 #include "board/game_manager_puzzle.h"
 #include "board/player_ray_puzzle.h"
+#include "board/ring_marks.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "scenes/content.h"
@@ -189,6 +190,19 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
             face,
             RingFrameMesh(Find<Engine::Mesh>(runtime, ("ringBand" + std::to_string(part)).c_str())),
             Find<Engine::Material>(runtime, "ringPicture"));
+        // After the picture (the board reaches that as the first child): the
+        // colour's symbol round the ring and the home arrow on top.
+        GameObject& marks = scene.CreateObject("Marks", &ring);
+        AddRenderer(marks, RingFrameMesh(Find<Engine::Mesh>(runtime, "ringMarks")),
+                    Find<Engine::Material>(runtime, "ringMarks"));
+        auto& symbols = marks.AddComponent<Kelvaro::RingMarks>();
+        for (int symbol = 0; symbol < 5; ++symbol) {
+            symbols.symbols.push_back(
+                Find<Engine::Texture>(runtime, ("ringSymbols" + std::to_string(symbol)).c_str()));
+        }
+        GameObject& arrow = scene.CreateObject("HomeArrow", &ring);
+        AddRenderer(arrow, RingFrameMesh(Find<Engine::Mesh>(runtime, "homeArrow")),
+                    Find<Engine::Material>(runtime, "homeArrow"));
         board.rings.emplace_back(&ring);
     }
 
