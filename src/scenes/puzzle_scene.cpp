@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/game_manager_puzzle.h"
+#include "board/camera_framing.h"
 #include "board/player_ray_puzzle.h"
 #include "board/ring_marks.h"
 #include "platform/engine/engine.h"
@@ -136,16 +137,21 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
 
     GameObject& camera = scene.CreateObject("Main Camera");
     camera.GetTransform().localPosition = {0, 2.6f, -7.2f};
-    camera.GetTransform().localRotation = Engine::AngleAxis(4, {1, 0, 0});  // a little downward
+    // Looking down enough to see the rings' top faces and their home arrows;
+    // the framing finds the position for the screen's shape.
+    camera.GetTransform().localRotation = Engine::AngleAxis(12, {1, 0, 0});
     camera.AddComponent<Engine::Camera>().background = {0.93f, 0.92f, 0.89f, 1};
     camera.AddComponent<Kelvaro::PlayerRayPuzzle>();
+    auto& framing = camera.AddComponent<Kelvaro::CameraFraming>();
+    framing.board = &board;
 
     GameObject& light = scene.CreateObject("Light");
     light.GetTransform().localRotation = Engine::QuatFromEuler({40, 20, 0});
     light.AddComponent<Engine::Light>();
 
     GameObject& wall = scene.CreateObject("Wall");
-    wall.GetTransform().localPosition = {0, 5.7f, 3.2f};
+    // High enough that a ring lifted from a back tower stays below the picture.
+    wall.GetTransform().localPosition = {0, 6.45f, 3.2f};
     wall.GetTransform().localScale = {2.6f, 2.6f, 1};
     AddRenderer(wall, Find<Engine::Mesh>(runtime, "quad"), Find<Engine::Material>(runtime, "wall"));
     board.wall = &wall;

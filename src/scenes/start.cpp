@@ -2,6 +2,7 @@
 
 #include "engine/parse_number.h"
 #include "platform/engine/engine.h"
+#include "scenes/chapter_art.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 
@@ -86,6 +87,13 @@ std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::strin
     }
     Kelvaro::MenuManagerPuzzleRecords::LevelData level = DefaultPuzzleLevel(runtime);
     if (auto error = ParsePuzzleOption(puzzle, level)) return error;
+    // A board opened directly shows its chapter's picture for that level.
+    if (auto picture = DrawnPicture(level.chapterName, PictureKind::Level, level.difficulty % 11)) {
+        auto material = std::make_shared<Engine::Material>(*level.ringPicture);
+        material->SetTexture("_BaseMap", picture);
+        level.ringPicture = material;
+        level.wallPicture = picture;
+    }
     Kelvaro::MenuManagerPuzzleRecords::levelData = level;
     runtime.LoadSceneNow(level.isHard ? kHardPuzzleScene : kEasyPuzzleScene);
     return std::nullopt;
