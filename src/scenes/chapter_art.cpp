@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "engine/content_dir.h"
 #include "engine/image_io.h"
 
 namespace Scenes {
@@ -29,7 +30,7 @@ std::string FileName(PictureKind kind, int pictureIndex) {
 }  // namespace
 
 std::filesystem::path PictureFolder() {
-    return std::filesystem::path(RINGFOLIO_ASSETS_DIR) / "pictures";
+    return Engine::ContentFile("pictures");
 }
 
 std::shared_ptr<Engine::Texture> LockedLook(const Engine::Texture& picture) {
