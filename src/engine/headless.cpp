@@ -37,12 +37,27 @@ std::optional<Vec2> HeadlessRunner::ScreenPointOf(const GameObject& object) cons
         return runtime.canvas.CanvasToScreen(rect->CanvasRect().Center());
     }
     Camera* camera = runtime.MainCamera();
-    if (auto* collider = object.GetComponent<Collider>(); collider != nullptr && camera != nullptr) {
-        const Vec3 world = Vec3(object.GetTransform().LocalToWorld() * glm::vec4(collider->center, 1));
+    auto* collider = object.GetComponent<Collider>();
+    if (collider == nullptr || camera == nullptr) return std::nullopt;
+    // Where a person would press: the collider's centre when nothing covers
+    // it, else the first point toward its faces that a press reaches.
+    const glm::mat4 toWorld = object.GetTransform().LocalToWorld();
+    Vec3 half(0.5f);
+    if (auto* box = object.GetComponent<BoxCollider>()) half = box->size * 0.5f;
+    std::optional<Vec2> first;
+    for (const Vec3 offset : {Vec3(0), Vec3(0, 0, -0.8f), Vec3(0, 0, 0.8f), Vec3(0, -0.8f, 0),
+                              Vec3(0, 0.8f, 0), Vec3(-0.8f, 0, 0), Vec3(0.8f, 0, 0),
+                              Vec3(0, -0.8f, -0.8f), Vec3(0, -0.8f, 0.8f), Vec3(0, 0.8f, -0.8f),
+                              Vec3(0, 0.8f, 0.8f)}) {
+        const Vec3 world = Vec3(toWorld * glm::vec4(collider->center + offset * half, 1));
         const Vec3 screen = camera->WorldToScreenPoint(world, runtime.ScreenSize());
-        if (screen.z > 0) return Vec2(screen.x, screen.y);
+        if (screen.z <= 0) continue;
+        const Vec2 point(screen.x, screen.y);
+        if (!first) first = point;
+        const auto hit = runtime.Raycast(runtime.ScreenPointToRay(point));
+        if (hit && hit->collider == collider) return point;
     }
-    return std::nullopt;
+    return first;
 }
 
 bool HeadlessRunner::Tap(const GameObject& object) {
