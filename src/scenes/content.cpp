@@ -6,31 +6,14 @@
 
 #include "engine/meshes.h"
 #include "platform/engine/engine.h"
+#include "scenes/sounds.h"
 
 namespace Scenes {
 
 namespace {
 
-using Engine::AudioClip;
 using Engine::Material;
 using Engine::Texture;
-
-// A short tone with a soft attack and decay, so placeholders never click.
-std::shared_ptr<AudioClip> Tone(const char* name, float startHz, float endHz, float seconds) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    const int count = static_cast<int>(seconds * clip->sampleRate);
-    clip->samples.resize(static_cast<size_t>(count));
-    double phase = 0;
-    for (int i = 0; i < count; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(count);
-        const float hz = startHz + (endHz - startHz) * t;
-        phase += 2 * M_PI * hz / clip->sampleRate;
-        const float envelope = std::min(1.0f, t * 40) * (1 - t) * (1 - t);
-        clip->samples[static_cast<size_t>(i)] = 0.4f * envelope * static_cast<float>(std::sin(phase));
-    }
-    return clip;
-}
 
 // A picture in neutral tones, so the rings' colours stay easy to tell apart:
 // a pale sky, a white moon and a dark ridge that cross every slice, so a
@@ -151,13 +134,7 @@ void RegisterContent(Engine::Runtime& runtime) {
     wall->SetTexture("_BaseMap", picture);
     assets.Add(wall);
 
-    assets.Add(Tone("lift", 440, 660, 0.12f));
-    assets.Add(Tone("drop", 520, 330, 0.12f));
-    assets.Add(Tone("win", 523, 1046, 0.8f));
-    assets.Add(Tone("oneStar", 660, 660, 0.25f));
-    assets.Add(Tone("twoStar", 784, 784, 0.25f));
-    assets.Add(Tone("threeStar", 988, 988, 0.3f));
-    assets.Add(Tone("click", 1200, 900, 0.05f));
+    for (const char* sound : kSoundNames) assets.Add(MakeSound(sound));
 
     auto named = [&assets](std::shared_ptr<Engine::Mesh> mesh, std::string name) {
         mesh->name = std::move(name);

@@ -8,7 +8,8 @@
 // Materials: "ringBody", "ringPicture", "marker", "tower", "wall", "ringMarks",
 //            "homeArrow"
 // Textures:  "testPicture", "ringSymbols0".."ringSymbols4" (one per ring colour)
-// Sounds:    "lift", "drop", "win", "oneStar", "twoStar", "threeStar", "click"
+// Sounds:    "lift", "drop", "no", "win", "oneStar", "twoStar", "threeStar", "click"
+//            (scenes/sounds.h)
 
 namespace Engine {
 class Runtime;
