@@ -46,7 +46,8 @@ public:
             const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1;
             low += smoothing * (noise - low);
             const double t = static_cast<double>(i) / count;
-            samples_[first + i] += static_cast<float>(gain * low * (1 - t) * (1 - t));
+            const double attack = std::min(1.0, static_cast<double>(i) / (0.002 * rate_));
+            samples_[first + i] += static_cast<float>(gain * attack * low * (1 - t) * (1 - t));
         }
     }
 
