@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "scenes/content.h"
+#include "scenes/icons.h"
 #include "scenes/scene_table.h"
 
 namespace Scenes {
@@ -227,7 +228,12 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     GameObject& hud = scene.CreateObject("Hud");
     hud.AddComponent<Engine::Canvas>();
     GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
+    pause.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Top;
     pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
+    GameObject& pauseIcon = Widget(scene, pause, "Icon", {30, 30, 60, 60});
+    auto& pauseImage = pauseIcon.AddComponent<Engine::Image>();
+    pauseImage.sprite = Icon("pause");
+    pauseImage.raycastTarget = false;
     pause.AddComponent<Engine::Button>();
     board.buttonsToHide.emplace_back(&pause);
 
@@ -244,14 +250,17 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     for (int i = 0; i < 3; ++i) {
         GameObject& star = Widget(scene, winScreen, "Star" + std::to_string(i),
                                   {140 + 300 * static_cast<float>(i), 560, 200, 200});
-        star.AddComponent<Engine::Image>().color = starColor;
+        auto& starImage = star.AddComponent<Engine::Image>();
+        starImage.color = starColor;
+        starImage.sprite = Icon("star");
         starAnimators.emplace_back(&star.AddComponent<Engine::Animator>());
         board.stars.emplace_back(&star);
     }
     for (int i = 0; i < 3; ++i) {
         GameObject& spray = Widget(scene, winScreen, "Spray" + std::to_string(i),
                                    {190 + 300 * static_cast<float>(i), 860, 100, 100});
-        spray.AddComponent<Engine::Image>().color = kRingColors[i];
+        auto& token = spray.AddComponent<Engine::Image>();
+        token.sprite = Icon("token");
         board.sprays.emplace_back(&spray);
     }
     const float burstX[3] = {440, 640, 240};  // with the second star, then beside the third
