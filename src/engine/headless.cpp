@@ -32,7 +32,7 @@ void HeadlessRunner::Tap(const Vec2& screenPoint) {
     runtime.RunFrame(kFrameSeconds);
 }
 
-std::optional<Vec2> HeadlessRunner::ScreenPointOf(const GameObject& object) const {
+std::optional<Vec2> PressPointOf(const Runtime& runtime, const GameObject& object) {
     if (auto* rect = object.GetComponent<UIRect>()) {
         return runtime.canvas.CanvasToScreen(rect->CanvasRect().Center());
     }
@@ -58,6 +58,10 @@ std::optional<Vec2> HeadlessRunner::ScreenPointOf(const GameObject& object) cons
         if (hit && hit->collider == collider) return point;
     }
     return first;
+}
+
+std::optional<Vec2> HeadlessRunner::ScreenPointOf(const GameObject& object) const {
+    return PressPointOf(runtime, object);
 }
 
 bool HeadlessRunner::Tap(const GameObject& object) {

@@ -13,9 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "engine/headless.h"
+#include "engine/image_io.h"
+#include "engine/object_paths.h"
 #include "frontend/audio.h"
 #include "frontend/frame_stats.h"
-#include "engine/image_io.h"
 #include "frontend/pointer_input.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
@@ -168,7 +170,24 @@ int Play(Session& session) {
 
 int Screenshot(Session& session, const Options& options) {
     FrameTimer timer;
+    std::vector<Engine::Vec2> releases;
     for (int i = 0; i < options.frames; ++i) {
+        for (const Engine::Vec2& point : releases)
+            session.runtime->QueueInput({Engine::InputEvent::Type::PointerUp, point});
+        releases.clear();
+        for (const Options::Tap& tap : options.taps) {
+            if (tap.frame != i + 1) continue;
+            Engine::GameObject* object =
+                Engine::FindInList(session.runtime->CurrentScene().Roots(), tap.path);
+            const auto point = object ? Engine::PressPointOf(*session.runtime, *object) : std::nullopt;
+            if (!point) {
+                std::cerr << "ringfolio: --tap: nothing to press at '" << tap.path << "' on frame "
+                          << tap.frame << "\n";
+                return 1;
+            }
+            session.runtime->QueueInput({Engine::InputEvent::Type::PointerDown, *point});
+            releases.push_back(*point);
+        }
         timer.Step(session, kFixedFrameSeconds, i + 1 < options.frames);
     }
     std::string error;
