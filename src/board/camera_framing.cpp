@@ -74,6 +74,25 @@ std::vector<Vec3> CameraFraming::PointsToFrame() const {
     return points;
 }
 
+void CameraFraming::OnStart() {
+    GameManagerPuzzle* manager = board.Get();
+    if (manager != nullptr && manager->numberOfColumns <= frontTowers) {
+        if (shelf) shelf->SetActive(false);
+        Engine::GameObject* wall = manager->wall.Get();
+        float liftTop = -1e9f;
+        for (int c = 0; c < manager->numberOfColumns && c < static_cast<int>(manager->positions.size()); ++c) {
+            if (const Engine::GameObject* lift = manager->positions[static_cast<size_t>(c)].Get())
+                liftTop = std::max(liftTop, lift->GetTransform().Position().y + ringHeight / 2);
+        }
+        if (wall != nullptr && liftTop > -1e9f) {
+            Engine::Transform& transform = wall->GetTransform();
+            const float bottom = liftTop + wallClearance;
+            transform.localPosition.y = std::min(transform.localPosition.y, bottom + transform.localScale.y / 2);
+        }
+    }
+    Frame();
+}
+
 void CameraFraming::Frame() {
     auto* camera = GetGameObject().GetComponent<Engine::Camera>();
     const Engine::Vec2 screen = GetRuntime().ScreenSize();
@@ -92,6 +111,9 @@ void CameraFraming::OnLateFrame() {
 
 void CameraFraming::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("board", board);
+    visitor("shelf", shelf);
+    visitor("frontTowers", frontTowers);
+    visitor("wallClearance", wallClearance);
     visitor("ringRadius", ringRadius);
     visitor("ringHeight", ringHeight);
 }

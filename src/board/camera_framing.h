@@ -3,7 +3,10 @@
 // wall picture fit the screen with a margin, whatever the window's shape
 // (tall phones to landscape), and leaves the bands at the top and bottom
 // that the controls use. The camera keeps its orientation; only its
-// position changes, at start and whenever the screen's shape does.
+// position changes, at start and whenever the screen's shape does. A board
+// without back towers also drops the shelf and brings the wall down to just
+// above the front lift points, so small boards are not framed around an
+// empty middle.
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/components.h"
@@ -33,6 +36,9 @@ public:
     static const char* KindName() { return "CameraFraming"; }
 
     Engine::Ref<GameManagerPuzzle> board;  // authored
+    Engine::Ref<Engine::GameObject> shelf;  // authored: what the back towers stand on
+    int frontTowers = 3;                   // authored: boards this wide use no back tower
+    float wallClearance = 0.45f;           // authored: lifted ring top to wall bottom
     float ringRadius = 0.5f;               // authored: half a ring's width
     float ringHeight = 0.36f;              // authored
     FramingBands bands;
@@ -41,7 +47,7 @@ public:
     // with a lifted ring's size around them, and the wall's corners.
     std::vector<Engine::Vec3> PointsToFrame() const;
 
-    void OnStart() override { Frame(); }
+    void OnStart() override;
     void OnLateFrame() override;
     void Frame();
     void VisitFields(Engine::FieldVisitor& visitor) override;

@@ -145,6 +145,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     camera.AddComponent<Kelvaro::PlayerRayPuzzle>();
     auto& framing = camera.AddComponent<Kelvaro::CameraFraming>();
     framing.board = &board;
+    framing.ringHeight = 0.25f * kRingHeightScale;
 
     GameObject& light = scene.CreateObject("Light");
     light.GetTransform().localRotation = Engine::QuatFromEuler({40, 20, 0});
@@ -163,6 +164,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     shelf.GetTransform().localScale = {2.9f, kBackHeight, 1.4f};
     AddRenderer(shelf, Find<Engine::Mesh>(runtime, "box"),
                 Tinted(towerMaterial, "shelf", {0.72f, 0.70f, 0.66f, 1}));
+    framing.shelf = &shelf;
 
     GameObject& towerGroup = scene.CreateObject("Towers");
     GameObject& liftGroup = scene.CreateObject("LiftPoints");
