@@ -33,8 +33,13 @@ void HeadlessRunner::Tap(const Vec2& screenPoint) {
 }
 
 std::optional<Vec2> PressPointOf(const Runtime& runtime, const GameObject& object) {
-    if (auto* rect = object.GetComponent<UIRect>()) {
-        return runtime.canvas.CanvasToScreen(rect->CanvasRect().Center());
+    // Only what shows can be pressed: a UI element by the middle of its
+    // visible part, a collider by a point of it on the screen that a press
+    // reaches (its centre unless something covers that).
+    if (object.GetComponent<UIRect>() != nullptr) {
+        const std::optional<Rect> visible = VisibleCanvasRect(object);
+        if (!visible) return std::nullopt;
+        return runtime.canvas.CanvasToScreen(visible->Center());
     }
     Camera* camera = runtime.MainCamera();
     auto* collider = object.GetComponent<Collider>();
@@ -51,7 +56,9 @@ std::optional<Vec2> PressPointOf(const Runtime& runtime, const GameObject& objec
                               Vec3(0, 0.8f, 0.8f)}) {
         const Vec3 world = Vec3(toWorld * glm::vec4(collider->center + offset * half, 1));
         const Vec3 screen = camera->WorldToScreenPoint(world, runtime.ScreenSize());
-        if (screen.z <= 0) continue;
+        const Vec2 size = runtime.ScreenSize();
+        if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x >= size.x || screen.y >= size.y)
+            continue;
         const Vec2 point(screen.x, screen.y);
         if (!first) first = point;
         const auto hit = runtime.Raycast(runtime.ScreenPointToRay(point));

@@ -10,6 +10,7 @@
 // Textures:  "testPicture", "ringSymbols0".."ringSymbols4" (one per ring colour)
 // Sounds:    "lift", "drop", "no", "win", "oneStar", "twoStar", "threeStar", "click"
 //            (scenes/sounds.h)
+// Animation states: "menu1" (locked level panels), "StarPop"
 
 namespace Engine {
 class Runtime;
