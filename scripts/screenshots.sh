@@ -52,9 +52,9 @@ for size in 540x960 1080x1920 540x1200 960x540; do
   rm -rf "${data:?}"/*
   shot main "$size" --frames 30
   shot chapter "$size" --frames 60 --tap 20:"Canvas/MainScreen/ChapterCarousel/ChapterPanel[0]"
-  for board in "3 columns=3,colors=2,chapter=Dogs,level=0" \
-               "4 columns=4,colors=3,chapter=SprayPaints,level=3,mechanics=0,angle=180" \
-               "5 columns=5,colors=3,chapter=Letters,level=7"; do
+  for board in "3 columns=3,colors=2,chapter=Dogs,level=0,picture=0" \
+               "4 columns=4,colors=3,chapter=SprayPaints,level=3,picture=3,mechanics=0,angle=180" \
+               "5 columns=5,colors=3,chapter=Letters,level=7,picture=7"; do
     set -- $board
     read -r ring marker < <(ring_and_marker "$2")
     shot "board$1" "$size" --puzzle "$2" --frames 64 --tap 10:"$ring" --tap 56:"$marker"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Remakes assets/pictures/ from its sources (see assets/pictures/CREDITS.md).
 # Needs npm and what `scripts/deps.sh tools` installs (librsvg2-bin, fonts-league-spartan).
-# Usage: tools/make_pictures.sh [SIZE]   (default 1024 pixels a side)
+# Usage: tools/make_pictures.sh [SIZE]   (default 768 pixels a side)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-size="${1:-1024}"
+size="${1:-768}"
 
 scripts/deps.sh tools
 command -v npm >/dev/null || { echo "make_pictures: needs npm (Node.js) to fetch the emoji" >&2; exit 1; }

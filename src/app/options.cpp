@@ -20,7 +20,7 @@ std::string Usage() {
            "  --record FILE         record the seed and every input event\n"
            "  --replay FILE         feed a recording back\n"
            "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, angle,\n"
-           "                        hard, chapter, level, money)\n"
+           "                        hard, chapter, level, money, picture)\n"
            "  --screenshot FILE     render and save the last frame as PNG\n"
            "  --frames N            frames to render before the screenshot\n"
            "  --tap FRAME:PATH      with --screenshot: press the object at that frame (repeatable)\n"

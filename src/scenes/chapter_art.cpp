@@ -34,34 +34,49 @@ std::filesystem::path PictureFolder() {
 }
 
 std::shared_ptr<Engine::Texture> LockedLook(const Engine::Texture& picture) {
+    // A quarter of the size, averaged over 2 x 2 samples on a 4-pixel grid:
+    // cheap, and blurred enough that the picture is only hinted at.
     auto locked = std::make_shared<Engine::Texture>();
-    locked->width = std::max(1, picture.width / 2);
-    locked->height = std::max(1, picture.height / 2);
+    locked->width = std::max(1, picture.width / 4);
+    locked->height = std::max(1, picture.height / 4);
     locked->pixels.resize(static_cast<size_t>(locked->width) * locked->height * 4);
-    auto at = [&](int x, int y, int c) {
+    auto grey = [&](int x, int y) {
         x = std::min(x, picture.width - 1);
         y = std::min(y, picture.height - 1);
-        return static_cast<int>(picture.pixels[static_cast<size_t>((y * picture.width + x) * 4 + c)]);
+        const std::uint8_t* p = &picture.pixels[static_cast<size_t>((y * picture.width + x) * 4)];
+        return 77 * p[0] + 150 * p[1] + 29 * p[2];
     };
     for (int y = 0; y < locked->height; ++y) {
         for (int x = 0; x < locked->width; ++x) {
-            int sum = 0;
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    const int px = x * 2 + dx, py = y * 2 + dy;
-                    sum += 77 * at(px, py, 0) + 150 * at(px, py, 1) + 29 * at(px, py, 2);
-                }
-            }
-            const int grey = sum / (4 * 256);
+            const int sum = grey(x * 4, y * 4) + grey(x * 4 + 2, y * 4) + grey(x * 4, y * 4 + 2) +
+                            grey(x * 4 + 2, y * 4 + 2);
+            const int level = sum / (4 * 256);
             // Dimmed toward a cool slate, so locked panels read as "not yet".
             std::uint8_t* out = &locked->pixels[static_cast<size_t>((y * locked->width + x) * 4)];
-            out[0] = static_cast<std::uint8_t>(40 + grey * 45 / 100);
-            out[1] = static_cast<std::uint8_t>(44 + grey * 45 / 100);
-            out[2] = static_cast<std::uint8_t>(56 + grey * 45 / 100);
+            out[0] = static_cast<std::uint8_t>(40 + level * 45 / 100);
+            out[1] = static_cast<std::uint8_t>(44 + level * 45 / 100);
+            out[2] = static_cast<std::uint8_t>(56 + level * 45 / 100);
             out[3] = 255;
         }
     }
     return locked;
+}
+
+std::shared_ptr<Engine::Texture> FramedLook(const Engine::Texture& picture) {
+    // The picture itself in a thin dark frame: the wall behind the board.
+    auto wall = std::make_shared<Engine::Texture>(picture);
+    const int frame = std::max(2, wall->width / 64);
+    for (int y = 0; y < wall->height; ++y) {
+        for (int x = 0; x < wall->width; ++x) {
+            if (x >= frame && y >= frame && x < wall->width - frame && y < wall->height - frame) continue;
+            std::uint8_t* out = &wall->pixels[static_cast<size_t>((y * wall->width + x) * 4)];
+            out[0] = 52;
+            out[1] = 38;
+            out[2] = 28;
+            out[3] = 255;
+        }
+    }
+    return wall;
 }
 
 std::shared_ptr<Engine::Texture> DrawnPicture(const std::string& chapterName, PictureKind kind,
@@ -83,7 +98,7 @@ std::shared_ptr<Engine::Texture> DrawnPicture(const std::string& chapterName, Pi
     switch (kind) {
     case PictureKind::Locked:
     case PictureKind::ChapterCardLocked: return LockedLook(*source);
-    case PictureKind::Wall: return std::make_shared<Engine::Texture>(*source);
+    case PictureKind::Wall: return FramedLook(*source);
     default: return source;
     }
 }

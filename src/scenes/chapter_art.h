@@ -17,13 +17,15 @@ std::filesystem::path PictureFolder();
 
 // The drawn picture, or null when the chapter has none for these arguments
 // (an unknown chapter, an index past its files, a file that does not
-// decode). Decoded once while anything holds the result.
+// decode). Each file is decoded once while anything holds the result.
 std::shared_ptr<Engine::Texture> DrawnPicture(const std::string& chapterName, PictureKind kind,
                                               int pictureIndex,
                                               const std::filesystem::path& folder = PictureFolder());
 
-// The locked look of a picture: grey, dimmed and softened to half size, so
-// a locked level still hints at what it hides.
+// The locked look of a picture: grey, dimmed and softened to a quarter of
+// its size, so a locked level still hints at what it hides.
 std::shared_ptr<Engine::Texture> LockedLook(const Engine::Texture& picture);
+// The wall's look: the picture in a thin dark frame.
+std::shared_ptr<Engine::Texture> FramedLook(const Engine::Texture& picture);
 
 }  // namespace Scenes
