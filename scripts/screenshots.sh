@@ -51,7 +51,9 @@ shot() {  # shot NAME SIZE ARGS...
 for size in 540x960 1080x1920 540x1200 960x540; do
   rm -rf "${data:?}"/*
   shot main "$size" --frames 30
-  shot chapter "$size" --frames 60 --tap 20:"Canvas/MainScreen/ChapterCarousel/ChapterPanel[0]"
+  # Back to the first chapter ("Dogs"), buy it, open its level carousel.
+  shot chapter "$size" --frames 200 --tap 45:Canvas/MainScreen/ChapterCarouselPrevious \
+    --tap 100:Canvas/MainScreen/BuyChapterButton --tap 140:0.5,0.45
   for board in "3 columns=3,colors=2,chapter=Dogs,level=0,picture=0" \
                "4 columns=4,colors=3,chapter=SprayPaints,level=3,picture=3,mechanics=0,angle=180" \
                "5 columns=5,colors=3,chapter=Letters,level=7,picture=7"; do

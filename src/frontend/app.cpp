@@ -180,9 +180,17 @@ int Screenshot(Session& session, const Options& options) {
         releases.clear();
         for (const Options::Tap& tap : options.taps) {
             if (tap.frame != i + 1) continue;
-            Engine::GameObject* object =
-                Engine::FindInList(session.runtime->CurrentScene().Roots(), tap.path);
-            const auto point = object ? Engine::PressPointOf(*session.runtime, *object) : std::nullopt;
+            // "x,y": a point of the screen, each from 0 to 1; else an object path.
+            std::optional<Engine::Vec2> point;
+            float x = 0, y = 0;
+            char rest = 0;
+            if (std::sscanf(tap.path.c_str(), "%f,%f%c", &x, &y, &rest) == 2 && x >= 0 && x <= 1 && y >= 0 &&
+                y <= 1) {
+                point = Engine::Vec2(x, y) * session.runtime->ScreenSize();
+            } else if (Engine::GameObject* object =
+                           Engine::FindInList(session.runtime->CurrentScene().Roots(), tap.path)) {
+                point = Engine::PressPointOf(*session.runtime, *object);
+            }
             if (!point) {
                 std::cerr << "ringfolio: --tap: nothing to press at '" << tap.path << "' on frame "
                           << tap.frame << "\n";
