@@ -33,5 +33,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
         return 3;
     }
+    if (options.analyse) return App::RunAnalysis(options);
     return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
 }
