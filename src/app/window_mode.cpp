@@ -31,6 +31,10 @@ int RunWindow(const Options& options) {
         window.mode = Frontend::Options::Mode::Screenshot;
         window.screenshotPath = options.screenshotFile;
         if (options.frames > 0) window.frames = options.frames;
+        for (const std::string& tap : options.taps) {
+            const size_t colon = tap.find(':');
+            window.taps.push_back({std::stoi(tap.substr(0, colon)), tap.substr(colon + 1)});
+        }
     } else if (options.benchFrames > 0) {
         window.mode = Frontend::Options::Mode::Bench;
         window.benchFrames = options.benchFrames;

@@ -13,9 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "engine/headless.h"
+#include "engine/image_io.h"
+#include "engine/object_paths.h"
 #include "frontend/audio.h"
 #include "frontend/frame_stats.h"
-#include "frontend/image_io.h"
 #include "frontend/pointer_input.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
@@ -181,11 +183,36 @@ int Play(Session& session) {
 int Screenshot(Session& session, const Options& options) {
     FrameTimer timer;
     timer.beforeFrame = options.beforeFrame;
+    std::vector<Engine::Vec2> releases;
     for (int i = 0; i < options.frames; ++i) {
+        for (const Engine::Vec2& point : releases)
+            session.runtime->QueueInput({Engine::InputEvent::Type::PointerUp, point});
+        releases.clear();
+        for (const Options::Tap& tap : options.taps) {
+            if (tap.frame != i + 1) continue;
+            // "x,y": a point of the screen, each from 0 to 1; else an object path.
+            std::optional<Engine::Vec2> point;
+            float x = 0, y = 0;
+            char rest = 0;
+            if (std::sscanf(tap.path.c_str(), "%f,%f%c", &x, &y, &rest) == 2 && x >= 0 && x <= 1 && y >= 0 &&
+                y <= 1) {
+                point = Engine::Vec2(x, y) * session.runtime->ScreenSize();
+            } else if (Engine::GameObject* object =
+                           Engine::FindInList(session.runtime->CurrentScene().Roots(), tap.path)) {
+                point = Engine::PressPointOf(*session.runtime, *object);
+            }
+            if (!point) {
+                std::cerr << "ringfolio: --tap: nothing to press at '" << tap.path << "' on frame "
+                          << tap.frame << "\n";
+                return 1;
+            }
+            session.runtime->QueueInput({Engine::InputEvent::Type::PointerDown, *point});
+            releases.push_back(*point);
+        }
         timer.Step(session, kFixedFrameSeconds, i + 1 < options.frames);
     }
     std::string error;
-    if (!SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
+    if (!Engine::SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
         std::cerr << "ringfolio: " << error << "\n";
         return 1;
     }

@@ -6,14 +6,17 @@
 
 #include "board/game_manager_puzzle.h"
 #include "board/camera_control.h"
+#include "board/camera_framing.h"
 #include "board/pause_menu.h"
 #include "board/player_ray_puzzle.h"
+#include "board/ring_marks.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/orbit_camera.h"
 #include "progress/analitycs_component.h"
 #include "progress/level_finish.h"
 #include "scenes/content.h"
+#include "scenes/icons.h"
 #include "scenes/music.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
@@ -144,6 +147,7 @@ GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                      Kelvaro::PauseMenu& pauseMenu) {
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
     GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
+    pause.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Top;
     pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
     // The device's back action (Escape, a phone's back gesture) pauses, and
     // on the overlay resumes.
@@ -327,13 +331,19 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     rig.maxVertical = kCameraHighest;
     rig.SetVerticalAxisValue(kCameraStartElevation);
     auto& cameraControl = camera.AddComponent<Kelvaro::CameraControl>();
+    // The rig sets the view's tilt; the framing then places the camera so the
+    // whole board fits the screen's shape at that tilt.
+    auto& framing = camera.AddComponent<Kelvaro::CameraFraming>();
+    framing.board = &board;
+    framing.ringHeight = 0.25f * kRingHeightScale;
 
     GameObject& light = scene.CreateObject("Light");
     light.GetTransform().localRotation = Engine::QuatFromEuler({40, 20, 0});
     light.AddComponent<Engine::Light>();
 
     GameObject& wall = scene.CreateObject("Wall");
-    wall.GetTransform().localPosition = {0, 5.7f, 3.2f};
+    // High enough that a ring lifted from a back tower stays below the picture.
+    wall.GetTransform().localPosition = {0, 6.45f, 3.2f};
     wall.GetTransform().localScale = {2.6f, 2.6f, 1};
     AddRenderer(wall, Find<Engine::Mesh>(runtime, "quad"), Find<Engine::Material>(runtime, "wall"));
     board.wall = &wall;
@@ -344,6 +354,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     shelf.GetTransform().localScale = {2.9f, kBackHeight, 1.4f};
     AddRenderer(shelf, Find<Engine::Mesh>(runtime, "box"),
                 Tinted(towerMaterial, "shelf", {0.72f, 0.70f, 0.66f, 1}));
+    framing.shelf = &shelf;
 
     GameObject& towerGroup = scene.CreateObject("Towers");
     GameObject& liftGroup = scene.CreateObject("LiftPoints");
@@ -378,6 +389,19 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
             face,
             RingFrameMesh(Find<Engine::Mesh>(runtime, ("ringBand" + std::to_string(part)).c_str())),
             Find<Engine::Material>(runtime, "ringPicture"));
+        // After the picture (the board reaches that as the first child): the
+        // colour's symbol round the ring and the home arrow on top.
+        GameObject& marks = scene.CreateObject("Marks", &ring);
+        AddRenderer(marks, RingFrameMesh(Find<Engine::Mesh>(runtime, "ringMarks")),
+                    Find<Engine::Material>(runtime, "ringMarks"));
+        auto& symbols = marks.AddComponent<Kelvaro::RingMarks>();
+        for (int symbol = 0; symbol < 5; ++symbol) {
+            symbols.symbols.push_back(
+                Find<Engine::Texture>(runtime, ("ringSymbols" + std::to_string(symbol)).c_str()));
+        }
+        GameObject& arrow = scene.CreateObject("HomeArrow", &ring);
+        AddRenderer(arrow, RingFrameMesh(Find<Engine::Mesh>(runtime, "homeArrow")),
+                    Find<Engine::Material>(runtime, "homeArrow"));
         board.rings.emplace_back(&ring);
     }
 

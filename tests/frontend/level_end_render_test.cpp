@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "board/board_fixture.h"
-#include "frontend/image_io.h"
+#include "engine/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 
@@ -26,7 +26,7 @@ struct Rgb {
 
 void Keep(const Engine::Texture& image, const std::string& name) {
     const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
-    if (dir != nullptr && *dir != '\0') SavePng(std::string(dir) + "/" + name + ".png", image);
+    if (dir != nullptr && *dir != '\0') Engine::SavePng(std::string(dir) + "/" + name + ".png", image);
 }
 
 class LevelEndRender : public testing::Test {

@@ -56,6 +56,7 @@ TEST(CameraView, EveryTowerRingAndTheWallStayInViewAcrossTheRigsRange) {
     Board board;
     for (float height = Scenes::kCameraLowest; height <= Scenes::kCameraHighest + 1e-4f; height += 1) {
         board.Rig().SetVerticalAxisValue(height);
+        board.runner.Frames(1);  // the framing fits the board to the new tilt
         for (const auto& tower : board.Manager().towers) {
             if (tower && tower->ActiveInHierarchy()) {
                 EXPECT_TRUE(board.InView(*tower)) << tower->Path() << " at " << height;
