@@ -7,8 +7,10 @@
 #include <iostream>
 
 #include "app/options.h"
+#include "app/outside_services.h"
 #include "board/level_records.h"
 #include "engine/automation.h"
+#include "engine/automation_services.h"
 #include "engine/data_dir.h"
 #include "engine/headless.h"
 #include "scenes/start.h"
@@ -89,6 +91,7 @@ int RunHeadless(const Options& options) {
     driver.diagnostics = Complain;
     driver.AddRecord("level", VisitLevelData);
     driver.AddRecord("menu", VisitMenuData);
+    Automation::AddServiceCommands(driver, InstallOutsideServices(runtime));
     // A replay starts the way its recording did (--puzzle or scene 0).
     std::string start = options.puzzle;
     if (replaying && start != recording.start) {

@@ -4,6 +4,7 @@
 #include "app/options.h"
 #include "scenes/chapters.h"
 #include "scenes/start.h"
+#include "services/service_settings.h"
 
 int main(int argc, char** argv) {
     App::Options options;
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
     }
     // Bad content stops the game before any scene is built.
     if (auto error = Scenes::LoadGameContent()) {
+        std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+        return 3;
+    }
+    if (auto error = Services::LoadGameServiceSettings()) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
         return 3;
     }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/outside_services.h"
 
 #ifdef RINGFOLIO_HAS_FRONTEND
 #include "engine/data_dir.h"
@@ -46,6 +47,7 @@ int RunWindow(const Options& options) {
                 options.dataDir.empty() ? Engine::DefaultDataDirectory()
                                         : std::filesystem::path(options.dataDir)));
         }
+        InstallOutsideServices(runtime);
         if (options.demo) {
             Scenes::RegisterContent(runtime);
             Scenes::RegisterAll(runtime);

@@ -6,6 +6,7 @@
 #include "progress/economy_manager.h"
 #include "scenes/chapters.h"
 #include "scenes/scene_table.h"
+#include "scenes/services_ui.h"
 #include "scenes/widgets.h"
 
 namespace Scenes {
@@ -99,10 +100,12 @@ void BuildMenuScene(Engine::Scene& scene) {
         .AddListener([&manager] {
             if (manager.tutorialScreen) manager.tutorialScreen->SetActive(true);
         });
+    AddMainScreenServices(mainScreen, wallet);
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
     WalletBar(shopScreen, wallet);
+    BuildShop(shopScreen, wallet);
     manager.shopScreen = shopScreen;
     manager.settingsScreen = TitledScreen(canvas, "SettingsScreen", "Settings", manager);
     for (const ChapterData& chapter : content.chapters) {
