@@ -1,9 +1,10 @@
 # Thin wrapper over the CMake presets; see README.md.
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test asan bench release fuzz clean format
+.PHONY: all deps build run test asan bench release install package fuzz clean format
 
 all: build
 
@@ -14,10 +15,11 @@ build: deps
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
+# Builds only the game, then starts it.
 run: deps
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS)
-	@scripts/run.sh build/release/src/app/ringfolio $(RUN_ARGS)
+	@cmake --build --preset release -j $(JOBS) --target ringfolio
+	@scripts/run.sh build/release/bin/ringfolio $(RUN_ARGS)
 
 test: build
 	@ctest --preset dev -j $(JOBS)
@@ -30,19 +32,27 @@ asan: deps
 bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
-	@build/bench/bench/ringfolio_bench
+	@build/bench/bin/ringfolio_bench
 
 # libFuzzer over the automation driver for FUZZ_SECONDS (needs clang).
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS) --target automation_fuzz
 	@mkdir -p build/fuzz/corpus build/fuzz/artifacts
-	@build/fuzz/fuzz/automation_fuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/automation.dict \
+	@build/fuzz/bin/automation_fuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/automation.dict \
 		-artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus/automation
 
 release: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
+
+# make install PREFIX=/opt/ringfolio (default /usr/local; DESTDIR works too).
+install: release
+	@cmake --install build/release --prefix $(PREFIX)
+
+# A Debian package in build/release/package/.
+package: release
+	@cd build/release && cpack -G DEB >/dev/null && ls package/*.deb
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

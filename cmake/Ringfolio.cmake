@@ -26,6 +26,7 @@ function(ringfolio_test name dir)
     return()
   endif()
   add_executable(${name} ${sources})
+  add_dependencies(${name} ringfolio_content)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock ringfolio_warnings)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")

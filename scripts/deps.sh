@@ -13,7 +13,8 @@ frontend_packages=(
   libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev fonts-dejavu-core
   libegl-dev libegl1-mesa-dev libgl1-mesa-dri xvfb xauth
 )
-ci_packages=(clang libclang-rt-dev)
+# CI also checks the package: its metadata, its dependencies, the installed game.
+ci_packages=(clang libclang-rt-dev appstream desktop-file-utils dpkg-dev)
 
 want=("${build_packages[@]}" "${frontend_packages[@]}")
 if [[ "${1:-build}" == ci ]]; then

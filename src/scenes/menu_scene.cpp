@@ -35,7 +35,9 @@ GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std:
                          MenuManagerPuzzle& manager) {
     GameObject& screen = Widgets::Screen(canvas, name);
     Widgets::Label(screen, "Title", title, kTitle, 96);
-    Widgets::TextButton(screen, "BackButton", "Back", kBack).AddListener([&manager] {
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
+    back.respondsToBack = true;
+    back.AddListener([&manager] {
         manager.Back();
     });
     return screen;
