@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content_dir.h"
+
 namespace Services {
 
 namespace {
@@ -200,7 +202,7 @@ ServiceSettingsResult LoadServiceSettings(const std::filesystem::path& file) {
 }
 
 std::filesystem::path DefaultServiceSettingsFile() {
-    return std::filesystem::path(RINGFOLIO_ASSETS_DIR) / "services.json";
+    return Engine::ContentFile("services.json");
 }
 
 std::optional<std::string> LoadGameServiceSettings(const std::filesystem::path& file) {
