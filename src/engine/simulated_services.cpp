@@ -210,8 +210,9 @@ void SimulatedAds::BuildOverlay() {
     Video& video = *showing_;
     GameObject& root = SheetCanvas(runtime_, "AdOverlay", {0.04f, 0.04f, 0.06f, 1});
     video.overlay = root;
-    Caption(root, "Badge", video.placement ? "Ad · second network · test" : "Ad · test video",
-            {40, 50, 560, 90}, 44, {0.75f, 0.76f, 0.8f, 1});
+    Caption(root, "Badge", video.placement ? "Ad · test placement" : "Ad · test video",
+            {50, 50, 500, 90}, 44, {0.75f, 0.76f, 0.8f, 1})
+        .alignment = Text::Align::Left;
     GameObject& picture = Panel(root, "Picture", {90, 520, 900, 560},
                                 video.placement ? Color{0.55f, 0.25f, 0.6f, 1}
                                                 : Color{0.1f, 0.55f, 0.55f, 1});
@@ -239,7 +240,11 @@ void SimulatedAds::BuildOverlay() {
             .SetActive(false);
     } else {
         SheetButton(root, "CloseButton", "Close (no reward)", {560, 40, 480, 110}, buttonColor,
-                    kWhite, act(ViewerAction::Close));
+                    kWhite, act(ViewerAction::Close))
+            .GetGameObject()
+            .Find("Label")
+            ->GetComponent<Text>()
+            ->fontSize = 44;
     }
     RefreshOverlay();
 }
@@ -534,7 +539,7 @@ void SimulatedStore::BuildSheet(const StoreProduct& product) {
     GameObject& sheet = Panel(root, "Sheet", {0, 1060, 1080, 860}, {0.98f, 0.98f, 0.97f, 1});
     Caption(sheet, "StoreName", "Test Store", {60, 40, 960, 70}, 44, kGrey);
     Caption(sheet, "ProductTitle", product.title, {60, 140, 960, 110}, 76, kInk);
-    Caption(sheet, "Description", "Consumable · simulated purchase, nothing is charged",
+    Caption(sheet, "Description", "Simulated purchase · nothing is charged",
             {60, 260, 960, 70}, 38, kGrey);
     Caption(sheet, "Price", product.price, {60, 350, 960, 100}, 68, {0.1f, 0.5f, 0.25f, 1});
     const std::weak_ptr<SimulatedStore> self = weak_from_this();

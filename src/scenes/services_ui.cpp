@@ -41,7 +41,7 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
     object.GetComponent<Engine::Image>()->color = color;
     GameObject& label = *object.Find("Label");
     label.GetComponent<Engine::UIRect>()->rect = {0, 10, rect.width, rect.height * 0.55f};
-    label.GetComponent<Engine::Text>()->fontSize = 50;
+    label.GetComponent<Engine::Text>()->fontSize = 46;
     Widgets::Label(object, "Detail", detail, {0, rect.height * 0.55f, rect.width, rect.height * 0.4f},
                    40)
         .color = {1, 1, 1, 0.9f};
@@ -78,13 +78,13 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
 void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     const Services::ServiceSettings& settings = Services::GameServiceSettings();
 
-    Section(shopScreen, "TokensSection", "Tokens", 430);
+    Section(shopScreen, "TokensSection", "Tokens", 440);
     for (size_t i = 0; i < std::size(kTokenOffers); ++i) {
         const TokenOffer& offer = kTokenOffers[i];
         Engine::Button& button = OfferButton(
             shopScreen, "TokenOffer", std::to_string(offer.amountTokens) + " tokens",
             std::to_string(offer.costTokens) + " money",
-            {45 + static_cast<float>(i) * 340, 510, 310, 150}, kOfferColor);
+            {45 + static_cast<float>(i) * 340, 520, 310, 170}, kOfferColor);
         auto& shop = button.GetGameObject().AddComponent<ShopManager>();
         shop.amountTokens = offer.amountTokens;
         shop.costTokens = offer.costTokens;
@@ -100,14 +100,14 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     store.AddComponent<Engine::PurchaseListener>().onPurchaseComplete =
         [&iap](const Engine::Product* product) { iap.OnPurchaseComplete(product); };
 
-    Section(shopScreen, "CoinsSection", "Coin packs", 690);
+    Section(shopScreen, "CoinsSection", "Coin packs", 740);
     for (size_t i = 0; i < std::size(kCoinPacks); ++i) {
         const Services::StoreProductSetting* product = settings.FindProduct(kCoinPacks[i]);
         const float x = 45 + static_cast<float>(i % 3) * 340;
-        const float y = 770 + static_cast<float>(i / 3) * 170;
+        const float y = 820 + static_cast<float>(i / 3) * 190;
         Engine::Button& button =
             OfferButton(shopScreen, "CoinPack", product ? product->title : kCoinPacks[i],
-                        product ? product->price : "", {x, y, 310, 150}, kPackColor);
+                        product ? product->price : "", {x, y, 310, 170}, kPackColor);
         auto& purchase = button.GetGameObject().AddComponent<Engine::PurchaseButton>();
         purchase.productId = kCoinPacks[i];
         purchase.onPurchaseComplete = [&iap](const Engine::Product* bought) {
@@ -115,16 +115,16 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
         };
     }
 
-    Section(shopScreen, "VideoSection", "Free money", 1130);
+    Section(shopScreen, "VideoSection", "Free money", 1240);
     Engine::Button& older = OfferButton(shopScreen, "VideoOffer", "▶ Watch a video", "+100 money",
-                                        {45, 1210, 480, 150}, kVideoColor);
+                                        {45, 1320, 480, 170}, kVideoColor);
     auto& adMob = older.GetGameObject().AddComponent<Kelvaro::AdMobManager>();
     adMob.economyManager = wallet;
     adMob.btnReward = older;
     older.AddListener([&adMob] { adMob.OnGetMorePointsClicked(); });
 
     Engine::Button& second = OfferButton(shopScreen, "SecondNetworkOffer", "▶ Another video",
-                                         "+100 money", {555, 1210, 480, 150}, kVideoColor);
+                                         "+100 money", {555, 1320, 480, 170}, kVideoColor);
     auto& network = second.GetGameObject().AddComponent<Kelvaro::AdsManager>();
     network.economyManager = wallet;
     second.AddListener([&network] { network.ShowRewardedAd(); });
