@@ -149,8 +149,12 @@ TEST(ServicesSession, TheShopsVideoOffersPayOrLog) {
     game.Send({{"cmd", "adviewer"}, {"action", "watch"}});
     game.Send({{"cmd", "frames"}, {"n", 3}});
     EXPECT_EQ(game.Pref("money"), 3100);
-    const Json button = game.Send({{"cmd", "object"}, {"path", "Canvas/ShopScreen/VideoOffer"}});
-    EXPECT_EQ(button["object"]["components"][2]["fields"]["interactable"], true);
+    const Json offer = game.Send({{"cmd", "object"}, {"path", "Canvas/ShopScreen/VideoOffer"}});
+    bool interactable = false;
+    for (const Json& component : offer["object"]["components"]) {
+        if (component["kind"] == "Button") interactable = component["fields"]["interactable"];
+    }
+    EXPECT_TRUE(interactable);
 
     const Json wrong = game.session.Send(R"({"cmd":"adviewer","action":"watch"})");
     EXPECT_EQ(wrong, Json::parse(R"({"ok":false,"error":"no video is showing"})"));
