@@ -89,8 +89,8 @@ TEST(ServiceEvent, HandlersOfADestroyedOwnerNeverRun) {
 }
 
 TEST(DeliveryQueue, RunsAtItsPointOfTheFrameAndNeverInsideThePost) {
+    std::vector<std::string> journal;  // outlives the scene's last hooks
     HeadlessRunner runner;
-    std::vector<std::string> journal;
     EngineTest::LoadScene(runner, [&](Engine::Scene& scene) {
         auto& recorder = scene.CreateObject("R").AddComponent<EngineTest::Recorder>(&journal, "r");
         recorder.onFrame = [&](EngineTest::Recorder&) {
