@@ -102,6 +102,9 @@ void BuildMenuScene(Engine::Scene& scene) {
         .AddListener([&manager] {
             if (manager.tutorialScreen) manager.tutorialScreen->SetActive(true);
         });
+    // The older classic mode has a level menu of its own.
+    Widgets::TextButton(mainScreen, "ClassicButton", "Classic", {800, 1790, 240, 100})
+        .AddListener([&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); });
     AddMainScreenServices(mainScreen, wallet);
     manager.mainScreen = mainScreen;
 
