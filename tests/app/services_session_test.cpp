@@ -2,6 +2,9 @@
 // headless executable by taps on what the screen shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "headless_session.h"
@@ -210,4 +213,25 @@ TEST(ServicesSession, ARecordedSessionWithServicesReplaysToTheSameState) {
     Game replay({"--replay", dir / "session.rec"});
     replay.Send({{"cmd", "frames"}, {"n", frames}});
     EXPECT_EQ(replay.Send({{"cmd", "hash"}})["hash"], hash);
+}
+
+TEST(ServicesSession, ABadIdentifierStopsTheGameNamingTheSetting) {
+    TempDir content;
+    const std::filesystem::path shipped =
+        std::filesystem::path(RINGFOLIO_EXE).parent_path().parent_path() / "share" / "ringfolio";
+    std::filesystem::copy_file(shipped / "chapters.json", content.Path() / "chapters.json");
+    std::string settings = AppTest::ReadFile((shipped / "services.json").string());
+    const std::string good = "\"videoNetworkGameId\": \"0000000\"";
+    ASSERT_NE(settings.find(good), std::string::npos);
+    settings.replace(settings.find(good), good.size(), "\"videoNetworkGameId\": \"123456\"");
+    std::ofstream(content / "services.json") << settings;
+
+    setenv("RINGFOLIO_CONTENT_DIR", content.Path().c_str(), 1);
+    std::string err;
+    const int status = AppTest::Run({"--headless"}, "", nullptr, &err);
+    unsetenv("RINGFOLIO_CONTENT_DIR");
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(err.find("ads.videoNetworkGameId must be a 7-digit number in text form, not \"123456\""),
+              std::string::npos)
+        << err;
 }
