@@ -58,7 +58,8 @@ Engine::Text& Section(GameObject& parent, const std::string& name, const std::st
 
 void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wallet) {
     const Services::ServiceSettings& settings = Services::GameServiceSettings();
-    mainScreen.AddChild("AdsStartup").AddComponent<MobAdsInitialize>();
+    // At the root, so the SDK starts with the scene whichever screen opens first.
+    mainScreen.GetScene().CreateObject("AdsStartup").AddComponent<MobAdsInitialize>();
 
     Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "▶ Video  +100",
                                                 {40, 24, 460, 96});
