@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
         std::fputs(App::VersionText().c_str(), stdout);
         return 0;
     }
+    if (options.events) return App::PrintEvents(options);
     if (options.help) {
         std::fputs(App::Usage().c_str(), stdout);
         return 0;

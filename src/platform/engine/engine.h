@@ -175,6 +175,7 @@ public:
     AudioMixer mixer;
     QualitySettings quality;
     AssetLibrary assets;
+    AnimationLibrary animations;
     CanvasScaler canvas;
 
     // --- Store ---
