@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
         return 3;
     }
+    if (options.analyse) return App::RunAnalysis(options);
     if (auto error = Services::LoadGameServiceSettings()) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
         return 3;

@@ -1,6 +1,7 @@
 #pragma once
 // Command-line options of the ringfolio executable.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,9 @@ struct Options {
     bool help = false;
     bool events = false;  // print the analytics outbox and exit
     bool version = false;
+    bool analyse = false;           // --analyse: solve every shipped difficulty step
+    int analyseDeals = 10;          // --deals N
+    std::size_t analyseStateLimit = 2'000'000;
 };
 
 // The data folder the options name, or the user's.
@@ -49,5 +53,6 @@ int RunHeadless(const Options& options);
 // --events: the analytics outbox as JSON lines.
 int PrintEvents(const Options& options);
 int RunWindow(const Options& options);
+int RunAnalysis(const Options& options);
 
 }  // namespace App
