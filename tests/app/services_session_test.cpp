@@ -8,6 +8,7 @@
 #include <string>
 
 #include "headless_session.h"
+#include "level_play.h"
 
 using AppTest::Json;
 using AppTest::Session;
@@ -234,4 +235,28 @@ TEST(ServicesSession, ABadIdentifierStopsTheGameNamingTheSetting) {
     EXPECT_NE(err.find("ads.videoNetworkGameId must be a 7-digit number in text form, not \"123456\""),
               std::string::npos)
         << err;
+}
+
+TEST(ServicesSession, TheBonusVideoOnAWinScreenDoublesWhatTheSaveStores) {
+    Game game({"--seed", "7", "--puzzle",
+               "columns=3,colors=1,mechanics=1,angle=90,chapter=Dogs,level=0,money=1"});
+    game.Send({{"cmd", "setpref"}, {"key", "money"}, {"int", 1000}});
+    game.Send({{"cmd", "setpref"}, {"key", "tokens"}, {"int", 5}});
+    game.Send({{"cmd", "adload"}, {"outcome", "succeed"}});
+    ASSERT_TRUE(AppTest::PlayToThreeStars(game.session, "EasyBoard"));
+    game.Seconds(5);
+    const std::string card = "WinCanvas/WinScreen/Card/";
+    EXPECT_EQ(game.Text(card + "MoneyRow/Amount"), "70");
+    EXPECT_EQ(game.Text(card + "TokensRow/Amount"), "2");
+    game.Tap(card + "BonusButton");
+    ASSERT_TRUE(game.Active("AdOverlay"));
+    game.Seconds(5.1);
+    game.Tap("AdOverlay/CloseButton");
+    game.Seconds(4);
+    EXPECT_EQ(game.Text(card + "MoneyRow/Amount"), "140");
+    EXPECT_EQ(game.Text(card + "TokensRow/Amount"), "3");
+    game.Tap(card + "SaveButton");
+    game.Send({{"cmd", "frames"}, {"n", 3}});
+    EXPECT_EQ(game.Pref("money"), 1140);
+    EXPECT_EQ(game.Pref("tokens"), 8);
 }
