@@ -215,6 +215,7 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     Engine::Button& bonus =
         Widgets::TextButton(card, "BonusButton", "▶ Watch a video: double", {100, 770, 700, 120});
     bonus.GetGameObject().GetComponent<Engine::Image>()->color = kBonusButton;
+    bonus.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
     bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
     finish.btnReward = bonus;
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
