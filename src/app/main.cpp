@@ -6,6 +6,7 @@
 #include "scenes/music.h"
 #include "scenes/pages.h"
 #include "scenes/start.h"
+#include "services/service_settings.h"
 
 int main(int argc, char** argv) {
     App::Options options;
@@ -39,5 +40,9 @@ int main(int argc, char** argv) {
         }
     }
     if (options.analyse) return App::RunAnalysis(options);
+    if (auto error = Services::LoadGameServiceSettings()) {
+        std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+        return 3;
+    }
     return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/outside_services.h"
 
 #ifdef RINGFOLIO_HAS_FRONTEND
 #include <fstream>
@@ -88,6 +89,7 @@ int RunWindow(const Options& options) {
             // --quality holds for this run only, unless the player changes it.
             Engine::KeepQualityLevel(runtime, DataDirectory(options), options.quality >= 0);
         }
+        InstallOutsideServices(runtime);
         if (options.demo) {
             Scenes::RegisterContent(runtime);
             Scenes::RegisterAll(runtime);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/memory_store.h"
+#include "engine/simulated_services.h"
 #include "engine/ui_system.h"
 #include "platform/engine/engine.h"
 
@@ -122,11 +123,16 @@ Runtime::Runtime()
     quality.levels = {MakeRenderSettings("Low", 0, 0.75f), MakeRenderSettings("Medium", 2, 1.0f),
                       MakeRenderSettings("High", 4, 1.0f)};
     quality.SetLevel(quality.Level());
+    SimulatedServiceOptions instant;
+    instant.onScreen = false;
+    instant.loadSeconds = 0;
+    InstallSimulatedServices(*this, std::move(instant));
 }
 
 Runtime::~Runtime() {
     if (scene_) scene_->Unload();
     scene_.reset();
+    deliveries_.Clear();
 }
 
 void Runtime::SetStore(std::unique_ptr<PreferencesStore> store) { store_ = std::move(store); }
@@ -299,20 +305,24 @@ void Runtime::RunFrame(double deltaSeconds) {
         ui_->Handle(event);
     }
 
-    // 5. Frame hooks, 6. timed sequences, 7. late-frame hooks.
+    // 5. Outside services: ad events, purchase completions, sign-in
+    // results and every other callback posted since the last frame.
+    deliveries_.RunDue(time.unscaledTime);
+
+    // 6. Frame hooks, 7. timed sequences, 8. late-frame hooks.
     scene_->RunPendingStarts();
     scene_->RunFrameHooks();
     scene_->RunSequences(time.time, time.frameCount);
     scene_->RunLateFrameHooks();
 
-    // 8. Sound follows the mixer and the sources' mute flags.
+    // 9. Sound follows the mixer and the sources' mute flags.
     SyncAudio();
 
-    // 9. Destruction requested during the frame, 10. a pending scene switch.
+    // 10. Destruction requested during the frame, 11. a pending scene switch.
     scene_->RunDestruction();
     ApplyPendingLoad();
 
-    // 11. Everything written during the frame becomes durable together.
+    // 12. Everything written during the frame becomes durable together.
     store_->Commit();
     inFrame_ = false;
 }

@@ -15,6 +15,7 @@
 #include "scenes/pictures.h"
 #include "scenes/scene_table.h"
 #include "scenes/settings_screen.h"
+#include "scenes/services_ui.h"
 #include "scenes/sprites.h"
 #include "scenes/tutorial_screen.h"
 #include "scenes/widgets.h"
@@ -303,10 +304,12 @@ void BuildMenuScene(Engine::Scene& scene) {
     // The older classic mode has a level menu of its own.
     Widgets::TextButton(mainScreen, "ClassicButton", "Classic", {800, 1790, 240, 100})
         .AddListener([&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); });
+    AddMainScreenServices(mainScreen, wallet);
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
     WalletBar(shopScreen, wallet);
+    BuildShop(shopScreen, wallet);
     manager.shopScreen = shopScreen;
     manager.settingsScreen = BuildSettingsScreen(canvas, manager);
     std::vector<Kelvaro::LevelManager*> levelManagers;

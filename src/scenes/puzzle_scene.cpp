@@ -20,6 +20,7 @@
 #include "scenes/music.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
+#include "services/service_settings.h"
 
 namespace Scenes {
 
@@ -134,6 +135,7 @@ constexpr Color kGold{0.98f, 0.74f, 0.1f, 1};
 constexpr Color kEmptyStar{0.84f, 0.81f, 0.75f, 1};
 constexpr Color kTokenColor{0.0f, 0.62f, 0.55f, 1};
 constexpr Color kSecondaryButton{0.38f, 0.40f, 0.46f, 1};
+constexpr Color kBonusButton{0.2f, 0.55f, 0.35f, 1};
 
 Engine::Text& Glyph(GameObject& parent, const std::string& name, const char* glyph,
                     Engine::Rect rect, float size, Color color) {
@@ -225,13 +227,21 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
         board.sprays.emplace_back(&token.GetGameObject());
     }
 
-    Widgets::TextButton(card, "SaveButton", "Continue", {100, 830, 700, 150})
+    // The bonus video doubles the money and adds a token.
+    Engine::Button& bonus =
+        Widgets::TextButton(card, "BonusButton", "▶ Watch a video: double", {100, 770, 700, 120});
+    bonus.GetGameObject().GetComponent<Engine::Image>()->color = kBonusButton;
+    bonus.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+    bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
+    finish.btnReward = bonus;
+    finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
+    Widgets::TextButton(card, "SaveButton", "Continue", {100, 910, 700, 130})
         .AddListener([&finish] { finish.SaveAndLoad(); });
     Engine::Button& restart =
-        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1020, 335, 130});
+        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1060, 335, 120});
     restart.AddListener([&finish] { finish.RestartLevel(); });
     restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
-    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1020, 335, 130});
+    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1060, 335, 120});
     back.AddListener([&finish] { finish.ButtonBack(); });
     back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
 }
