@@ -2,7 +2,7 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -107,7 +107,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         }
         result->window_ = window;
         result->context_ = context;
-        result->gles_ = !epoxy_is_desktop_gl();
+        result->gles_ = !IsDesktopGl();
         break;
     }
     if (!result->window_) {
