@@ -131,7 +131,7 @@ if ! stamp sdl2; then
     sdl_sources+=("$dir"/src/$folder/*.c)
   done
   printf '%s\n' "${sdl_sources[@]}" | xargs -P "$jobs" -I{} sh -c \
-    'out="$1/$(echo "$2" | sed "s|.*/src/||; s|/|_|g").o"; emcc -Os -I"$3/include" -Wno-everything -c "$2" -o "$out"' \
+    'out="$1/sdl_$(echo "$2" | sed "s|.*/src/||; s|/|_|g").o"; emcc -Os -I"$3/include" -Wno-everything -c "$2" -o "$out"' \
     _ "$build" {} "$dir"
   emar rcs "$prefix/lib/libSDL2.a" "$build"/*.o
   mkdir -p "$prefix/include/SDL2"

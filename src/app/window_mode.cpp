@@ -7,6 +7,7 @@
 #include "engine/data_dir.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
+#include "frontend/web_page.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
@@ -41,11 +42,16 @@ int RunWindow(const Options& options) {
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {
         runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.
+#ifdef __EMSCRIPTEN__
+        (void)play;  // the page always plays
+        runtime.SetStore(Frontend::WebPage::OpenStore(runtime));
+#else
         if (play || !options.dataDir.empty()) {
             runtime.SetStore(Engine::OpenPreferencesStore(
                 options.dataDir.empty() ? Engine::DefaultDataDirectory()
                                         : std::filesystem::path(options.dataDir)));
         }
+#endif
         if (options.demo) {
             Scenes::RegisterContent(runtime);
             Scenes::RegisterAll(runtime);

@@ -32,7 +32,7 @@ void HeadlessRunner::Tap(const Vec2& screenPoint) {
     runtime.RunFrame(kFrameSeconds);
 }
 
-std::optional<Vec2> HeadlessRunner::ScreenPointOf(const GameObject& object) const {
+std::optional<Vec2> ScreenPointOf(const Runtime& runtime, const GameObject& object) {
     if (auto* rect = object.GetComponent<UIRect>()) {
         return runtime.canvas.CanvasToScreen(rect->CanvasRect().Center());
     }
@@ -43,6 +43,10 @@ std::optional<Vec2> HeadlessRunner::ScreenPointOf(const GameObject& object) cons
         if (screen.z > 0) return Vec2(screen.x, screen.y);
     }
     return std::nullopt;
+}
+
+std::optional<Vec2> HeadlessRunner::ScreenPointOf(const GameObject& object) const {
+    return Engine::ScreenPointOf(runtime, object);
 }
 
 bool HeadlessRunner::Tap(const GameObject& object) {

@@ -9,6 +9,11 @@
 
 namespace Engine {
 
+// Screen point (pixels) of the object's UI rect centre, or else of its
+// collider centre as the main camera sees it; none when it has neither or
+// the collider is behind the camera.
+std::optional<Vec2> ScreenPointOf(const Runtime& runtime, const GameObject& object);
+
 class HeadlessRunner {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;

@@ -294,6 +294,7 @@ bool SqlitePreferencesStore::WriteQueued() {
     if (rc == SQLITE_DONE) {
         if (failing_) log_(false, "Preferences store: " + path_.string() + ": saving again");
         failing_ = false;
+        ++savedCommits_;
         return true;
     }
 

@@ -48,6 +48,9 @@ public:
     // False when the file could not be used and values live in memory only.
     bool IsPersistent() const { return db_ != nullptr; }
     const std::filesystem::path& Path() const { return path_; }
+    // How many commits have reached the file, so a host that must copy the
+    // file elsewhere (the browser's IndexedDB) knows when to.
+    int SavedCommits() const { return savedCommits_; }
 
 private:
     struct Problem;
@@ -76,6 +79,7 @@ private:
     std::map<std::string, float, std::less<>> queuedFloats_;
     // Set while commits fail, so a full disk logs once rather than every frame.
     bool failing_ = false;
+    int savedCommits_ = 0;
 };
 
 }  // namespace Engine

@@ -137,6 +137,10 @@ void Window::DrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
+void Window::Resize(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+}
+
 void Window::Swap() {
     SDL_GL_SwapWindow(window_);
 }
