@@ -22,12 +22,12 @@ function(ringfolio_web_page target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     # Debian's 3.1.6 has no htmlmin; SDL's audio calls these without declaring them.
     -sMINIFY_HTML=0 "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library_funcs.json"
-    "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query]" "-sEXPORTED_RUNTIME_METHODS=[ccall]"
+    "-sEXPORTED_RUNTIME_METHODS=[ccall]"
     -lidbfs.js --pre-js "${web}/page.js" --shell-file "${web}/shell.html")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/page.js;${web}/shell.html")
   if(NOT arg_EMPTY)
     add_dependencies(${target} ringfolio_web_font)
-    target_link_options(${target} PRIVATE
+    target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query]"
       "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
       "SHELL:--preload-file ${RINGFOLIO_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
   endif()

@@ -1,0 +1,22 @@
+import { chromium } from "playwright-core";
+import http from "node:http";
+import fs from "node:fs";
+import path from "node:path";
+const root = process.argv[2];
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
+const server = http.createServer((req, res) => {
+  const file = path.join(root, decodeURIComponent(new URL(req.url, "http://x").pathname));
+  fs.readFile(file, (err, body) => { if (err) { res.writeHead(404); res.end(); return; } res.writeHead(200, { "content-type": types[path.extname(file)] || "application/octet-stream" }); res.end(body); });
+}).listen(0, "127.0.0.1");
+await new Promise(r => server.on("listening", r));
+const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"] });
+const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+const page = await context.newPage();
+page.on("console", m => console.log("console:", m.type(), m.text()));
+page.on("pageerror", e => console.log("pageerror:", e.message));
+await page.goto(`http://127.0.0.1:${server.address().port}/ringfolio.html${process.argv[3] || ""}`);
+await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 20000 }).catch(e => console.log("no first frame"));
+await page.waitForTimeout(1500);
+console.log(await page.evaluate(() => JSON.stringify({ ff: window.ringfolioFirstFrame, w: Module.canvas.width, h: Module.canvas.height })));
+await page.screenshot({ path: "/tmp/web-probe.png" });
+await browser.close(); server.close();
