@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, or says how to.
-# Usage: scripts/deps.sh [build|run|ci]
+# Usage: scripts/deps.sh [build|run|web|ci]
 set -euo pipefail
 
 build_packages=(
@@ -13,11 +13,20 @@ frontend_packages=(
   libsdl2-dev libepoxy-dev libfreetype-dev libpng-dev fonts-dejavu-core
   libegl-dev libegl1-mesa-dev libgl1-mesa-dri xvfb xauth
 )
-ci_packages=(clang libclang-rt-dev)
+# The browser build: the toolchain, what fetches and unpacks source
+# packages, tcl for SQLite's amalgamation, the font subsetter, and the
+# browser its playthrough runs in.
+web_packages=(emscripten dpkg-dev tcl fonttools fonts-dejavu-core chromium)
+ci_packages=(clang libclang-rt-dev "${web_packages[@]}")
 
 want=("${build_packages[@]}" "${frontend_packages[@]}")
-if [[ "${1:-build}" == ci ]]; then
-  want+=("${ci_packages[@]}")
+case "${1:-build}" in
+  ci) want+=("${ci_packages[@]}") ;;
+  web) want+=("${web_packages[@]}") ;;
+esac
+# npm comes with some node builds; Debian's own node needs its npm package.
+if [[ "${1:-build}" == ci || "${1:-build}" == web ]] && ! command -v npm >/dev/null; then
+  want+=(npm)
 fi
 
 missing=()

@@ -31,22 +31,46 @@ bool menuShown = false;
 
 using Json = nlohmann::json;
 
+// Where a person would press the object: normalised screen point, if any.
+Json Place(Engine::Runtime& runtime, const Engine::GameObject& object) {
+    Json place = {{"path", object.Path()}, {"active", object.ActiveInHierarchy()}};
+    const Engine::Vec3 position = object.GetTransform().Position();
+    place["position"] = {position.x, position.y, position.z};
+    if (auto point = Engine::ScreenPointOf(runtime, object)) {
+        const Engine::Vec2 screen = runtime.ScreenSize();
+        place["x"] = point->x / screen.x;
+        place["y"] = point->y / screen.y;
+    }
+    return place;
+}
+
 Json Locate(Engine::Runtime& runtime, const std::string& path) {
     Engine::GameObject* object = runtime.CurrentScene().Find(path);
     if (object == nullptr) return {{"ok", false}, {"error", "no object '" + path + "'"}};
-    Json response = {{"ok", true}, {"active", object->ActiveInHierarchy()}};
-    if (auto point = Engine::ScreenPointOf(runtime, *object)) {
-        const Engine::Vec2 screen = runtime.ScreenSize();
-        response["x"] = point->x / screen.x;
-        response["y"] = point->y / screen.y;
-    }
+    Json response = Place(runtime, *object);
+    response["ok"] = true;
     return response;
+}
+
+Json Find(Engine::Runtime& runtime, const std::string& kind) {
+    Json objects = Json::array();
+    runtime.CurrentScene().ForEachObject([&](Engine::GameObject& object) {
+        if (!object.IsAlive()) return;
+        for (const auto& component : object.Components()) {
+            if (component->IsAlive() && kind == component->Kind()) {
+                objects.push_back(Place(runtime, object));
+                return;
+            }
+        }
+    });
+    return {{"ok", true}, {"objects", objects}};
 }
 
 Json Answer(Engine::Runtime& runtime, const Json& query) {
     const std::string cmd = query.value("cmd", "");
     if (cmd == "scene") return {{"ok", true}, {"scene", runtime.CurrentScene().Index()}};
     if (cmd == "locate") return Locate(runtime, query.value("path", ""));
+    if (cmd == "find") return Find(runtime, query.value("kind", ""));
     if (cmd == "prefs") {
         Json prefs = Json::object();
         for (const auto& entry : runtime.Prefs().Entries()) {
