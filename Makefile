@@ -1,11 +1,12 @@
 # Thin wrapper over the CMake presets; see README.md.
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
 WEB_PORT ?= 8080
 
-.PHONY: all deps build run test asan bench release fuzz clean format \
+.PHONY: all deps build run test asan bench release install package fuzz clean format \
 	web-deps web web-serve web-node-test web-test
 
 all: build
@@ -17,10 +18,11 @@ build: deps
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
+# Builds only the game, then starts it.
 run: deps
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS)
-	@scripts/run.sh build/release/src/app/ringfolio $(RUN_ARGS)
+	@cmake --build --preset release -j $(JOBS) --target ringfolio
+	@scripts/run.sh build/release/bin/ringfolio $(RUN_ARGS)
 
 test: build
 	@ctest --preset dev -j $(JOBS)
@@ -33,22 +35,30 @@ asan: deps
 bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
-	@build/bench/bench/ringfolio_bench
+	@build/bench/bin/ringfolio_bench
 
 # libFuzzer over the automation driver for FUZZ_SECONDS (needs clang).
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS) --target automation_fuzz
 	@mkdir -p build/fuzz/corpus build/fuzz/artifacts
-	@build/fuzz/fuzz/automation_fuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/automation.dict \
+	@build/fuzz/bin/automation_fuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/automation.dict \
 		-artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus/automation
 
 release: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
+# make install PREFIX=/opt/ringfolio (default /usr/local; DESTDIR works too).
+install: release
+	@cmake --install build/release --prefix $(PREFIX)
+
+# A Debian package in build/release/package/.
+package: release
+	@cd build/release && cpack -G DEB >/dev/null && ls package/*.deb
+
 # The browser build (Emscripten): libraries from Debian's source packages,
-# then the page in build/web/src/app.
+# then the page in build/web/bin.
 web-deps:
 	@scripts/deps.sh web
 	@JOBS=$(JOBS) scripts/web-deps.sh
@@ -59,7 +69,7 @@ web: web-deps
 
 web-serve: web
 	@echo "Serving the page on http://127.0.0.1:$(WEB_PORT)/ringfolio.html"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/src/app
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/bin
 
 # The unit tests compiled to wasm, under node.
 web-node-test: web-deps
@@ -70,7 +80,7 @@ web-node-test: web-deps
 # The page played in headless Chromium by touch (playwright-core, no browser download).
 web-test: web
 	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
-	@node web/test/playthrough.mjs build/web/src/app build/web/shots
+	@node web/test/playthrough.mjs build/web/bin build/web/shots
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

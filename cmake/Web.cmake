@@ -42,6 +42,8 @@ add_link_options(-fexceptions)
 # clang 14 still offers coroutines as the experimental TS; say so once.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
-# Tests under node: the host's files (for assets and temporary folders) and
-# room to grow.
-set(RINGFOLIO_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+# Tests under node: the host's files (for content and temporary folders),
+# its environment, and room to grow. Node is not the game's executable, so
+# the tests are told where the content is.
+set(RINGFOLIO_NODE_LINK_OPTIONS -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  --pre-js "${PROJECT_SOURCE_DIR}/web/node_env.js")

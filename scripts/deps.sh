@@ -17,7 +17,9 @@ frontend_packages=(
 # packages, tcl for SQLite's amalgamation, the font subsetter, and the
 # browser its playthrough runs in.
 web_packages=(emscripten dpkg-dev tcl fonttools fonts-dejavu-core chromium)
-ci_packages=(clang libclang-rt-dev "${web_packages[@]}")
+# CI also checks the package (its metadata, its dependencies, the installed
+# game) and builds the web page.
+ci_packages=(clang libclang-rt-dev appstream desktop-file-utils dpkg-dev "${web_packages[@]}")
 
 want=("${build_packages[@]}" "${frontend_packages[@]}")
 case "${1:-build}" in

@@ -1,5 +1,5 @@
 # ringfolio_web_page(TARGET [EMPTY]): links TARGET as a page in web/shell.html.
-# The game's page carries the assets and the font; EMPTY makes the bare SDL
+# The game's page carries the content and the font; EMPTY makes the bare SDL
 # page the game's start-up is compared with.
 
 find_program(RINGFOLIO_PYFTSUBSET pyftsubset REQUIRED)
@@ -26,9 +26,10 @@ function(ringfolio_web_page target)
     -lidbfs.js --pre-js "${web}/page.js" --shell-file "${web}/shell.html")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/page.js;${web}/shell.html")
   if(NOT arg_EMPTY)
-    add_dependencies(${target} ringfolio_web_font)
+    add_dependencies(${target} ringfolio_web_font ringfolio_content)
+    # The content goes where the game looks on any system (/usr/share/ringfolio).
     target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query]"
-      "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
+      "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio"
       "SHELL:--preload-file ${RINGFOLIO_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
   endif()
 endfunction()

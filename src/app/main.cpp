@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringfolio: %s\n\n%s", error->c_str(), App::Usage().c_str());
         return 2;
     }
+    if (options.version) {
+        std::fputs(App::VersionText().c_str(), stdout);
+        return 0;
+    }
     if (options.help) {
         std::fputs(App::Usage().c_str(), stdout);
         return 0;

@@ -6,6 +6,12 @@
 
 namespace App {
 
+namespace {
+// Below this the UI cannot be read; above it no screen exists.
+constexpr int kMinWindowSide = 160;
+constexpr int kMaxWindowSide = 16384;
+}  // namespace
+
 std::string Usage() {
     return "Usage: ringfolio [options]\n"
            "  --headless            run without a window, JSON commands on stdin (docs/automation.md)\n"
@@ -21,8 +27,15 @@ std::string Usage() {
            "  --gles                ask for an OpenGL ES 3.0 context first\n"
            "  --overlay             show the frame-time overlay from the start (F3 toggles it)\n"
            "  --quality N           start at quality level N (0 Low, 1 Medium, 2 High)\n"
-           "  --demo                show the front end's demo scene instead of the game\n";
+           "  --demo                show the front end's demo scene instead of the game\n"
+           "  --window WxH          open the window at this size (default 540x960)\n"
+           "  --fullscreen          fill the screen\n"
+           "  --version             print the version and exit\n"
+           "  --help                print this text and exit\n"
+           "Keys: Escape goes back (pauses a board), F3 frame times, Ctrl+Q quits.\n";
 }
+
+std::string VersionText() { return std::string("ringfolio ") + RINGFOLIO_VERSION + "\n"; }
 
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -65,6 +78,24 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             error = number(options.quality);
         } else if (arg == "--demo") {
             options.demo = true;
+        } else if (arg == "--window") {
+            std::string size;
+            error = value(size);
+            if (!error) {
+                const size_t x = size.find('x');
+                const bool parsed = x != std::string::npos &&
+                                    Engine::ParseNumber(size.substr(0, x), options.windowWidth) &&
+                                    Engine::ParseNumber(size.substr(x + 1), options.windowHeight);
+                if (!parsed || options.windowWidth < kMinWindowSide || options.windowHeight < kMinWindowSide ||
+                    options.windowWidth > kMaxWindowSide || options.windowHeight > kMaxWindowSide) {
+                    error = "--window needs WIDTHxHEIGHT, each " + std::to_string(kMinWindowSide) + " to " +
+                            std::to_string(kMaxWindowSide) + ", not '" + size + "'";
+                }
+            }
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -21,12 +21,17 @@ struct Options {
     bool overlay = false;  // start with the frame-time overlay shown
     int quality = -1;      // start at this quality level; -1 keeps the default
     bool demo = false;     // the front end's own demo scene instead of the game
+    int windowWidth = 0;   // --window WxH; 0 keeps the front end's portrait default
+    int windowHeight = 0;
+    bool fullscreen = false;
     bool help = false;
+    bool version = false;
 };
 
 // Fills `options` or returns a message saying what is wrong.
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options);
 std::string Usage();
+std::string VersionText();
 
 // The modes; each lives in its own file.
 int RunHeadless(const Options& options);

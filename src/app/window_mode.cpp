@@ -33,6 +33,9 @@ int RunWindow(const Options& options) {
     window.gles = options.gles;
     window.overlay = options.overlay;
     window.quality = options.quality;
+    window.width = options.windowWidth;
+    window.height = options.windowHeight;
+    window.fullscreen = options.fullscreen;
     const bool play = window.mode == Frontend::Options::Mode::Play;
     // The benchmark plays a full five-tower board unless told which.
     std::string puzzle = options.puzzle;

@@ -246,6 +246,16 @@ void Driver::RegisterBuiltins() {
         },
         never};
 
+    // The device's back action: Escape on a desktop, the back gesture on a phone.
+    commands_["back"] = {{},
+                         [this, &runtime](const Json&, Json& response) {
+                             if (!runtime.HasCurrentScene()) throw CommandError("no scene is loaded");
+                             runtime.QueueInput({InputEvent::Type::Back, Vec2(0)});
+                             AdvanceFrame();
+                             response["frame"] = FrameCount();
+                         },
+                         never};
+
     commands_["drag"] = {
         {"from", "to", "s"},
         [this, &runtime](const Json& command, Json& response) {

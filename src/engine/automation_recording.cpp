@@ -20,6 +20,8 @@ const char* InputName(InputEvent::Type type) {
             return "move";
         case InputEvent::Type::PointerUp:
             return "up";
+        case InputEvent::Type::Back:
+            return "back";
     }
     return "move";
 }
@@ -28,6 +30,7 @@ std::optional<InputEvent::Type> InputType(const std::string& name) {
     if (name == "down") return InputEvent::Type::PointerDown;
     if (name == "move") return InputEvent::Type::PointerMove;
     if (name == "up") return InputEvent::Type::PointerUp;
+    if (name == "back") return InputEvent::Type::Back;
     return std::nullopt;
 }
 

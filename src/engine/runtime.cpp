@@ -260,6 +260,7 @@ void Runtime::RunFrame(double deltaSeconds) {
     input.releasedThisFrame_ = false;
     for (const InputEvent& event : events) {
         if (inputRecorder) inputRecorder(time.frameCount, event);
+        if (event.type == InputEvent::Type::Back) continue;
         input.position_ = event.position;
         if (event.type == InputEvent::Type::PointerDown) {
             input.held_ = true;

@@ -45,6 +45,7 @@ void Button::Click() {
 
 void Button::VisitFields(FieldVisitor& visitor) {
     visitor("interactable", interactable);
+    visitor("respondsToBack", respondsToBack);
     int listeners = static_cast<int>(actions_.size());
     visitor("listeners", listeners);
 }

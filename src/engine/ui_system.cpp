@@ -123,6 +123,21 @@ bool UISystem::Handle(const InputEvent& event) {
             }
             return true;
         }
+        case InputEvent::Type::Back: {
+            // An open list closes first, as a press elsewhere would close it.
+            std::vector<Dropdown*> open = ExpandedDropdowns(scene);
+            for (Dropdown* dropdown : open) dropdown->expanded = false;
+            if (!open.empty()) return true;
+            const std::vector<GameObject*> order = DrawOrder(scene);
+            for (auto it = order.rbegin(); it != order.rend(); ++it) {
+                auto* button = (*it)->GetComponent<Button>();
+                if (button != nullptr && button->respondsToBack && button->interactable) {
+                    button->Click();
+                    return true;
+                }
+            }
+            return false;
+        }
     }
     return false;
 }

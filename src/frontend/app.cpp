@@ -55,6 +55,11 @@ struct Session {
             if (event.type == SDL_QUIT) quit = true;
             if (event.type == SDL_KEYDOWN && !event.key.repeat) {
                 if (event.key.keysym.sym == kOverlayKey) overlay = !overlay;
+                // Escape is the device's back action: it presses the Back or
+                // Pause button on screen.
+                if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
+                    runtime->QueueInput({Engine::InputEvent::Type::Back, Engine::Vec2(0)});
+                }
                 if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL))
                     quit = true;
             }
@@ -78,6 +83,11 @@ int Start(Session& session, const Options& options, const Setup& setup) {
 #ifdef __EMSCRIPTEN__
     windowOptions.preferGles = true;  // WebGL 2
 #endif
+    if (options.width > 0 && options.height > 0) {
+        windowOptions.width = options.width;
+        windowOptions.height = options.height;
+    }
+    windowOptions.fullscreen = options.fullscreen && options.mode == Options::Mode::Play;
     // Benchmarks measure the frame, not the display's refresh.
     windowOptions.vsync = options.mode == Options::Mode::Play;
     windowOptions.hidden = options.mode == Options::Mode::Screenshot;
@@ -94,9 +104,16 @@ int Start(Session& session, const Options& options, const Setup& setup) {
         return 1;
     }
     session.runtime = std::make_unique<Engine::Runtime>();
-    auto audio = std::make_unique<SdlAudioOutput>();
-    session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
-    session.runtime->SetAudioOutput(std::move(audio));
+    // Pictures and timings need no sound: they open no device unless a
+    // driver is asked for (a recording through SDL's disk driver, say).
+    const char* askedDriver = std::getenv("SDL_AUDIODRIVER");
+    if (options.mode == Options::Mode::Play || (askedDriver && *askedDriver)) {
+        auto audio = std::make_unique<SdlAudioOutput>();
+        session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
+        session.runtime->SetAudioOutput(std::move(audio));
+    } else {
+        session.runtime->log.Info(session.window->Description() + "; no sound");
+    }
     session.SyncScreenSize();
     session.overlay = options.overlay;
     setup(*session.runtime);

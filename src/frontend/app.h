@@ -19,6 +19,9 @@ struct Options {
     bool gles = false;
     bool overlay = false;
     int quality = -1;  // none: the runtime's own choice
+    int width = 0;     // window size; 0 keeps the window's default
+    int height = 0;
+    bool fullscreen = false;
 };
 
 // Registers the scenes on a fresh runtime and loads the first one (and may

@@ -2,9 +2,13 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace Frontend {
 
@@ -83,14 +87,45 @@ void Mixer::Mix(float* out, int frames) {
     }
 }
 
-SdlAudioOutput::SdlAudioOutput() {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            description_ = std::string("no audio: ") + SDL_GetError();
-            return;
-        }
-        ownsSubsystem_ = true;
+namespace {
+
+// Audio libraries (ALSA above all) print their own complaints while SDL
+// probes for a device; the game says what happened in one line instead.
+class StderrSilenced {
+public:
+    StderrSilenced() : saved_(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
     }
+    ~StderrSilenced() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    StderrSilenced(const StderrSilenced&) = delete;
+    StderrSilenced& operator=(const StderrSilenced&) = delete;
+
+private:
+    int saved_;
+};
+
+// The drivers to try, best first: the one asked for in SDL_AUDIODRIVER, or
+// every real driver SDL was built with (never the file-writing "disk" or the
+// silent "dummy" unless asked for).
+std::vector<std::string> DriversToTry() {
+    if (const char* asked = std::getenv("SDL_AUDIODRIVER"); asked && *asked) return {asked};
+    std::vector<std::string> drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        if (name != "disk" && name != "dummy") drivers.push_back(name);
+    }
+    return drivers;
+}
+
+}  // namespace
+
+SdlAudioOutput::SdlAudioOutput() {
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
@@ -99,13 +134,25 @@ SdlAudioOutput::SdlAudioOutput() {
     want.callback = &SdlAudioOutput::Callback;
     want.userdata = this;
     SDL_AudioSpec got{};
-    device_ =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &got,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    std::string failures;
+    {
+        StderrSilenced quiet;
+        for (const std::string& driver : DriversToTry()) {
+            if (SDL_AudioInit(driver.c_str()) != 0) continue;
+            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
+                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
+                                              SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+            if (device_ != 0) break;
+            failures += (failures.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+            SDL_AudioQuit();
+        }
+    }
     if (device_ == 0) {
-        description_ = std::string("no audio device: ") + SDL_GetError();
+        description_ = "no sound device, playing silently" +
+                       (failures.empty() ? std::string() : " (" + failures + ")");
         return;
     }
+    ownsDriver_ = true;
     mixer_ = std::make_unique<Mixer>(got.freq, got.channels);
     description_ = std::string("audio: ") + SDL_GetCurrentAudioDriver() + ", " +
                    std::to_string(got.freq) + " Hz, " + std::to_string(got.channels) + " ch";
@@ -114,7 +161,7 @@ SdlAudioOutput::SdlAudioOutput() {
 
 SdlAudioOutput::~SdlAudioOutput() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
-    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (ownsDriver_) SDL_AudioQuit();
 }
 
 void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int bytes) {

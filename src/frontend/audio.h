@@ -55,7 +55,8 @@ private:
 
 class SdlAudioOutput final : public Engine::AudioOutput {
 public:
-    // Opens the default device; on failure the output is silent.
+    // Opens the default device of the first driver that has one, quietly;
+    // without any the output is silent.
     SdlAudioOutput();
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;
@@ -75,7 +76,7 @@ private:
     static void Callback(void* self, std::uint8_t* stream, int bytes);
 
     std::uint32_t device_ = 0;
-    bool ownsSubsystem_ = false;
+    bool ownsDriver_ = false;
     std::unique_ptr<Mixer> mixer_;
     std::uint64_t silentVoices_ = 0;
     std::string description_;

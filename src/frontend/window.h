@@ -17,6 +17,7 @@ struct WindowOptions {
     bool vsync = true;
     bool hidden = false;
     bool preferGles = false;
+    bool fullscreen = false;  // the desktop's size, without changing its mode
 };
 
 // True when a desktop session is there to show a window in.

@@ -1,7 +1,7 @@
 #pragma once
 // The older level menu: an easy/hard toggle and numbered level buttons, each
 // loading a scene of its own (level n's hard scene at n, its easy one at
-// n + 8). No scene of this build holds it.
+// n + 8). The classic mode's level menu is built on it.
 
 #include "platform/engine/behaviour.h"
 

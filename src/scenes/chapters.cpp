@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/level_records.h"
+#include "engine/content_dir.h"
 #include "progress/keys.h"
 
 namespace Scenes {
@@ -238,6 +239,9 @@ ChapterTableResult LoadChapterTable(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     if (!stream || std::filesystem::is_directory(file)) {
         result.error = "cannot read the chapter content " + file.string();
+        if (Engine::ContentDirectory().empty()) {
+            result.error += " (no content folder found; looked in " + Engine::ContentSearchPath() + ")";
+        }
         return result;
     }
     std::ostringstream text;
@@ -247,9 +251,7 @@ ChapterTableResult LoadChapterTable(const std::filesystem::path& file) {
     return result;
 }
 
-std::filesystem::path DefaultChapterFile() {
-    return std::filesystem::path(RINGFOLIO_ASSETS_DIR) / "chapters.json";
-}
+std::filesystem::path DefaultChapterFile() { return Engine::ContentFile("chapters.json"); }
 
 namespace {
 

@@ -34,7 +34,9 @@ GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std:
                          MenuManagerPuzzle& manager) {
     GameObject& screen = Widgets::Screen(canvas, name);
     Widgets::Label(screen, "Title", title, kTitle, 96);
-    Widgets::TextButton(screen, "BackButton", "Back", kBack).AddListener([&manager] {
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
+    back.respondsToBack = true;
+    back.AddListener([&manager] {
         manager.Back();
     });
     return screen;
@@ -99,6 +101,9 @@ void BuildMenuScene(Engine::Scene& scene) {
         .AddListener([&manager] {
             if (manager.tutorialScreen) manager.tutorialScreen->SetActive(true);
         });
+    // The older classic mode has a level menu of its own.
+    Widgets::TextButton(mainScreen, "ClassicButton", "Classic", {800, 1790, 240, 100})
+        .AddListener([&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); });
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);

@@ -13,6 +13,9 @@ struct LayoutCase {
     std::vector<int> boardColumns;  // authored entry behind each board column
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.columns << " columns"; }
+
 class TowerLayout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(TowerLayout, PicksTheTowersInPlay) {
@@ -36,12 +39,18 @@ INSTANTIATE_TEST_SUITE_P(Columns, TowerLayout,
                          testing::Values(LayoutCase{3, {3, 4, 5}, {0, 1, 2}},
                                          LayoutCase{4, {4, 5}, {0, 1, 2, 3}},
                                          LayoutCase{5, {3}, {0, 1, 2, 5, 4}},
-                                         LayoutCase{6, {}, {0, 1, 2, 3, 4, 5}}));
+                                         LayoutCase{6, {}, {0, 1, 2, 3, 4, 5}}),
+                         [](const testing::TestParamInfo<LayoutCase>& each) {
+                             return std::to_string(each.param.columns) + "Columns";
+                         });
 
 struct DealCase {
     int mechanics;
     int angle;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DealCase& c, std::ostream* os) { *os << "mechanics " << c.mechanics << ", angle " << c.angle; }
 
 std::string MechanicsName(int mechanics) {
     return mechanics == 0 ? "Flip" : mechanics == 1 ? "Spin" : "None";
@@ -194,6 +203,9 @@ struct RejectCase {
     const char* name;
     int columns, colors, angle, rows;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
 
 class DealRejects : public testing::TestWithParam<RejectCase> {};
 

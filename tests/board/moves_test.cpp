@@ -155,6 +155,9 @@ struct CounterCase {
     std::vector<int> counters;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CounterCase& c, std::ostream* os) { *os << c.name; }
+
 class CounterSequence : public testing::TestWithParam<CounterCase> {};
 
 // One ring moved round three towers: the turn reaches rotationAngle x counter

@@ -11,6 +11,9 @@ struct FlipCase {
     float step;  // degrees per fixed step
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FlipCase& c, std::ostream* os) { *os << c.step << " degrees a step"; }
+
 class FlipReadings : public testing::TestWithParam<FlipCase> {};
 
 // Flip mode turns about world z but reads the local Euler y angle. On the
@@ -43,7 +46,10 @@ TEST_P(FlipReadings, MeetHalfAndFullTurnsExactly) {
 INSTANTIATE_TEST_SUITE_P(Speeds, FlipReadings,
                          testing::Values(FlipCase{10}, FlipCase{5}, FlipCase{6}, FlipCase{12},
                                          FlipCase{18}, FlipCase{30}, FlipCase{45}, FlipCase{90},
-                                         FlipCase{180}));
+                                         FlipCase{180}),
+                         [](const testing::TestParamInfo<FlipCase>& each) {
+                             return "Step" + std::to_string(static_cast<int>(each.param.step));
+                         });
 
 // Spin mode reads the world Euler y angle: degree for degree, also dealt
 // rings that were flipped or spun first.
@@ -66,6 +72,9 @@ struct SpeedCase {
     float speed;
     bool meets;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
 
 class TurningSpeeds : public testing::TestWithParam<SpeedCase> {};
 

@@ -14,6 +14,9 @@ struct VictoryCase {
     bool win;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const VictoryCase& c, std::ostream* os) { *os << c.name; }
+
 class Victory : public testing::TestWithParam<VictoryCase> {};
 
 TEST_P(Victory, ChecksEveryFullTower) {
@@ -93,6 +96,9 @@ struct StarCase {
     int stars;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StarCase& c, std::ostream* os) { *os << c.colours << " colours, " << c.onOwnTower << " on their own tower"; }
+
 class Stars : public testing::TestWithParam<StarCase> {};
 
 TEST_P(Stars, CountColoursOnTheirOwnTower) {
@@ -121,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Stars,
                                          StarCase{3, 0, 1}, StarCase{3, 1, 1}, StarCase{3, 2, 2},
                                          StarCase{3, 3, 3}, StarCase{4, 1, 1}, StarCase{4, 2, 2},
                                          StarCase{4, 3, 2}, StarCase{4, 4, 3}, StarCase{5, 2, 1},
-                                         StarCase{5, 3, 2}, StarCase{5, 4, 2}, StarCase{5, 5, 3}));
+                                         StarCase{5, 3, 2}, StarCase{5, 4, 2}, StarCase{5, 5, 3}),
+                         [](const testing::TestParamInfo<StarCase>& each) {
+                             return std::to_string(each.param.colours) + "ColoursWith" +
+                                    std::to_string(each.param.onOwnTower) + "OnTheirOwnTower";
+                         });
 
 // Records what the win screen looked like when the rewards were asked for.
 class RecordingLevelFinish final : public Kelvaro::LevelFinish {

@@ -85,6 +85,9 @@ struct LevelCase {
     bool ownTowers;  // plan for every colour on its own tower
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
 class WholeLevel : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(WholeLevel, PlaysToTheWinScreenWithTheRightStars) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -12,6 +14,9 @@ struct MeshCase {
     std::string name;
     std::function<std::shared_ptr<Mesh>()> make;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MeshCase& c, std::ostream* os) { *os << c.name; }
 
 class MeshShapes : public testing::TestWithParam<MeshCase> {};
 

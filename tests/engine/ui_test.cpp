@@ -142,3 +142,34 @@ TEST_F(UITest, AnOverlayBlocksWidgetsButNotPressesOnColliders) {
     EXPECT_EQ(clicks, 0) << "the overlay takes the press";
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "ring.pointer"), 1);
 }
+
+TEST_F(UITest, TheBackActionPressesTheTopmostButtonThatAnswersToIt) {
+    auto back = [this] {
+        runner.runtime.QueueInput({Engine::InputEvent::Type::Back, Vec2(0)});
+        runner.Frames(1);
+    };
+    back();
+    EXPECT_EQ(clicks, 0) << "no button answers to it yet";
+
+    button->respondsToBack = true;
+    GameObject& dialog = Widget(*canvas, "dialogBack", {600, 100, 200, 100});
+    int dialogClicks = 0;
+    auto& dialogButton = dialog.AddComponent<Button>();
+    dialogButton.respondsToBack = true;
+    dialogButton.AddListener([&dialogClicks] { ++dialogClicks; });
+    back();
+    EXPECT_EQ(dialogClicks, 1) << "the one drawn last is on top";
+    EXPECT_EQ(clicks, 0);
+
+    dialogButton.interactable = false;
+    back();
+    dialog.SetActive(false);
+    back();
+    EXPECT_EQ(dialogClicks, 1);
+    EXPECT_EQ(clicks, 2) << "a greyed-out or hidden button is passed over";
+
+    dropdown->expanded = true;
+    back();
+    EXPECT_FALSE(dropdown->expanded) << "an open list closes first";
+    EXPECT_EQ(clicks, 2);
+}

@@ -9,7 +9,7 @@ import http from "node:http";
 import path from "node:path";
 import { decodePng } from "./png.mjs";
 
-const pageDir = path.resolve(process.argv[2] ?? "build/web/src/app");
+const pageDir = path.resolve(process.argv[2] ?? "build/web/bin");
 const shotsDir = path.resolve(process.argv[3] ?? path.join(pageDir, "shots"));
 const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const timingRuns = 5;

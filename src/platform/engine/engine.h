@@ -77,9 +77,11 @@ private:
 };
 
 struct InputEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp };
+    // Back: the device's back action (Escape, a phone's back gesture); it
+    // presses the topmost on-screen button that answers to it.
+    enum class Type { PointerDown, PointerMove, PointerUp, Back };
     Type type = Type::PointerMove;
-    Vec2 position{0};  // screen pixels, origin top left
+    Vec2 position{0};  // screen pixels, origin top left; unused by Back
 };
 
 class Input {

@@ -81,6 +81,10 @@ public:
     static const char* KindName() { return "Button"; }
     using Action = std::function<void()>;
 
+    // The device's back action presses the topmost such button on screen
+    // (a Back or Pause button).
+    bool respondsToBack = false;
+
     void AddListener(Action action) { actions_.push_back(std::move(action)); }
     void RemoveAllListeners() { actions_.clear(); }
     size_t ListenerCount() const { return actions_.size(); }

@@ -1,0 +1,256 @@
+// The classic mode's scenes: the older level menu and the tower boards.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "classic/game_manager.h"
+#include "classic/player_ray.h"
+#include "engine/meshes.h"
+#include "menu/menu_puzzle.h"
+#include "platform/engine/engine.h"
+#include "scenes/content.h"
+#include "scenes/scene_table.h"
+#include "scenes/widgets.h"
+
+namespace Scenes {
+
+namespace {
+
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Vec3;
+using Kelvaro::GameManager;
+
+constexpr Engine::Rect kTitle{0, 120, Engine::kCanvasWidth, 140};
+constexpr Engine::Color kChosenColor{0.93f, 0.55f, 0.16f, 1};
+constexpr const char* kRule =
+    "Move the stack to another tower,\none ring at a time, never onto a smaller ring.";
+
+// Smallest ring first; told apart with common colour-vision deficiencies.
+constexpr Color kRingColors[6] = {
+    {0.941f, 0.894f, 0.259f, 1},  // yellow
+    {0.902f, 0.624f, 0.0f, 1},    // orange
+    {0.835f, 0.369f, 0.0f, 1},    // vermillion
+    {0.800f, 0.475f, 0.655f, 1},  // reddish purple
+    {0.337f, 0.706f, 0.914f, 1},  // sky blue
+    {0.0f, 0.447f, 0.698f, 1},    // blue
+};
+
+// Ring sizes and the room they take. The slots are 0.25 apart, so rings
+// are a little lower than that and leave a gap for the probes.
+constexpr float kRingHeight = 0.2f;
+constexpr float kInnerRadius = 0.09f;
+constexpr float RingRadius(int size) {
+    return 0.16f + 0.07f * static_cast<float>(size);
+}
+// Just outside the ring's collider: the engine reports a collider that holds
+// a ray's start at distance 0, so a probe inside would always see its own ring.
+constexpr float kProbeOffset = kRingHeight / 2 + 0.01f;
+// Tower origins lie this far below the board's top, so the bottom slot
+// (half a unit above the origin) rests on it.
+constexpr float kTowerDepth = GameManager::kSlotBase + GameManager::kSlotStep - kRingHeight / 2;
+constexpr float kBoardThickness = 0.2f;
+
+std::shared_ptr<Engine::Material> Plain(const std::string& name, Color color) {
+    auto material = std::make_shared<Engine::Material>();
+    material->name = name;
+    material->color = color;
+    return material;
+}
+
+Engine::Renderer& AddRenderer(GameObject& object, std::shared_ptr<Engine::Mesh> mesh,
+                              std::shared_ptr<Engine::Material> material) {
+    auto& renderer = object.AddComponent<Engine::Renderer>();
+    renderer.mesh = std::move(mesh);
+    renderer.SetMaterial(std::move(material));
+    return renderer;
+}
+
+// Colours the chosen difficulty's button.
+void ShowChoice(Engine::Image& easy, Engine::Image& hard, bool isHard) {
+    easy.color = isHard ? Widgets::kButtonColor : kChosenColor;
+    hard.color = isHard ? kChosenColor : Widgets::kButtonColor;
+}
+
+std::string RingsCaption(int level, bool hard) {
+    return std::to_string(ClassicRingCount(level, hard)) + " rings";
+}
+
+}  // namespace
+
+// The older level menu: an easy/hard toggle and one button per level, each
+// loading that level's board; Back returns to the main menu.
+void BuildClassicMenuScene(Engine::Scene& scene) {
+    scene.CreateObject("Camera").AddComponent<Engine::Camera>();
+    auto& menu = scene.CreateObject("ClassicMenu").AddComponent<Kelvaro::MenuPuzzle>();
+    GameObject& canvas = Widgets::Canvas(scene, "Canvas", 0);
+    GameObject& screen = Widgets::Screen(canvas, "ClassicScreen");
+    Widgets::Label(screen, "Title", "Classic", kTitle, 110);
+    Widgets::Label(screen, "Rule", kRule, {40, 300, 1000, 160}, 40);
+
+    Engine::Button& easy = Widgets::TextButton(screen, "EasyButton", "Easy", {120, 560, 400, 120});
+    Engine::Button& hard = Widgets::TextButton(screen, "HardButton", "Hard", {560, 560, 400, 120});
+    Engine::Image& easyImage = *easy.GetGameObject().GetComponent<Engine::Image>();
+    Engine::Image& hardImage = *hard.GetGameObject().GetComponent<Engine::Image>();
+    ShowChoice(easyImage, hardImage, menu.complexity);
+
+    std::vector<Engine::Text*> captions;
+    for (int level = 0; level < kClassicLevelCount; ++level) {
+        const float y = 780 + 200 * static_cast<float>(level);
+        Engine::Button& button = Widgets::TextButton(screen, "Level" + std::to_string(level + 1),
+                                                     "", {240, y, 600, 160});
+        Engine::Text& label =
+            *button.GetGameObject().FindChild("Label")->GetComponent<Engine::Text>();
+        label.text = RingsCaption(level, menu.complexity);
+        label.fontSize = 64;
+        captions.push_back(&label);
+        const int sceneNumber = kFirstClassicLevel + level;
+        button.AddListener([&menu, sceneNumber] { menu.buttonL(sceneNumber); });
+    }
+    auto choose = [&menu, &easyImage, &hardImage, captions](bool isHard) {
+        if (isHard) {
+            menu.Hard();
+        } else {
+            menu.Easy();
+        }
+        ShowChoice(easyImage, hardImage, menu.complexity);
+        for (size_t level = 0; level < captions.size(); ++level) {
+            captions[level]->text = RingsCaption(static_cast<int>(level), menu.complexity);
+        }
+    };
+    easy.AddListener([choose] { choose(false); });
+    hard.AddListener([choose] { choose(true); });
+
+    GameObject& loading = Widgets::LoadingScreen(canvas);
+    loading.SetActive(false);
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
+    back.respondsToBack = true;
+    back.AddListener([&loading, &scene] {
+        loading.SetActive(true);
+        scene.GetRuntime().LoadSceneAsync(kBootScene);
+    });
+}
+
+// A classic board of `numberOfRings` rings on three towers, with a way back
+// to the classic menu and a win screen.
+void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
+    Engine::Runtime& runtime = scene.GetRuntime();
+    RegisterContent(runtime);
+    const int rings = std::clamp(numberOfRings, 1, 6);
+    const float widest = RingRadius(rings);
+    const float spacing = 2 * widest + 0.22f;
+    const float poleTop =
+        GameManager::kSlotBase + GameManager::kSlotStep * (rings + 1) + kRingHeight / 2;
+    const float liftHeight = poleTop + kRingHeight / 2 + 0.1f;  // clear of the pole
+
+    // The board first, so its start hook deals before any ring starts.
+    GameObject& boardObject = scene.CreateObject("ClassicBoard");
+    auto& board = boardObject.AddComponent<GameManager>();
+    board.numberOfRings = rings;
+    board.numberOfRows = 3;
+    board.speedUp = 8;
+    board.speedMove = 10;
+    board.speedDrop = 8;
+    board.material = runtime.assets.Find<Engine::Material>("marker");
+
+    // Frame the board in the lower middle of a portrait screen, a little
+    // from above so every ring's top shows.
+    const float boardWidth = 2 * spacing + 2 * widest + 0.4f;
+    const float distance = boardWidth / 2 / 0.3249f * 1.1f;  // 36-degree horizontal view
+    constexpr float kPitch = 14;
+    const float aimHeight = (liftHeight - kTowerDepth) * 0.5f + distance * 0.12f;
+    GameObject& camera = scene.CreateObject("Main Camera");
+    camera.GetTransform().localPosition = {0, aimHeight + distance * std::sin(glm::radians(kPitch)),
+                                           -distance * std::cos(glm::radians(kPitch))};
+    camera.GetTransform().localRotation = Engine::AngleAxis(kPitch, {1, 0, 0});
+    camera.AddComponent<Engine::Camera>().background = {0.93f, 0.92f, 0.89f, 1};
+    // Ahead of every ring, so a press sees the highlight it is meant for.
+    camera.AddComponent<Kelvaro::PlayerRay>();
+
+    GameObject& light = scene.CreateObject("Light");
+    light.GetTransform().localRotation = Engine::QuatFromEuler({45, 25, 0});
+    light.AddComponent<Engine::Light>();
+
+    GameObject& base = scene.CreateObject("Base");
+    base.GetTransform().localPosition = {0, -kBoardThickness / 2, 0};
+    base.GetTransform().localScale = {boardWidth - 0.2f, kBoardThickness, 2 * widest + 0.3f};
+    AddRenderer(base, runtime.assets.Find<Engine::Mesh>("box"),
+                Plain("classicBase", {0.62f, 0.45f, 0.30f, 1}));
+
+    Engine::TowerShape pole;
+    pole.poleRadius = 0.06f;
+    pole.poleHeight = poleTop - kTowerDepth;
+    pole.baseRadius = 0.11f;
+    pole.baseHeight = 0.02f;
+    const auto poleMesh = Engine::MakeTower(pole);
+    const auto poleMaterial = Plain("classicPole", {0.80f, 0.70f, 0.56f, 1});
+    GameObject& towerGroup = scene.CreateObject("Towers");
+    GameObject& liftGroup = scene.CreateObject("LiftPoints");
+    for (int t = 0; t < board.numberOfRows; ++t) {
+        const float x = spacing * static_cast<float>(t - 1);
+        GameObject& tower = scene.CreateObject("Tower" + std::to_string(t), &towerGroup);
+        tower.GetTransform().localPosition = {x, -kTowerDepth, 0};
+        GameObject& poleObject = scene.CreateObject("Pole", &tower);
+        poleObject.GetTransform().localPosition = {0, kTowerDepth, 0};
+        AddRenderer(poleObject, poleMesh, poleMaterial);
+        board.towers.emplace_back(&tower);
+
+        GameObject& lift = scene.CreateObject("LiftPoint" + std::to_string(t), &liftGroup);
+        lift.GetTransform().localPosition = {x, liftHeight - kTowerDepth, 0};
+        board.positions.emplace_back(&lift);
+    }
+
+    // Templates, top (smallest) ring first, under an inactive parent so they
+    // neither show nor take part; their copies are active.
+    GameObject& templates = scene.CreateObject("RingTemplates");
+    for (int i = 0; i < rings; ++i) {
+        const int size = i + 1;
+        GameObject& ring = scene.CreateObject("Ring" + std::to_string(size), &templates);
+        Engine::RingShape shape;
+        shape.outerRadius = RingRadius(size);
+        shape.innerRadius = kInnerRadius;
+        shape.height = kRingHeight;
+        AddRenderer(ring, Engine::MakeRing(shape),
+                    Plain("classicRing" + std::to_string(size), kRingColors[i]));
+        auto& collider = ring.AddComponent<Engine::CylinderCollider>();
+        collider.radius = shape.outerRadius;
+        collider.height = kRingHeight;
+        auto& piece = ring.AddComponent<Kelvaro::Selectable>();
+        piece.ringSize = size;
+        GameObject& up = scene.CreateObject("ProbeUp", &ring);
+        up.GetTransform().localPosition = {0, kProbeOffset, 0};
+        GameObject& down = scene.CreateObject("ProbeDown", &ring);
+        down.GetTransform().localPosition = {0, -kProbeOffset, 0};
+        down.GetTransform().localRotation = Engine::AngleAxis(180, {1, 0, 0});
+        piece.oRay = &up;
+        piece.oRay1 = &down;
+        board.rings.emplace_back(&ring);
+    }
+    templates.SetActive(false);
+
+    GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
+    Widgets::Label(hud, "Title", std::to_string(rings) + " rings", kTitle, 96);
+    Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, 40);
+    // The device's back action leaves the board, from play or the win screen.
+    Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 120});
+    menu.respondsToBack = true;
+    menu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
+
+    GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
+    GameObject& winScreen = Widgets::Screen(winCanvas, "WinScreen", {0.05f, 0.06f, 0.09f, 0.6f});
+    Widgets::Label(winScreen, "Title", "Solved!", {0, 560, Engine::kCanvasWidth, 160}, 130).color =
+        Engine::kWhite;
+    Widgets::Label(winScreen, "Detail", "All " + std::to_string(rings) + " rings moved.",
+                   {0, 730, Engine::kCanvasWidth, 100}, 56)
+        .color = Engine::kWhite;
+    const int index = scene.Index();
+    Widgets::TextButton(winScreen, "AgainButton", "Play again", {120, 1540, 400, 140})
+        .AddListener([&runtime, index] { runtime.LoadScene(index); });
+    Widgets::TextButton(winScreen, "MenuButton", "Menu", {560, 1540, 400, 140})
+        .AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
+    winScreen.SetActive(false);
+    board.winScreen = &winScreen;
+}
+
+}  // namespace Scenes
