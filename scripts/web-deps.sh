@@ -69,6 +69,20 @@ cmake_web() {  # cmake_web SOURCE BUILD [ARGS...]
   cmake --install "$build" >>"$log"
 }
 
+# compile_library NAME FLAGS -- SOURCES...: every source compiled in
+# parallel, then one archive lib/libNAME.a. CMake or configure would probe
+# the toolchain first, each probe a wasm link: minutes of waiting on two cores.
+compile_library() {
+  local name="$1" flags="$2"; shift 3
+  local build="$root/build/$name"
+  rm -rf "$build" && mkdir -p "$build"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    'out="$1/o_$(echo "$2" | sed "s|.*/src/||; s|/|_|g").o"; emcc -Os $3 -c "$2" -o "$out"' \
+    _ "$build" {} "$flags" >>"$log" 2>&1
+  rm -f "$prefix/lib/lib$name.a"
+  emar rcs "$prefix/lib/lib$name.a" "$build"/*.o
+}
+
 if ! stamp zlib; then
   dir="$(fetch zlib)"
   # Its CMake lists want win32/ (missing from Debian's tarball) and give the
@@ -87,17 +101,34 @@ fi
 
 if ! stamp libpng; then
   dir="$(fetch libpng1.6)"
-  cmake_web "$dir" "$root/build/libpng" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-    -DZLIB_ROOT="$prefix" -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
-    -DPNG_ARM_NEON=off -DPNG_HARDWARE_OPTIMIZATIONS=OFF
+  # The configuration libpng ships for builds without its own scripts.
+  cp "$dir/scripts/pnglibconf.h.prebuilt" "$dir/pnglibconf.h"
+  sources=()
+  for file in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset \
+              pngtrans pngwio pngwrite pngwtran pngwutil; do
+    sources+=("$dir/$file.c")
+  done
+  compile_library png16 "-I$dir -I$prefix/include -DPNG_ARM_NEON_OPT=0" -- "${sources[@]}"
+  cp "$dir/png.h" "$dir/pngconf.h" "$dir/pnglibconf.h" "$prefix/include/"
   done_with libpng
 fi
 
 if ! stamp freetype; then
   dir="$(fetch freetype)"
-  # Only the TrueType path: FreeType's own zlib copy would clash with libpng's.
-  cmake_web "$dir" "$root/build/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-    -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  # The module list of FreeType's own build files, with the plain C file
+  # access and the system zlib (its bundled copy would clash with libpng's).
+  sources=("$dir"/src/base/{ftbase,ftbbox,ftbdf,ftbitmap,ftcid,ftfstype,ftgasp,ftglyph,ftgxval}.c
+           "$dir"/src/base/{ftinit,ftmm,ftotval,ftpatent,ftpfr,ftstroke,ftsynth,fttype1}.c
+           "$dir"/src/base/{ftwinfnt,ftsystem,ftdebug}.c
+           "$dir"/src/{autofit/autofit,bdf/bdf,bzip2/ftbzip2,cache/ftcache,cff/cff,cid/type1cid}.c
+           "$dir"/src/{gzip/ftgzip,lzw/ftlzw,pcf/pcf,pfr/pfr,psaux/psaux,pshinter/pshinter}.c
+           "$dir"/src/{psnames/psnames,raster/raster,sdf/sdf,sfnt/sfnt,smooth/smooth,svg/svg}.c
+           "$dir"/src/{truetype/truetype,type1/type1,type42/type42,winfonts/winfnt}.c)
+  compile_library freetype \
+    "-I$dir/include -I$prefix/include -DFT2_BUILD_LIBRARY -DFT_CONFIG_OPTION_SYSTEM_ZLIB" \
+    -- "${sources[@]}"
+  mkdir -p "$prefix/include/freetype2"
+  cp -r "$dir/include/ft2build.h" "$dir/include/freetype" "$prefix/include/freetype2/"
   done_with freetype
 fi
 
@@ -116,24 +147,18 @@ fi
 
 if ! stamp sdl2; then
   dir="$(fetch libsdl2)"
-  # SDL's CMake lists probe hundreds of symbols, each a wasm link: many
-  # minutes. Its Emscripten configuration header needs no probing, so the
-  # sources for that back end (threads off) are compiled directly.
-  build="$root/build/sdl2"
-  rm -rf "$build" && mkdir -p "$build"
-  sdl_sources=()
+  # Against its own Emscripten configuration header (threads off), which
+  # needs no probing.
+  sources=()
   for folder in . atomic audio audio/dummy audio/disk audio/emscripten cpuinfo dynapi events file \
                 filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten \
                 joystick/virtual hidapi loadso/dlopen locale locale/emscripten misc \
                 misc/emscripten power power/emscripten render render/software render/opengles2 \
                 sensor sensor/dummy stdlib libm thread thread/generic timer timer/unix video \
                 video/emscripten video/yuv2rgb; do
-    sdl_sources+=("$dir"/src/$folder/*.c)
+    sources+=("$dir"/src/$folder/*.c)
   done
-  printf '%s\n' "${sdl_sources[@]}" | xargs -P "$jobs" -I{} sh -c \
-    'out="$1/sdl_$(echo "$2" | sed "s|.*/src/||; s|/|_|g").o"; emcc -Os -I"$3/include" -Wno-everything -c "$2" -o "$out"' \
-    _ "$build" {} "$dir"
-  emar rcs "$prefix/lib/libSDL2.a" "$build"/*.o
+  compile_library SDL2 "-I$dir/include -Wno-everything" -- "${sources[@]}"
   mkdir -p "$prefix/include/SDL2"
   cp "$dir"/include/*.h "$prefix/include/SDL2/"
   done_with sdl2

@@ -144,6 +144,16 @@ try {
   check("Back returns to the main screen", (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active &&
         changed(menu, home) < 0.02);
 
+  // The phone's back gesture (the browser's back) acts as the game's Back.
+  await tap(page, panel);
+  await settle(page, 800);
+  const opened = !(await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active;
+  await page.evaluate(() => history.back());
+  await settle(page, 800);
+  const backed = (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active;
+  check("the back gesture leaves the chapter for the main screen, and the page stays", opened && backed &&
+        page.url().endsWith("/ringfolio.html"), page.url());
+
   // The store: the first start's balances reach IndexedDB and come back.
   const saved = await page.waitForFunction(() => Module.ringfolioSaves > 0, null, { timeout: 5000 }).then(() => true, () => false);
   check("the store was copied to IndexedDB after its commit", saved);
