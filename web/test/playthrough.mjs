@@ -46,10 +46,12 @@ const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 
 async function openPage(context, file, query = "") {
   const page = await context.newPage();
+  // Software WebGL on a busy two-core machine can take a while per frame.
+  page.setDefaultTimeout(90000);
   page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
   page.on("console", (message) => { if (message.type() === "error") console.log(`console: ${message.text()}`); });
   await page.goto(`${origin}/${file}${query}`);
-  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
   return page;
 }
 
@@ -158,7 +160,7 @@ try {
   const saved = await page.waitForFunction(() => Module.ringfolioSaves > 0, null, { timeout: 5000 }).then(() => true, () => false);
   check("the store was copied to IndexedDB after its commit", saved);
   await page.reload();
-  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
   const restored = await page.evaluate(() => Module.ringfolioRestored ?? []);
   check("after a reload the store file comes back from IndexedDB", restored.includes("prefs.db"), restored.join(" "));
   const prefs = (await ask(page, { cmd: "prefs" })).prefs;
