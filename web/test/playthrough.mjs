@@ -98,6 +98,15 @@ function colourCount(image) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const settle = (page, ms) => page.waitForTimeout(ms);
+// Polls until `probe` gives something truthy (game time runs slowly when
+// frames are slow, so fixed waits are not enough); null after `ms`.
+async function until(page, probe, ms = 15000) {
+  for (const end = Date.now() + ms; Date.now() < end; await page.waitForTimeout(200)) {
+    const value = await probe();
+    if (value) return value;
+  }
+  return null;
+}
 
 try {
   // Start-up, side by side with the bare SDL page, each in a fresh profile.
@@ -133,7 +142,8 @@ try {
   const panel = buttons.find((o) => o.active && o.path.includes("ChapterCarousel"));
   check("a chapter panel is on screen", panel && panel.x > 0 && panel.x < 1, panel?.path);
   await tap(page, panel);
-  await settle(page, 800);
+  await until(page, async () => !(await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active);
+  await settle(page, 300);
   const chapter = await screenshot(page, "chapter.png");
   const mainAfter = await ask(page, { cmd: "locate", path: "Canvas/MainScreen" });
   check("tapping the chapter opens its screen", !mainAfter.active && changed(menu, chapter) > 0.05,
@@ -141,17 +151,17 @@ try {
   const back = (await ask(page, { cmd: "find", kind: "Button" })).objects.find((o) => o.active && o.path.endsWith("BackButton"));
   check("the chapter screen has a Back button", !!back && back.x !== undefined, back?.path);
   if (back) await tap(page, back);
-  await settle(page, 800);
+  await until(page, async () => (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active);
+  await settle(page, 300);
   const home = await screenshot(page, "menu-again.png");
   check("Back returns to the main screen", (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active &&
         changed(menu, home) < 0.02);
 
   // The phone's back gesture (the browser's back) acts as the game's Back.
   await tap(page, panel);
-  await settle(page, 800);
-  const opened = !(await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active;
+  const opened = !!(await until(page, async () => !(await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active));
   await page.evaluate(() => history.back());
-  await settle(page, 800);
+  await until(page, async () => (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active);
   const backed = (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active;
   check("the back gesture leaves the chapter for the main screen, and the page stays", opened && backed &&
         page.url().endsWith("/ringfolio.html"), page.url());
@@ -181,17 +191,22 @@ try {
   for (const ring of rings) {
     const before = (await pieces()).map((o) => o.path);
     await tap(page, ring);
-    await settle(page, 700);
     // Landing markers are copies of the lifted ring, one per tower it may go to.
-    const markers = (await pieces()).filter((o) => onScreen(o) && !before.includes(o.path) &&
+    const markers = await until(page, async () => {
+      const found = (await pieces()).filter((o) => onScreen(o) && !before.includes(o.path) &&
                                                    Math.abs(o.position[0] - ring.position[0]) > 0.1);
-    if (markers.length === 0) continue;
+      return found.length > 0 ? found : null;
+    }, 8000);
+    if (!markers) continue;
     lifted = true;
     await screenshot(page, "board-lifted.png");
+    await settle(page, 300);
     await tap(page, markers[0]);
-    await settle(page, 2500);
-    const now = await ask(page, { cmd: "locate", path: ring.path });
-    moved = Math.abs(now.position[0] - markers[0].position[0]) < 0.05;
+    moved = !!(await until(page, async () => {
+      const now = await ask(page, { cmd: "locate", path: ring.path });
+      return Math.abs(now.position[0] - markers[0].position[0]) < 0.05 &&
+             Math.abs(now.position[1] - markers[0].position[1]) < 0.05;
+    }));
     const end = await screenshot(page, "board-moved.png");
     check("the board picture changed with the move", changed(board, end) > 0.002,
           `${(100 * changed(board, end)).toFixed(1)}% of the picture changed`);
