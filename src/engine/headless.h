@@ -9,9 +9,9 @@
 
 namespace Engine {
 
-// Screen point (pixels) of the object's UI rect centre, or else of its
-// collider centre as the main camera sees it; none when it has neither or
-// the collider is behind the camera.
+// Screen point (pixels) where a person would press the object: the middle of
+// its visible UI rect, or else its collider centre when that is on screen;
+// none otherwise.
 std::optional<Vec2> ScreenPointOf(const Runtime& runtime, const GameObject& object);
 
 class HeadlessRunner {
@@ -30,7 +30,8 @@ public:
 
     // Press on one frame, release on the next, at a screen point in pixels.
     void Tap(const Vec2& screenPoint);
-    // Screen point of the object's UI rect or collider centre, if it has one.
+    // Screen point of the middle of the object's visible UI rect, or of its
+    // collider's centre when that is on the screen; none when it is off screen.
     std::optional<Vec2> ScreenPointOf(const GameObject& object) const;
     bool Tap(const GameObject& object);
 };

@@ -214,6 +214,20 @@ try {
   }
   check("tapping a top ring lifts it and shows where it may land", lifted);
   check("tapping a landing marker moves the ring to that tower", moved);
+
+  // A browser that refuses IndexedDB: the game goes on in memory and says so once.
+  const refusing = await browser.newContext(phone);
+  await refusing.addInitScript(() => Object.defineProperty(window, "indexedDB", { get: () => undefined }));
+  page = await openPage(refusing, "ringfolio.html");
+  await settle(page, 500);
+  const note = await page.locator("#note");
+  check("without IndexedDB the page says progress lasts until it closes",
+        (await note.isVisible()) && /until the page closes/.test(await note.textContent()));
+  const memoryPrefs = (await ask(page, { cmd: "prefs" })).prefs;
+  check("without IndexedDB the menu still runs on a store in memory",
+        (await ask(page, { cmd: "scene" })).scene === 1 && memoryPrefs.money?.int === 3000);
+  await screenshot(page, "menu-no-storage.png");
+  await refusing.close();
 } catch (error) {
   check("the playthrough ran to the end", false, error.message.split("\n")[0]);
 } finally {
