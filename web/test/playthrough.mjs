@@ -139,7 +139,8 @@ try {
 
   // Open the first chapter by touch, then come back.
   const buttons = (await ask(page, { cmd: "find", kind: "Button" })).objects;
-  const panel = buttons.find((o) => o.active && o.path.includes("ChapterCarousel"));
+  const panel = buttons.find((o) => o.active && o.path.includes("ChapterCarousel") &&
+                                    o.x > 0 && o.x < 1 && o.y > 0 && o.y < 1);
   check("a chapter panel is on screen", panel && panel.x > 0 && panel.x < 1, panel?.path);
   await tap(page, panel);
   await until(page, async () => !(await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active);
