@@ -5,7 +5,10 @@ RUN_ARGS ?=
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test asan bench release install package fuzz soak clean format
+WEB_PORT ?= 8080
+
+.PHONY: all deps build run test asan bench release install package fuzz soak clean format \
+	web-deps web web-serve web-node-test web-test
 
 all: build
 
@@ -75,6 +78,31 @@ install: release
 # A Debian package in build/release/package/.
 package: release
 	@cd build/release && cpack -G DEB >/dev/null && ls package/*.deb
+
+# The browser build (Emscripten): libraries from Debian's source packages,
+# then the page in build/web/bin.
+web-deps:
+	@scripts/deps.sh web
+	@JOBS=$(JOBS) scripts/web-deps.sh
+
+web: web-deps
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+
+web-serve: web
+	@echo "Serving the page on http://127.0.0.1:$(WEB_PORT)/ringfolio.html"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/bin
+
+# The unit tests compiled to wasm, under node.
+web-node-test: web-deps
+	@cmake --preset web-node >/dev/null
+	@cmake --build --preset web-node -j $(JOBS)
+	@ctest --preset web-node -j $(JOBS)
+
+# The page played in headless Chromium by touch (playwright-core, no browser download).
+web-test: web
+	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
+	@node web/test/playthrough.mjs build/web/bin build/web/shots
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

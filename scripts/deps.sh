@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, or says how to.
-# Usage: scripts/deps.sh [build|run|ci|tools]
+# Usage: scripts/deps.sh [build|run|web|ci|tools]
 set -euo pipefail
 
 build_packages=(
@@ -17,12 +17,20 @@ frontend_packages=(
 ci_packages=(clang libclang-rt-dev appstream desktop-file-utils dpkg-dev)
 # Only tools/make_pictures.sh needs these (and npm); the game ships the pictures made.
 tools_packages=(librsvg2-bin fonts-league-spartan)
+# The browser build: the toolchain, what fetches and unpacks source
+# packages, tcl for SQLite's amalgamation, the font subsetter, and the
+# browser its playthrough runs in.
+web_packages=(emscripten dpkg-dev tcl fonttools fonts-dejavu-core chromium)
 
 want=("${build_packages[@]}" "${frontend_packages[@]}")
-if [[ "${1:-build}" == ci ]]; then
-  want+=("${ci_packages[@]}")
-elif [[ "${1:-build}" == tools ]]; then
-  want+=("${tools_packages[@]}")
+case "${1:-build}" in
+  ci) want+=("${ci_packages[@]}") ;;
+  tools) want+=("${tools_packages[@]}") ;;
+  web) want+=("${web_packages[@]}") ;;
+esac
+# npm comes with some node builds; Debian's own node needs its npm package.
+if [[ "${1:-build}" == web || "${1:-build}" == tools ]] && ! command -v npm >/dev/null; then
+  want+=(npm)
 fi
 
 missing=()

@@ -14,6 +14,7 @@
 #include "engine/engine_settings.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
+#include "frontend/web_page.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
@@ -83,12 +84,17 @@ int RunWindow(const Options& options) {
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {
         runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.
+#ifdef __EMSCRIPTEN__
+        (void)play;  // the page always plays
+        runtime.SetStore(Frontend::WebPage::OpenStore(runtime));
+#else
         if (play || !options.dataDir.empty()) {
             runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
             runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
             // --quality holds for this run only, unless the player changes it.
             Engine::KeepQualityLevel(runtime, DataDirectory(options), options.quality >= 0);
         }
+#endif
         InstallOutsideServices(runtime);
         if (options.demo) {
             Scenes::RegisterContent(runtime);

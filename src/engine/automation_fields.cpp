@@ -17,9 +17,18 @@ Json FloatJson(float value) {
     // Shortest text that reads back as this float, then that text as a
     // double, so the dump shows what a person would write.
     char text[32];
+#if defined(__cpp_lib_to_chars)
     auto [end, error] = std::to_chars(text, text + sizeof text - 1, value);
     if (error != std::errc()) return static_cast<double>(value);
     *end = '\0';
+#else
+    // Libraries without floating-point to_chars: the fewest digits that
+    // read back as the same float give the same text.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) break;
+    }
+#endif
     return std::strtod(text, nullptr);
 }
 

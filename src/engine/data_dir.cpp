@@ -39,6 +39,9 @@ std::string CreateDirectories(const std::filesystem::path& dir) {
     std::filesystem::path partial;
     for (const auto& part : dir) {
         partial /= part;
+        // Some file systems (node's, under the wasm build) refuse even to
+        // try the root.
+        if (partial == partial.root_path()) continue;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
             return partial.string() + ": " + std::strerror(errno);
         }

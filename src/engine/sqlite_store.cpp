@@ -146,6 +146,11 @@ int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
 #endif
+#ifdef __EMSCRIPTEN__
+    // No hard links there, and only this one thread touches the files.
+    if (Exists(to)) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#endif
     // Filesystems without renameat2: a hard link fails rather than replace.
     if (::link(from.c_str(), to.c_str()) != 0) return errno;
     if (::unlink(from.c_str()) != 0) {
@@ -401,6 +406,7 @@ bool SqlitePreferencesStore::WriteQueued() {
     if (rc == SQLITE_DONE) {
         if (failing_) log_(false, "Preferences store: " + path_.string() + ": saving again");
         failing_ = false;
+        ++savedCommits_;
         return true;
     }
 

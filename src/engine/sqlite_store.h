@@ -53,6 +53,9 @@ public:
     bool IsPersistent() const { return db_ != nullptr; }
     bool IsSaving() const override { return db_ != nullptr && !failing_; }
     const std::filesystem::path& Path() const { return path_; }
+    // How many commits have reached the file, so a host that must copy the
+    // file elsewhere (the browser's IndexedDB) knows when to.
+    int SavedCommits() const { return savedCommits_; }
 
 private:
     struct Problem;
@@ -94,6 +97,7 @@ private:
     // writing, at most once per interval (a flush at once).
     bool reopening_ = false;
     std::chrono::steady_clock::time_point nextReopen_;
+    int savedCommits_ = 0;
 };
 
 }  // namespace Engine

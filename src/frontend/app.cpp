@@ -22,6 +22,13 @@
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "frontend/web_page.h"
+#endif
+
 namespace Frontend {
 namespace {
 
@@ -75,6 +82,9 @@ struct Session {
 int Start(Session& session, const Options& options, const Setup& setup) {
     WindowOptions windowOptions;
     windowOptions.preferGles = options.gles;
+#ifdef __EMSCRIPTEN__
+    windowOptions.preferGles = true;  // WebGL 2
+#endif
     if (options.width > 0 && options.height > 0) {
         windowOptions.width = options.width;
         windowOptions.height = options.height;
@@ -308,9 +318,47 @@ int Bench(Session& session, const Options& options) {
     return 0;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: it calls this once per display frame.
+struct PageLoop {
+    Session session;
+    FrameTimer timer;
+    double lastMs = 0;
+};
+
+void PageFrame(void* argument) {
+    auto& loop = *static_cast<PageLoop*>(argument);
+    // The canvas's size is the page's to choose (CSS); the window follows it.
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    int width = 0, height = 0;
+    loop.session.window->Size(width, height);
+    if (cssWidth >= 1 && cssHeight >= 1 &&
+        (static_cast<int>(cssWidth) != width || static_cast<int>(cssHeight) != height)) {
+        loop.session.window->Resize(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
+    }
+    const double now = emscripten_get_now();
+    const double delta = loop.lastMs == 0 ? kFixedFrameSeconds
+                                          : std::min((now - loop.lastMs) / 1000, 0.1);
+    loop.lastMs = now;
+    loop.timer.Step(loop.session, delta);
+    WebPage::AfterFrame(*loop.session.runtime);
+}
+#endif
+
 }  // namespace
 
 int Run(const Options& options, const Setup& setup) {
+#ifdef __EMSCRIPTEN__
+    // The page keeps running after this returns, so the loop's state lives on
+    // the heap for as long as the page does.
+    SDL_SetMainReady();
+    auto* loop = new PageLoop();
+    if (int result = Start(loop->session, options, setup); result != 0) return result;
+    WebPage::Attach(*loop->session.runtime);
+    emscripten_set_main_loop_arg(PageFrame, loop, 0, true);
+    return 0;
+#endif
     if (!HasDisplay() && !VideoDriverRequested()) {
         if (options.mode != Options::Mode::Screenshot) {
             std::cerr << NoDisplayAdvice();

@@ -30,7 +30,7 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* error) {
 }  // namespace
 
 std::string ShaderHeader() {
-    return epoxy_is_desktop_gl()
+    return IsDesktopGl()
                ? "#version 330 core\nprecision highp float;\n"
                : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 }

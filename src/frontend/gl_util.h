@@ -3,7 +3,7 @@
 // GL 3.3 core and GLES 3.0: only the version line differs, and every float
 // is highp (llvmpipe really drops precision for mediump).
 
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // Assets are treated as immutable once drawn; a mesh whose vertex or index
 // count changes is uploaded again.
 
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 
 #include <map>
 #include <memory>

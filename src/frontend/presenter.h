@@ -4,7 +4,7 @@
 // off-window target so screenshots read back exactly what was drawn, even
 // from a hidden or covered window.
 
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 
 #include <memory>
 #include <string>

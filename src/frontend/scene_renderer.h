@@ -4,7 +4,7 @@
 // scene is drawn at the quality level's render scale and MSAA into its own
 // target and then scaled onto the window.
 
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 
 #include <string>
 

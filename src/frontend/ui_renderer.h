@@ -6,7 +6,7 @@
 // dropdown lists go on top of everything. Widgets are drawn in screen
 // pixels, so text stays sharp at any window size.
 
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "frontend/gl.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -108,7 +108,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         }
         result->window_ = window;
         result->context_ = context;
-        result->gles_ = !epoxy_is_desktop_gl();
+        result->gles_ = !IsDesktopGl();
         break;
     }
     if (!result->window_) {
@@ -136,6 +136,10 @@ void Window::Size(int& width, int& height) const {
 
 void Window::DrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+void Window::Resize(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
 }
 
 void Window::Swap() {

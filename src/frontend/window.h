@@ -40,6 +40,7 @@ public:
     void Size(int& width, int& height) const;
     // In framebuffer pixels (differs on high-density screens).
     void DrawableSize(int& width, int& height) const;
+    void Resize(int width, int height);
     void Swap();
     bool IsGles() const { return gles_; }
     // Renderer and version, for logs and the overlay.

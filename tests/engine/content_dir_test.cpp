@@ -24,6 +24,9 @@ struct ContentDirTest : ::testing::Test {
 }  // namespace
 
 TEST_F(ContentDirTest, FoundBesideTheExecutableAsInstalled) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the executable is node itself";
+#endif
     // Tests run from <build>/bin, with the content staged in <build>/share.
     const auto found = Engine::ContentDirectory();
     ASSERT_FALSE(found.empty()) << Engine::ContentSearchPath();
@@ -33,6 +36,9 @@ TEST_F(ContentDirTest, FoundBesideTheExecutableAsInstalled) {
 }
 
 TEST_F(ContentDirTest, TheVariableWinsOnlyWhenItHoldsContent) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "under node the content is found through the variable alone";
+#endif
     const auto installed = Engine::ContentDirectory();
     ::setenv("RINGFOLIO_CONTENT_DIR", dir.c_str(), 1);
     EXPECT_EQ(Engine::ContentDirectory(), installed) << "an empty folder is passed over";

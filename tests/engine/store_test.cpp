@@ -299,6 +299,9 @@ TEST_F(SqliteStoreTest, NanIsKeptInMemoryAndDoesNotBlockOtherWrites) {
 // A child writes the frame number under several keys each frame and commits;
 // killed at a random point, the file must hold one whole frame.
 TEST_F(SqliteStoreTest, KilledWriterLeavesTheLastCommittedFrame) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build has no child processes";
+#endif
     const std::vector<std::string> keys = {"a", "b", "c", "d", "e", "f", "g", "h"};
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -363,6 +366,9 @@ private:
 };
 
 TEST_F(SqliteStoreTest, FailedCommitIsLoggedOnceAndRetried) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build cannot cap a file's size";
+#endif
     auto store = Open();
     store->SetInt("money", 1);
     store->Commit();

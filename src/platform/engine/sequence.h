@@ -5,7 +5,7 @@
 // after the frame hooks. They stop with StopAllSequences, and when their
 // owner's object is deactivated or destroyed.
 
-#include <coroutine>
+#include "platform/engine/coroutine.h"
 #include <exception>
 #include <utility>
 
@@ -20,15 +20,15 @@ public:
         double waitSeconds = 0;
 
         Sequence get_return_object() {
-            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Sequence(Coroutines::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Coroutines::suspend_always initial_suspend() noexcept { return {}; }
         // Kept suspended at the end so the scheduler sees done() and frees it.
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Coroutines::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = Coroutines::coroutine_handle<promise_type>;
 
     Sequence(Sequence&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     Sequence& operator=(Sequence&&) = delete;

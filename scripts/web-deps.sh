@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Fetches the web build's libraries as Debian source packages and builds them
+# with emcc into build/web-deps/prefix. Each library is built once; delete its
+# stamp (or the folder) to build it again.
+# Usage: scripts/web-deps.sh [PREFIX_ROOT]
+set -Eeuo pipefail
+cd "$(dirname "$0")/.."
+root="$(realpath -m "${1:-build/web-deps}")"
+prefix="$root/prefix"
+src="$root/src"
+apt_dir="$root/apt"
+jobs="${JOBS:-$(nproc)}"
+codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+mkdir -p "$prefix/include" "$prefix/lib" "$src" "$apt_dir"
+log="$root/build.log"
+: >"$log"
+trap 'echo "web-deps: failed; the last lines of $log:" >&2; tail -30 "$log" >&2' ERR
+
+for tool in emcc emcmake emconfigure emmake dpkg-source tclsh; do
+  command -v "$tool" >/dev/null || { echo "web-deps: $tool is missing (scripts/deps.sh web)" >&2; exit 1; }
+done
+
+# A private deb-src list made from the machine's own sources, with its own
+# state and cache folders: the machine's apt configuration is left alone.
+apt_options=(
+  -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+  -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State=$apt_dir/state"
+  -o "Dir::State::status=/var/lib/dpkg/status"
+  -o "Dir::Cache=$apt_dir/cache"
+  -o "APT::Sandbox::User=root"
+  -o "Debug::NoLocking=1"
+)
+fetch() {  # fetch SOURCE_PACKAGE: unpacks it under $src once
+  local package="$1"
+  if ! compgen -G "$src/$package-*/" >/dev/null; then
+    if [[ ! -f "$apt_dir/state/lists/updated" ]]; then
+      mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
+      : >"$apt_dir/sources.list"
+      for file in /etc/apt/sources.list.d/*.sources; do
+        sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt_dir/sources.list.d/$(basename "$file")"
+      done
+      if [[ -f /etc/apt/sources.list ]]; then
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$apt_dir/sources.list"
+      fi
+      apt-get "${apt_options[@]}" update -qq
+      touch "$apt_dir/state/lists/updated"
+    fi
+    # The release's own version, not a point update: same source on every machine.
+    (cd "$src" && apt-get "${apt_options[@]}" source -qq "$package/$codename" >/dev/null)
+  fi
+  compgen -G "$src/$package-*/" | head -1
+}
+stamp() { [[ -f "$root/$1.done" ]]; }
+done_with() { touch "$root/$1.done"; echo "web-deps: $1 built"; }
+
+# Debian's emscripten finds its JS tools (acorn) among Debian's node modules,
+# which a node from elsewhere does not search by itself.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+# The same optimisation for every library; no threads anywhere.
+export CFLAGS="-Os"
+export CXXFLAGS="-Os"
+cmake_web() {  # cmake_web SOURCE BUILD [ARGS...]
+  local source="$1" build="$2"; shift 2
+  emcmake cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -Wno-dev "$@" >>"$log" 2>&1
+  cmake --build "$build" -j "$jobs" >>"$log"
+  cmake --install "$build" >>"$log"
+}
+
+# compile_library NAME FLAGS -- SOURCES...: every source compiled in
+# parallel, then one archive lib/libNAME.a. CMake or configure would probe
+# the toolchain first, each probe a wasm link: minutes of waiting on two cores.
+compile_library() {
+  local name="$1" flags="$2"; shift 3
+  local build="$root/build/$name"
+  rm -rf "$build" && mkdir -p "$build"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    'out="$1/o_$(echo "$2" | sed "s|.*/src/||; s|/|_|g").o"; emcc -Os $3 -c "$2" -o "$out"' \
+    _ "$build" {} "$flags" >>"$log" 2>&1
+  rm -f "$prefix/lib/lib$name.a"
+  emar rcs "$prefix/lib/lib$name.a" "$build"/*.o
+}
+
+if ! stamp zlib; then
+  dir="$(fetch zlib)"
+  # Its CMake lists want win32/ (missing from Debian's tarball) and give the
+  # shared and static targets one file name here; the library is small enough
+  # to compile directly (without the gz* file functions, which nothing here uses).
+  mkdir -p "$root/build/zlib"
+  cp "$dir/zconf.h.in" "$root/build/zlib/zconf.h"
+  for file in adler32 compress crc32 deflate infback inffast \
+              inflate inftrees trees uncompr zutil; do
+    emcc -Os -I"$root/build/zlib" -c "$dir/$file.c" -o "$root/build/zlib/$file.o"
+  done
+  emar rcs "$prefix/lib/libz.a" "$root/build/zlib"/*.o
+  cp "$dir/zlib.h" "$root/build/zlib/zconf.h" "$prefix/include/"
+  done_with zlib
+fi
+
+if ! stamp libpng; then
+  dir="$(fetch libpng1.6)"
+  # The configuration libpng ships for builds without its own scripts.
+  cp "$dir/scripts/pnglibconf.h.prebuilt" "$dir/pnglibconf.h"
+  sources=()
+  for file in png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset \
+              pngtrans pngwio pngwrite pngwtran pngwutil; do
+    sources+=("$dir/$file.c")
+  done
+  compile_library png16 "-I$dir -I$prefix/include -DPNG_ARM_NEON_OPT=0" -- "${sources[@]}"
+  cp "$dir/png.h" "$dir/pngconf.h" "$dir/pnglibconf.h" "$prefix/include/"
+  done_with libpng
+fi
+
+if ! stamp freetype; then
+  dir="$(fetch freetype)"
+  # The module list of FreeType's own build files, with the plain C file
+  # access and the system zlib (its bundled copy would clash with libpng's).
+  sources=("$dir"/src/base/{ftbase,ftbbox,ftbdf,ftbitmap,ftcid,ftfstype,ftgasp,ftglyph,ftgxval}.c
+           "$dir"/src/base/{ftinit,ftmm,ftotval,ftpatent,ftpfr,ftstroke,ftsynth,fttype1}.c
+           "$dir"/src/base/{ftwinfnt,ftsystem,ftdebug}.c
+           "$dir"/src/{autofit/autofit,bdf/bdf,bzip2/ftbzip2,cache/ftcache,cff/cff,cid/type1cid}.c
+           "$dir"/src/{gzip/ftgzip,lzw/ftlzw,pcf/pcf,pfr/pfr,psaux/psaux,pshinter/pshinter}.c
+           "$dir"/src/{psnames/psnames,raster/raster,sdf/sdf,sfnt/sfnt,smooth/smooth,svg/svg}.c
+           "$dir"/src/{truetype/truetype,type1/type1,type42/type42,winfonts/winfnt}.c)
+  compile_library freetype \
+    "-I$dir/include -I$prefix/include -DFT2_BUILD_LIBRARY -DFT_CONFIG_OPTION_SYSTEM_ZLIB" \
+    -- "${sources[@]}"
+  mkdir -p "$prefix/include/freetype2"
+  cp -r "$dir/include/ft2build.h" "$dir/include/freetype" "$prefix/include/freetype2/"
+  done_with freetype
+fi
+
+if ! stamp sqlite; then
+  dir="$(fetch sqlite3)"
+  build="$root/build/sqlite"
+  mkdir -p "$build"
+  # The amalgamation is generated by the source tree's make (it needs tclsh).
+  (cd "$build" && [[ -f sqlite3.c ]] || { "$dir/configure" --disable-tcl >>"$log" 2>&1 && make -j "$jobs" sqlite3.c >>"$log" 2>&1; })
+  emcc -Os -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+    -c "$build/sqlite3.c" -o "$build/sqlite3.o"
+  emar rcs "$prefix/lib/libsqlite3.a" "$build/sqlite3.o"
+  cp "$build/sqlite3.h" "$prefix/include/"
+  done_with sqlite
+fi
+
+if ! stamp sdl2; then
+  dir="$(fetch libsdl2)"
+  # Against its own Emscripten configuration header (threads off), which
+  # needs no probing.
+  sources=()
+  for folder in . atomic audio audio/dummy audio/disk audio/emscripten cpuinfo dynapi events file \
+                filesystem/emscripten haptic haptic/dummy joystick joystick/emscripten \
+                joystick/virtual hidapi loadso/dlopen locale locale/emscripten misc \
+                misc/emscripten power power/emscripten render render/software render/opengles2 \
+                sensor sensor/dummy stdlib libm thread thread/generic timer timer/unix video \
+                video/emscripten video/yuv2rgb; do
+    sources+=("$dir"/src/$folder/*.c)
+  done
+  compile_library SDL2 "-I$dir/include -Wno-everything" -- "${sources[@]}"
+  mkdir -p "$prefix/include/SDL2"
+  cp "$dir"/include/*.h "$prefix/include/SDL2/"
+  done_with sdl2
+fi
+
+# Header-only libraries and GoogleTest come from the machine's Debian packages.
+if ! stamp headers; then
+  cp -r /usr/include/glm /usr/include/nlohmann "$prefix/include/"
+  done_with headers
+fi
+if ! stamp gtest; then
+  cmake_web /usr/src/googletest "$root/build/gtest" -Dgtest_disable_pthreads=ON -DINSTALL_GTEST=ON
+  done_with gtest
+fi

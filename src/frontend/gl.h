@@ -1,0 +1,21 @@
+#pragma once
+// The GL the renderers draw with: libepoxy on the desktop, the browser's
+// WebGL 2 (GLES 3.0) on the web, where there is nothing to load.
+
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
+#include <epoxy/gl.h>
+#endif
+
+namespace Frontend {
+
+inline bool IsDesktopGl() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return epoxy_is_desktop_gl();
+#endif
+}
+
+}  // namespace Frontend

@@ -1,0 +1,137 @@
+#ifdef __EMSCRIPTEN__
+#include "frontend/web_page.h"
+
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/data_dir.h"
+#include "engine/headless.h"
+#include "engine/memory_store.h"
+#include "engine/sqlite_store.h"
+#include "platform/engine/engine.h"
+
+// The page's side of these lives in web/page.js.
+EM_JS(int, ringfolio_page_storage_ready, (), { return Module.ringfolioStorageReady ? 1 : 0; });
+EM_JS(void, ringfolio_page_save_soon, (), { Module.ringfolioSaveSoon(); });
+EM_JS(void, ringfolio_page_first_frame, (int scene), { Module.ringfolioFirstFrame(scene); });
+EM_JS(void, ringfolio_page_open, (const char* address),
+      { window.open(UTF8ToString(address), "_blank", "noopener,noreferrer"); });
+
+namespace Frontend::WebPage {
+namespace {
+
+constexpr const char* kDataDir = "/data";
+
+Engine::Runtime* attached = nullptr;
+const Engine::SqlitePreferencesStore* fileStore = nullptr;
+int savedCommits = 0;
+bool menuShown = false;
+
+using Json = nlohmann::json;
+
+// Where a person would press the object: normalised screen point, if any.
+Json Place(Engine::Runtime& runtime, const Engine::GameObject& object) {
+    Json place = {{"path", object.Path()}, {"active", object.ActiveInHierarchy()}};
+    const Engine::Vec3 position = object.GetTransform().Position();
+    place["position"] = {position.x, position.y, position.z};
+    if (auto point = Engine::PressPointOf(runtime, object)) {
+        const Engine::Vec2 screen = runtime.ScreenSize();
+        place["x"] = point->x / screen.x;
+        place["y"] = point->y / screen.y;
+    }
+    return place;
+}
+
+Json Locate(Engine::Runtime& runtime, const std::string& path) {
+    Engine::GameObject* object = runtime.CurrentScene().Find(path);
+    if (object == nullptr) return {{"ok", false}, {"error", "no object '" + path + "'"}};
+    Json response = Place(runtime, *object);
+    response["ok"] = true;
+    return response;
+}
+
+Json Find(Engine::Runtime& runtime, const std::string& kind) {
+    Json objects = Json::array();
+    runtime.CurrentScene().ForEachObject([&](Engine::GameObject& object) {
+        if (!object.IsAlive()) return;
+        for (const auto& component : object.Components()) {
+            if (component->IsAlive() && kind == component->Kind()) {
+                objects.push_back(Place(runtime, object));
+                return;
+            }
+        }
+    });
+    return {{"ok", true}, {"objects", objects}};
+}
+
+Json Answer(Engine::Runtime& runtime, const Json& query) {
+    const std::string cmd = query.value("cmd", "");
+    if (cmd == "scene") return {{"ok", true}, {"scene", runtime.CurrentScene().Index()}};
+    if (cmd == "locate") return Locate(runtime, query.value("path", ""));
+    if (cmd == "find") return Find(runtime, query.value("kind", ""));
+    if (cmd == "prefs") {
+        Json prefs = Json::object();
+        for (const auto& entry : runtime.Prefs().Entries()) {
+            if (entry.type == Engine::PreferencesStore::ValueType::Float) {
+                prefs[entry.key]["float"] = entry.floatValue;
+            } else {
+                prefs[entry.key]["int"] = entry.intValue;
+            }
+        }
+        return {{"ok", true}, {"prefs", prefs}};
+    }
+    return {{"ok", false}, {"error", "unknown query '" + cmd + "'"}};
+}
+
+}  // namespace
+
+std::unique_ptr<Engine::PreferencesStore> OpenStore(Engine::Runtime& runtime) {
+    if (!ringfolio_page_storage_ready()) {
+        runtime.log.Error(
+            "Preferences store: this browser refused IndexedDB; progress lasts until the page "
+            "closes");
+        return std::make_unique<Engine::MemoryPreferencesStore>();
+    }
+    auto store = Engine::OpenPreferencesStore(kDataDir);
+    fileStore = store.get();
+    savedCommits = store->SavedCommits();
+    return store;
+}
+
+void Attach(Engine::Runtime& runtime) {
+    attached = &runtime;
+    runtime.urlOpener = [](const std::string& address) { ringfolio_page_open(address.c_str()); };
+}
+
+void AfterFrame(Engine::Runtime& runtime) {
+    if (fileStore != nullptr && fileStore->SavedCommits() != savedCommits) {
+        savedCommits = fileStore->SavedCommits();
+        ringfolio_page_save_soon();
+    }
+    if (!menuShown && runtime.HasCurrentScene() && runtime.CurrentScene().Index() != 0) {
+        menuShown = true;
+        ringfolio_page_first_frame(runtime.CurrentScene().Index());
+    }
+}
+
+}  // namespace Frontend::WebPage
+
+// The page's tests ask where things are on screen (normalised), which scene
+// runs and what is stored; the answer is JSON, valid until the next query.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfolio_query(const char* text) {
+    static std::string answer;
+    using Frontend::WebPage::Json;
+    Json response;
+    if (Frontend::WebPage::attached == nullptr) {
+        response = {{"ok", false}, {"error", "the game has not started"}};
+    } else {
+        const Json query = Json::parse(text, nullptr, false);
+        response = query.is_object() ? Frontend::WebPage::Answer(*Frontend::WebPage::attached, query)
+                                     : Json{{"ok", false}, {"error", "not a JSON object"}};
+    }
+    answer = response.dump();
+    return answer.c_str();
+}
+#endif

@@ -1,0 +1,35 @@
+# ringfolio_web_page(TARGET [EMPTY]): links TARGET as a page in web/shell.html.
+# The game's page carries the content and the font; EMPTY makes the bare SDL
+# page the game's start-up is compared with.
+
+find_program(RINGFOLIO_PYFTSUBSET pyftsubset REQUIRED)
+set(RINGFOLIO_WEB_FONT "${CMAKE_BINARY_DIR}/web/DejaVuSans.ttf")
+# Only the characters the game writes: Latin-1, dashes, quotes, the ellipsis
+# and stars (760 KB down to some 50 KB).
+add_custom_command(OUTPUT "${RINGFOLIO_WEB_FONT}"
+  COMMAND "${RINGFOLIO_PYFTSUBSET}" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    "--unicodes=U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2026,U+2605-2606,U+2190-2193"
+    "--output-file=${RINGFOLIO_WEB_FONT}" --no-hinting --desubroutinize
+  COMMENT "Subsetting the font for the page")
+add_custom_target(ringfolio_web_font DEPENDS "${RINGFOLIO_WEB_FONT}")
+
+function(ringfolio_web_page target)
+  cmake_parse_arguments(arg "EMPTY" "" "" ${ARGN})
+  set(web "${PROJECT_SOURCE_DIR}/web")
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+    # Debian's 3.1.6 has no htmlmin; SDL's audio calls these without declaring them.
+    -sMINIFY_HTML=0 "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library_funcs.json"
+    "-sEXPORTED_RUNTIME_METHODS=[ccall]"
+    -lidbfs.js --pre-js "${web}/page.js" --shell-file "${web}/shell.html")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/page.js;${web}/shell.html")
+  if(NOT arg_EMPTY)
+    add_dependencies(${target} ringfolio_web_font ringfolio_content)
+    # The content goes where the game looks on any system (/usr/share/ringfolio).
+    target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query]"
+      "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio"
+      "SHELL:--preload-file ${RINGFOLIO_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+  endif()
+endfunction()

@@ -1,0 +1,103 @@
+// The page's side of the web build: the store's folder on IndexedDB (saved
+// soon after every commit that wrote and when the page is hidden), the
+// loading bar, sound unlocked by the first touch, the back gesture, and the
+// first-frame mark the start-up timing reads.
+
+Module.ringfolioStorageReady = false;
+Module.ringfolioSaves = 0;
+
+function ringfolioNote(text) {
+  var note = document.getElementById("note");
+  if (!note) return;
+  note.textContent = text;
+  note.style.display = "block";
+}
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir("/data");
+  try {
+    FS.mount(IDBFS, {}, "/data");
+  } catch (error) {
+    console.error("Preferences store: IndexedDB cannot be mounted (" + error + ")");
+    return;
+  }
+  addRunDependency("ringfolio-store");
+  FS.syncfs(true, function (error) {
+    if (error) {
+      console.error("Preferences store: IndexedDB refused (" + error + "); progress lasts until the page closes");
+      ringfolioNote("This browser is not keeping saved progress: it lasts until the page closes.");
+    } else {
+      Module.ringfolioStorageReady = true;
+      // What the last visit left, for the page's own tests.
+      Module.ringfolioRestored = FS.readdir("/data").filter(function (name) { return name[0] !== "."; });
+    }
+    removeRunDependency("ringfolio-store");
+  });
+});
+
+(function () {
+  var timer = null, saving = false, again = false, warned = false;
+  function save() {
+    if (!Module.ringfolioStorageReady) return;
+    if (timer) { clearTimeout(timer); timer = null; }
+    if (saving) { again = true; return; }
+    saving = true;
+    FS.syncfs(false, function (error) {
+      saving = false;
+      if (error) {
+        // A full quota: the game goes on with its values in memory and
+        // every later commit tries again.
+        if (!warned) {
+          warned = true;
+          console.error("Preferences store: IndexedDB did not take the save (" + error + "); keeping progress in memory");
+          ringfolioNote("Progress cannot be saved in this browser right now; it is kept until the page closes.");
+        }
+      } else {
+        Module.ringfolioSaves++;
+      }
+      if (again) { again = false; save(); }
+    });
+  }
+  // Commits come at most once a frame; a quarter of a second gathers them.
+  Module.ringfolioSaveSoon = function () { if (!timer) timer = setTimeout(save, 250); };
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") save();
+  });
+  window.addEventListener("pagehide", save);
+})();
+
+Module.setStatus = function (text) {
+  var match = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+  var bar = document.querySelector("#loading > div");
+  if (match && bar) bar.style.width = Math.max(4, (100 * match[1]) / match[2]) + "%";
+};
+
+Module.ringfolioFirstFrame = function (scene) {
+  window.ringfolioFirstFrame = { ms: performance.now(), scene: scene };
+  var loading = document.getElementById("loading");
+  if (loading) loading.remove();
+};
+
+// Browsers start sound only after a touch or a key.
+(function () {
+  function unlock() {
+    var sdl = Module.SDL2;
+    if (sdl && sdl.audioContext && sdl.audioContext.state !== "running") sdl.audioContext.resume();
+  }
+  ["touchend", "pointerup", "mousedown", "keydown"].forEach(function (type) {
+    window.addEventListener(type, unlock, true);
+  });
+})();
+
+// The phone's back gesture becomes the Escape key, and the page stays.
+(function () {
+  if (!window.history || !history.pushState) return;
+  history.pushState({ ringfolio: true }, "");
+  window.addEventListener("popstate", function () {
+    ["keydown", "keyup"].forEach(function (type) {
+      window.dispatchEvent(new KeyboardEvent(type, { key: "Escape", code: "Escape", keyCode: 27, which: 27, bubbles: true }));
+    });
+    history.pushState({ ringfolio: true }, "");
+  });
+})();
