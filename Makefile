@@ -33,6 +33,7 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
 	@build/bench/bin/ringfolio_bench
+	@bench/side_by_side.py --bin build/bench/bin
 
 # libFuzzer over the automation driver for FUZZ_SECONDS (needs clang).
 fuzz: deps
