@@ -197,8 +197,8 @@ void SceneRenderer::CollectItems(Engine::Runtime& runtime, const glm::mat4& view
     opaque_.clear();
     transparent_.clear();
     culled_ = 0;
-    for (Engine::Renderer* renderer : runtime.CurrentScene().FindAll<Engine::Renderer>()) {
-        if (!renderer->IsEnabled()) continue;
+    for (Engine::Renderer* renderer : runtime.CurrentScene().Tracked<Engine::Renderer>()) {
+        if (!renderer->IsEnabled() || !renderer->GetGameObject().ActiveInHierarchy()) continue;
         const MeshCache::GpuMesh* mesh = meshes_.Get(renderer->mesh);
         if (!mesh) continue;
         const glm::mat4 model = renderer->GetTransform().LocalToWorld();
@@ -267,8 +267,8 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     Engine::Scene& scene = runtime.CurrentScene();
     Engine::Vec3 lightDirection(0.3f, -1, 0.5f);
     Engine::Color lightColor{0, 0, 0, 1}, ambient{0.6f, 0.6f, 0.6f, 1};
-    for (Engine::Light* light : scene.FindAll<Engine::Light>()) {
-        if (!light->IsEnabled()) continue;
+    for (Engine::Light* light : scene.Tracked<Engine::Light>()) {
+        if (!light->IsEnabled() || !light->GetGameObject().ActiveInHierarchy()) continue;
         lightDirection = light->GetTransform().Rotation() * Engine::Vec3(0, 0, 1);
         lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
                       light->color.b * light->intensity, 1};
