@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "board/level_records.h"
+#include "engine/analytics_outbox.h"
 #include "engine/automation.h"
 #include "engine/data_dir.h"
 #include "engine/headless.h"
@@ -84,11 +85,22 @@ int RunHeadless(const Options& options) {
     Engine::Runtime& runtime = runner.runtime;
     runtime.log.echoToStderr = true;
     runtime.SetStore(OpenStore(options.dataDir, runtime.log));
+    auto analytics = std::make_unique<Engine::AnalyticsTap>(OpenAnalytics(options, runtime.log));
+    Engine::AnalyticsTap& sentEvents = *analytics;
+    runtime.SetAnalytics(std::move(analytics));
 
     Automation::Driver driver(runner);
     driver.diagnostics = Complain;
     driver.AddRecord("level", VisitLevelData);
     driver.AddRecord("menu", VisitMenuData);
+    driver.AddCommand("events", {}, [&sentEvents](const Automation::Json&, Automation::Json& response) {
+        Automation::Json events = Automation::Json::array();
+        for (const Engine::AnalyticsEvent& event : sentEvents.TakeSent()) {
+            Automation::Json shown = Engine::EventJson(event, 0, "");
+            events.push_back({{"name", shown["name"]}, {"parameters", shown["parameters"]}});
+        }
+        response["events"] = std::move(events);
+    });
     // A replay starts the way its recording did (--puzzle or scene 0).
     std::string start = options.puzzle;
     if (replaying && start != recording.start) {

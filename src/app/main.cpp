@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
         std::fputs(App::VersionText().c_str(), stdout);
         return 0;
     }
+    if (options.events) return App::PrintEvents(options);
     if (options.help) {
         std::fputs(App::Usage().c_str(), stdout);
         return 0;
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
         return 3;
     }
+    if (options.analyse) return App::RunAnalysis(options);
     return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
 }

@@ -32,6 +32,9 @@ std::string Usage() {
            "  --demo                show the front end's demo scene instead of the game\n"
            "  --window WxH          open the window at this size (default 540x960)\n"
            "  --fullscreen          fill the screen\n"
+           "  --events              print the analytics outbox of the data folder as JSON lines\n"
+           "  --analyse [--deals N] optimal solution lengths of every shipped difficulty step over\n"
+           "                        N seeded deals (default 10), from --seed on\n"
            "  --version             print the version and exit\n"
            "  --help                print this text and exit\n"
            "Keys: Escape goes back (pauses a board), F3 frame times, Ctrl+Q quits.\n";
@@ -100,6 +103,13 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             }
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--events") {
+            options.events = true;
+        } else if (arg == "--analyse") {
+            options.analyse = true;
+        } else if (arg == "--deals") {
+            error = number(options.analyseDeals);
+            if (!error && options.analyseDeals < 1) error = "--deals needs at least 1";
         } else if (arg == "--version") {
             options.version = true;
         } else if (arg == "--help" || arg == "-h") {

@@ -1,9 +1,14 @@
 #pragma once
 // Command-line options of the ringfolio executable.
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/engine/engine.h"
 
 namespace App {
 
@@ -27,8 +32,18 @@ struct Options {
     int windowHeight = 0;
     bool fullscreen = false;
     bool help = false;
+    bool events = false;  // print the analytics outbox and exit
     bool version = false;
+    bool analyse = false;           // --analyse: solve every shipped difficulty step
+    int analyseDeals = 10;          // --deals N
+    std::size_t analyseStateLimit = 2'000'000;
 };
+
+// The data folder the options name, or the user's.
+std::filesystem::path DataDirectory(const Options& options);
+// The analytics backend of a run that keeps progress: the outbox in the
+// data folder. Its one complaint goes to `log`.
+std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options, Engine::Log& log);
 
 // Fills `options` or returns a message saying what is wrong.
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options);
@@ -37,6 +52,9 @@ std::string VersionText();
 
 // The modes; each lives in its own file.
 int RunHeadless(const Options& options);
+// --events: the analytics outbox as JSON lines.
+int PrintEvents(const Options& options);
 int RunWindow(const Options& options);
+int RunAnalysis(const Options& options);
 
 }  // namespace App

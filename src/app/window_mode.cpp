@@ -4,6 +4,11 @@
 #include "app/options.h"
 
 #ifdef RINGFOLIO_HAS_FRONTEND
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "engine/automation_recording.h"
 #include "engine/data_dir.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
@@ -37,6 +42,34 @@ int RunWindow(const Options& options) {
     window.height = options.windowHeight;
     window.fullscreen = options.fullscreen;
     const bool play = window.mode == Frontend::Options::Mode::Play;
+    // A screenshot can replay a recording's input, to picture a screen that
+    // only taps reach. Its commands are not applied: prepare the data
+    // folder with a headless session instead.
+    std::map<int, std::vector<Engine::InputEvent>> replayInput;
+    if (!options.replayFile.empty()) {
+        if (window.mode != Frontend::Options::Mode::Screenshot) {
+            std::fputs("ringfolio: --replay without --headless needs --screenshot\n", stderr);
+            return 2;
+        }
+        std::ifstream in(options.replayFile, std::ios::binary);
+        Engine::Automation::Recording recording;
+        std::optional<std::string> error;
+        if (!in) error = "cannot be opened";
+        if (!error) error = Engine::Automation::ReadRecording(in, recording);
+        if (error) {
+            std::fprintf(stderr, "ringfolio: the recording '%s' is not usable: %s\n",
+                         options.replayFile.c_str(), error->c_str());
+            return 2;
+        }
+        for (const auto& entry : recording.entries) {
+            if (entry.input) replayInput[entry.frame].push_back(*entry.input);
+        }
+        window.beforeFrame = [&replayInput](Engine::Runtime& runtime) {
+            auto due = replayInput.find(runtime.time.frameCount + 1);
+            if (due == replayInput.end()) return;
+            for (const Engine::InputEvent& event : due->second) runtime.QueueInput(event);
+        };
+    }
     // The benchmark plays a full five-tower board unless told which.
     std::string puzzle = options.puzzle;
     if (window.mode == Frontend::Options::Mode::Bench && puzzle.empty() && !options.demo &&
@@ -47,9 +80,8 @@ int RunWindow(const Options& options) {
         runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.
         if (play || !options.dataDir.empty()) {
-            runtime.SetStore(Engine::OpenPreferencesStore(
-                options.dataDir.empty() ? Engine::DefaultDataDirectory()
-                                        : std::filesystem::path(options.dataDir)));
+            runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
+            runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
         }
         if (options.demo) {
             Scenes::RegisterContent(runtime);

@@ -225,8 +225,13 @@ void Driver::RegisterBuiltins() {
                 }
                 const std::optional<Vec2> screen = runner_.ScreenPointOf(object);
                 if (!screen) {
+                    // A person can only press what shows.
+                    if (object.GetComponent<Engine::UIRect>() != nullptr) {
+                        throw CommandError("object '" + object.Path() +
+                                           "' is not on screen (outside the screen or clipped)");
+                    }
                     throw CommandError("object '" + object.Path() +
-                                       "' has no UI rect, and no collider in front of the camera");
+                                       "' has no UI rect, and no collider on screen");
                 }
                 point = *screen;
             } else {

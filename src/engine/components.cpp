@@ -1,5 +1,6 @@
 #include "platform/engine/components.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
@@ -219,6 +220,13 @@ void Animator::Play(const std::string& state) {
     currentState = state;
     stateStartedAt = GetRuntime().time.time;
     playedStates.push_back(state);
+}
+
+AnimationPose Animator::PoseAt(const AnimationLibrary& library, double now) const {
+    const AnimationClip* clip = library.Find(currentState);
+    if (clip == nullptr || !clip->pose) return {};
+    const double elapsed = std::max(0.0, now - stateStartedAt);
+    return clip->pose(static_cast<float>(std::min<double>(elapsed, clip->duration)));
 }
 
 void Animator::VisitFields(FieldVisitor& visitor) {

@@ -70,4 +70,16 @@ std::unique_ptr<SqlitePreferencesStore> OpenPreferencesStore(const std::filesyst
     return std::make_unique<SqlitePreferencesStore>(dataDir / "prefs.db", std::move(log));
 }
 
+std::filesystem::path AnalyticsOutboxFile(const std::filesystem::path& dataDir) {
+    return dataDir.empty() ? std::filesystem::path() : dataDir / "events.db";
+}
+
+std::unique_ptr<SqliteAnalyticsOutbox> OpenAnalyticsOutbox(
+    const std::filesystem::path& dataDir, const std::string& build,
+    std::function<void(const std::string&)> logError) {
+    if (!dataDir.empty()) CreateDirectories(dataDir);  // the store reports a failure
+    return std::make_unique<SqliteAnalyticsOutbox>(AnalyticsOutboxFile(dataDir), build,
+                                                   std::move(logError));
+}
+
 }  // namespace Engine

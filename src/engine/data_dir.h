@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/analytics_outbox.h"
 #include "engine/sqlite_store.h"
 
 namespace Engine {
@@ -17,5 +18,14 @@ std::filesystem::path DefaultDataDirectory();
 // Never fails: trouble is logged and the store then keeps values in memory.
 std::unique_ptr<SqlitePreferencesStore> OpenPreferencesStore(const std::filesystem::path& dataDir,
                                                              StoreLog log = LogStoreToStderr);
+
+// <dataDir>/events.db, the analytics outbox: its own file, so events never
+// mix with progress.
+std::filesystem::path AnalyticsOutboxFile(const std::filesystem::path& dataDir);
+// The default analytics backend, the outbox in the data folder (created as
+// for the store). Never fails: trouble is logged once and events are lost.
+std::unique_ptr<SqliteAnalyticsOutbox> OpenAnalyticsOutbox(
+    const std::filesystem::path& dataDir, const std::string& build,
+    std::function<void(const std::string&)> logError);
 
 }  // namespace Engine

@@ -33,14 +33,20 @@ void HeadlessRunner::Tap(const Vec2& screenPoint) {
 }
 
 std::optional<Vec2> HeadlessRunner::ScreenPointOf(const GameObject& object) const {
-    if (auto* rect = object.GetComponent<UIRect>()) {
-        return runtime.canvas.CanvasToScreen(rect->CanvasRect().Center());
+    // Only what shows can be pressed: a UI element by the middle of its
+    // visible part, a collider when its centre is on the screen.
+    if (object.GetComponent<UIRect>() != nullptr) {
+        const std::optional<Rect> visible = VisibleCanvasRect(object);
+        if (!visible) return std::nullopt;
+        return runtime.canvas.CanvasToScreen(visible->Center());
     }
     Camera* camera = runtime.MainCamera();
     if (auto* collider = object.GetComponent<Collider>(); collider != nullptr && camera != nullptr) {
         const Vec3 world = Vec3(object.GetTransform().LocalToWorld() * glm::vec4(collider->center, 1));
         const Vec3 screen = camera->WorldToScreenPoint(world, runtime.ScreenSize());
-        if (screen.z > 0) return Vec2(screen.x, screen.y);
+        const Vec2 size = runtime.ScreenSize();
+        if (screen.z > 0 && screen.x >= 0 && screen.y >= 0 && screen.x < size.x && screen.y < size.y)
+            return Vec2(screen.x, screen.y);
     }
     return std::nullopt;
 }

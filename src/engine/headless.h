@@ -25,7 +25,8 @@ public:
 
     // Press on one frame, release on the next, at a screen point in pixels.
     void Tap(const Vec2& screenPoint);
-    // Screen point of the object's UI rect or collider centre, if it has one.
+    // Screen point of the middle of the object's visible UI rect, or of its
+    // collider's centre when that is on the screen; none when it is off screen.
     std::optional<Vec2> ScreenPointOf(const GameObject& object) const;
     bool Tap(const GameObject& object);
 };

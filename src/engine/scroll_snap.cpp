@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui_system.h"
+
 namespace Engine {
 
 void PagedScrollSnap::GoToPanel(int index) {
@@ -48,26 +50,42 @@ void PagedScrollSnap::Layout() {
     }
 }
 
+void PagedScrollSnap::OnEnable() { placed_ = false; }
+
 void PagedScrollSnap::OnFrame() {
     Runtime& runtime = GetRuntime();
     const UIRect* own = GetGameObject().GetComponent<UIRect>();
     if (own != nullptr) {
         const Vec2 point = runtime.canvas.ScreenToCanvas(runtime.input.PointerPosition());
-        if (runtime.input.PointerPressedThisFrame() && own->CanvasRect().Contains(point)) {
+        // Only a press that lands on the carousel (or a panel) starts a
+        // swipe: an overlay or another screen in front takes it instead.
+        if (runtime.input.PointerPressedThisFrame() && IsUnderPointer(point)) {
             swiping_ = true;
             swipeStartX_ = point.x;
         }
         if (runtime.input.PointerReleasedThisFrame() && swiping_) {
             swiping_ = false;
             const float travel = point.x - swipeStartX_;
-            if (travel <= -swipeThreshold) GoToPanel(targetPanel + 1);
-            if (travel >= swipeThreshold) GoToPanel(targetPanel - 1);
+            // Beyond the threshold, as a button's click ends there.
+            if (travel < -swipeThreshold) GoToPanel(targetPanel + 1);
+            if (travel > swipeThreshold) GoToPanel(targetPanel - 1);
         }
     }
     const float goal = static_cast<float>(targetPanel) * PageWidth();
     const float step = snapSpeed * runtime.time.unscaledDeltaTime;
+    // Placed once it has panels: they may come after its first frame.
+    if (!placed_) scroll = goal;
+    placed_ = NumberOfPanels() > 0;
     scroll = std::abs(goal - scroll) <= step ? goal : scroll + std::copysign(step, goal - scroll);
     Layout();
+}
+
+bool PagedScrollSnap::IsUnderPointer(const Vec2& canvasPoint) const {
+    for (const GameObject* hit = UISystem::HitTest(GetGameObject().GetScene(), canvasPoint);
+         hit != nullptr; hit = hit->Parent()) {
+        if (hit == &GetGameObject()) return true;
+    }
+    return false;
 }
 
 void PagedScrollSnap::VisitFields(FieldVisitor& visitor) {
@@ -76,6 +94,58 @@ void PagedScrollSnap::VisitFields(FieldVisitor& visitor) {
     visitor("scroll", scroll);
     visitor("snapSpeed", snapSpeed);
     visitor("swipeThreshold", swipeThreshold);
+}
+
+void PageMarkers::OnStart() {
+    auto page = [this](int step) {
+        if (carousel) carousel->GoToPanel(carousel->TargetPanel() + step);
+    };
+    if (previous) {
+        if (auto* button = previous->GetComponent<Button>()) button->AddListener([page] { page(-1); });
+    }
+    if (next) {
+        if (auto* button = next->GetComponent<Button>()) button->AddListener([page] { page(1); });
+    }
+}
+
+void PageMarkers::OnFrame() {
+    const int count = carousel ? carousel->NumberOfPanels() : 0;
+    const int target = carousel ? carousel->TargetPanel() : 0;
+    GameObject& row = GetGameObject();
+    while (static_cast<int>(dots_.size()) < count) {
+        GameObject& dot = row.AddChild("Dot");
+        dot.AddComponent<UIRect>();
+        dot.AddComponent<Image>().raycastTarget = false;
+        dots_.emplace_back(dot);
+    }
+    while (static_cast<int>(dots_.size()) > count) {
+        if (GameObject* dot = dots_.back().Get()) GetGameObject().GetScene().Destroy(*dot);
+        dots_.pop_back();
+    }
+    const UIRect* own = row.GetComponent<UIRect>();
+    const float width = own != nullptr ? own->rect.width : 0, height = own != nullptr ? own->rect.height : 0;
+    const float total = static_cast<float>(count) * (dotSize + dotGap) - dotGap;
+    for (int i = 0; i < count; ++i) {
+        GameObject* dot = dots_[static_cast<size_t>(i)].Get();
+        if (dot == nullptr) continue;
+        const bool lit = i == target;
+        const float size = lit ? dotSize * 1.25f : dotSize;
+        const float centre = (width - total) / 2 + static_cast<float>(i) * (dotSize + dotGap) + dotSize / 2;
+        dot->GetComponent<UIRect>()->rect = {centre - size / 2, (height - size) / 2, size, size};
+        dot->GetComponent<Image>()->color = lit ? litColor : dimColor;
+    }
+    if (previous) previous->SetActive(count > 1 && target > 0);
+    if (next) next->SetActive(count > 1 && target < count - 1);
+}
+
+void PageMarkers::VisitFields(FieldVisitor& visitor) {
+    visitor("carousel", carousel);
+    visitor("previous", previous);
+    visitor("next", next);
+    visitor("dotSize", dotSize);
+    visitor("dotGap", dotGap);
+    visitor("litColor", litColor);
+    visitor("dimColor", dimColor);
 }
 
 }  // namespace Engine

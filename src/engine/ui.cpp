@@ -3,7 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scroll_snap.h"
+
 namespace Engine {
+
+std::optional<Rect> Rect::Intersect(const Rect& other) const {
+    const float left = std::max(x, other.x), top = std::max(y, other.y);
+    const float right = std::min(x + width, other.x + other.width);
+    const float bottom = std::min(y + height, other.y + other.height);
+    if (right <= left || bottom <= top) return std::nullopt;
+    return Rect{left, top, right - left, bottom - top};
+}
+
+bool ClipsChildren(const GameObject& object) {
+    return object.GetComponent<RectMask>() != nullptr || object.GetComponent<ScrollSnap>() != nullptr;
+}
+
+std::optional<Rect> VisibleCanvasRect(const GameObject& object) {
+    const UIRect* own = object.GetComponent<UIRect>();
+    if (own == nullptr) return std::nullopt;
+    std::optional<Rect> visible = own->CanvasRect().Intersect({0, 0, kCanvasWidth, kCanvasHeight});
+    for (const GameObject* at = &object; at != nullptr && visible; at = at->Parent()) {
+        if (!ClipsChildren(*at)) continue;
+        if (const UIRect* mask = at->GetComponent<UIRect>()) visible = visible->Intersect(mask->CanvasRect());
+    }
+    return visible;
+}
 
 Rect UIRect::CanvasRect() const {
     GameObject* parent = GetGameObject().Parent();

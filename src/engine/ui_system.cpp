@@ -1,6 +1,9 @@
 #include "engine/ui_system.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/scroll_snap.h"
 
 namespace Engine {
 
@@ -16,7 +19,9 @@ bool TakesPresses(const GameObject& object) {
     if (auto* image = object.GetComponent<Image>(); image != nullptr && image->raycastTarget) {
         return true;
     }
-    return object.GetComponent<Selectable>() != nullptr;
+    // A scroll view takes the presses between its panels, so a swipe there
+    // pages it rather than what lies behind.
+    return object.GetComponent<Selectable>() != nullptr || object.GetComponent<ScrollSnap>() != nullptr;
 }
 
 Selectable* SelectableAbove(GameObject* object) {
@@ -59,9 +64,14 @@ GameObject* UISystem::HitTest(Scene& scene, const Vec2& canvasPoint) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* object = *it;
         if (!TakesPresses(*object)) continue;
-        if (object->GetComponent<UIRect>()->CanvasRect().Contains(canvasPoint)) return object;
+        const std::optional<Rect> visible = VisibleCanvasRect(*object);
+        if (visible && visible->Contains(canvasPoint)) return object;
     }
     return nullptr;
+}
+
+bool UISystem::IsDrag(const Vec2& canvasPoint) const {
+    return std::hypot(canvasPoint.x - pressPoint_.x, canvasPoint.y - pressPoint_.y) > kDragThreshold;
 }
 
 void UISystem::DragSlider(Slider& slider, const Vec2& canvasPoint) {
@@ -98,21 +108,29 @@ bool UISystem::Handle(const InputEvent& event) {
             if (selectable != nullptr && selectable->interactable) {
                 selectable->pressed_ = true;
                 pressed_ = selectable;
+                pressPoint_ = point;
                 if (auto* slider = dynamic_cast<Slider*>(selectable)) DragSlider(*slider, point);
             }
             return hit != nullptr;
         }
         case InputEvent::Type::PointerMove: {
-            if (auto* slider = dynamic_cast<Slider*>(pressed_.Get())) {
+            Selectable* pressed = pressed_.Get();
+            if (auto* slider = dynamic_cast<Slider*>(pressed)) {
                 if (slider->interactable) DragSlider(*slider, point);
+            } else if (pressed != nullptr && IsDrag(point)) {
+                // A swipe across a button clicks nothing.
+                pressed->pressed_ = false;
+                pressed_ = Ref<Selectable>();
+                return true;
             }
-            return pressed_.Get() != nullptr;
+            return pressed != nullptr;
         }
         case InputEvent::Type::PointerUp: {
             Selectable* pressed = pressed_.Get();
             pressed_ = Ref<Selectable>();
             if (pressed == nullptr) return false;
             pressed->pressed_ = false;
+            if (dynamic_cast<Slider*>(pressed) == nullptr && IsDrag(point)) return true;
             if (SelectableAbove(HitTest(scene, point)) != pressed || !pressed->interactable) {
                 return true;
             }

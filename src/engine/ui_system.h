@@ -1,6 +1,7 @@
 #pragma once
 // Routes the primary pointer to UI widgets: hit testing in draw order,
-// button clicks (press and release on the same button), slider drags and
+// button clicks (press and release on the same button without a drag
+// beyond the drag threshold), slider drags and
 // dropdown lists.
 
 #include "platform/engine/engine.h"
@@ -20,9 +21,12 @@ public:
 
 private:
     void DragSlider(Slider& slider, const Vec2& canvasPoint);
+    // The pointer has left the press point by more than the drag threshold.
+    bool IsDrag(const Vec2& canvasPoint) const;
 
     Runtime& runtime_;
     Ref<Selectable> pressed_;
+    Vec2 pressPoint_{0};
 };
 
 }  // namespace Engine

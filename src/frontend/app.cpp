@@ -126,11 +126,13 @@ std::vector<std::string> OverlayLines(const RollingTimes& frame, const RollingTi
 // overlay times what the frame before took.
 struct FrameTimer {
     RollingTimes frame, update, draw;
+    std::function<void(Engine::Runtime&)> beforeFrame;
 
     void Step(Session& session, double deltaSeconds, bool present = true) {
         const auto start = Clock::now();
         session.PumpEvents();
         session.SyncScreenSize();
+        if (beforeFrame) beforeFrame(*session.runtime);
         session.runtime->RunFrame(deltaSeconds);
         const auto updated = Clock::now();
         session.presenter->Render(
@@ -169,6 +171,7 @@ int Play(Session& session) {
 int Screenshot(Session& session, const Options& options) {
     session.presenter->KeepFrames(true);
     FrameTimer timer;
+    timer.beforeFrame = options.beforeFrame;
     for (int i = 0; i < options.frames; ++i) {
         timer.Step(session, kFixedFrameSeconds, i + 1 < options.frames);
     }

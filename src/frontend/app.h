@@ -22,6 +22,8 @@ struct Options {
     int width = 0;     // window size; 0 keeps the window's default
     int height = 0;
     bool fullscreen = false;
+    // Called before every frame's update (a screenshot replaying recorded input).
+    std::function<void(Engine::Runtime&)> beforeFrame;
 };
 
 // Registers the scenes on a fresh runtime and loads the first one (and may

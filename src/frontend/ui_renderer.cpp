@@ -160,7 +160,17 @@ void UiRenderer::Flush() {
 
 void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, float radius,
                       GLuint texture, Engine::Rect uv) {
-    if (rect.width <= 0 || rect.height <= 0 || color.a <= 0) return;
+    if (rect.width <= 0 || rect.height <= 0 || color.a * poseAlpha_ <= 0) return;
+    // Clipped quads keep their corners' shape: only the covered part is drawn.
+    float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+    if (clip_) {
+        const std::optional<Engine::Rect> shown = rect.Intersect(*clip_);
+        if (!shown) return;
+        x0 = (shown->x - rect.x) / rect.width;
+        y0 = (shown->y - rect.y) / rect.height;
+        x1 = (shown->x + shown->width - rect.x) / rect.width;
+        y1 = (shown->y + shown->height - rect.y) / rect.height;
+    }
     if (texture == 0) texture = textures_.White();
     const float mode = texture == atlas_ ? 1.0f : 0.0f;
     if (texture != batchTexture_) {
@@ -169,15 +179,23 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
     }
     const float halfWidth = rect.width / 2, halfHeight = rect.height / 2;
     radius = std::min({radius, halfWidth, halfHeight});
+    const float turn = poseAngle_ * static_cast<float>(M_PI) / 180;
+    const float cosTurn = std::cos(turn), sinTurn = std::sin(turn);
     auto corner = [&](float cx, float cy) {
-        return Vertex{rect.x + cx * rect.width,
-                      rect.y + cy * rect.height,
+        float x = rect.x + cx * rect.width, y = rect.y + cy * rect.height;
+        if (turn != 0) {
+            const float dx = x - posePivot_.x, dy = y - posePivot_.y;
+            x = posePivot_.x + dx * cosTurn - dy * sinTurn;
+            y = posePivot_.y + dx * sinTurn + dy * cosTurn;
+        }
+        return Vertex{x,
+                      y,
                       uv.x + cx * uv.width,
                       uv.y + cy * uv.height,
                       color.r,
                       color.g,
                       color.b,
-                      color.a,
+                      color.a * poseAlpha_,
                       (cx - 0.5f) * rect.width,
                       (cy - 0.5f) * rect.height,
                       halfWidth,
@@ -185,7 +203,7 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
                       radius,
                       mode};
     };
-    const Vertex a = corner(0, 0), b = corner(1, 0), c = corner(1, 1), d = corner(0, 1);
+    const Vertex a = corner(x0, y0), b = corner(x1, y0), c = corner(x1, y1), d = corner(x0, y1);
     vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
 }
 
@@ -200,9 +218,11 @@ void UiRenderer::Label(const std::string& text, const Engine::Rect& rect, float 
 }
 
 Engine::Rect UiRenderer::ToScreen(const Engine::Rect& canvasRect) const {
-    const Engine::Vec2 topLeft = scaler_->CanvasToScreen({canvasRect.x, canvasRect.y});
+    const Engine::Vec2 topLeft =
+        scaler_->CanvasToScreen(Engine::Vec2(canvasRect.x, canvasRect.y) * poseScale_ + poseOffset_);
     const Engine::Vec2 bottomRight = scaler_->CanvasToScreen(
-        {canvasRect.x + canvasRect.width, canvasRect.y + canvasRect.height});
+        Engine::Vec2(canvasRect.x + canvasRect.width, canvasRect.y + canvasRect.height) * poseScale_ +
+        poseOffset_);
     return {topLeft.x * pixelRatio_, topLeft.y * pixelRatio_,
             (bottomRight.x - topLeft.x) * pixelRatio_, (bottomRight.y - topLeft.y) * pixelRatio_};
 }
@@ -324,7 +344,29 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
     const Engine::UIRect* uiRect = object.GetComponent<Engine::UIRect>();
     const Engine::Selectable* selectable = object.GetComponent<Engine::Selectable>();
     if (selectable && selectable->IsEnabled() && !selectable->interactable) style.dim = 1;
-    if (uiRect) {
+    // Pose and clip hold for the subtree; put back afterwards.
+    const std::optional<Engine::Rect> outerClip = clip_;
+    const float outerScale = poseScale_, outerAngle = poseAngle_, outerAlpha = poseAlpha_;
+    const Engine::Vec2 outerOffset = poseOffset_, outerPivot = posePivot_;
+    const auto* animator = object.GetComponent<Engine::Animator>();
+    if (animator != nullptr && uiRect != nullptr) {
+        const Engine::AnimationPose pose = animator->PoseAt(runtime_->animations, runtime_->time.time);
+        const Engine::Vec2 centre = uiRect->CanvasRect().Center();
+        poseOffset_ = (centre * (1 - pose.scale) + pose.offset) * poseScale_ + poseOffset_;
+        poseScale_ *= pose.scale;
+        poseAlpha_ *= pose.alpha;
+        if (pose.angle != 0) {
+            poseAngle_ = pose.angle;
+            posePivot_ = scaler_->CanvasToScreen(centre * poseScale_ + poseOffset_) * pixelRatio_;
+        }
+    }
+    bool hidden = false;
+    if (uiRect != nullptr && Engine::ClipsChildren(object)) {
+        const Engine::Rect own = ToScreen(uiRect->CanvasRect());
+        clip_ = clip_ ? clip_->Intersect(own) : std::optional<Engine::Rect>(own);
+        hidden = !clip_;
+    }
+    if (uiRect && !hidden) {
         const Engine::Rect rect = ToScreen(uiRect->CanvasRect());
         // Background, then the widget, then its text, whatever order the
         // components were added in.
@@ -334,16 +376,26 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
             }
         }
     }
-    for (const auto& child : object.Children())
-        DrawObject(*child, style);
+    if (!hidden) {
+        for (const auto& child : object.Children())
+            DrawObject(*child, style);
+    }
+    clip_ = outerClip;
+    poseScale_ = outerScale;
+    poseAngle_ = outerAngle;
+    poseAlpha_ = outerAlpha;
+    poseOffset_ = outerOffset;
+    posePivot_ = outerPivot;
 }
 
 void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio) {
     drawCalls_ = 0;
     if (!runtime.HasCurrentScene() || width <= 0 || height <= 0) return;
+    runtime_ = &runtime;
     scaler_ = &runtime.canvas;
     pixelRatio_ = pixelRatio;
     popups_.clear();
+    clip_.reset();
     // Nested canvases draw as part of their parent's tree, as the engine
     // hit-tests them.
     std::vector<Engine::Canvas*> canvases;

@@ -1,12 +1,14 @@
 #pragma once
 // Draws the UI of the current scene over the 3D view: top-level canvases in
 // sort order, then scene order; inside a canvas, objects depth first (the
-// order the engine hit-tests in, reversed). Open
+// order the engine hit-tests in, reversed). Scroll views and masks clip
+// their panels; animated objects are drawn in their animation's pose. Open
 // dropdown lists go on top of everything. Widgets are drawn in screen
 // pixels, so text stays sharp at any window size.
 
 #include <epoxy/gl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,7 +81,17 @@ private:
     GLuint batchTexture_ = 0;
     int drawCalls_ = 0;
     // Per frame.
+    const Engine::Runtime* runtime_ = nullptr;
     const Engine::CanvasScaler* scaler_ = nullptr;
+    // Per object, from clipping scroll views and masks above it (screen
+    // pixels) and from the poses of animated objects (canvas units, then a
+    // turn about a screen point).
+    std::optional<Engine::Rect> clip_;
+    float poseScale_ = 1;
+    Engine::Vec2 poseOffset_{0};
+    float poseAngle_ = 0;
+    Engine::Vec2 posePivot_{0};
+    float poseAlpha_ = 1;
     float pixelRatio_ = 1;
     std::vector<Popup> popups_;
 };

@@ -8,6 +8,7 @@
 // Materials: "ringBody", "ringPicture", "marker", "tower", "wall"
 // Textures:  "testPicture"
 // Sounds:    "lift", "drop", "win", "oneStar", "twoStar", "threeStar", "click"
+// Animation states: "menu1" (locked level panels), "StarPop"
 
 namespace Engine {
 class Runtime;

@@ -1,11 +1,19 @@
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scroll_snap.h"
+#include "menu/chapter_manager.h"
+#include "menu/level_manager.h"
 #include "menu/menu_manager_puzzle.h"
 #include "platform/engine/engine.h"
+#include "progress/analitycs_component.h"
 #include "progress/economy_manager.h"
 #include "scenes/chapters.h"
+#include "scenes/content.h"
+#include "scenes/pictures.h"
 #include "scenes/scene_table.h"
+#include "scenes/sprites.h"
 #include "scenes/widgets.h"
 
 namespace Scenes {
@@ -42,33 +50,219 @@ GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std:
     return screen;
 }
 
-// Until the chapter carousel gets its own manager, the panels are laid in
-// here: every chapter's panel centres itself and opens the chapter, the last
-// panel only centres itself.
-void ChapterCarousel(GameObject& mainScreen, GameObject& canvas, const ChapterTable& content,
-                     MenuManagerPuzzle& manager) {
-    GameObject& view = mainScreen.AddChild("ChapterCarousel");
-    view.AddComponent<Engine::UIRect>().rect = {0, 460, Engine::kCanvasWidth, 780};
+// A carousel in `rect` with previous/next arrows at its sides and page dots
+// below it.
+Engine::PagedScrollSnap& Carousel(GameObject& screen, const std::string& name, const Rect& rect) {
+    GameObject& view = screen.AddChild(name);
+    view.AddComponent<Engine::UIRect>().rect = rect;
     auto& carousel = view.AddComponent<Engine::PagedScrollSnap>();
 
+    GameObject& markers = screen.AddChild(name + "Pages");
+    markers.AddComponent<Engine::UIRect>().rect = {0, rect.y + rect.height - 50, Engine::kCanvasWidth, 40};
+    auto& pages = markers.AddComponent<Engine::PageMarkers>();
+    pages.carousel = &carousel;
+    const float arrowY = rect.y + rect.height / 2 - 90;
+    Engine::Button& previous = Widgets::TextButton(screen, name + "Previous", "\u25C0", {16, arrowY, 100, 180});
+    Engine::Button& next =
+        Widgets::TextButton(screen, name + "Next", "\u25B6", {Engine::kCanvasWidth - 116, arrowY, 100, 180});
+    for (Engine::Button* arrow : {&previous, &next}) {
+        arrow->GetGameObject().GetComponent<Engine::Image>()->color = {0.16f, 0.45f, 0.62f, 0.75f};
+    }
+    pages.previous = previous.GetGameObject();
+    pages.next = next.GetGameObject();
+    return carousel;
+}
+
+// The main screen's chapter carousel and the chapter buy button.
+void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuManagerPuzzle& manager,
+                     EconomyManager& wallet) {
+    auto& chapters = mainScreen.AddComponent<Kelvaro::ChapterManager>();
+    chapters.chapterCoasts = content.ChapterCoasts();
+    chapters.economyManager = &wallet;
+    chapters.menuManagerPuzzle = &manager;
+    Engine::PagedScrollSnap& carousel = Carousel(mainScreen, "ChapterCarousel", {0, 440, Engine::kCanvasWidth, 800});
+    chapters.scrollSnap = &carousel;
+
     // The panel template lies outside the carousel and stays hidden.
-    GameObject& panelTemplate = canvas.AddChild("ChapterPanel");
-    panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 720, 720};
-    panelTemplate.AddComponent<Engine::Image>().color = {0.86f, 0.80f, 0.70f, 1};
-    panelTemplate.AddComponent<Engine::Button>();
-    Engine::Text& caption = Widgets::Label(panelTemplate, "Title", "", {0, 300, 720, 120}, 72);
+    GameObject& panelTemplate = mainScreen.AddChild("ChapterPanel");
+    panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 640, 700};
+    panelTemplate.AddComponent<Engine::Image>();
+    chapters.scrollSnapContent = &panelTemplate.AddComponent<Engine::Button>();
+    GameObject& band = panelTemplate.AddChild("Band");
+    band.AddComponent<Engine::UIRect>().rect = {0, 580, 640, 120};
+    auto& bandImage = band.AddComponent<Engine::Image>();
+    bandImage.color = {0.08f, 0.09f, 0.12f, 0.6f};
+    bandImage.raycastTarget = false;
+    Widgets::Label(panelTemplate, "Title", "", {0, 580, 640, 120}, 64).color = {1, 1, 1, 1};
     panelTemplate.SetActive(false);
 
-    for (int panel = 0; panel < content.PanelCount(); ++panel) {
-        const bool chapter = panel < static_cast<int>(content.chapters.size());
-        caption.text =
-            chapter ? content.chapters[static_cast<size_t>(panel)].name : content.lastPanelTitle;
-        Engine::Button& button = *carousel.AddToBack(panelTemplate).GetComponent<Engine::Button>();
-        button.AddListener(
-            [&manager, &carousel, panel] { manager.GoToChapterButton(panel, carousel); });
-        if (chapter) button.AddListener([&manager, panel] { manager.ChapterSelector(panel); });
+    for (const ChapterData& chapter : content.chapters) {
+        chapters.images.push_back(ChapterPicture(chapter.name, PictureKind::ChapterCard, 0));
+        chapters.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::ChapterCardLocked, 0));
+        chapters.titles.push_back(chapter.name);
     }
-    caption.text.clear();
+    // The last panel: never bought, so its locked picture is all it shows.
+    chapters.images.push_back(ChapterPicture(content.lastPanelTitle, PictureKind::ChapterCardLocked, 0));
+    chapters.imagesLocked.push_back(chapters.images.back());
+    chapters.titles.push_back(content.lastPanelTitle);
+
+    Engine::Button& buy = Widgets::TextButton(mainScreen, "BuyChapterButton", "", {190, 1280, 700, 110});
+    Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter:", {0, 0, 430, 110}, 56).color = {1, 1, 1, 1};
+    buy.GetGameObject().Find("Caption")->GetComponent<Engine::Text>()->alignment = Engine::Text::Align::Right;
+    Engine::Text& price = Widgets::Label(buy.GetGameObject(), "Price", "", {450, 0, 250, 110}, 60);
+    price.color = {1, 0.9f, 0.5f, 1};
+    price.alignment = Engine::Text::Align::Left;
+    chapters.chapterCoastText = &price;
+    chapters.buyLevel = &buy;
+    Engine::Ref<Kelvaro::ChapterManager> owner = &chapters;
+    buy.AddListener([owner] {
+        if (owner) owner->BuyChapter();
+    });
+}
+
+GameObject& Picture(GameObject& parent, const std::string& name, const Rect& rect,
+                    std::shared_ptr<Engine::Texture> sprite, Engine::Color color = Engine::kWhite) {
+    GameObject& object = parent.AddChild(name);
+    object.AddComponent<Engine::UIRect>().rect = rect;
+    auto& image = object.AddComponent<Engine::Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    image.raycastTarget = false;
+    return object;
+}
+
+// The art of every picture of a chapter, by picture index: the board's
+// rings carry the level picture, the wall behind them the framed one.
+std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> ChapterArt(Engine::Runtime& runtime,
+                                                                  const ChapterData& chapter) {
+    std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> art;
+    const auto ringBody = runtime.assets.Find<Engine::Material>("ringBody");
+    const auto ringPicture = runtime.assets.Find<Engine::Material>("ringPicture");
+    for (int i = 0; i < chapter.pictures; ++i) {
+        auto attributes = std::make_shared<Kelvaro::LevelAttributes>();
+        attributes->name = chapter.name + "/art" + std::to_string(i);
+        attributes->ringMaterial = ringBody;
+        auto picture = ringPicture ? std::make_shared<Engine::Material>(*ringPicture)
+                                   : std::make_shared<Engine::Material>();
+        picture->name = chapter.name + "/ringPicture" + std::to_string(i);
+        picture->SetTexture("_BaseMap", ChapterPicture(chapter.name, PictureKind::Level, i));
+        attributes->ringPicture = std::move(picture);
+        attributes->wallPicture = ChapterPicture(chapter.name, PictureKind::Wall, i);
+        art.push_back(std::move(attributes));
+    }
+    return art;
+}
+
+// One chapter's level-selection screen: the wall, the level carousel, the
+// stars, the start buttons on their big face, the buy button and Back.
+GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter, MenuManagerPuzzle& manager,
+                                 EconomyManager& wallet, AnalitycsComponent& analytics) {
+    Engine::Runtime& runtime = canvas.GetRuntime();
+    GameObject& screen = Widgets::Screen(canvas, "LevelSelectionScreen");
+    GameObject& wall = Picture(screen, "Wall", {}, nullptr, {1, 1, 1, 0.18f});
+    wall.GetComponent<Engine::UIRect>()->stretch = true;
+    Widgets::Label(screen, "Title", chapter.name, kTitle, 96);
+    WalletBar(screen, wallet);
+
+    auto& levels = screen.AddComponent<Kelvaro::LevelManager>();
+    levels.chapterName = chapter.name;
+    levels.levelStartCoast = chapter.levelStartCoast;
+    levels.levelС = chapter.levelC;
+    levels.mechanics = chapter.mechanics;
+    levels.rotationAngle = chapter.rotationAngle;
+    levels.economyManager = &wallet;
+    levels.analitycsComponent = &analytics;
+    levels.wallImage = wall;
+    Engine::PagedScrollSnap& carousel = Carousel(screen, "LevelCarousel", {0, 420, Engine::kCanvasWidth, 760});
+    levels.scrollSnap = &carousel;
+
+    GameObject& panelTemplate = screen.AddChild("LevelPanel");
+    panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 620, 620};
+    panelTemplate.AddComponent<Engine::Image>();
+    panelTemplate.AddComponent<Engine::Button>();
+    panelTemplate.AddComponent<Kelvaro::LevelAttachments>();
+    panelTemplate.AddComponent<Engine::Animator>();
+    panelTemplate.SetActive(false);
+    levels.scrollSnapContent = panelTemplate;
+
+    for (int i = 0; i < chapter.pictures; ++i) {
+        levels.images.push_back(ChapterPicture(chapter.name, PictureKind::Level, i));
+        levels.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::Locked, i));
+        levels.backgrounds.push_back(ChapterPicture(chapter.name, PictureKind::Wall, i));
+    }
+    for (size_t n = 0; n < chapter.difficultyLevels.size(); ++n) {
+        const DifficultyStep& step = chapter.difficultyLevels[n];
+        auto level = std::make_shared<Kelvaro::DifficultyLevel>();
+        level->name = chapter.name + "/difficulty" + std::to_string(n);
+        level->numberOfColors = step.numberOfColors;
+        level->numberOfColumns = step.numberOfColumns;
+        level->moneyCoef = step.moneyCoef;
+        levels.difficultyLevels.push_back(std::move(level));
+    }
+    levels.levelAttributes = ChapterArt(runtime, chapter);
+
+    // Stars: easy on the left, hard on the right, each over a dark one.
+    const auto star = UiSprite("star");
+    const Engine::Color dark{0.25f, 0.26f, 0.30f, 0.45f}, gold{0.98f, 0.76f, 0.15f, 1};
+    for (int side = 0; side < 2; ++side) {
+        const float x = side == 0 ? 40 : 560;
+        for (int k = 0; k < 3; ++k) {
+            const Rect rect{x + 190 + 100 * static_cast<float>(k), 1205, 90, 90};
+            const std::string suffix = std::to_string(k);
+            levels.starsBlack.emplace_back(
+                Picture(screen, (side == 0 ? "EasyStarBack" : "HardStarBack") + suffix, rect, star, dark));
+            GameObject& lit = Picture(screen, (side == 0 ? "EasyStar" : "HardStar") + suffix, rect, star, gold);
+            (side == 0 ? levels.starsEasy : levels.starsHard).emplace_back(lit);
+        }
+    }
+
+    // The start buttons lie on the two halves of the big face.
+    levels.leftButton = UiSprite("startFaceEasy");
+    levels.rightButton = UiSprite("startFaceHard");
+    GameObject& bigButton = Picture(screen, "BigButton", {140, 1330, 800, 175}, UiSprite("startFace"));
+    levels.bigButton = bigButton;
+    // The star captions go with the big face: locked panels show neither.
+    for (int side = 0; side < 2; ++side) {
+        Engine::Text& caption = Widgets::Label(bigButton, side == 0 ? "EasyCaption" : "HardCaption",
+                                               side == 0 ? "Easy" : "Hard",
+                                               {side == 0 ? -100.0f : 420.0f, -130, 170, 100}, 52);
+        caption.alignment = Engine::Text::Align::Right;
+    }
+    Engine::Ref<Kelvaro::LevelManager> owner = &levels;
+    auto startButton = [&](const char* name, const char* caption, float x) -> GameObject& {
+        Engine::Button& button = Widgets::TextButton(screen, name, caption, {x, 1330, 400, 175});
+        button.GetGameObject().GetComponent<Engine::Image>()->color = {1, 1, 1, 0};
+        button.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 68;
+        return button.GetGameObject();
+    };
+    GameObject& easy = startButton("EasyButton", "Easy", 140);
+    easy.GetComponent<Engine::Button>()->AddListener([owner] {
+        if (owner) owner->Easy();
+    });
+    GameObject& hard = startButton("HardButton", "Hard", 540);
+    hard.GetComponent<Engine::Button>()->AddListener([owner] {
+        if (owner) owner->Hard();
+    });
+    levels.b3 = easy;
+    levels.b6 = hard;
+    levels.lockSprite = Picture(screen, "HardLock", {840, 1370, 90, 90}, UiSprite("lock"), {0.2f, 0.2f, 0.24f, 1});
+
+    Engine::Button& buy = Widgets::TextButton(screen, "BuyLevelButton", "", {190, 1330, 700, 175});
+    Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 90}, 60).color = {1, 1, 1, 1};
+    Engine::Text& priceCaption = Widgets::Label(buy.GetGameObject(), "PriceCaption", "Tokens:", {0, 95, 390, 70}, 48);
+    priceCaption.color = {1, 1, 1, 1};
+    priceCaption.alignment = Engine::Text::Align::Right;
+    Engine::Text& price = Widgets::Label(buy.GetGameObject(), "Price", "", {405, 95, 295, 70}, 56);
+    price.color = {1, 0.9f, 0.5f, 1};
+    price.alignment = Engine::Text::Align::Left;
+    levels.levelCoast = &price;
+    levels.bB = buy.GetGameObject();
+    buy.AddListener([owner] {
+        if (owner) owner->BuyChapterOneLevels();
+    });
+
+    Widgets::TextButton(screen, "BackButton", "Back", kBack).AddListener([&manager] { manager.Back(); });
+    return screen;
 }
 
 }  // namespace
@@ -85,19 +279,20 @@ void BuildMenuScene(Engine::Scene& scene) {
     // The wallet first, so the balances are loaded before any other start hook.
     auto& wallet = scene.CreateObject("Wallet").AddComponent<EconomyManager>();
     auto& manager = scene.CreateObject("MenuManager").AddComponent<MenuManagerPuzzle>();
+    auto& analytics = scene.CreateObject("Analytics").AddComponent<AnalitycsComponent>();
     GameObject& canvas = Widgets::Canvas(scene, "Canvas", 0);
 
     GameObject& mainScreen = Widgets::Screen(canvas, "MainScreen");
     Widgets::Label(mainScreen, "Title", "Ringfolio", kTitle, 110);
     WalletBar(mainScreen, wallet);
-    ChapterCarousel(mainScreen, canvas, content, manager);
-    Widgets::TextButton(mainScreen, "ShopButton", "Shop", {240, 1320, 600, 120})
+    ChapterCarousel(mainScreen, content, manager, wallet);
+    Widgets::TextButton(mainScreen, "ShopButton", "Shop", {240, 1410, 600, 100})
         .AddListener([&manager] { manager.Shop(); });
-    Widgets::TextButton(mainScreen, "SettingsButton", "Settings", {240, 1480, 600, 120})
+    Widgets::TextButton(mainScreen, "SettingsButton", "Settings", {240, 1530, 600, 100})
         .AddListener([&manager] { manager.Settings(); });
     // Nothing in the switcher opens the tutorial: it shows over the main
     // screen and Back hides it again.
-    Widgets::TextButton(mainScreen, "TutorialButton", "How to play", {240, 1640, 600, 120})
+    Widgets::TextButton(mainScreen, "TutorialButton", "How to play", {240, 1650, 600, 100})
         .AddListener([&manager] {
             if (manager.tutorialScreen) manager.tutorialScreen->SetActive(true);
         });
@@ -110,16 +305,20 @@ void BuildMenuScene(Engine::Scene& scene) {
     WalletBar(shopScreen, wallet);
     manager.shopScreen = shopScreen;
     manager.settingsScreen = TitledScreen(canvas, "SettingsScreen", "Settings", manager);
+    std::vector<Kelvaro::LevelManager*> levelManagers;
     for (const ChapterData& chapter : content.chapters) {
-        GameObject& screen = TitledScreen(canvas, "LevelSelectionScreen", chapter.name, manager);
-        WalletBar(screen, wallet);
+        GameObject& screen = LevelSelectionScreen(canvas, chapter, manager, wallet, analytics);
+        levelManagers.push_back(screen.GetComponent<Kelvaro::LevelManager>());
         manager.levelSelectionScreens.emplace_back(screen);
     }
     // After the other screens, so it draws over the main screen.
     manager.tutorialScreen = TitledScreen(canvas, "TutorialScreen", "How to play", manager);
 
-    // Shown by the level launch while a puzzle scene loads.
-    Widgets::LoadingScreen(canvas).SetActive(false);
+    // Shown by the level launch while a puzzle scene loads; last, so it
+    // covers every screen.
+    GameObject& loadingScreen = Widgets::LoadingScreen(canvas);
+    for (Kelvaro::LevelManager* levels : levelManagers) levels->loadingScreen = loadingScreen;
+    loadingScreen.SetActive(false);
 
     // Hidden screens wake only when shown, so their enable hooks run then.
     manager.shopScreen->SetActive(false);

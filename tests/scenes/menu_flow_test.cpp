@@ -166,8 +166,10 @@ TEST_F(MenuFlow, ButtonsWalkTheScreensAndBackAlwaysLeadsHome) {
         {"Canvas/SettingsScreen/BackButton", {"MainScreen"}},
         {"Canvas/MainScreen/TutorialButton", {"MainScreen", "TutorialScreen"}},
         {"Canvas/TutorialScreen/BackButton", {"MainScreen"}},
-        {"Canvas/MainScreen/ChapterCarousel/ChapterPanel", {"LevelSelectionScreen[0]"}},
-        {"Canvas/LevelSelectionScreen[0]/BackButton", {"MainScreen"}},
+        // The carousel opens on "SprayPaints"; once bought, its panel opens it.
+        {"Canvas/MainScreen/BuyChapterButton", {"MainScreen"}},
+        {"Canvas/MainScreen/ChapterCarousel/ChapterPanel[1]", {"LevelSelectionScreen[1]"}},
+        {"Canvas/LevelSelectionScreen[1]/BackButton", {"MainScreen"}},
     };
     for (const Step& step : steps) {
         game.Tap(step.tap);
@@ -176,7 +178,9 @@ TEST_F(MenuFlow, ButtonsWalkTheScreensAndBackAlwaysLeadsHome) {
 }
 
 TEST_F(MenuFlow, LastPanelOnlyCentresItself) {
-    Game game;
+    auto store = std::make_unique<Engine::MemoryPreferencesStore>();
+    store->SetInt(Kelvaro::Keys::IsChapterBought(2), 1);
+    Game game(std::move(store));
     ASSERT_TRUE(game.RunUntilMenu());
     auto& carousel =
         *game.Object("Canvas/MainScreen/ChapterCarousel").GetComponent<Engine::ScrollSnap>();

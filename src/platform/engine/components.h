@@ -2,6 +2,8 @@
 // Built-in components: drawing data, camera and light, colliders, audio and
 // animation. They hold data; backends draw and play them.
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,7 +137,38 @@ private:
     std::uint64_t voice_ = 0;
 };
 
-// Plays animation states by name; the front end may animate the object.
+// How an animated object is drawn at one moment: scaled and turned about
+// the middle of its rect, moved, faded. Presentation only: hit tests and
+// layout ignore it.
+struct AnimationPose {
+    float scale = 1;
+    float angle = 0;   // degrees, clockwise on screen
+    Vec2 offset{0};    // canvas units
+    float alpha = 1;
+};
+
+// A short animation of an animation state: the pose `t` seconds after the
+// state was played; after `duration` the object rests in the last pose.
+struct AnimationClip {
+    float duration = 0;
+    std::function<AnimationPose(float t)> pose;
+};
+
+// Animation states by name, registered by the content.
+class AnimationLibrary {
+public:
+    void Add(const std::string& state, AnimationClip clip) { clips_[state] = std::move(clip); }
+    const AnimationClip* Find(const std::string& state) const {
+        auto found = clips_.find(state);
+        return found == clips_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<std::string, AnimationClip> clips_;
+};
+
+// Plays animation states by name; the front end draws the state's clip,
+// timed by the engine's game clock so headless runs and pictures repeat.
 class Animator final : public ComponentOf<Animator> {
 public:
     static const char* KindName() { return "Animator"; }
@@ -144,6 +177,9 @@ public:
     std::vector<std::string> playedStates;
 
     void Play(const std::string& state);
+    // The pose of the current state at game time `now`; the rest pose when
+    // the state has no clip.
+    AnimationPose PoseAt(const AnimationLibrary& library, double now) const;
     void VisitFields(FieldVisitor& visitor) override;
 };
 

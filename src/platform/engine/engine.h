@@ -170,6 +170,7 @@ public:
     AudioMixer mixer;
     QualitySettings quality;
     AssetLibrary assets;
+    AnimationLibrary animations;
     CanvasScaler canvas;
 
     // --- Store ---

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,13 @@ struct Rect {
         return point.x >= x && point.x < x + width && point.y >= y && point.y < y + height;
     }
     Vec2 Center() const { return {x + width / 2, y + height / 2}; }
+    // The overlap of two rects; none when they do not overlap.
+    std::optional<Rect> Intersect(const Rect& other) const;
 };
+
+// Canvas units a press may travel and still count as a click; further, it
+// is a drag (a swipe of a carousel) and clicks nothing.
+inline constexpr float kDragThreshold = 40;
 
 class UIRect final : public ComponentOf<UIRect> {
 public:
@@ -34,6 +41,20 @@ public:
     Rect CanvasRect() const;
     void VisitFields(FieldVisitor& visitor) override;
 };
+
+// Clips its subtree to its rect, for drawing and for presses: panels of a
+// scroll view outside the view neither show nor take presses.
+class RectMask final : public ComponentOf<RectMask> {
+public:
+    static const char* KindName() { return "RectMask"; }
+};
+
+// A RectMask or a scroll view (panels outside a carousel's rect are hidden).
+bool ClipsChildren(const GameObject& object);
+
+// The part of the object's rect that shows: inside the canvas and every
+// clipping rect on it or above it. None when nothing of it shows.
+std::optional<Rect> VisibleCanvasRect(const GameObject& object);
 
 // Root of a UI tree; canvases draw in sortOrder, then scene order.
 class Canvas final : public ComponentOf<Canvas> {

@@ -1,0 +1,100 @@
+// --analyse: how hard every shipped difficulty step really is. Deals each
+// step's board through the real puzzle scene and solves it optimally for one
+// and for three stars.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "board/board_snapshot.h"
+#include "board/game_manager_puzzle.h"
+#include "engine/headless.h"
+#include "scenes/chapters.h"
+#include "scenes/scene_table.h"
+#include "scenes/start.h"
+
+namespace App {
+
+namespace {
+
+struct Lengths {
+    std::vector<int> moves;
+    int unsolvable = 0;
+    int gaveUp = 0;
+
+    void Add(const Kelvaro::Solver::Result& result) {
+        if (result.found) {
+            moves.push_back(static_cast<int>(result.moves.size()));
+        } else if (result.gaveUp) {
+            ++gaveUp;
+        } else {
+            ++unsolvable;
+        }
+    }
+    std::string Summary() {
+        std::string text;
+        if (!moves.empty()) {
+            std::sort(moves.begin(), moves.end());
+            text = std::to_string(moves.front()) + "/" + std::to_string(moves[moves.size() / 2]) + "/" +
+                   std::to_string(moves.back());
+        } else {
+            text = "-";
+        }
+        if (gaveUp > 0) text += " (" + std::to_string(gaveUp) + " too big)";
+        if (unsolvable > 0) text += " (" + std::to_string(unsolvable) + " UNSOLVABLE)";
+        return text;
+    }
+};
+
+// The board the game deals for this step and seed.
+Kelvaro::Solver::Board Deal(const Scenes::ChapterData& chapter, const Scenes::DifficultyStep& step,
+                            std::uint64_t seed) {
+    Engine::HeadlessRunner runner;
+    runner.runtime.log.echoToStderr = false;
+    runner.runtime.random.Seed(seed);
+    Scenes::StartScene(runner.runtime, "");
+    auto level = Scenes::DefaultPuzzleLevel(runner.runtime);
+    level.chapterName = chapter.name;
+    level.numberOfColumns = step.numberOfColumns;
+    level.numberOfColors = step.numberOfColors;
+    level.mechanics = chapter.mechanics;
+    level.rotationAngle = chapter.rotationAngle;
+    Kelvaro::MenuManagerPuzzleRecords::levelData = level;
+    runner.runtime.LoadSceneNow(Scenes::kEasyPuzzleScene);
+    runner.Frames(1);
+    const auto boards = runner.runtime.CurrentScene().FindAll<Kelvaro::GameManagerPuzzle>();
+    return boards.empty() ? Kelvaro::Solver::Board{} : Kelvaro::SnapshotOf(*boards.front());
+}
+
+}  // namespace
+
+int RunAnalysis(const Options& options) {
+    const Scenes::ChapterTableResult& content = Scenes::GameChapters();
+    const int deals = options.analyseDeals;
+    std::printf("Optimal moves over %d seeded deals per step (min/median/max), one and three stars;\n"
+                "a search stops after %zu states.\n",
+                deals, options.analyseStateLimit);
+    int unsolvable = 0;
+    for (const Scenes::ChapterData& chapter : content.table->chapters) {
+        std::printf("\n%s (%s %d)\n", chapter.name.c_str(), chapter.mechanics == 0 ? "flip" : "spin",
+                    chapter.rotationAngle);
+        for (size_t level = 0; level < chapter.difficultyLevels.size(); ++level) {
+            const Scenes::DifficultyStep& step = chapter.difficultyLevels[level];
+            Lengths one, three;
+            for (int deal = 0; deal < deals; ++deal) {
+                const auto board = Deal(chapter, step, options.seed + static_cast<std::uint64_t>(deal));
+                one.Add(Kelvaro::Solver::Solve(board, 1, options.analyseStateLimit));
+                three.Add(Kelvaro::Solver::Solve(board, 3, options.analyseStateLimit));
+            }
+            unsolvable += one.unsolvable + three.unsolvable;
+            std::printf("  level %2zu: %d towers, %d colours   1 star %-22s 3 stars %s\n", level,
+                        step.numberOfColumns, step.numberOfColors, one.Summary().c_str(),
+                        three.Summary().c_str());
+            std::fflush(stdout);
+        }
+    }
+    return unsolvable == 0 ? 0 : 1;
+}
+
+}  // namespace App

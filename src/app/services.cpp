@@ -1,0 +1,31 @@
+// The one place the outside services are chosen for a run of the game.
+#include <cstdio>
+#include <iostream>
+
+#include "app/options.h"
+#include "engine/data_dir.h"
+
+namespace App {
+
+std::filesystem::path DataDirectory(const Options& options) {
+    return options.dataDir.empty() ? Engine::DefaultDataDirectory()
+                                   : std::filesystem::path(options.dataDir);
+}
+
+std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options, Engine::Log& log) {
+    return Engine::OpenAnalyticsOutbox(DataDirectory(options), RINGFOLIO_VERSION,
+                                       [&log](const std::string& message) { log.Error(message); });
+}
+
+int PrintEvents(const Options& options) {
+    std::vector<nlohmann::ordered_json> rows;
+    const std::filesystem::path file = Engine::AnalyticsOutboxFile(DataDirectory(options));
+    if (auto error = Engine::ReadAnalyticsOutbox(file, rows)) {
+        std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+        return 1;
+    }
+    for (const auto& row : rows) std::cout << row.dump() << "\n";
+    return std::cout.good() ? 0 : 1;
+}
+
+}  // namespace App

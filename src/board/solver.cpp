@@ -1,0 +1,422 @@
+#include "board/solver.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <queue>
+#include <unordered_set>
+
+namespace Kelvaro::Solver {
+
+namespace {
+
+// A board state in a fixed-size array, so millions of them stay compact:
+// cell [tower * rows + row] holds 0 when empty, else (ring id + 1) with the
+// orientation step (0 = home) in the high bits.
+constexpr int kMaxCells = 16;
+constexpr int kMaxSteps = 360;
+constexpr int kStepShift = 6;  // ring ids take the low six bits
+constexpr int kMaxTowers = 8;
+constexpr int kMaxAssignmentStates = (1 << kMaxTowers) * ((1 << kStepShift) + 1);
+using Cells = std::array<std::uint16_t, kMaxCells>;
+
+struct Layout {
+    int towers = 0;
+    int rows = 0;
+    int steps = 1;  // per full turn
+    bool turns = true;
+};
+
+int OrientationStep(const Board& board, int counter) {
+    const int steps = StepsPerTurn(board);
+    return ((counter - 1) % steps + steps) % steps;
+}
+
+int CounterOf(int step, int steps) { return (step + 1) % steps; }
+
+std::uint16_t Pack(const Board& board, const Ring& ring) {
+    const int id = ring.color * board.rows + ring.slice;
+    return static_cast<std::uint16_t>((id + 1) | (OrientationStep(board, ring.counter) << kStepShift));
+}
+
+int IdOf(std::uint16_t cell) { return (cell & ((1 << kStepShift) - 1)) - 1; }
+int StepOf(std::uint16_t cell) { return cell >> kStepShift; }
+
+Cells Encode(const Board& board) {
+    Cells cells{};
+    for (size_t t = 0; t < board.towers.size(); ++t) {
+        for (size_t r = 0; r < board.towers[t].size(); ++r) {
+            cells[t * static_cast<size_t>(board.rows) + r] = Pack(board, board.towers[t][r]);
+        }
+    }
+    return cells;
+}
+
+int Height(const Layout& layout, const Cells& cells, int tower) {
+    int height = 0;
+    while (height < layout.rows && cells[static_cast<size_t>(tower * layout.rows + height)] != 0) ++height;
+    return height;
+}
+
+// What the search needs to know of a goal: which towers count as a colour's
+// own (painted) tower, and how many colours must stand on theirs.
+struct Goal {
+    const Board* board;
+    int stars;
+    int ColoursOnOwnTowerNeeded() const {
+        if (stars >= 3) return board->numberOfColors;
+        if (stars == 2) {
+            // At least half, compared as the board compares it.
+            int needed = 0;
+            while (static_cast<float>(board->numberOfColors) * 0.5f > static_cast<float>(needed)) ++needed;
+            return needed;
+        }
+        return 0;
+    }
+};
+
+// Each colour ends on one tower of its own. Given that tower, a ring of the
+// colour stands settled when it and everything below it already form the
+// start of the finished tower there; every other ring must move at least
+// once (twice when it sits on that tower out of place: it must leave and
+// come back), and since each move turns it one step, at least as many times
+// as it takes to come round to home. The bound is the least total over the
+// ways of giving colours their towers that the goal allows (for three stars
+// only the painted towers). It changes by at most one per move, so it is
+// consistent and the search optimal.
+int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells) {
+    const int colours = goal.board->numberOfColors;
+    // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
+    int cost[1 << kStepShift][kMaxTowers] = {};
+    for (int t = 0; t < layout.towers; ++t) {
+        int baseColour = -1;
+        bool prefix = true;
+        for (int r = 0; r < layout.rows; ++r) {
+            const std::uint16_t cell = cells[static_cast<size_t>(t * layout.rows + r)];
+            if (cell == 0) break;
+            const int id = IdOf(cell);
+            const int colour = id / layout.rows;
+            const int step = StepOf(cell);
+            if (r == 0) baseColour = colour;
+            prefix = prefix && colour == baseColour && id % layout.rows == r && step == 0;
+            const int turns = (layout.steps - step) % layout.steps;
+            auto least = [&](int moves) {
+                int needed = turns;
+                while (needed < moves) needed += layout.steps;
+                return needed;
+            };
+            // Ending on this tower: settled costs nothing, else leave and return.
+            cost[colour][t] += prefix ? 0 : least(2);
+            // Ending anywhere else: at least one move.
+            const int elsewhere = least(1);
+            for (int other = 0; other < layout.towers; ++other) {
+                if (other != t) cost[colour][other] += elsewhere;
+            }
+        }
+    }
+    // Least total over assignments of colours to distinct towers, with the
+    // count of colours on their painted tower that the goal needs.
+    const int needOwn = goal.ColoursOnOwnTowerNeeded();
+    constexpr int kUnreachable = 1 << 28;
+    const int masks = 1 << layout.towers;
+    // best[mask][own]: colours 0..k-1 placed on the towers of mask.
+    const size_t used = static_cast<size_t>(masks * (colours + 1));
+    static thread_local std::array<int, kMaxAssignmentStates> bestSlots, nextSlots;
+    int* best = bestSlots.data();
+    int* next = nextSlots.data();
+    std::fill(best, best + used, kUnreachable);
+    best[0] = 0;
+    for (int c = 0; c < colours; ++c) {
+        std::fill(next, next + used, kUnreachable);
+        for (int mask = 0; mask < masks; ++mask) {
+            for (int own = 0; own <= c; ++own) {
+                const int here = best[static_cast<size_t>(mask * (colours + 1) + own)];
+                if (here >= kUnreachable) continue;
+                for (int t = 0; t < layout.towers; ++t) {
+                    if (mask & (1 << t)) continue;
+                    const bool painted = goal.board->towerColor[static_cast<size_t>(t)] == c;
+                    if (goal.stars >= 3 && !painted) continue;
+                    int& slot = next[static_cast<size_t>((mask | (1 << t)) * (colours + 1) + own + (painted ? 1 : 0))];
+                    slot = std::min(slot, here + cost[c][t]);
+                }
+            }
+        }
+        std::swap(best, next);
+    }
+    int bound = kUnreachable;
+    for (int mask = 0; mask < masks; ++mask) {
+        for (int own = needOwn; own <= colours; ++own) {
+            bound = std::min(bound, best[static_cast<size_t>(mask * (colours + 1) + own)]);
+        }
+    }
+    return bound;
+}
+
+Board Decode(const Board& shape, const Layout& layout, const Cells& cells) {
+    Board board = shape;
+    for (int t = 0; t < layout.towers; ++t) {
+        auto& tower = board.towers[static_cast<size_t>(t)];
+        tower.clear();
+        for (int r = 0; r < layout.rows; ++r) {
+            const std::uint16_t cell = cells[static_cast<size_t>(t * layout.rows + r)];
+            if (cell == 0) break;
+            const int id = IdOf(cell);
+            tower.push_back({id / layout.rows, id % layout.rows, CounterOf(StepOf(cell), layout.steps)});
+        }
+    }
+    return board;
+}
+
+bool GoalReached(const Board& shape, const Layout& layout, const Goal& goal, const Cells& cells) {
+    const Board board = Decode(shape, layout, cells);
+    return Stars(board) >= std::max(1, goal.stars);
+}
+
+struct Node {
+    Cells cells;
+    std::uint32_t parent;
+    std::uint16_t depth;
+    std::uint8_t from, to;
+};
+
+constexpr std::uint32_t kNoParent = UINT32_MAX;
+
+// A set of node indices keyed by their cells, so each state is stored once.
+struct CellsHash {
+    const std::vector<Node>* nodes;
+    std::size_t operator()(std::uint32_t index) const {
+        std::uint64_t hash = 1469598103934665603ull;
+        for (std::uint16_t cell : (*nodes)[index].cells) {
+            hash = (hash ^ cell) * 1099511628211ull;
+        }
+        return static_cast<std::size_t>(hash);
+    }
+};
+struct CellsEqual {
+    const std::vector<Node>* nodes;
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return (*nodes)[a].cells == (*nodes)[b].cells; }
+};
+
+std::vector<Move> PathTo(const std::vector<Node>& nodes, std::uint32_t index) {
+    std::vector<Move> moves;
+    for (; nodes[index].parent != kNoParent; index = nodes[index].parent) {
+        moves.push_back({nodes[index].from, nodes[index].to});
+    }
+    std::reverse(moves.begin(), moves.end());
+    return moves;
+}
+
+// One search for both: A* when `informed`, breadth-first otherwise.
+Result Search(const Board& board, int stars, std::size_t stateLimit, bool informed) {
+    Result result;
+    if (Validate(board) || board.mechanics < 0 || board.mechanics > 1) return result;
+    const Layout layout{static_cast<int>(board.towers.size()), board.rows, StepsPerTurn(board)};
+    const Goal goal{&board, std::clamp(stars, 1, 3)};
+    if (goal.ColoursOnOwnTowerNeeded() > 0) {
+        // Every colour the goal needs on its own tower must have one.
+        int painted = 0;
+        for (int colour : board.towerColor) painted += colour >= 0 ? 1 : 0;
+        if (painted < goal.ColoursOnOwnTowerNeeded()) return result;
+    }
+
+    std::vector<Node> nodes;
+    nodes.reserve(1 << 16);
+    std::unordered_set<std::uint32_t, CellsHash, CellsEqual> seen(1 << 16, CellsHash{&nodes},
+                                                                   CellsEqual{&nodes});
+    nodes.push_back({Encode(board), kNoParent, 0, 0, 0});
+    seen.insert(0);
+
+    // Open entries: (f, -depth, node); the deepest first among equals.
+    using Entry = std::tuple<int, int, std::uint32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    std::deque<std::uint32_t> fifo;
+    if (informed) {
+        open.emplace(LowerBound(layout, goal, nodes[0].cells), 0, 0);
+    } else {
+        fifo.push_back(0);
+    }
+    std::vector<bool> expanded;
+
+    while (informed ? !open.empty() : !fifo.empty()) {
+        std::uint32_t index;
+        Entry entry{};
+        if (informed) {
+            entry = open.top();
+            index = std::get<2>(entry);
+            open.pop();
+            if (index < expanded.size() && expanded[index]) continue;
+        } else {
+            index = fifo.front();
+            fifo.pop_front();
+        }
+        if (expanded.size() <= index) expanded.resize(index + 1, false);
+        expanded[index] = true;
+        ++result.statesExplored;
+
+        // Every ring settled is a solved board; only two stars need a count.
+        const bool settledEverywhere = !informed || std::get<0>(entry) == nodes[index].depth;
+        if (settledEverywhere && GoalReached(board, layout, goal, nodes[index].cells)) {
+            result.found = true;
+            result.moves = PathTo(nodes, index);
+            return result;
+        }
+        if (nodes.size() >= stateLimit) {
+            result.gaveUp = true;
+            return result;
+        }
+
+        const Cells cells = nodes[index].cells;
+        const int depth = nodes[index].depth;
+        int heights[kMaxCells];
+        for (int t = 0; t < layout.towers; ++t) heights[t] = Height(layout, cells, t);
+        for (int from = 0; from < layout.towers; ++from) {
+            if (heights[from] == 0) continue;
+            const size_t top = static_cast<size_t>(from * layout.rows + heights[from] - 1);
+            const std::uint16_t ring = cells[top];
+            const int step = (StepOf(ring) + 1) % layout.steps;
+            const auto turned =
+                static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
+            for (int to = 0; to < layout.towers; ++to) {
+                if (to == from || heights[to] == layout.rows) continue;
+                Node next{cells, index, static_cast<std::uint16_t>(depth + 1), static_cast<std::uint8_t>(from),
+                          static_cast<std::uint8_t>(to)};
+                next.cells[top] = 0;
+                next.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
+                nodes.push_back(next);
+                const auto candidate = static_cast<std::uint32_t>(nodes.size() - 1);
+                auto [found, inserted] = seen.insert(candidate);
+                if (!inserted) {
+                    // Known already; with a consistent bound the first path
+                    // to a state is never beaten by a later one of equal f.
+                    if (informed && nodes[*found].depth > depth + 1 &&
+                        (*found >= expanded.size() || !expanded[*found])) {
+                        nodes[*found].parent = index;
+                        nodes[*found].depth = static_cast<std::uint16_t>(depth + 1);
+                        nodes[*found].from = static_cast<std::uint8_t>(from);
+                        nodes[*found].to = static_cast<std::uint8_t>(to);
+                        open.emplace(depth + 1 + LowerBound(layout, goal, nodes[*found].cells), -(depth + 1),
+                                     *found);
+                    }
+                    nodes.pop_back();
+                    continue;
+                }
+                if (informed) {
+                    open.emplace(depth + 1 + LowerBound(layout, goal, next.cells), -(depth + 1), candidate);
+                } else {
+                    fifo.push_back(candidate);
+                }
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<std::string> Validate(const Board& board) {
+    const int towers = static_cast<int>(board.towers.size());
+    if (board.rows < 1) return "rows must be at least 1";
+    if (towers < 1 || towers > kMaxTowers || towers * board.rows > kMaxCells) {
+        return "the board must have 1 to " +
+               std::to_string(std::min(kMaxTowers, kMaxCells / std::max(board.rows, 1))) + " towers";
+    }
+    if (board.towerColor.size() != board.towers.size()) return "one tower colour per tower is needed";
+    if (board.rotationAngle < 1 || board.rotationAngle > 360 || 360 % board.rotationAngle != 0 ||
+        360 / board.rotationAngle > kMaxSteps) {
+        return "the turning step must divide 360";
+    }
+    if (board.numberOfColors < 1 || board.numberOfColors * board.rows > (1 << kStepShift) - 1) {
+        return "the number of colours is out of range";
+    }
+    std::vector<int> seen(static_cast<size_t>(board.numberOfColors * board.rows), 0);
+    for (const auto& tower : board.towers) {
+        if (static_cast<int>(tower.size()) > board.rows) return "a tower holds more rings than it has rows";
+        for (const Ring& ring : tower) {
+            if (ring.color < 0 || ring.color >= board.numberOfColors || ring.slice < 0 || ring.slice >= board.rows) {
+                return "a ring has a colour or slice out of range";
+            }
+            if (ring.counter < 0 || ring.counter >= StepsPerTurn(board)) return "a ring's counter is out of range";
+            if (seen[static_cast<size_t>(ring.color * board.rows + ring.slice)]++ != 0) {
+                return "two rings share a colour and slice";
+            }
+        }
+    }
+    for (int count : seen) {
+        if (count != 1) return "every colour needs one ring of every slice";
+    }
+    for (int colour : board.towerColor) {
+        if (colour < -1 || colour >= board.numberOfColors) return "a tower colour is out of range";
+    }
+    return std::nullopt;
+}
+
+int StepsPerTurn(const Board& board) {
+    return board.rotationAngle > 0 && 360 % board.rotationAngle == 0 ? 360 / board.rotationAngle : 1;
+}
+
+bool IsHome(const Board& board, const Ring& ring) {
+    if (board.mechanics != 0 && board.mechanics != 1) return false;
+    return OrientationStep(board, ring.counter) == 0;
+}
+
+bool CanMove(const Board& board, Move move) {
+    const int towers = static_cast<int>(board.towers.size());
+    if (move.from < 0 || move.from >= towers || move.to < 0 || move.to >= towers) return false;
+    if (board.towers[static_cast<size_t>(move.from)].empty()) return false;
+    if (move.from == move.to) return true;
+    return static_cast<int>(board.towers[static_cast<size_t>(move.to)].size()) < board.rows;
+}
+
+Board Apply(Board board, Move move) {
+    if (!CanMove(board, move) || move.from == move.to) return board;
+    auto& from = board.towers[static_cast<size_t>(move.from)];
+    Ring ring = from.back();
+    from.pop_back();
+    // As the board steps it: one more, back to 0 at a full turn.
+    ring.counter += 1;
+    if (board.rotationAngle * ring.counter == 360) ring.counter = 0;
+    board.towers[static_cast<size_t>(move.to)].push_back(ring);
+    return board;
+}
+
+bool IsSolved(const Board& board) {
+    std::vector<bool> complete(static_cast<size_t>(std::max(board.numberOfColors, 0)), false);
+    for (const auto& tower : board.towers) {
+        if (static_cast<int>(tower.size()) != board.rows || tower.empty()) continue;
+        bool ok = true;
+        for (int r = 0; r < board.rows && ok; ++r) {
+            const Ring& ring = tower[static_cast<size_t>(r)];
+            ok = ring.color == tower[0].color && ring.slice == r && IsHome(board, ring);
+        }
+        if (ok && tower[0].color >= 0 && tower[0].color < board.numberOfColors) {
+            complete[static_cast<size_t>(tower[0].color)] = true;
+        }
+    }
+    return board.numberOfColors > 0 && std::all_of(complete.begin(), complete.end(), [](bool c) { return c; });
+}
+
+int Stars(const Board& board) {
+    if (!IsSolved(board)) return 0;
+    int onOwnTower = 0;
+    for (size_t t = 0; t < board.towers.size(); ++t) {
+        const auto& tower = board.towers[t];
+        if (static_cast<int>(tower.size()) == board.rows && board.towerColor[t] >= 0 &&
+            tower[0].color == board.towerColor[t] && tower.back().color == board.towerColor[t]) {
+            ++onOwnTower;
+        }
+    }
+    int stars = 1;
+    if (static_cast<float>(board.numberOfColors) * 0.5f <= static_cast<float>(onOwnTower)) stars = 2;
+    if (onOwnTower == board.numberOfColors) stars = 3;
+    return stars;
+}
+
+Result Solve(const Board& board, int stars, std::size_t stateLimit) {
+    return Search(board, stars, stateLimit, true);
+}
+
+Result SolveExhaustively(const Board& board, int stars, std::size_t stateLimit) {
+    return Search(board, stars, stateLimit, false);
+}
+
+}  // namespace Kelvaro::Solver

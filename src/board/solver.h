@@ -1,0 +1,73 @@
+#pragma once
+// The fewest moves to a solved board, as a pure function over plain data.
+//
+// The rules are the board's own: a move takes the top ring of one tower to
+// another tower with room; a move to another tower turns the ring one step
+// (a return to its own tower changes nothing, so the solver never makes
+// one). A board is solved when every colour stands complete on one full
+// tower: slices 0, 1, ... from the bottom, every ring in its home
+// orientation. Stars: one always, two when at least half of the colours
+// stand on the tower painted in their colour, three when all do.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Kelvaro::Solver {
+
+struct Ring {
+    int color = 0;
+    int slice = 0;    // the ring's picture slice (imagePart)
+    int counter = 1;  // the board's orientation counter: the step the next move turns to
+    bool operator==(const Ring&) const = default;
+};
+
+struct Board {
+    int rows = 3;
+    int mechanics = 1;  // 0 flip, 1 spin, anything else: rings never turn and never stand home
+    int rotationAngle = 90;
+    int numberOfColors = 2;
+    std::vector<std::vector<Ring>> towers;  // one per column, bottom ring first
+    std::vector<int> towerColor;            // per column: the colour it is painted in, or -1
+    bool operator==(const Board&) const = default;
+};
+
+struct Move {
+    int from = 0;
+    int to = 0;
+    bool operator==(const Move&) const = default;
+};
+
+// Why a board cannot be checked or solved; empty when it can.
+std::optional<std::string> Validate(const Board& board);
+
+// Turning steps in a full turn: 360 / rotationAngle.
+int StepsPerTurn(const Board& board);
+bool IsHome(const Board& board, const Ring& ring);
+bool CanMove(const Board& board, Move move);
+// The board after a legal move (CanMove), with the ring's counter stepped
+// exactly as the board steps it.
+Board Apply(Board board, Move move);
+bool IsSolved(const Board& board);
+// 1 to 3 on a solved board, 0 otherwise.
+int Stars(const Board& board);
+
+struct Result {
+    bool found = false;
+    std::vector<Move> moves;     // an optimal sequence when found
+    std::size_t statesExplored = 0;
+    bool gaveUp = false;         // the state limit was reached first
+};
+
+// The fewest moves from `board` to a solved board with at least `stars`
+// stars (1 to 3). A* over board states with a consistent lower bound, so
+// the first solution found is optimal. Gives up after `stateLimit` states.
+Result Solve(const Board& board, int stars, std::size_t stateLimit = 20'000'000);
+
+// Breadth-first search over every state: slow, exhaustive; tests compare
+// the solver against it on small boards.
+Result SolveExhaustively(const Board& board, int stars, std::size_t stateLimit = 5'000'000);
+
+}  // namespace Kelvaro::Solver

@@ -1,0 +1,101 @@
+#include "scenes/sprites.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace Scenes {
+
+namespace {
+
+using Rgba = std::array<float, 4>;
+
+std::shared_ptr<Engine::Texture> Paint(const std::string& name, int width, int height,
+                                       const std::function<Rgba(float, float)>& paint) {
+    auto texture = std::make_shared<Engine::Texture>();
+    texture->name = name;
+    texture->width = width;
+    texture->height = height;
+    texture->pixels.resize(static_cast<size_t>(width * height * 4));
+    // Four samples a pixel, so edges come out smooth.
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Rgba sum{0, 0, 0, 0};
+            for (int s = 0; s < 4; ++s) {
+                const float u = (x + 0.25f + 0.5f * static_cast<float>(s % 2)) / width;
+                const float v = (y + 0.25f + 0.5f * static_cast<float>(s / 2)) / height;
+                const Rgba c = paint(u, v);
+                for (int k = 0; k < 4; ++k) sum[static_cast<size_t>(k)] += c[static_cast<size_t>(k)] / 4;
+            }
+            for (int k = 0; k < 4; ++k) {
+                texture->pixels[static_cast<size_t>((y * width + x) * 4 + k)] = static_cast<std::uint8_t>(
+                    std::lround(std::clamp(sum[static_cast<size_t>(k)], 0.0f, 1.0f) * 255));
+            }
+        }
+    }
+    return texture;
+}
+
+bool InStar(float u, float v) {
+    const float x = u - 0.5f, y = v - 0.53f;
+    const float angle = std::atan2(y, x) + static_cast<float>(M_PI) / 2;
+    const float r = std::hypot(x, y);
+    const float spoke = std::fmod(std::abs(angle) + static_cast<float>(M_PI) / 5,
+                                  2 * static_cast<float>(M_PI) / 5) -
+                        static_cast<float>(M_PI) / 5;
+    // Radius of a five-pointed star's outline at this angle.
+    const float outer = 0.48f, inner = 0.2f;
+    const float t = std::abs(spoke) / (static_cast<float>(M_PI) / 5);
+    return r < outer * (1 - t) + inner * t;
+}
+
+bool InLock(float u, float v) {
+    const float x = u - 0.5f, y = v;
+    const bool body = std::abs(x) < 0.36f && y > 0.45f && y < 0.95f;
+    const float ring = std::hypot(x, y - 0.45f);
+    const bool shackle = y < 0.45f && ring > 0.17f && ring < 0.28f;
+    const bool hole = std::hypot(x, y - 0.64f) < 0.07f || (std::abs(x) < 0.03f && y > 0.64f && y < 0.82f);
+    return (body && !hole) || shackle;
+}
+
+// The big start face: two rounded halves; the chosen one lit.
+Rgba Face(float u, float v, int lit) {
+    const Rgba plain{0.86f, 0.88f, 0.92f, 1}, easy{0.30f, 0.69f, 0.38f, 1}, hard{0.83f, 0.33f, 0.25f, 1};
+    const float edge = std::min({u, 1 - u, v, 1 - v});
+    if (edge < 0.02f) return {0.25f, 0.27f, 0.32f, 1};
+    const bool left = u < 0.5f;
+    if (std::abs(u - 0.5f) < 0.006f) return {0.25f, 0.27f, 0.32f, 1};
+    Rgba base = left ? easy : hard;
+    if ((lit == 1 && !left) || (lit == 2 && left)) base = plain;
+    if (lit == 1 && left) base = {0.20f, 0.80f, 0.35f, 1};
+    if (lit == 2 && !left) base = {0.95f, 0.30f, 0.20f, 1};
+    const float shade = 1 - 0.12f * v;
+    return {base[0] * shade, base[1] * shade, base[2] * shade, 1};
+}
+
+}  // namespace
+
+std::shared_ptr<Engine::Texture> UiSprite(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<Engine::Texture>> cache;
+    auto& slot = cache[name];
+    if (slot) return slot;
+    if (name == "star") {
+        slot = Paint(name, 96, 96, [](float u, float v) {
+            return InStar(u, v) ? Rgba{1, 1, 1, 1} : Rgba{1, 1, 1, 0};
+        });
+    } else if (name == "lock") {
+        slot = Paint(name, 96, 96, [](float u, float v) {
+            return InLock(u, v) ? Rgba{1, 1, 1, 1} : Rgba{1, 1, 1, 0};
+        });
+    } else if (name == "startFace" || name == "startFaceEasy" || name == "startFaceHard") {
+        const int lit = name == "startFaceEasy" ? 1 : name == "startFaceHard" ? 2 : 0;
+        slot = Paint(name, 256, 56, [lit](float u, float v) { return Face(u, v, lit); });
+    } else {
+        slot = Paint(name, 4, 4, [](float, float) { return Rgba{1, 1, 1, 1}; });
+    }
+    return slot;
+}
+
+}  // namespace Scenes

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+
+#include "board/solver.h"
+
+using Kelvaro::Solver::Board;
+using Kelvaro::Solver::Move;
+using Kelvaro::Solver::Ring;
+namespace Solver = Kelvaro::Solver;
+
+namespace {
+
+// Rings of every colour and slice dropped on random towers with random
+// orientations: any position a player could reach, not only dealt ones.
+Board RandomBoard(std::mt19937& random, int towers, int rows, int colours, int mechanics, int angle) {
+    Board board;
+    board.rows = rows;
+    board.mechanics = mechanics;
+    board.rotationAngle = angle;
+    board.numberOfColors = colours;
+    board.towers.resize(static_cast<size_t>(towers));
+    board.towerColor.assign(static_cast<size_t>(towers), -1);
+    std::vector<int> order(static_cast<size_t>(towers));
+    for (int t = 0; t < towers; ++t) order[static_cast<size_t>(t)] = t;
+    std::shuffle(order.begin(), order.end(), random);
+    for (int c = 0; c < colours; ++c) board.towerColor[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
+    const int steps = Solver::StepsPerTurn(board);
+    for (int c = 0; c < colours; ++c) {
+        for (int s = 0; s < rows; ++s) {
+            int tower;
+            do {
+                tower = std::uniform_int_distribution<int>(0, towers - 1)(random);
+            } while (static_cast<int>(board.towers[static_cast<size_t>(tower)].size()) == rows);
+            const int counter = std::uniform_int_distribution<int>(0, steps - 1)(random);
+            board.towers[static_cast<size_t>(tower)].push_back({c, s, counter});
+        }
+    }
+    return board;
+}
+
+int StarsAfter(Board board, const std::vector<Move>& moves) {
+    for (const Move& move : moves) {
+        EXPECT_TRUE(Solver::CanMove(board, move)) << move.from << " -> " << move.to;
+        board = Solver::Apply(board, move);
+    }
+    return Solver::Stars(board);
+}
+
+struct OptimalityCase {
+    const char* name;
+    int towers, rows, colours, mechanics, angle;
+    int deals;  // exhaustive search is slow: as many as a few seconds allow
+};
+
+void PrintTo(const OptimalityCase& c, std::ostream* os) { *os << c.name; }
+
+class SolverOptimality : public testing::TestWithParam<OptimalityCase> {};
+
+}  // namespace
+
+TEST(Solver, StepsTheCounterAsTheBoardDoes) {
+    Board board{3, 1, 90, 1, {{{0, 0, 1}}, {}, {}}, {0, -1, -1}};
+    // Spin by 90: counters 1, 2, 3, 0, 1 over four moves to other towers.
+    const int expected[] = {2, 3, 0, 1};
+    for (int i = 0; i < 4; ++i) {
+        board = Solver::Apply(board, {i % 3, (i + 1) % 3});
+        EXPECT_EQ(board.towers[static_cast<size_t>((i + 1) % 3)].back().counter, expected[i]) << i;
+    }
+    // A return to its own tower changes nothing.
+    EXPECT_EQ(Solver::Apply(board, {1, 1}), board);
+}
+
+TEST(Solver, StarsFollowTheTableAndNeedEveryRingHome) {
+    // Two colours, one of them on its painted tower: two stars.
+    Board board{2, 1, 90, 2, {{{0, 0, 1}, {0, 1, 1}}, {{1, 0, 1}, {1, 1, 1}}, {}}, {0, -1, 1}};
+    EXPECT_EQ(Solver::Stars(board), 2);
+    board.towerColor = {0, 1, -1};
+    EXPECT_EQ(Solver::Stars(board), 3);
+    board.towers[1][1].counter = 2;  // turned a quarter away
+    EXPECT_EQ(Solver::Stars(board), 0);
+    board.mechanics = 2;  // neither spin nor flip: never home
+    board.towers[1][1].counter = 1;
+    EXPECT_EQ(Solver::Stars(board), 0);
+    EXPECT_FALSE(Solver::Solve(board, 1).found);
+}
+
+TEST(Solver, RefusesBoardsItCannotHold) {
+    Board board{3, 1, 90, 1, {{{0, 0, 1}, {0, 0, 1}}, {{0, 2, 1}}, {}}, {0, -1, -1}};
+    EXPECT_TRUE(Solver::Validate(board).has_value()) << "a slice twice, one missing";
+    board.towers = {{{0, 0, 1}, {0, 1, 1}, {0, 2, 1}}, {}, {}};
+    EXPECT_FALSE(Solver::Validate(board).has_value());
+    board.rotationAngle = 100;
+    EXPECT_TRUE(Solver::Validate(board).has_value());
+}
+
+TEST_P(SolverOptimality, MatchesExhaustiveSearchAndItsMovesReachTheStars) {
+    const OptimalityCase& c = GetParam();
+    std::mt19937 random(1234);
+    for (int deal = 0; deal < c.deals; ++deal) {
+        const Board board = RandomBoard(random, c.towers, c.rows, c.colours, c.mechanics, c.angle);
+        for (int stars = 1; stars <= 3; ++stars) {
+            const auto best = Solver::Solve(board, stars);
+            const auto exhaustive = Solver::SolveExhaustively(board, stars);
+            ASSERT_FALSE(exhaustive.gaveUp);
+            ASSERT_EQ(best.found, exhaustive.found) << "deal " << deal << ", " << stars << " stars";
+            if (!best.found) continue;
+            EXPECT_EQ(best.moves.size(), exhaustive.moves.size()) << "deal " << deal << ", " << stars << " stars";
+            EXPECT_GE(StarsAfter(board, best.moves), stars) << "deal " << deal;
+            EXPECT_LE(best.statesExplored, exhaustive.statesExplored);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallBoards, SolverOptimality,
+    testing::Values(OptimalityCase{"Spin90ThreeTowersTwoRows", 3, 2, 2, 1, 90, 8},
+                    OptimalityCase{"Spin180ThreeTowersTwoRows", 3, 2, 2, 1, 180, 20},
+                    OptimalityCase{"Flip180ThreeTowersTwoRows", 3, 2, 2, 0, 180, 20},
+                    OptimalityCase{"Spin120FourTowersTwoRows", 4, 2, 2, 1, 120, 6},
+                    OptimalityCase{"Flip180ThreeTowersThreeRowsOneColour", 3, 3, 1, 0, 180, 30}),
+    [](const testing::TestParamInfo<OptimalityCase>& each) { return each.param.name; });
