@@ -133,9 +133,14 @@ int RunHeadless(const Options& options) {
     Automation::RunLoop(driver, std::cin, std::cout);
 
     driver.FinishRecording();
-    runtime.Shutdown();
+    const bool saved = runtime.Shutdown();
     if (recordFile.is_open() && !writer.Good()) {
         Complain("writing the recording '" + options.recordFile + "' failed");
+        return 1;
+    }
+    if (!saved) {
+        Complain("ending with " + std::to_string(runtime.Prefs().UnsavedChanges()) +
+                 " changes to the progress unsaved (see the log)");
         return 1;
     }
     return 0;

@@ -3,6 +3,8 @@
 
 #include "app/options.h"
 #include "scenes/chapters.h"
+#include "scenes/music.h"
+#include "scenes/pages.h"
 #include "scenes/start.h"
 
 int main(int argc, char** argv) {
@@ -29,9 +31,12 @@ int main(int argc, char** argv) {
         }
     }
     // Bad content stops the game before any scene is built.
-    if (auto error = Scenes::LoadGameContent()) {
-        std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
-        return 3;
+    for (auto load : {+[] { return Scenes::LoadGameContent(); }, +[] { return Scenes::LoadGamePages(); },
+                      +[] { return Scenes::LoadGameMusic(); }}) {
+        if (auto error = load()) {
+            std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+            return 3;
+        }
     }
     if (options.analyse) return App::RunAnalysis(options);
     return options.headless ? App::RunHeadless(options) : App::RunWindow(options);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -20,6 +21,7 @@ struct Options {
     std::string replayFile;
     std::string screenshotFile;
     int frames = 0;  // with --screenshot: frames to render first
+    std::vector<std::string> taps;  // with --screenshot: "FRAME:PATH" presses
     int benchFrames = 0;
     bool benchMenu = false;   // --bench-frames times the menu instead of a board
     bool benchStart = false;  // print the time from launch to the first shown frame, then exit

@@ -10,6 +10,7 @@
 
 #include "engine/automation_recording.h"
 #include "engine/data_dir.h"
+#include "engine/engine_settings.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
 #include "scenes/content.h"
@@ -30,6 +31,10 @@ int RunWindow(const Options& options) {
         window.mode = Frontend::Options::Mode::Screenshot;
         window.screenshotPath = options.screenshotFile;
         if (options.frames > 0) window.frames = options.frames;
+        for (const std::string& tap : options.taps) {
+            const size_t colon = tap.find(':');
+            window.taps.push_back({std::stoi(tap.substr(0, colon)), tap.substr(colon + 1)});
+        }
     } else if (options.benchFrames > 0) {
         window.mode = Frontend::Options::Mode::Bench;
         window.benchFrames = options.benchFrames;
@@ -82,6 +87,8 @@ int RunWindow(const Options& options) {
         if (play || !options.dataDir.empty()) {
             runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
             runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
+            // --quality holds for this run only, unless the player changes it.
+            Engine::KeepQualityLevel(runtime, DataDirectory(options), options.quality >= 0);
         }
         if (options.demo) {
             Scenes::RegisterContent(runtime);

@@ -69,6 +69,7 @@ void QualitySettings::SetLevel(int level) {
     if (names.empty()) return;
     level_ = std::clamp(level, 0, static_cast<int>(names.size()) - 1);
     if (level_ < static_cast<int>(levels.size())) activeRenderSettings = levels[level_];
+    if (onLevelSet) onLevelSet(level_);
 }
 
 void AssetLibrary::Add(std::shared_ptr<Asset> asset) {
@@ -97,6 +98,7 @@ public:
     void Stop(std::uint64_t) override {}
     void SetMuted(std::uint64_t, bool) override {}
     void SetGroupVolume(const std::string&, float) override {}
+    bool IsAudible() const override { return false; }
 
 private:
     std::uint64_t voices_ = 0;
@@ -316,10 +318,10 @@ void Runtime::RunFrame(double deltaSeconds) {
     inFrame_ = false;
 }
 
-void Runtime::Shutdown() {
+bool Runtime::Shutdown() {
     if (scene_) scene_->Unload();
     scene_.reset();
-    store_->Commit();
+    return store_->Flush();
 }
 
 }  // namespace Engine

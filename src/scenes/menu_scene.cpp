@@ -11,9 +11,12 @@
 #include "progress/economy_manager.h"
 #include "scenes/chapters.h"
 #include "scenes/content.h"
+#include "scenes/music.h"
 #include "scenes/pictures.h"
 #include "scenes/scene_table.h"
+#include "scenes/settings_screen.h"
 #include "scenes/sprites.h"
+#include "scenes/tutorial_screen.h"
 #include "scenes/widgets.h"
 
 namespace Scenes {
@@ -276,6 +279,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     const ChapterTable content = loaded ? *loaded.table : ChapterTable{};
 
     scene.CreateObject("Camera").AddComponent<Engine::Camera>();
+    AddMusic(scene);
     // The wallet first, so the balances are loaded before any other start hook.
     auto& wallet = scene.CreateObject("Wallet").AddComponent<EconomyManager>();
     auto& manager = scene.CreateObject("MenuManager").AddComponent<MenuManagerPuzzle>();
@@ -304,7 +308,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
     WalletBar(shopScreen, wallet);
     manager.shopScreen = shopScreen;
-    manager.settingsScreen = TitledScreen(canvas, "SettingsScreen", "Settings", manager);
+    manager.settingsScreen = BuildSettingsScreen(canvas, manager);
     std::vector<Kelvaro::LevelManager*> levelManagers;
     for (const ChapterData& chapter : content.chapters) {
         GameObject& screen = LevelSelectionScreen(canvas, chapter, manager, wallet, analytics);
@@ -312,7 +316,7 @@ void BuildMenuScene(Engine::Scene& scene) {
         manager.levelSelectionScreens.emplace_back(screen);
     }
     // After the other screens, so it draws over the main screen.
-    manager.tutorialScreen = TitledScreen(canvas, "TutorialScreen", "How to play", manager);
+    manager.tutorialScreen = BuildTutorialScreen(canvas, manager);
 
     // Shown by the level launch while a puzzle scene loads; last, so it
     // covers every screen.

@@ -1,13 +1,25 @@
 #include "scenes/puzzle_scene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "board/game_manager_puzzle.h"
+#include "board/camera_control.h"
+#include "board/camera_framing.h"
+#include "board/pause_menu.h"
 #include "board/player_ray_puzzle.h"
+#include "board/ring_marks.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/orbit_camera.h"
+#include "progress/analitycs_component.h"
+#include "progress/level_finish.h"
 #include "scenes/content.h"
+#include "scenes/icons.h"
+#include "scenes/music.h"
 #include "scenes/scene_table.h"
+#include "scenes/widgets.h"
 
 namespace Scenes {
 
@@ -31,6 +43,12 @@ const Vec3 kTowerBases[6] = {{-kFrontSpacing, 0, 0},
                              {0, kBackHeight, kBackDepth},
                              {kBackSpread, kBackHeight, kBackDepth},
                              {-kBackSpread, kBackHeight, kBackDepth}};
+// The orbit: around a point above the front row, at the distance that
+// frames the five-tower board; it starts 4 degrees up, looking a little down.
+const Vec3 kCameraTarget{0, 2.1f, 0};
+constexpr float kCameraRadius = 7.22f;
+constexpr float kCameraStartElevation = 4;
+
 // Above the pole's top (1.72), so a lifted ring is clear of it.
 constexpr float kLiftHeight = 2.05f;
 
@@ -110,6 +128,175 @@ Engine::Ref<Engine::AudioSource> Sound(Engine::Scene& scene, GameObject& parent,
     return &source;
 }
 
+constexpr Color kPanelColor{0.99f, 0.97f, 0.92f, 1};
+constexpr Color kInkColor{0.16f, 0.15f, 0.2f, 1};
+constexpr Color kGold{0.98f, 0.74f, 0.1f, 1};
+constexpr Color kEmptyStar{0.84f, 0.81f, 0.75f, 1};
+constexpr Color kTokenColor{0.0f, 0.62f, 0.55f, 1};
+constexpr Color kSecondaryButton{0.38f, 0.40f, 0.46f, 1};
+
+Engine::Text& Glyph(GameObject& parent, const std::string& name, const char* glyph,
+                    Engine::Rect rect, float size, Color color) {
+    Engine::Text& text = Widgets::Label(parent, name, glyph, rect, size);
+    text.color = color;
+    return text;
+}
+
+// A dark round-cornered-looking square with the two bars of a pause sign.
+GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
+                     Kelvaro::PauseMenu& pauseMenu) {
+    GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
+    GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
+    pause.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Top;
+    pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
+    // The device's back action (Escape, a phone's back gesture) pauses, and
+    // on the overlay resumes.
+    auto& pauseButton = pause.AddComponent<Engine::Button>();
+    pauseButton.respondsToBack = true;
+    pauseButton.AddListener([&pauseMenu] { pauseMenu.Pause(); });
+    for (int bar = 0; bar < 2; ++bar) {
+        GameObject& stroke = Widget(scene, pause, "Bar" + std::to_string(bar),
+                                    {34 + 32 * static_cast<float>(bar), 30, 20, 60});
+        auto& image = stroke.AddComponent<Engine::Image>();
+        image.color = {1, 1, 1, 1};
+        image.raycastTarget = false;
+    }
+    board.buttonsToHide.emplace_back(&pause);
+    pauseMenu.pauseButton = &pause;
+    return hud;
+}
+
+// The win screen: a card with the title, three star slots that fill one by
+// one, the money and token rewards counting up beside the token markers
+// (the tokens this level can still pay), and the three ways out.
+void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
+                    Kelvaro::LevelFinish& finish) {
+    GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
+    GameObject& winScreen = Widget(scene, winCanvas, "WinScreen", {});
+    winScreen.GetComponent<Engine::UIRect>()->stretch = true;
+    winScreen.AddComponent<Engine::Image>().color = {0, 0, 0, 0.55f};
+    board.winScreen = &winScreen;
+
+    GameObject& card = Widget(scene, winScreen, "Card", {90, 330, 900, 1220});
+    card.AddComponent<Engine::Image>().color = kPanelColor;
+    Glyph(card, "Title", "Level complete!", {0, 40, 900, 130}, 84, kInkColor);
+
+    // Stars: empty slots always show; the gold star over each is revealed.
+    std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
+    const float starX[3] = {110, 340, 570};
+    const float starY[3] = {230, 190, 230};
+    for (int i = 0; i < 3; ++i) {
+        const Engine::Rect rect{starX[i], starY[i], 220, 220};
+        Glyph(card, "StarSlot" + std::to_string(i), "\u2605", rect, 230, kEmptyStar);
+        Engine::Text& star = Glyph(card, "Star" + std::to_string(i), "\u2605", rect, 230, kGold);
+        starAnimators.emplace_back(&star.GetGameObject().AddComponent<Engine::Animator>());
+        board.stars.emplace_back(&star.GetGameObject());
+    }
+    const float burstX[3] = {350, 550, 150};  // with the second star, then beside the third
+    for (int i = 0; i < 3; ++i) {
+        GameObject& burst =
+            Widget(scene, card, "Burst" + std::to_string(i), {burstX[i], 170, 200, 320});
+        burst.AddComponent<Engine::Image>().color = {1, 1, 1, 0};
+        burst.GetComponent<Engine::Image>()->raycastTarget = false;
+        burstAnimators.emplace_back(&burst.AddComponent<Engine::Animator>());
+    }
+    board.animator = {starAnimators[0],  starAnimators[1],  starAnimators[2],
+                      burstAnimators[0], burstAnimators[1], burstAnimators[2]};
+    board.animState = {"StarPop", "Burst", "BurstLeft", "BurstRight"};
+
+    // Rewards: a caption on the left, the counting amount on the right.
+    auto rewardRow = [&](const std::string& name, const char* caption, float y) -> Engine::Text& {
+        GameObject& row = Widget(scene, card, name, {80, y, 740, 120});
+        Glyph(row, "Caption", caption, {0, 0, 300, 120}, 60, kInkColor).alignment =
+            Engine::Text::Align::Left;
+        Glyph(row, "Plus", "+", {520, 0, 60, 120}, 72, kInkColor);
+        Engine::Text& amount = Glyph(row, "Amount", "0", {580, 0, 160, 120}, 80, kInkColor);
+        amount.alignment = Engine::Text::Align::Right;
+        return amount;
+    };
+    finish.moneyT = &rewardRow("MoneyRow", "Money", 480);
+    Engine::Text& tokens = rewardRow("TokensRow", "Tokens", 620);
+    finish.tokenT = &tokens;
+    GameObject& tokensRow = *tokens.GetGameObject().Parent();
+    for (int i = 0; i < 3; ++i) {
+        Engine::Text& token =
+            Glyph(tokensRow, "Spray" + std::to_string(i), "\u25CF",
+                  {250 + 90 * static_cast<float>(i), 10, 90, 100}, 84, kTokenColor);
+        board.sprays.emplace_back(&token.GetGameObject());
+    }
+
+    Widgets::TextButton(card, "SaveButton", "Continue", {100, 830, 700, 150})
+        .AddListener([&finish] { finish.SaveAndLoad(); });
+    Engine::Button& restart =
+        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1020, 335, 130});
+    restart.AddListener([&finish] { finish.RestartLevel(); });
+    restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
+    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1020, 335, 130});
+    back.AddListener([&finish] { finish.ButtonBack(); });
+    back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
+}
+
+// The pause overlay: it dims the board and takes every press on the UI.
+void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
+    GameObject& canvas = Widgets::Canvas(scene, "PauseCanvas", 20);
+    GameObject& overlay = Widgets::Screen(canvas, "PauseMenu", {0, 0, 0, 0.55f});
+    GameObject& card = Widget(scene, overlay, "Card", {140, 560, 800, 760});
+    card.AddComponent<Engine::Image>().color = kPanelColor;
+    Glyph(card, "Title", "Paused", {0, 50, 800, 130}, 96, kInkColor);
+    Engine::Button& resume =
+        Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140});
+    resume.respondsToBack = true;
+    resume.AddListener([&pauseMenu] { pauseMenu.Resume(); });
+    Engine::Button& restart =
+        Widgets::TextButton(card, "RestartButton", "Restart", {100, 410, 600, 130});
+    restart.AddListener([&pauseMenu] { pauseMenu.RestartLevel(); });
+    restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
+    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {100, 570, 600, 130});
+    back.AddListener([&pauseMenu] { pauseMenu.ButtonBack(); });
+    back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
+    overlay.SetActive(false);
+    pauseMenu.pauseMenuUI = &overlay;
+}
+
+// A white disc with a soft rim, tinted by the images that show it.
+std::shared_ptr<Engine::Texture> Disc(Engine::Runtime& runtime) {
+    if (auto disc = runtime.assets.Find<Engine::Texture>("disc")) return disc;
+    constexpr int kSize = 128;
+    auto disc = std::make_shared<Engine::Texture>();
+    disc->name = "disc";
+    disc->width = disc->height = kSize;
+    disc->pixels.assign(kSize * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float distance = std::hypot(x + 0.5f - kSize / 2.0f, y + 0.5f - kSize / 2.0f);
+            const float alpha = std::clamp(kSize / 2.0f - distance, 0.0f, 1.0f);
+            disc->pixels[static_cast<size_t>((y * kSize + x) * 4 + 3)] = static_cast<std::uint8_t>(alpha * 255);
+        }
+    }
+    runtime.assets.Add(disc);
+    return disc;
+}
+
+// The stick sits in the bottom left corner, below the front towers, where
+// no ring ever lies behind it: presses reach colliders whatever the UI shows.
+Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
+    const auto disc = Disc(scene.GetRuntime());
+    GameObject& stick = Widget(scene, hud, "CameraStick", kCameraStick);
+    auto& base = stick.AddComponent<Engine::Image>();
+    base.sprite = disc;
+    base.color = {0.2f, 0.2f, 0.24f, 0.3f};
+    const float knob = kCameraStick.width * 0.45f;
+    GameObject& knobObject = Widget(scene, stick, "Knob", {0, 0, knob, knob});
+    auto& knobImage = knobObject.AddComponent<Engine::Image>();
+    knobImage.sprite = disc;
+    knobImage.color = {0.2f, 0.2f, 0.24f, 0.85f};
+    knobImage.raycastTarget = false;
+    auto& joystick = stick.AddComponent<Engine::Joystick>();
+    joystick.deadZone = 0.15f;
+    joystick.Deflect(0, 0);  // centres the knob
+    return joystick;
+}
+
 }  // namespace
 
 Engine::Quat RingTemplateRotation() {
@@ -134,17 +321,29 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.color.assign(std::begin(kRingColors), std::end(kRingColors));
 
     GameObject& camera = scene.CreateObject("Main Camera");
-    camera.GetTransform().localPosition = {0, 2.6f, -7.2f};
-    camera.GetTransform().localRotation = Engine::AngleAxis(4, {1, 0, 0});  // a little downward
     camera.AddComponent<Engine::Camera>().background = {0.93f, 0.92f, 0.89f, 1};
     camera.AddComponent<Kelvaro::PlayerRayPuzzle>();
+    // The stick tilts the view between one from a little below and one from above.
+    auto& rig = camera.AddComponent<Engine::OrbitCameraRig>();
+    rig.target = kCameraTarget;
+    rig.radius = kCameraRadius;
+    rig.minVertical = kCameraLowest;
+    rig.maxVertical = kCameraHighest;
+    rig.SetVerticalAxisValue(kCameraStartElevation);
+    auto& cameraControl = camera.AddComponent<Kelvaro::CameraControl>();
+    // The rig sets the view's tilt; the framing then places the camera so the
+    // whole board fits the screen's shape at that tilt.
+    auto& framing = camera.AddComponent<Kelvaro::CameraFraming>();
+    framing.board = &board;
+    framing.ringHeight = 0.25f * kRingHeightScale;
 
     GameObject& light = scene.CreateObject("Light");
     light.GetTransform().localRotation = Engine::QuatFromEuler({40, 20, 0});
     light.AddComponent<Engine::Light>();
 
     GameObject& wall = scene.CreateObject("Wall");
-    wall.GetTransform().localPosition = {0, 5.7f, 3.2f};
+    // High enough that a ring lifted from a back tower stays below the picture.
+    wall.GetTransform().localPosition = {0, 6.45f, 3.2f};
     wall.GetTransform().localScale = {2.6f, 2.6f, 1};
     AddRenderer(wall, Find<Engine::Mesh>(runtime, "quad"), Find<Engine::Material>(runtime, "wall"));
     board.wall = &wall;
@@ -155,6 +354,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     shelf.GetTransform().localScale = {2.9f, kBackHeight, 1.4f};
     AddRenderer(shelf, Find<Engine::Mesh>(runtime, "box"),
                 Tinted(towerMaterial, "shelf", {0.72f, 0.70f, 0.66f, 1}));
+    framing.shelf = &shelf;
 
     GameObject& towerGroup = scene.CreateObject("Towers");
     GameObject& liftGroup = scene.CreateObject("LiftPoints");
@@ -189,9 +389,23 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
             face,
             RingFrameMesh(Find<Engine::Mesh>(runtime, ("ringBand" + std::to_string(part)).c_str())),
             Find<Engine::Material>(runtime, "ringPicture"));
+        // After the picture (the board reaches that as the first child): the
+        // colour's symbol round the ring and the home arrow on top.
+        GameObject& marks = scene.CreateObject("Marks", &ring);
+        AddRenderer(marks, RingFrameMesh(Find<Engine::Mesh>(runtime, "ringMarks")),
+                    Find<Engine::Material>(runtime, "ringMarks"));
+        auto& symbols = marks.AddComponent<Kelvaro::RingMarks>();
+        for (int symbol = 0; symbol < 5; ++symbol) {
+            symbols.symbols.push_back(
+                Find<Engine::Texture>(runtime, ("ringSymbols" + std::to_string(symbol)).c_str()));
+        }
+        GameObject& arrow = scene.CreateObject("HomeArrow", &ring);
+        AddRenderer(arrow, RingFrameMesh(Find<Engine::Mesh>(runtime, "homeArrow")),
+                    Find<Engine::Material>(runtime, "homeArrow"));
         board.rings.emplace_back(&ring);
     }
 
+    AddMusic(scene);
     GameObject& sounds = scene.CreateObject("Sounds");
     board.podnatie = Sound(scene, sounds, "Lift", "lift");
     board.kladenie = Sound(scene, sounds, "Drop", "drop");
@@ -203,48 +417,32 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.audioSource = Sound(scene, sounds, "Ambience", "");
     board.audioSource->loop = true;
 
-    // Controls over the board; the win hides them.
-    GameObject& hud = scene.CreateObject("Hud");
-    hud.AddComponent<Engine::Canvas>();
-    GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
-    pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
-    pause.AddComponent<Engine::Button>();
-    board.buttonsToHide.emplace_back(&pause);
+    // The level-end screen and the pause overlay both leave through the
+    // loading screen, over everything.
+    GameObject& loadingCanvas = Widgets::Canvas(scene, "LoadingCanvas", 30);
+    GameObject& loadingScreen = Widgets::LoadingScreen(loadingCanvas);
+    loadingScreen.SetActive(false);
 
-    // The win screen: three stars revealed one by one, three markers below
-    // them and three bursts that play with the second and third star.
-    GameObject& winCanvas = scene.CreateObject("WinCanvas");
-    winCanvas.AddComponent<Engine::Canvas>().sortOrder = 10;
-    GameObject& winScreen = Widget(scene, winCanvas, "WinScreen", {});
-    winScreen.GetComponent<Engine::UIRect>()->stretch = true;
-    winScreen.AddComponent<Engine::Image>().color = {0, 0, 0, 0.45f};
-    board.winScreen = &winScreen;
-    const Color starColor{0.96f, 0.78f, 0.18f, 1};
-    std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
-    for (int i = 0; i < 3; ++i) {
-        GameObject& star = Widget(scene, winScreen, "Star" + std::to_string(i),
-                                  {140 + 300 * static_cast<float>(i), 560, 200, 200});
-        star.AddComponent<Engine::Image>().color = starColor;
-        starAnimators.emplace_back(&star.AddComponent<Engine::Animator>());
-        board.stars.emplace_back(&star);
-    }
-    for (int i = 0; i < 3; ++i) {
-        GameObject& spray = Widget(scene, winScreen, "Spray" + std::to_string(i),
-                                   {190 + 300 * static_cast<float>(i), 860, 100, 100});
-        spray.AddComponent<Engine::Image>().color = kRingColors[i];
-        board.sprays.emplace_back(&spray);
-    }
-    const float burstX[3] = {440, 640, 240};  // with the second star, then beside the third
-    for (int i = 0; i < 3; ++i) {
-        GameObject& burst =
-            Widget(scene, winScreen, "Burst" + std::to_string(i), {burstX[i], 500, 200, 320});
-        burst.AddComponent<Engine::Image>().color = {1, 1, 1, 0};
-        burst.GetComponent<Engine::Image>()->raycastTarget = false;
-        burstAnimators.emplace_back(&burst.AddComponent<Engine::Animator>());
-    }
-    board.animator = {starAnimators[0],  starAnimators[1],  starAnimators[2],
-                      burstAnimators[0], burstAnimators[1], burstAnimators[2]};
-    board.animState = {"StarPop", "Burst", "BurstLeft", "BurstRight"};
+    GameObject& analytics = scene.CreateObject("Analytics");
+    auto& analitycs = analytics.AddComponent<AnalitycsComponent>();
+
+    // Active from the start (unlike the win screen), so its start hook reads
+    // the balances and its counts run before the win screen shows.
+    auto& finish = scene.CreateObject("LevelEnd").AddComponent<Kelvaro::LevelFinish>();
+    finish.loadingScreen = &loadingScreen;
+    finish.gameManagerPuzzle = &board;
+    finish.analitycsComponent = &analitycs;
+    board.levelFinish = &finish;
+
+    auto& pauseMenu = scene.CreateObject("Pause").AddComponent<Kelvaro::PauseMenu>();
+    pauseMenu.gameManagerPuzzle = &board;
+    pauseMenu.loadingScreen = &loadingScreen;
+
+    GameObject& hud = BuildHud(scene, board, pauseMenu);
+    cameraControl.joystick = &CameraStick(scene, hud);
+    board.buttonsToHide.emplace_back(&cameraControl.joystick->GetGameObject());
+    BuildWinScreen(scene, board, finish);
+    BuildPauseOverlay(scene, pauseMenu);
 }
 
 }  // namespace Scenes

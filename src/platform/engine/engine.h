@@ -121,6 +121,8 @@ public:
     virtual void Stop(std::uint64_t voice) = 0;
     virtual void SetMuted(std::uint64_t voice, bool muted) = 0;
     virtual void SetGroupVolume(const std::string& group, float value) = 0;
+    // False when nothing is heard (no device), so long clips need not be decoded.
+    virtual bool IsAudible() const { return true; }
 };
 
 class QualitySettings {
@@ -132,6 +134,9 @@ public:
     int Level() const { return level_; }
     // Applies the level's render settings at once.
     void SetLevel(int level);
+    // Called with the new level after each SetLevel; the platform keeps the
+    // level across runs through it.
+    std::function<void(int level)> onLevelSet;
 
 private:
     int level_ = 2;
@@ -217,8 +222,9 @@ public:
     void QueueInput(const InputEvent& event);
     std::function<void(int frame, const InputEvent&)> inputRecorder;
     void RunFrame(double deltaSeconds);
-    // Unloads the scene and commits the store.
-    void Shutdown();
+    // Unloads the scene and flushes the store; false when writes are left
+    // unsaved (the store has logged why).
+    bool Shutdown();
 
 private:
     void ApplyInput();
