@@ -37,6 +37,7 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
 	@build/bench/bin/ringfolio_bench
+	@bench/side_by_side.py --bin build/bench/bin
 
 # Every libFuzzer target (needs clang), FUZZ_SECONDS each, one after the
 # other; the corpora grow under build/fuzz/corpus/<target>.

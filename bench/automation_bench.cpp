@@ -72,8 +72,10 @@ void BM_StateHash(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(rig.driver.Hash());
     state.SetItemsProcessed(state.iterations() * 5 * state.range(0));
+    state.SetComplexityN(5 * state.range(0));
 }
-BENCHMARK(BM_StateHash)->Arg(4)->Arg(40);
+// 50 to 400 pieces (five towers of 10 to 80); the fit shows the growth.
+BENCHMARK(BM_StateHash)->ArgName("rows")->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Complexity();
 
 void BM_ObjectWithGrid(benchmark::State& state) {
     Rig rig(static_cast<int>(state.range(0)));

@@ -49,7 +49,9 @@ void BM_RaycastThroughScreen(benchmark::State& state) {
     runner.Frames(1);
     const Engine::Ray ray = runner.runtime.ScreenPointToRay(runner.runtime.ScreenSize() / 2.0f);
     for (auto _ : state) benchmark::DoNotOptimize(runner.runtime.Raycast(ray));
+    state.SetComplexityN(count);
 }
-BENCHMARK(BM_RaycastThroughScreen)->Arg(300);
+// 50 to 1,000 colliders; the fit shows the growth.
+BENCHMARK(BM_RaycastThroughScreen)->Arg(50)->Arg(100)->Arg(300)->Arg(1000)->Complexity();
 
 }  // namespace

@@ -26,6 +26,8 @@ std::string Usage() {
            "  --tap FRAME:PATH      with --screenshot: press the object (or FRAME:X,Y, a point from\n"
            "                        0 to 1) at that frame; repeatable\n"
            "  --bench-frames N      time N frames of a scripted puzzle and print the figures\n"
+           "  --bench-menu          with --bench-frames: time the menu instead of a board\n"
+           "  --bench-start         print the time from launch to the first shown frame and exit\n"
            "  --gles                ask for an OpenGL ES 3.0 context first\n"
            "  --overlay             show the frame-time overlay from the start (F3 toggles it)\n"
            "  --quality N           start at quality level N (0 Low, 1 Medium, 2 High)\n"
@@ -85,6 +87,10 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             if (!error) options.taps.push_back(tap);
         } else if (arg == "--bench-frames") {
             error = number(options.benchFrames);
+        } else if (arg == "--bench-menu") {
+            options.benchMenu = true;
+        } else if (arg == "--bench-start") {
+            options.benchStart = true;
         } else if (arg == "--gles") {
             options.gles = true;
         } else if (arg == "--overlay") {

@@ -23,6 +23,8 @@ struct Options {
     int frames = 0;  // with --screenshot: frames to render first
     std::vector<std::string> taps;  // with --screenshot: "FRAME:PATH" presses
     int benchFrames = 0;
+    bool benchMenu = false;   // --bench-frames times the menu instead of a board
+    bool benchStart = false;  // print the time from launch to the first shown frame, then exit
     std::string puzzle;  // --puzzle KEY=VALUE,... opens a puzzle scene directly
     bool gles = false;     // ask for an OpenGL ES 3.0 context first
     bool overlay = false;  // start with the frame-time overlay shown

@@ -41,6 +41,7 @@ int RunWindow(const Options& options) {
         window.mode = Frontend::Options::Mode::Bench;
         window.benchFrames = options.benchFrames;
     }
+    if (options.benchStart) window.mode = Frontend::Options::Mode::FirstFrame;
     window.gles = options.gles;
     window.overlay = options.overlay;
     window.quality = options.quality;
@@ -78,7 +79,8 @@ int RunWindow(const Options& options) {
     }
     // The benchmark plays a full five-tower board unless told which.
     std::string puzzle = options.puzzle;
-    if (window.mode == Frontend::Options::Mode::Bench && puzzle.empty() && !options.demo) {
+    if (window.mode == Frontend::Options::Mode::Bench && puzzle.empty() && !options.demo &&
+        !options.benchMenu) {
         puzzle = kBenchPuzzle;
     }
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {

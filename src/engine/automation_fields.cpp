@@ -8,6 +8,9 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <unordered_map>
+
+#include "engine/object_paths.h"
 
 namespace Engine::Automation {
 
@@ -290,7 +293,8 @@ private:
 
 class HashVisitor final : public FieldVisitor {
 public:
-    explicit HashVisitor(Hasher& hasher) : hasher_(hasher) {}
+    HashVisitor(Hasher& hasher, const std::unordered_map<const GameObject*, std::string>& paths)
+        : hasher_(hasher), paths_(paths) {}
 
     void Visit(std::string_view name, int& value) override {
         Name(name, 'i');
@@ -323,7 +327,10 @@ public:
         Name(name, 'r');
         GameObject* object = OwningObject(value.GetObject());
         hasher_.Number(object != nullptr ? 1 : 0);
-        if (object != nullptr) hasher_.Text(object->Path());
+        if (object != nullptr) {
+            auto found = paths_.find(object);
+            hasher_.Text(found != paths_.end() ? found->second : object->Path());
+        }
     }
     void Visit(std::string_view name, AssetAccess& value) override {
         Name(name, 'a');
@@ -344,6 +351,7 @@ private:
         hasher_.Tag(tag);
     }
     Hasher& hasher_;
+    const std::unordered_map<const GameObject*, std::string>& paths_;
 };
 
 }  // namespace
@@ -401,7 +409,9 @@ std::string SetFields(const RecordFields& fields, const Json& values, const Asse
 
 std::string StateHash(Runtime& runtime, const std::vector<NamedRecord>& records) {
     Hasher hasher;
-    HashVisitor visitor(hasher);
+    std::unordered_map<const GameObject*, std::string> paths;
+    if (runtime.HasCurrentScene()) paths = AllPaths(runtime.CurrentScene());
+    HashVisitor visitor(hasher, paths);
     hasher.Tag('S');
     hasher.Number(runtime.HasCurrentScene() ? runtime.CurrentScene().Index() : -1);
     if (runtime.HasCurrentScene()) {

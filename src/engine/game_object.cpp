@@ -167,6 +167,36 @@ std::string GameObject::Path() const {
     return path;
 }
 
+namespace {
+
+void AddPaths(const std::vector<std::unique_ptr<GameObject>>& siblings, const std::string& prefix,
+              std::unordered_map<const GameObject*, std::string>& paths) {
+    std::unordered_map<std::string_view, size_t> total, seen;
+    for (const auto& sibling : siblings) ++total[sibling->name];
+    for (const auto& sibling : siblings) {
+        std::string path = prefix;
+        path += sibling->name;
+        const size_t index = seen[sibling->name]++;
+        if (total[sibling->name] > 1) {
+            path += '[';
+            path += std::to_string(index);
+            path += ']';
+        }
+        std::string childPrefix = path;
+        childPrefix += '/';
+        paths.emplace(sibling.get(), std::move(path));
+        AddPaths(sibling->Children(), childPrefix, paths);
+    }
+}
+
+}  // namespace
+
+std::unordered_map<const GameObject*, std::string> AllPaths(const Scene& scene) {
+    std::unordered_map<const GameObject*, std::string> paths;
+    AddPaths(scene.Roots(), std::string(), paths);
+    return paths;
+}
+
 GameObject& GameObject::AddChild(std::string childName) {
     return scene_->CreateObject(std::move(childName), this);
 }

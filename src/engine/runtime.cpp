@@ -196,8 +196,9 @@ void Runtime::SetScreenSize(const Vec2& size) {
 
 Camera* Runtime::MainCamera() const {
     if (!scene_) return nullptr;
-    for (Camera* camera : scene_->FindAll<Camera>()) {
-        if (camera->isMain && camera->IsEnabled()) return camera;
+    for (Camera* camera : scene_->Tracked<Camera>()) {
+        if (camera->isMain && camera->IsEnabled() && camera->GetGameObject().ActiveInHierarchy())
+            return camera;
     }
     return nullptr;
 }
@@ -210,8 +211,8 @@ Ray Runtime::ScreenPointToRay(const Vec2& screenPoint) const {
 std::optional<RaycastHit> Runtime::Raycast(const Ray& ray) const {
     if (!scene_ || glm::length(ray.direction) == 0) return std::nullopt;
     std::optional<RaycastHit> best;
-    for (Collider* collider : scene_->FindAll<Collider>()) {
-        if (!collider->IsEnabled()) continue;
+    for (Collider* collider : scene_->Tracked<Collider>()) {
+        if (!collider->IsEnabled() || !collider->GetGameObject().ActiveInHierarchy()) continue;
         const std::optional<float> distance = collider->Intersect(ray);
         if (distance && (!best || *distance < best->distance)) {
             best = RaycastHit{collider, ray.origin + glm::normalize(ray.direction) * *distance,
@@ -245,7 +246,7 @@ void Runtime::QueueInput(const InputEvent& event) { queuedInput_.push_back(event
 
 void Runtime::SyncAudio() {
     for (const auto& [group, value] : mixer.Parameters()) audio_->SetGroupVolume(group, value);
-    for (AudioSource* source : scene_->FindAll<AudioSource>(true)) {
+    for (AudioSource* source : scene_->Tracked<AudioSource>()) {
         if (source->playing_) audio_->SetMuted(source->voice_, source->mute);
     }
 }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/object_paths.h"
+#include "platform/engine/components.h"
 #include "platform/engine/engine.h"
 
 namespace Engine {
@@ -65,7 +66,33 @@ void Scene::ForEachObject(const std::function<void(GameObject&)>& visit) const {
     for (size_t i = 0; i < roots_.size(); ++i) ForEachInTree(*roots_[i], visit);
 }
 
+namespace {
+
+// Adds or removes `component` in the list of its kind, if it has one.
+template <class T>
+bool TrackAs(Component& component, std::vector<T*>& list, bool add) {
+    auto* typed = dynamic_cast<T*>(&component);
+    if (typed == nullptr) return false;
+    if (add) {
+        list.push_back(typed);
+    } else {
+        std::erase(list, typed);
+    }
+    return true;
+}
+
+}  // namespace
+
+void Scene::Untrack(Component& component) {
+    TrackAs(component, renderers_, false) || TrackAs(component, colliders_, false) ||
+        TrackAs(component, cameras_, false) || TrackAs(component, lights_, false) ||
+        TrackAs(component, audioSources_, false);
+}
+
 void Scene::Register(Component& component) {
+    TrackAs(component, renderers_, true) || TrackAs(component, colliders_, true) ||
+        TrackAs(component, cameras_, true) || TrackAs(component, lights_, true) ||
+        TrackAs(component, audioSources_, true);
     auto* behaviour = dynamic_cast<Behaviour*>(&component);
     if (behaviour == nullptr) return;
     behaviours_.push_back(behaviour);
@@ -285,6 +312,7 @@ void Scene::MarkSubtreeDead(GameObject& object) {
                              static_cast<Behaviour*>(nullptr));
                 std::erase(pendingStarts_, behaviour);
             }
+            if (!unloaded_) Untrack(*component);
             component->MarkDestroyed();
         }
         each.MarkDestroyed();
@@ -320,6 +348,7 @@ void Scene::DestroyComponentNow(Component& component) {
                      static_cast<Behaviour*>(nullptr));
         std::erase(pendingStarts_, behaviour);
     }
+    Untrack(component);
     component.MarkDestroyed();
     std::erase_if(object.components_,
                   [&](const std::unique_ptr<Component>& each) { return each.get() == &component; });
@@ -357,6 +386,11 @@ void Scene::Unload() {
         if (behaviours_[i] != nullptr && behaviours_[i]->loaded_) behaviours_[i]->OnDestroy();
     }
     unloaded_ = true;
+    renderers_.clear();
+    colliders_.clear();
+    cameras_.clear();
+    lights_.clear();
+    audioSources_.clear();
     for (auto& entry : sequences_) entry->handle.destroy();
     sequences_.clear();
     for (auto& root : roots_) MarkSubtreeDead(*root);

@@ -191,6 +191,7 @@ int Play(Session& session) {
 }
 
 int Screenshot(Session& session, const Options& options) {
+    session.presenter->KeepFrames(true);
     FrameTimer timer;
     timer.beforeFrame = options.beforeFrame;
     std::vector<Engine::Vec2> releases;
@@ -287,6 +288,7 @@ int Bench(Session& session, const Options& options) {
         session.PumpEvents();
         session.presenter->RenderEmpty();
         session.window->Swap();
+        session.presenter->Finish();
         emptyFrame.push_back(Milliseconds(start, Clock::now()));
     }
     for (int i = 0; i < frames && !session.quit; ++i) {
@@ -299,6 +301,7 @@ int Bench(Session& session, const Options& options) {
         session.presenter->Render(*session.runtime);
         const auto drawn = Clock::now();
         session.presenter->Present();
+        session.presenter->Finish();
         update.push_back(Milliseconds(start, updated));
         draw.push_back(Milliseconds(updated, drawn));
         frame.push_back(Milliseconds(start, Clock::now()));
@@ -315,6 +318,28 @@ int Bench(Session& session, const Options& options) {
     std::printf("%-14s %10.3f %10.3f\n", "  update", u.median, u.p99);
     std::printf("%-14s %10.3f %10.3f\n", "  draw", d.median, d.p99);
     std::printf("scene / empty frame (median): %.2f\n", e.median > 0 ? f.median / e.median : 0.0);
+    std::printf("draw calls: %d\n", session.presenter->DrawCalls());
+    return 0;
+}
+
+// Milliseconds from the launcher's RINGFOLIO_LAUNCH_NS (CLOCK_REALTIME, in
+// ns; the side-by-side benchmark sets it) or else from `fallback`.
+double MillisecondsSinceLaunch(Clock::time_point fallback) {
+    if (const char* launch = std::getenv("RINGFOLIO_LAUNCH_NS")) {
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+        return static_cast<double>(now - std::atoll(launch)) / 1e6;
+    }
+    return Milliseconds(fallback, Clock::now());
+}
+
+// Start-up time: the first frame of the start scene, shown and finished.
+int FirstFrame(Session& session, Clock::time_point started) {
+    FrameTimer timer;
+    timer.Step(session, kFixedFrameSeconds);
+    session.presenter->Finish();
+    std::printf("first frame: %.3f ms\n", MillisecondsSinceLaunch(started));
     return 0;
 }
 
@@ -367,6 +392,7 @@ int Run(const Options& options, const Setup& setup) {
         // A picture needs no screen: render offscreen through EGL.
         SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
+    const auto started = Clock::now();
     SDL_SetMainReady();
     int result = 0;
     {
@@ -382,6 +408,9 @@ int Run(const Options& options, const Setup& setup) {
                     break;
                 case Options::Mode::Bench:
                     result = Bench(session, options);
+                    break;
+                case Options::Mode::FirstFrame:
+                    result = FirstFrame(session, started);
                     break;
             }
         }

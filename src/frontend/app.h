@@ -12,7 +12,7 @@
 namespace Frontend {
 
 struct Options {
-    enum class Mode { Play, Screenshot, Bench };
+    enum class Mode { Play, Screenshot, Bench, FirstFrame };
     Mode mode = Mode::Play;
     std::string screenshotPath;
     int frames = 30;  // screenshot: frames rendered, the last one saved

@@ -79,7 +79,15 @@ void Font::BeginFrame() {
     shelfX_ = shelfY_ = 1;
     shelfHeight_ = 0;
     atlasFull_ = false;
+    dirtyFirst_ = 0;
+    dirtyEnd_ = atlasSize_;
     ++atlasVersion_;
+}
+
+std::pair<int, int> Font::TakeDirtyRows() {
+    const std::pair<int, int> rows{dirtyFirst_, dirtyEnd_};
+    dirtyFirst_ = dirtyEnd_ = 0;
+    return rows;
 }
 
 const Font::Glyph& Font::GetGlyph(char32_t code, int pixelSize) {
@@ -113,6 +121,13 @@ const Font::Glyph& Font::GetGlyph(char32_t code, int pixelSize) {
         const std::uint8_t* source = bitmap.buffer + row * bitmap.pitch;
         std::copy(source, source + glyph.width,
                   atlas_.begin() + static_cast<size_t>(glyph.y + row) * atlasSize_ + glyph.x);
+    }
+    if (dirtyFirst_ == dirtyEnd_) {
+        dirtyFirst_ = glyph.y;
+        dirtyEnd_ = glyph.y + glyph.height;
+    } else {
+        dirtyFirst_ = std::min(dirtyFirst_, glyph.y);
+        dirtyEnd_ = std::max(dirtyEnd_, glyph.y + glyph.height);
     }
     shelfX_ += glyph.width + 1;
     shelfHeight_ = std::max(shelfHeight_, glyph.height);

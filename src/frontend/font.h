@@ -51,6 +51,10 @@ public:
     const std::vector<std::uint8_t>& AtlasPixels() const { return atlas_; }
     // Bumped whenever atlas pixels change, so the GPU copy knows to follow.
     std::uint64_t AtlasVersion() const { return atlasVersion_; }
+    // The atlas rows changed since the last TakeDirtyRows, as [first, end);
+    // empty when nothing changed. Uploading only these rows keeps a new
+    // glyph from sending the whole atlas again.
+    std::pair<int, int> TakeDirtyRows();
     // When the atlas is full, the next BeginFrame starts it afresh.
     void BeginFrame();
 
@@ -64,7 +68,10 @@ private:
     int currentSize_ = 0;
     std::map<std::pair<int, char32_t>, Glyph> glyphs_;
     std::vector<std::uint8_t> atlas_;
-    int atlasSize_ = 2048;
+    // 1024 square holds every glyph the game's screens show at phone sizes;
+    // when it fills up it starts afresh.
+    int atlasSize_ = 1024;
+    int dirtyFirst_ = 0, dirtyEnd_ = 0;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
     bool atlasFull_ = false;
     std::uint64_t atlasVersion_ = 1;

@@ -97,6 +97,11 @@ void MeshCache::Upload(const Engine::Mesh& mesh, Entry& entry) {
     glBindVertexArray(0);
     gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
     gpu.vertexCount = mesh.vertices.size();
+    gpu.boundsMin = gpu.boundsMax = mesh.vertices.front().position;
+    for (const Engine::Vertex& vertex : mesh.vertices) {
+        gpu.boundsMin = glm::min(gpu.boundsMin, vertex.position);
+        gpu.boundsMax = glm::max(gpu.boundsMax, vertex.position);
+    }
     entry.valid = true;
 }
 

@@ -43,6 +43,8 @@ public:
         GLuint vao = 0, vertices = 0, indices = 0;
         GLsizei indexCount = 0;
         size_t vertexCount = 0;
+        // Measured from the vertices at upload, whatever the asset claims.
+        Engine::Vec3 boundsMin{0}, boundsMax{0};
     };
     MeshCache() = default;
     ~MeshCache();

@@ -12,24 +12,46 @@ std::unique_ptr<Presenter> Presenter::Create(Window& window, std::string* error)
     if (!font) return nullptr;
     std::unique_ptr<Presenter> presenter(new Presenter(window, std::move(font)));
     if (!presenter->scene_.Init(error) || !presenter->ui_.Init(error)) return nullptr;
+    // A window that stores sRGB (Mesa's GLES surfaces) would blend the UI in
+    // linear light and look unlike every screenshot: compose off-window there.
+    GLint encoding = GL_LINEAR;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, epoxy_is_desktop_gl() ? GL_BACK_LEFT : GL_BACK,
+                                          GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    presenter->windowIsSrgb_ = encoding == GL_SRGB;
     return presenter;
 }
 
-Presenter::~Presenter() {
+Presenter::~Presenter() { FreeTarget(); }
+
+void Presenter::FreeTarget() {
     if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (color_) glDeleteRenderbuffers(1, &color_);
+    const GLuint renderbuffers[] = {color_, depth_};
+    glDeleteRenderbuffers(2, renderbuffers);
+    framebuffer_ = color_ = depth_ = 0;
+}
+
+void Presenter::KeepFrames(bool keep) {
+    keepFrames_ = keep || windowIsSrgb_;
+    if (!keepFrames_) FreeTarget();
 }
 
 void Presenter::EnsureTarget(int width, int height) {
     if (width == width_ && height == height_ && framebuffer_) return;
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (color_) glDeleteRenderbuffers(1, &color_);
+    FreeTarget();
     glGenRenderbuffers(1, &color_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // The 3D view draws straight in here when it needs no target of its own.
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     width_ = width;
     height_ = height;
 }
@@ -41,15 +63,23 @@ void Presenter::Render(Engine::Runtime& runtime, const std::vector<std::string>&
     width = std::max(1, width);
     height = std::max(1, height);
     const float pixelRatio = windowWidth > 0 ? static_cast<float>(width) / windowWidth : 1.0f;
-    EnsureTarget(width, height);
+    GLuint target = 0;
+    if (windowIsSrgb_) keepFrames_ = true;
+    if (keepFrames_) {
+        EnsureTarget(width, height);
+        target = framebuffer_;
+    } else {
+        width_ = width;
+        height_ = height;
+    }
     // Keep textures and meshes of unloaded scenes from piling up.
     textures_.Prune();
     meshes_.Prune();
-    scene_.Draw(runtime, framebuffer_, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    scene_.Draw(runtime, target, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     ui_.Draw(runtime, width, height, pixelRatio);
     if (!overlay.empty()) ui_.DrawOverlay(overlay, width, height, pixelRatio);
-    Show();
+    if (keepFrames_) Show();
 }
 
 void Presenter::Show() {
@@ -71,11 +101,11 @@ void Presenter::RenderEmpty() {
 
 std::shared_ptr<Engine::Texture> Presenter::ReadPixels() {
     auto image = std::make_shared<Engine::Texture>();
-    if (!framebuffer_) return image;
+    if (width_ <= 0 || height_ <= 0) return image;
     image->width = width_;
     image->height = height_;
     image->pixels.resize(static_cast<size_t>(width_) * height_ * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, keepFrames_ ? framebuffer_ : 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -1,8 +1,9 @@
 #pragma once
 // Puts a frame of the runtime on the window: the 3D view, the UI over it
-// and, when asked, the frame-time overlay. The frame is composed in an
-// off-window target so screenshots read back exactly what was drawn, even
-// from a hidden or covered window.
+// and, when asked, the frame-time overlay. Frames go straight to the
+// window's framebuffer; for screenshots they are composed in an off-window
+// target instead, so what is read back is exactly what was drawn, even from
+// a hidden or covered window.
 
 #include "frontend/gl.h"
 
@@ -30,12 +31,19 @@ public:
     // Draws the frame; `overlay` lines, if any, go on top. Swap separately.
     void Render(Engine::Runtime& runtime, const std::vector<std::string>& overlay = {});
     void Present() { window_.Swap(); }
-    // The last rendered frame, rows from the top.
+    // Waits for the GL to finish, so timings hold the whole frame.
+    void Finish() { glFinish(); }
+    // Compose frames off-window from now on (or stop), for ReadPixels.
+    void KeepFrames(bool keep);
+    bool KeepsFrames() const { return keepFrames_; }
+    // The last rendered frame, rows from the top: the kept frame, or else
+    // the window's back buffer before it is shown.
     std::shared_ptr<Engine::Texture> ReadPixels();
     // Just clears and shows the window (the empty-window benchmark baseline).
     void RenderEmpty();
 
     int DrawCalls() const { return scene_.DrawCalls() + ui_.DrawCalls(); }
+    const SceneRenderer& Scene() const { return scene_; }
     // Width of the 3D view's own target: the window's times the render scale.
     int SceneTargetWidth() const { return scene_.TargetWidth(); }
     const MeshCache& Meshes() const { return meshes_; }
@@ -52,8 +60,12 @@ private:
     MeshCache meshes_;
     SceneRenderer scene_;
     UiRenderer ui_;
-    GLuint framebuffer_ = 0, color_ = 0;
+    void FreeTarget();
+
+    GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
+    bool keepFrames_ = false;
+    bool windowIsSrgb_ = false;
 };
 
 }  // namespace Frontend

@@ -79,6 +79,12 @@ bool SceneRenderer::Init(std::string* error) {
     uAmbient_ = glGetUniformLocation(program_, "uAmbient");
     uCameraPosition_ = glGetUniformLocation(program_, "uCameraPosition");
     uTexture_ = glGetUniformLocation(program_, "uTexture");
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    software_ = name.find("llvmpipe") != std::string::npos ||
+                name.find("softpipe") != std::string::npos ||
+                name.find("SwiftShader") != std::string::npos ||
+                name.find("swrast") != std::string::npos;
     return true;
 }
 
@@ -146,96 +152,160 @@ void SceneRenderer::DrawItem(const Item& item) {
     glUniform1i(uUnlit_, material.unlit ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_.Get(material.GetTexture("_BaseMap")));
+    glFrontFace(item.mirrored ? GL_CCW : GL_CW);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
 }
 
-void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int height) {
-    drawCalls_ = 0;
-    if (width <= 0 || height <= 0) return;
-    const auto& settings = runtime.quality.activeRenderSettings;
-    const float scale = std::clamp(settings ? settings->renderScale : 1.0f, 0.25f, 2.0f);
+namespace {
+
+// The quality level's MSAA, within what the GL offers. A software
+// rasteriser shades and stores every sample on the CPU: 2x costs nearly
+// what 4x does and both cost more than the whole rest of the frame, so
+// there every level draws single-sampled.
+int SamplesFor(const Engine::RenderSettings* settings, bool software) {
+    if (software) return 1;
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const int samples =
-        std::clamp(settings ? settings->msaaSamples : 4, 1, std::max(1, maxSamples));
-    const int targetWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
-    const int targetHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
-    EnsureTargets(targetWidth, targetHeight, samples);
+    return std::clamp(settings ? settings->msaaSamples : 4, 1, std::max(1, maxSamples));
+}
 
+// Whether the model's bounding box lies wholly outside one clip plane.
+bool OutsideView(const glm::mat4& modelViewProjection, const Engine::Vec3& low,
+                 const Engine::Vec3& high) {
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 point(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                              corner & 4 ? high.z : low.z, 1);
+        const glm::vec4 clip = modelViewProjection * point;
+        outside[0] += clip.x < -clip.w;
+        outside[1] += clip.x > clip.w;
+        outside[2] += clip.y < -clip.w;
+        outside[3] += clip.y > clip.w;
+        outside[4] += clip.z < -clip.w;
+        outside[5] += clip.z > clip.w;
+    }
+    return std::any_of(std::begin(outside), std::end(outside), [](int n) { return n == 8; });
+}
+
+}  // namespace
+
+void SceneRenderer::CollectItems(Engine::Runtime& runtime, const glm::mat4& viewProjection,
+                                 const Engine::Vec3& eye) {
+    static const Engine::Material kDefaultMaterial;
+    opaque_.clear();
+    transparent_.clear();
+    culled_ = 0;
+    for (Engine::Renderer* renderer : runtime.CurrentScene().Tracked<Engine::Renderer>()) {
+        if (!renderer->IsEnabled() || !renderer->GetGameObject().ActiveInHierarchy()) continue;
+        const MeshCache::GpuMesh* mesh = meshes_.Get(renderer->mesh);
+        if (!mesh) continue;
+        const glm::mat4 model = renderer->GetTransform().LocalToWorld();
+        // Templates parked off screen and whatever else the camera cannot see.
+        if (OutsideView(viewProjection * model, mesh->boundsMin, mesh->boundsMax)) {
+            ++culled_;
+            continue;
+        }
+        const Engine::Material* material = renderer->SharedMaterial().get();
+        if (!material) material = &kDefaultMaterial;
+        const float depth = glm::length(Engine::Vec3(model[3]) - eye);
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+        (material->transparent ? transparent_ : opaque_)
+            .push_back({mesh, material, model, depth, mirrored});
+    }
+    // Far to near, so overlapping markers blend in the right order.
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
+}
+
+void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int height) {
+    drawCalls_ = 0;
+    culled_ = 0;
+    if (width <= 0 || height <= 0) return;
     Engine::Camera* camera = runtime.HasCurrentScene() ? runtime.MainCamera() : nullptr;
     const Engine::Color background = camera ? camera->background : Engine::Color{0, 0, 0, 1};
-    const GLuint drawTarget = msaaFramebuffer_ ? msaaFramebuffer_ : resolveFramebuffer_;
+    glm::mat4 viewProjection(1);
+    Engine::Vec3 eye(0);
+    opaque_.clear();
+    transparent_.clear();
+    if (camera) {
+        const float aspect = static_cast<float>(width) / static_cast<float>(height);
+        viewProjection = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+        eye = camera->GetTransform().Position();
+        CollectItems(runtime, viewProjection, eye);
+    }
+
+    const auto& settings = runtime.quality.activeRenderSettings;
+    const float scale = std::clamp(settings ? settings->renderScale : 1.0f, 0.25f, 2.0f);
+    const int samples = SamplesFor(settings.get(), software_);
+    const int targetWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
+    const int targetHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
+    const bool sameSize = targetWidth == width && targetHeight == height;
+    const bool anything = !opaque_.empty() || !transparent_.empty();
+    // Only multisampling or a render scale needs a target of its own; with
+    // nothing to draw in 3D the background is one clear of the window.
+    const bool ownTarget = anything && (samples > 1 || !sameSize);
+    if (ownTarget) {
+        EnsureTargets(targetWidth, targetHeight, samples);
+    } else {
+        FreeTargets();
+        width_ = width;
+        height_ = height;
+        samples_ = 1;
+    }
+    const GLuint drawTarget =
+        !ownTarget ? target : (msaaFramebuffer_ ? msaaFramebuffer_ : resolveFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
-    glViewport(0, 0, targetWidth, targetHeight);
+    glViewport(0, 0, ownTarget ? targetWidth : width, ownTarget ? targetHeight : height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(background.r, background.g, background.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(anything ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
+    if (!anything) return;
 
-    if (camera) {
-        const glm::mat4 view = camera->ViewMatrix();
-        const float aspect = static_cast<float>(width) / static_cast<float>(height);
-        const glm::mat4 viewProjection = camera->ProjectionMatrix(aspect) * view;
-        const Engine::Vec3 eye = camera->GetTransform().Position();
-
-        Engine::Scene& scene = runtime.CurrentScene();
-        Engine::Vec3 lightDirection(0.3f, -1, 0.5f);
-        Engine::Color lightColor{0, 0, 0, 1}, ambient{0.6f, 0.6f, 0.6f, 1};
-        for (Engine::Light* light : scene.FindAll<Engine::Light>()) {
-            if (!light->IsEnabled()) continue;
-            lightDirection = light->GetTransform().Rotation() * Engine::Vec3(0, 0, 1);
-            lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
-                          light->color.b * light->intensity, 1};
-            ambient = light->ambient;
-            break;
-        }
-
-        static const Engine::Material kDefaultMaterial;
-        std::vector<Item> opaque, transparent;
-        for (Engine::Renderer* renderer : scene.FindAll<Engine::Renderer>()) {
-            if (!renderer->IsEnabled()) continue;
-            const MeshCache::GpuMesh* mesh = meshes_.Get(renderer->mesh);
-            if (!mesh) continue;
-            const Engine::Material* material = renderer->SharedMaterial().get();
-            if (!material) material = &kDefaultMaterial;
-            const glm::mat4 model = renderer->GetTransform().LocalToWorld();
-            const float depth = glm::length(Engine::Vec3(model[3]) - eye);
-            (material->transparent ? transparent : opaque)
-                .push_back({mesh, material, model, depth});
-        }
-        // Far to near, so overlapping markers blend in the right order.
-        std::stable_sort(transparent.begin(), transparent.end(),
-                         [](const Item& a, const Item& b) { return a.depth > b.depth; });
-
-        glUseProgram(program_);
-        glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        const Engine::Vec3 direction = glm::normalize(lightDirection);
-        glUniform3f(uLightDirection_, direction.x, direction.y, direction.z);
-        glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
-        glUniform3f(uAmbient_, ambient.r, ambient.g, ambient.b);
-        glUniform3f(uCameraPosition_, eye.x, eye.y, eye.z);
-        glUniform1i(uTexture_, 0);
-        // Handedness of the view decides the winding, so faces are not culled.
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        for (const Item& item : opaque)
-            DrawItem(item);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (const Item& item : transparent)
-            DrawItem(item);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glBindVertexArray(0);
+    Engine::Scene& scene = runtime.CurrentScene();
+    Engine::Vec3 lightDirection(0.3f, -1, 0.5f);
+    Engine::Color lightColor{0, 0, 0, 1}, ambient{0.6f, 0.6f, 0.6f, 1};
+    for (Engine::Light* light : scene.Tracked<Engine::Light>()) {
+        if (!light->IsEnabled() || !light->GetGameObject().ActiveInHierarchy()) continue;
+        lightDirection = light->GetTransform().Rotation() * Engine::Vec3(0, 0, 1);
+        lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
+                      light->color.b * light->intensity, 1};
+        ambient = light->ambient;
+        break;
     }
 
-    const bool sameSize = targetWidth == width && targetHeight == height;
+    glUseProgram(program_);
+    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const Engine::Vec3 direction = glm::normalize(lightDirection);
+    glUniform3f(uLightDirection_, direction.x, direction.y, direction.z);
+    glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
+    glUniform3f(uAmbient_, ambient.r, ambient.g, ambient.b);
+    glUniform3f(uCameraPosition_, eye.x, eye.y, eye.z);
+    glUniform1i(uTexture_, 0);
+    // Meshes wind counter-clockwise seen from outside; the camera's mirrored
+    // projection (it looks along +z) turns that clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    for (const Item& item : opaque_)
+        DrawItem(item);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Item& item : transparent_)
+        DrawItem(item);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+
+    if (!ownTarget) return;
     if (msaaFramebuffer_) {
         // At full scale the samples resolve straight into the target.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
@@ -250,7 +320,7 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      sameSize ? GL_NEAREST : GL_LINEAR);
+                      GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 

@@ -7,6 +7,7 @@
 #include "frontend/gl.h"
 
 #include <string>
+#include <vector>
 
 #include "frontend/gpu_cache.h"
 #include "platform/engine/engine.h"
@@ -26,6 +27,10 @@ public:
     void Draw(Engine::Runtime& runtime, GLuint target, int width, int height);
 
     int DrawCalls() const { return drawCalls_; }
+    // Renderers left out last frame because the camera could not see them.
+    int Culled() const { return culled_; }
+    // Mesa's llvmpipe and the like: multisampling costs too much there.
+    bool SoftwareRasteriser() const { return software_; }
     int Samples() const { return samples_; }
     int TargetWidth() const { return width_; }
     int TargetHeight() const { return height_; }
@@ -36,7 +41,10 @@ private:
         const Engine::Material* material;
         glm::mat4 model;
         float depth;
+        bool mirrored;  // a negative scale turns the winding over
     };
+    void CollectItems(Engine::Runtime& runtime, const glm::mat4& viewProjection,
+                      const Engine::Vec3& eye);
     void EnsureTargets(int width, int height, int samples);
     void FreeTargets();
     void DrawItem(const Item& item);
@@ -51,7 +59,9 @@ private:
     GLuint msaaFramebuffer_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     GLuint resolveFramebuffer_ = 0, resolveColor_ = 0, resolveDepth_ = 0;
     int width_ = 0, height_ = 0, samples_ = -1;
-    int drawCalls_ = 0;
+    int drawCalls_ = 0, culled_ = 0;
+    bool software_ = false;
+    std::vector<Item> opaque_, transparent_;
 };
 
 }  // namespace Frontend

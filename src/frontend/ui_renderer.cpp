@@ -110,6 +110,7 @@ bool UiRenderer::Init(std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    font_.TakeDirtyRows();  // the whole atlas just went up
     atlasVersion_ = font_.AtlasVersion();
     return true;
 }
@@ -138,10 +139,15 @@ void UiRenderer::End() {
 void UiRenderer::Flush() {
     if (vertices_.empty()) return;
     if (batchTexture_ == atlas_ && atlasVersion_ != font_.AtlasVersion()) {
+        // Only the rows new glyphs went into.
+        const auto [first, end] = font_.TakeDirtyRows();
         glBindTexture(GL_TEXTURE_2D, atlas_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, font_.AtlasSize(), font_.AtlasSize(), GL_RED,
-                        GL_UNSIGNED_BYTE, font_.AtlasPixels().data());
+        if (end > first) {
+            const size_t offset = static_cast<size_t>(first) * font_.AtlasSize();
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, font_.AtlasSize(), end - first, GL_RED,
+                            GL_UNSIGNED_BYTE, font_.AtlasPixels().data() + offset);
+        }
         atlasVersion_ = font_.AtlasVersion();
     }
     glBindTexture(GL_TEXTURE_2D, batchTexture_);

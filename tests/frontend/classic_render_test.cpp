@@ -33,6 +33,7 @@ protected:
         if (!window) GTEST_SKIP() << "no GL context can be made here: " << error;
         presenter = Presenter::Create(*window, &error);
         ASSERT_TRUE(presenter) << error;
+        presenter->KeepFrames(true);  // as screenshots do
         runtime = std::make_unique<Engine::Runtime>();
         runtime->log.echoToStderr = false;
         runtime->SetScreenSize({540, 960});

@@ -83,5 +83,19 @@ TEST_F(FontTest, GlyphsLandInTheAtlasOnce) {
     EXPECT_GT(font->GetGlyph(U' ', 40).advance, 0);
 }
 
+// Only the rows a new glyph went into need uploading, once.
+TEST_F(FontTest, ANewGlyphMarksOnlyItsRowsForUpload) {
+    font->TakeDirtyRows();
+    const Font::Glyph& b = font->GetGlyph(U'B', 30);
+    ASSERT_TRUE(b.placed);
+    const auto [first, end] = font->TakeDirtyRows();
+    EXPECT_LE(first, b.y);
+    EXPECT_GE(end, b.y + b.height);
+    EXPECT_LT(end - first, font->AtlasSize() / 4);
+    font->GetGlyph(U'B', 30);
+    const auto again = font->TakeDirtyRows();
+    EXPECT_EQ(again.first, again.second);
+}
+
 }  // namespace
 }  // namespace Frontend

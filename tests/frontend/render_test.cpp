@@ -63,6 +63,7 @@ protected:
         if (GetParam() && !window->IsGles()) GTEST_SKIP() << "no GLES 3.0 context here";
         presenter = Presenter::Create(*window, &error);
         ASSERT_TRUE(presenter) << error;
+        presenter->KeepFrames(true);  // as screenshots do
         runtime = std::make_unique<Engine::Runtime>();
         runtime->log.echoToStderr = false;
         int width = 0, height = 0;
@@ -159,6 +160,56 @@ TEST_P(RenderTest, RenderScaleAndMultisamplingFollowTheQualityLevel) {
     EXPECT_EQ(image->width, 540);  // the window size, whatever the scale
     EXPECT_EQ(presenter->SceneTargetWidth(), 270);
     EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
+}
+
+// Frames normally go straight to the window; a kept frame must show the same.
+TEST_P(RenderTest, TheWindowShowsWhatAKeptFrameShows) {
+    if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen")
+        GTEST_SKIP() << "a hidden window's pixels can be read back only offscreen";
+    Frame(2);
+    presenter->Render(*runtime);
+    const auto kept = presenter->ReadPixels();
+    presenter->KeepFrames(false);
+    presenter->Render(*runtime);
+    const auto direct = presenter->ReadPixels();
+    ASSERT_EQ(direct->width, kept->width);
+    ASSERT_EQ(direct->height, kept->height);
+    size_t differing = 0;
+    int worst = 0;
+    for (size_t i = 0; i < kept->pixels.size(); ++i) {
+        const int difference = std::abs(kept->pixels[i] - direct->pixels[i]);
+        differing += difference > 1;  // llvmpipe rounds blends by a step now and then
+        worst = std::max(worst, difference);
+    }
+    EXPECT_EQ(differing, 0u) << "worst difference " << worst;
+}
+
+// What the camera cannot see is not drawn, and leaves the picture alone; a
+// scene without renderers gets no 3D pass, only its background.
+TEST_P(RenderTest, DrawsOnlyWhatTheCameraSees) {
+    const auto before = Frame(2);
+    const int drawn = presenter->Scene().DrawCalls();
+    Engine::GameObject* wall = nullptr;
+    runtime->CurrentScene().ForEachObject([&](Engine::GameObject& object) {
+        if (!wall && object.GetComponent<Engine::Renderer>()) wall = &object;
+    });
+    ASSERT_TRUE(wall);
+    runtime->CurrentScene().Instantiate(*wall, {400, 0, 0}, {1, 0, 0, 0});
+    const auto after = Frame(1);
+    EXPECT_EQ(presenter->Scene().DrawCalls(), drawn);
+    EXPECT_GE(presenter->Scene().Culled(), 1);
+    EXPECT_TRUE(Near(PixelAt(*after, PlayButtonPoint()), PixelAt(*before, PlayButtonPoint()), 2));
+
+    runtime->CurrentScene().ForEachObject([](Engine::GameObject& object) {
+        if (auto* renderer = object.GetComponent<Engine::Renderer>()) renderer->SetEnabled(false);
+    });
+    const auto empty = Frame(1);
+    EXPECT_EQ(presenter->Scene().DrawCalls(), 0);
+    const Engine::Color sky = runtime->MainCamera()->background;
+    EXPECT_TRUE(Near(PixelAt(*empty, {270, 550}),
+                     {static_cast<int>(sky.r * 255), static_cast<int>(sky.g * 255),
+                      static_cast<int>(sky.b * 255)},
+                     3));
 }
 
 // A landscape window: the canvas fits its height and is centred; the 3D

@@ -14,6 +14,11 @@
 namespace Engine {
 
 class Runtime;
+class Renderer;
+class Collider;
+class Camera;
+class Light;
+class AudioSource;
 
 class Scene {
 public:
@@ -54,6 +59,13 @@ public:
         return result;
     }
 
+    // Every component of a kind the frame loop needs each frame (renderers,
+    // colliders, cameras, lights, audio sources), active or not, in attach
+    // order; kept up to date as components are attached and destroyed, so
+    // no frame has to walk the whole tree. Callers skip the inactive ones.
+    template <class T>
+    const std::vector<T*>& Tracked() const;
+
     // --- Driven by the engine's frame loop. ---
     // Runs load and enable hooks of everything the builder made.
     void FinishBuilding();
@@ -82,6 +94,7 @@ private:
     };
 
     void Register(Component& component);
+    void Untrack(Component& component);
     // Brings a behaviour's hooks in line with its object's state.
     void UpdateBehaviour(Behaviour& behaviour);
     void UpdateSubtree(GameObject& object);
@@ -104,6 +117,22 @@ private:
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<std::unique_ptr<SequenceEntry>> sequences_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Collider*> colliders_;
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    std::vector<AudioSource*> audioSources_;
 };
+
+template <>
+inline const std::vector<Renderer*>& Scene::Tracked<Renderer>() const { return renderers_; }
+template <>
+inline const std::vector<Collider*>& Scene::Tracked<Collider>() const { return colliders_; }
+template <>
+inline const std::vector<Camera*>& Scene::Tracked<Camera>() const { return cameras_; }
+template <>
+inline const std::vector<Light*>& Scene::Tracked<Light>() const { return lights_; }
+template <>
+inline const std::vector<AudioSource*>& Scene::Tracked<AudioSource>() const { return audioSources_; }
 
 }  // namespace Engine

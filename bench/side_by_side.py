@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Measures the game side by side with the reference programs, in one run.
+
+Each frame figure runs the game and its reference in turn (rounds times,
+alternating, the median of the rounds' medians kept), on the same stack:
+offscreen EGL, Mesa's llvmpipe with two threads, pinned to two cores, at
+540x960. Prints every figure, its reference and the ratio.
+
+Usage: bench/side_by_side.py [--bin DIR] [--frames N] [--rounds N]
+                             [--starts N] [--memory-frames N] [--quick]
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+
+def parse_args():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bin", default="build/bench/bin", help="where the programs are")
+    parser.add_argument("--frames", type=int, default=200, help="frames per frame-time run")
+    parser.add_argument("--rounds", type=int, default=3, help="alternating runs per figure")
+    parser.add_argument("--starts", type=int, default=20, help="start-ups per program")
+    parser.add_argument("--memory-frames", type=int, default=3900,
+                        help="frames of the peak-memory run (3900 is 65 s at 60 frames a second)")
+    parser.add_argument("--quick", action="store_true", help="fewer frames, rounds and starts")
+    args = parser.parse_args()
+    if args.quick:
+        args.frames, args.rounds, args.starts, args.memory_frames = 100, 1, 5, 600
+    return args
+
+
+def environment():
+    env = dict(os.environ)
+    env.setdefault("SDL_VIDEODRIVER", "offscreen")
+    env.setdefault("LP_NUM_THREADS", "2")
+    env.setdefault("SDL_AUDIODRIVER", "")
+    return env
+
+
+PIN = ["taskset", "-c", "0,1"] if shutil.which("taskset") else []
+
+
+def run(command, env):
+    """Runs a program; returns its output and its peak resident memory in MiB."""
+    started = time.time_ns()
+    env = dict(env, RINGFOLIO_LAUNCH_NS=str(started))
+    process = subprocess.Popen(PIN + command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               env=env, text=True)
+    output = process.stdout.read()
+    _, status, usage = os.wait4(process.pid, 0)
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        sys.exit(f"side_by_side: {' '.join(command)} failed with status {process.returncode}")
+    return output, usage.ru_maxrss / 1024.0
+
+
+def number(pattern, output):
+    match = re.search(pattern, output)
+    if not match:
+        sys.exit(f"side_by_side: no '{pattern}' in:\n{output}")
+    return float(match.group(1))
+
+
+def game_frame(output):
+    return number(r"scene frame\s+([0-9.]+)", output)
+
+
+def reference_frame(output):
+    return number(r"frame median: ([0-9.]+)", output)
+
+
+def pair(game_command, reference_command, rounds, env):
+    """Medians of the game's and the reference's frame medians, and peak memory."""
+    games, references, game_memory, reference_memory = [], [], 0.0, 0.0
+    for _ in range(rounds):
+        output, memory = run(game_command, env)
+        games.append(game_frame(output))
+        game_memory = max(game_memory, memory)
+        output, memory = run(reference_command, env)
+        references.append(reference_frame(output))
+        reference_memory = max(reference_memory, memory)
+    return statistics.median(games), statistics.median(references), game_memory, reference_memory
+
+
+def starts(game, reference, count, env):
+    games, references = [], []
+    for _ in range(count):
+        games.append(number(r"first frame: ([0-9.]+)", run(game, env)[0]))
+        references.append(number(r"first frame: ([0-9.]+)", run(reference, env)[0]))
+    return statistics.median(games), statistics.median(references)
+
+
+def headless(binary, env):
+    """CPU per headless frame, instructions per frame, deals, hash and ray-cast growth."""
+    output, _ = run([binary, "--benchmark_format=json",
+                     "--benchmark_filter=BM_HeadlessFrame|BM_BoardDeal/columns:5/colors:4/mechanics:1"
+                     "|BM_StateHash|BM_RaycastThroughScreen"], env)
+    return json.loads(output)["benchmarks"]
+
+
+def ratio(value, reference):
+    return value / reference if reference > 0 else float("nan")
+
+
+def main():
+    args = parse_args()
+    env = environment()
+    game = os.path.join(args.bin, "ringfolio")
+    reference = os.path.join(args.bin, "reference_renderer")
+    empty = os.path.join(args.bin, "empty_window")
+    frames = ["--frames", str(args.frames)]
+    bench = ["--bench-frames", str(args.frames)]
+    rows = []
+
+    def frame_row(label, game_command, reference_command, reference_label):
+        value, base, _, _ = pair(game_command, reference_command, args.rounds, env)
+        rows.append((label, f"{value:.2f} ms", f"{reference_label} {base:.2f} ms", ratio(value, base)))
+
+    for board, rings in (("columns=5,colors=3", 9), ("columns=5,colors=5", 15)):
+        name = "5x3" if rings == 9 else "5x5"
+        for quality, quality_name in ((2, "high"), (0, "low")):
+            frame_row(f"Board {name} frame, {quality_name} quality, median",
+                      [game, *bench, "--puzzle", board, "--quality", str(quality)],
+                      [reference, *frames, "--rings", str(rings)], "minimal renderer")
+    frame_row("Menu frame, high quality, median", [game, *bench, "--bench-menu", "--quality", "2"],
+              [reference, *frames, "--menu"], "minimal renderer")
+
+    value, base = starts([game, "--bench-start"], [empty], args.starts, env)
+    rows.append((f"Start to first presented menu frame, median of {args.starts}", f"{value:.1f} ms",
+                 f"empty window {base:.1f} ms", ratio(value, base)))
+
+    memory_frames = ["--bench-frames", str(args.memory_frames)]
+    _, _, game_memory, reference_memory = pair(
+        [game, *memory_frames, "--quality", "2"],
+        [reference, "--frames", str(args.memory_frames)], 1, env)
+    rows.append((f"Peak memory, {args.memory_frames} frames of the 5x3 board at high quality",
+                 f"{game_memory:.1f} MiB", f"minimal renderer {reference_memory:.1f} MiB",
+                 ratio(game_memory, reference_memory)))
+
+    results = headless(os.path.join(args.bin, "ringfolio_bench"), env)
+    for entry in results:
+        name = entry["name"]
+        if name.startswith("BM_HeadlessFrameMovesUnderWay"):
+            board = "5x5" if "colors:5" in name else "5x3"
+            instructions = entry.get("instructions")
+            extra = f", {instructions / 1000:.0f}k instructions" if instructions else ""
+            rows.append((f"Engine and game CPU per headless frame, {board} board, moves under way",
+                         f"{entry['cpu_time'] / 1000:.2f} us{extra}", "", None))
+        elif name.startswith("BM_BoardDeal"):
+            rows.append(("Deal of a 5x4 board", f"{entry['cpu_time'] / 1000:.1f} us", "", None))
+
+    print(f"side by side: {args.frames} frames, {args.rounds} rounds, "
+          f"SDL_VIDEODRIVER={env['SDL_VIDEODRIVER']}, LP_NUM_THREADS={env['LP_NUM_THREADS']}, "
+          f"{'pinned to cores 0,1' if PIN else 'not pinned'}")
+    width = max(len(row[0]) for row in rows)
+    print(f"| {'Measure':<{width}} | {'Game':>22} | {'Reference':<28} | Ratio |")
+    print(f"|{'-' * (width + 2)}|{'-' * 24}|{'-' * 30}|-------|")
+    for label, value, base, factor in rows:
+        shown = f"{factor:.2f}x" if factor is not None else ""
+        print(f"| {label:<{width}} | {value:>22} | {base:<28} | {shown:>5} |")
+
+    print("\ngrowth:")
+    for entry in results:
+        name = entry["name"]
+        if name.startswith(("BM_StateHash", "BM_RaycastThroughScreen")):
+            if entry.get("aggregate_name") == "BigO":
+                print(f"  {name:<40} fit {entry.get('big_o', '')}")
+            elif entry.get("aggregate_name") == "RMS":
+                continue
+            else:
+                print(f"  {name:<40} {entry['cpu_time'] / 1000:10.2f} us")
+
+
+if __name__ == "__main__":
+    main()
