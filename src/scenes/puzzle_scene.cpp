@@ -292,6 +292,7 @@ std::shared_ptr<Engine::Texture> Disc(Engine::Runtime& runtime) {
 Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
     const auto disc = Disc(scene.GetRuntime());
     GameObject& stick = Widget(scene, hud, "CameraStick", kCameraStick);
+    stick.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Bottom;
     auto& base = stick.AddComponent<Engine::Image>();
     base.sprite = disc;
     base.color = {0.2f, 0.2f, 0.24f, 0.3f};
@@ -346,6 +347,9 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     auto& framing = camera.AddComponent<Kelvaro::CameraFraming>();
     framing.board = &board;
     framing.ringHeight = 0.25f * kRingHeightScale;
+    // The board stays above the stick's band: presses reach the rings
+    // behind any UI, so none may lie behind the stick.
+    framing.bands.bottom = kStickBand;
 
     GameObject& light = scene.CreateObject("Light");
     light.GetTransform().localRotation = Engine::QuatFromEuler({40, 20, 0});

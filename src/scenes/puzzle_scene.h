@@ -21,6 +21,8 @@ Engine::Quat RingTemplateRotation();
 inline constexpr float kCameraLowest = -14;
 inline constexpr float kCameraHighest = 11;
 // The camera stick's rect on the board's canvas.
-inline constexpr Engine::Rect kCameraStick{50, 1570, 300, 300};
+inline constexpr Engine::Rect kCameraStick{40, 1650, 230, 230};
+// The bottom part of the screen the framing keeps free for the stick.
+inline constexpr float kStickBand = (1920 - kCameraStick.y + 20) / 1920;
 
 }  // namespace Scenes

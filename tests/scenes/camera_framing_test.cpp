@@ -44,11 +44,13 @@ TEST_P(CameraFramingShapes, KeepsTheBoardInViewAndUsesTheScreen) {
         EXPECT_GE(at.x, 0);
         EXPECT_LE(at.x, shape.screen.x);
         EXPECT_GE(at.y, shape.screen.y * framing->bands.top * 0.99f) << "under the controls";
-        EXPECT_LE(at.y, shape.screen.y);
+        EXPECT_LE(at.y, shape.screen.y * (1 - framing->bands.bottom * 0.99f)) << "over the camera stick";
         low = glm::min(low, Engine::Vec2(at));
         high = glm::max(high, Engine::Vec2(at));
     }
-    const Engine::Vec2 used = (high - low) / shape.screen;
+    // Of the screen the bands leave to the board.
+    const Engine::Vec2 free(1 - 2 * framing->bands.side, 1 - framing->bands.top - framing->bands.bottom);
+    const Engine::Vec2 used = (high - low) / shape.screen / free;
     EXPECT_GT(std::max(used.x, used.y), 0.8f) << "the board is framed too small";
 }
 
