@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,11 +55,35 @@ bool IsSolved(const Board& board);
 // 1 to 3 on a solved board, 0 otherwise.
 int Stars(const Board& board);
 
+
 struct Result {
     bool found = false;
     std::vector<Move> moves;     // an optimal sequence when found
     std::size_t statesExplored = 0;
     bool gaveUp = false;         // the state limit was reached first
+};
+
+// One search that can stop after any number of states and go on later, so a
+// game can spread it over frames and stay responsive and deterministic.
+class Search {
+public:
+    // A* toward `stars` stars (1 to 3) when `informed`; breadth-first otherwise.
+    Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true);
+    ~Search();
+    Search(Search&&) noexcept;
+    Search& operator=(Search&&) noexcept;
+
+    // Expands up to `states` more states; true once the search is over.
+    bool Run(std::size_t states);
+    bool Finished() const { return finished_; }
+    // The result so far; final once Finished().
+    const Result& Outcome() const { return result_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    Result result_;
+    bool finished_ = true;
 };
 
 // The fewest moves from `board` to a solved board with at least `stars`
