@@ -4,10 +4,12 @@
 
 #include "board/game_manager_puzzle.h"
 #include "board/player_ray_puzzle.h"
+#include "board/puzzle_hint.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
+#include "scenes/widgets.h"
 
 namespace Scenes {
 
@@ -108,6 +110,57 @@ Engine::Ref<Engine::AudioSource> Sound(Engine::Scene& scene, GameObject& parent,
     auto& source = object.AddComponent<Engine::AudioSource>();
     source.clip = Find<Engine::AudioClip>(scene.GetRuntime(), clip);
     return &source;
+}
+
+constexpr Color kHelpButtonColor{0.16f, 0.45f, 0.62f, 0.92f};
+constexpr Color kHudInk{0.16f, 0.15f, 0.2f, 1};
+
+// The helpers beside the rules: a move counter over the board, Hint and
+// Undo at the bottom corners, the hint's glows on the board, and the moves
+// beside the optimum on the win screen (between the rewards and the ways
+// out).
+void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, GameObject& hud,
+                    GameObject& winScreen, const std::shared_ptr<Engine::Mesh>& ringMesh) {
+    Engine::Runtime& runtime = scene.GetRuntime();
+    auto& help = scene.CreateObject("BoardHelp").AddComponent<Kelvaro::PuzzleHint>();
+    help.board = &board;
+
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 420, 100}, 64);
+    counter.color = kHudInk;
+    counter.alignment = Engine::Text::Align::Left;
+    help.moveCounter = &counter;
+
+    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {60, 1690, 300, 140});
+    hint.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
+    hint.AddListener([&help] { help.RequestHint(); });
+    help.hintButton = &hint;
+    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {720, 1690, 300, 140});
+    undo.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
+    undo.AddListener([&help] { help.UndoMove(); });
+    help.undoButton = &undo;
+    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {60, 1840, 960, 70}, 46);
+    message.color = kHudInk;
+    help.message = &message;
+    board.buttonsToHide.emplace_back(&hint.GetGameObject());
+    board.buttonsToHide.emplace_back(&undo.GetGameObject());
+    board.buttonsToHide.emplace_back(&message.GetGameObject());
+
+    // Glows: a warm halo a little larger than the ring, and a ghost of it on
+    // the slot where it lands.
+    const auto glow = Tinted(Find<Engine::Material>(runtime, "marker"), "hintGlow", {1.0f, 0.82f, 0.1f, 1});
+    GameObject& ringGlow = scene.CreateObject("HintRingGlow");
+    ringGlow.GetTransform().localScale = {1.14f, 1.14f, 1.1f};
+    AddRenderer(ringGlow, ringMesh, glow);
+    ringGlow.SetActive(false);
+    help.ringGlow = &ringGlow;
+    GameObject& targetGlow = scene.CreateObject("HintTargetGlow");
+    AddRenderer(targetGlow, ringMesh, glow);
+    targetGlow.SetActive(false);
+    help.targetGlow = &targetGlow;
+
+    Engine::Text& winMoves = Widgets::Label(winScreen, "MovesAndBest", "", {90, 1075, 900, 80}, 52);
+    winMoves.color = {1, 1, 1, 1};
+    help.winMoves = &winMoves;
 }
 
 }  // namespace
@@ -245,6 +298,8 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.animator = {starAnimators[0],  starAnimators[1],  starAnimators[2],
                       burstAnimators[0], burstAnimators[1], burstAnimators[2]};
     board.animState = {"StarPop", "Burst", "BurstLeft", "BurstRight"};
+
+    BuildBoardHelp(scene, board, hud, winScreen, ringMesh);
 }
 
 }  // namespace Scenes
