@@ -284,6 +284,7 @@ struct Search::State {
     Layout layout;
     Goal goal;
     bool informed = true;
+    int weight = 1;
     std::size_t stateLimit = 0;
     std::vector<Node> nodes;
     StateSet seen;
@@ -291,12 +292,15 @@ struct Search::State {
     std::deque<std::uint32_t> fifo;
     std::vector<bool> expanded;
 
-    State(const Board& start, int stars, std::size_t limit, bool useBound)
+    State(const Board& start, int stars, std::size_t limit, bool useBound, int boundWeight)
         : board(start),
           layout{static_cast<int>(start.towers.size()), start.rows, StepsPerTurn(start)},
           goal{&board, std::clamp(stars, 1, 3)},
           informed(useBound),
+          weight(boundWeight),
           stateLimit(limit) {}
+
+    int Estimate(int depth, const Cells& cells) const { return depth + weight * LowerBound(layout, goal, cells); }
 
     bool Empty() const { return informed ? open.empty() : fifo.empty(); }
 
@@ -322,7 +326,7 @@ bool Search::State::Step(Result& result) {
     ++result.statesExplored;
 
     // Every ring settled is a solved board; only two stars need a count.
-    const bool settledEverywhere = !informed || f == nodes[index].depth;
+    const bool settledEverywhere = !informed || weight != 1 || f == nodes[index].depth;
     if (settledEverywhere && GoalReached(board, layout, goal, nodes[index].cells)) {
         result.found = true;
         result.moves = PathTo(nodes, index);
@@ -361,13 +365,13 @@ bool Search::State::Step(Result& result) {
                     nodes[*found].depth = static_cast<std::uint16_t>(depth + 1);
                     nodes[*found].from = static_cast<std::uint8_t>(from);
                     nodes[*found].to = static_cast<std::uint8_t>(to);
-                    open.push({depth + 1 + LowerBound(layout, goal, nodes[*found].cells), -(depth + 1), *found});
+                    open.push({Estimate(depth + 1, nodes[*found].cells), -(depth + 1), *found});
                 }
                 nodes.pop_back();
                 continue;
             }
             if (informed) {
-                open.push({depth + 1 + LowerBound(layout, goal, next.cells), -(depth + 1), candidate});
+                open.push({Estimate(depth + 1, next.cells), -(depth + 1), candidate});
             } else {
                 fifo.push_back(candidate);
             }
@@ -376,7 +380,7 @@ bool Search::State::Step(Result& result) {
     return Empty();
 }
 
-Search::Search(const Board& board, int stars, std::size_t stateLimit, bool informed) {
+Search::Search(const Board& board, int stars, std::size_t stateLimit, bool informed, int weight) {
     finished_ = true;
     if (Validate(board) || board.mechanics < 0 || board.mechanics > 1) return;
     const int clamped = std::clamp(stars, 1, 3);
@@ -386,13 +390,13 @@ Search::Search(const Board& board, int stars, std::size_t stateLimit, bool infor
         for (int colour : board.towerColor) painted += colour >= 0 ? 1 : 0;
         if (painted < Goal{&board, clamped}.ColoursOnOwnTowerNeeded()) return;
     }
-    state_ = std::make_unique<State>(board, clamped, stateLimit, informed);
+    state_ = std::make_unique<State>(board, clamped, stateLimit, informed, std::max(1, weight));
     State& state = *state_;
     state.nodes.reserve(1 << 12);
     state.nodes.push_back({Encode(board), kNoParent, 0, 0, 0});
     state.seen.Insert(state.nodes, 0);
     if (informed) {
-        state.open.push({LowerBound(state.layout, state.goal, state.nodes[0].cells), 0, 0});
+        state.open.push({state.Estimate(0, state.nodes[0].cells), 0, 0});
     } else {
         state.fifo.push_back(0);
     }
@@ -521,6 +525,10 @@ int Stars(const Board& board) {
 
 Result Solve(const Board& board, int stars, std::size_t stateLimit) {
     return RunToEnd(Search(board, stars, stateLimit));
+}
+
+Result SolveAnyhow(const Board& board, int stars, std::size_t stateLimit) {
+    return RunToEnd(Search(board, stars, stateLimit, true, 8));
 }
 
 Result SolveExhaustively(const Board& board, int stars, std::size_t stateLimit) {

@@ -68,7 +68,8 @@ struct Result {
 class Search {
 public:
     // A* toward `stars` stars (1 to 3) when `informed`; breadth-first otherwise.
-    Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true);
+    // A `weight` above 1 multiplies the bound: far faster, no longer optimal.
+    Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true, int weight = 1);
     ~Search();
     Search(Search&&) noexcept;
     Search& operator=(Search&&) noexcept;
@@ -90,6 +91,10 @@ private:
 // stars (1 to 3). A* over board states with a consistent lower bound, so
 // the first solution found is optimal. Gives up after `stateLimit` states.
 Result Solve(const Board& board, int stars, std::size_t stateLimit = 20'000'000);
+
+// Some solution, not the shortest: weighted A*, quick even where the
+// optimum is out of reach. Proves a board solvable.
+Result SolveAnyhow(const Board& board, int stars, std::size_t stateLimit = 2'000'000);
 
 // Breadth-first search over every state: slow, exhaustive; tests compare
 // the solver against it on small boards.

@@ -145,11 +145,11 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     board.buttonsToHide.emplace_back(&undo.GetGameObject());
     board.buttonsToHide.emplace_back(&message.GetGameObject());
 
-    // Glows: a warm halo a little larger than the ring, and a ghost of it on
+    // Glows: a white band round the ring, and a white ghost of it on
     // the slot where it lands.
-    const auto glow = Tinted(Find<Engine::Material>(runtime, "marker"), "hintGlow", {1.0f, 0.82f, 0.1f, 1});
+    const auto glow = Tinted(Find<Engine::Material>(runtime, "marker"), "hintGlow", {1, 1, 1, 1});  // white: no ring colour
     GameObject& ringGlow = scene.CreateObject("HintRingGlow");
-    ringGlow.GetTransform().localScale = {1.14f, 1.14f, 1.1f};
+    ringGlow.GetTransform().localScale = {1.2f, 1.2f, 0.4f};  // a band round the ring's middle
     AddRenderer(ringGlow, ringMesh, glow);
     ringGlow.SetActive(false);
     help.ringGlow = &ringGlow;
