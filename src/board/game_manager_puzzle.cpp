@@ -333,6 +333,13 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
             SelectablePuzzle* ring =
                 selectable[static_cast<size_t>(c)][static_cast<size_t>(r)].Get();
             if (ring == nullptr || !ring->isUp) continue;
+            // One ring per move: a ring pressed while another is on its way
+            // up gets no lift (it only flashed), or the landing slots would
+            // be counted twice and both rings left stranded.
+            if (currentSelected && currentSelected.Get() != ring) {
+                ring->isUp = false;
+                continue;
+            }
 
             if (currentSelected.Get() != ring) lifted_ = RecordOf(*ring);
             currentSelected = ring;

@@ -43,3 +43,24 @@ void RememberReturnChapter(Engine::PreferencesStore& prefs) {
 }
 
 }  // namespace Kelvaro
+
+namespace Kelvaro {
+
+void ReturnToMenu(Engine::Runtime& runtime, int levelNumber, Engine::GameObject* loadingScreen,
+                  const std::function<void()>& saveResult,
+                  const std::function<void()>& saveBalances) {
+    Engine::PreferencesStore& prefs = runtime.Prefs();
+    RememberReturnChapter(prefs);
+    if (saveResult) saveResult();
+    prefs.SetInt(Keys::CurrentLevel(MenuManagerPuzzleRecords::levelData.chapterName), levelNumber);
+    if (saveBalances) saveBalances();
+    if (loadingScreen != nullptr) loadingScreen->SetActive(true);
+    runtime.LoadSceneAsync(kReturnSceneIndex);
+}
+
+void RestartLevelScene(Engine::Runtime& runtime, bool hard, Engine::GameObject* loadingScreen) {
+    if (loadingScreen != nullptr) loadingScreen->SetActive(true);
+    runtime.LoadSceneAsync(hard ? kHardPuzzleSceneIndex : kEasyPuzzleSceneIndex);
+}
+
+}  // namespace Kelvaro

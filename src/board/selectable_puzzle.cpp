@@ -28,10 +28,19 @@ void SelectablePuzzle::OnPointerDown() {
     StartSequence(SetColor());
     if (isT) {
         isReady = true;
-    } else if (canSelected) {
+    } else if (canSelected && !AnotherRingRising()) {
         if (podnatie) podnatie->Play();
         isUp = true;
     }
+}
+
+bool SelectablePuzzle::AnotherRingRising() const {
+    // A press reaches the board only at its next fixed step, and a frame may
+    // have none: until then the ring pressed first is known only by its flag.
+    for (const SelectablePuzzle* ring : GetGameObject().GetScene().FindAll<SelectablePuzzle>()) {
+        if (ring != this && ring->isUp && !ring->isT) return true;
+    }
+    return false;
 }
 
 Engine::Sequence SelectablePuzzle::SetColor() {

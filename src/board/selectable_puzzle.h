@@ -39,6 +39,10 @@ public:
     Engine::Sequence SetColor();
 
     void VisitFields(Engine::FieldVisitor& visitor) override;
+
+private:
+    // Another ring was pressed to lift and the board has not finished lifting it.
+    bool AnotherRingRising() const;
 };
 
 }  // namespace Kelvaro

@@ -1,7 +1,214 @@
 #include "progress/level_finish.h"
 
+#include <cmath>
+#include <string>
+
+#include "board/game_manager_puzzle.h"
+#include "board/level_records.h"
+#include "platform/engine/engine.h"
+#include "progress/analitycs_component.h"
+#include "progress/keys.h"
+
 namespace Kelvaro {
 
-void LevelFinish::AddMoneyAndTokens() {}
+namespace {
+
+using Records = MenuManagerPuzzleRecords;
+
+// 32-bit wrap-around instead of undefined overflow, as the wallet does.
+int Wrapped(int balance, int change) {
+    return static_cast<int>(static_cast<unsigned>(balance) + static_cast<unsigned>(change));
+}
+
+std::string StarsKey(bool isHard, int level) {
+    const std::string& chapter = Records::levelData.chapterName;
+    return isHard ? Keys::HardStars(chapter, level) : Keys::EasyStars(chapter, level);
+}
+
+}  // namespace
+
+// --- The tables ---
+
+int MoneyReward(bool isHard, int stars, int bestBefore) {
+    // By best before 0, 1, 2, 3; any other stored value takes the last column.
+    static constexpr int kEasy[3][5] = {
+        {10, 5, 5, 5, 5}, {30, 25, 15, 15, 15}, {70, 65, 55, 35, 0}};
+    static constexpr int kHard[3][5] = {
+        {17, 7, 7, 7, 7}, {46, 36, 21, 21, 21}, {100, 90, 75, 45, 0}};
+    if (stars < 1 || stars > 3) return 0;
+    const int column = bestBefore >= 0 && bestBefore <= 3 ? bestBefore : 4;
+    return (isHard ? kHard : kEasy)[stars - 1][column];
+}
+
+int TokenReward(bool isHard, int stars, int bestBefore) {
+    const bool firstTokens = bestBefore == 0 || bestBefore == 1;
+    if (stars == 3 && firstTokens) return isHard ? 3 : 2;
+    if (stars == 3 && bestBefore == 2) return isHard ? 2 : 1;
+    if (stars == 2 && firstTokens) return 1;
+    return 0;
+}
+
+int MarkersAlreadyPaid(bool isHard, int bestBefore) {
+    if (bestBefore == 2) return 1;
+    if (bestBefore == 3) return isHard ? 3 : 2;
+    return 0;
+}
+
+int ScaledMoney(int base, float moneyCoef) {
+    const float product = static_cast<float>(base) * moneyCoef;
+    if (std::isnan(product)) return 0;
+    // 2^31 is the first float past the largest int.
+    if (product >= 2147483648.0f) return 2147483647;
+    if (product <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int>(product);
+}
+
+// --- Start and the win ---
+
+void LevelFinish::OnStart() {
+    const auto& level = Records::levelData;
+    moneyCoef = level.money;
+    if (loadingScreen) loadingScreen->SetActive(false);
+    moneyAmount = 0;
+    tokensAmount = 0;
+    difficult = level.difficulty;
+    isHard = level.isHard;
+    Engine::PreferencesStore& prefs = GetRuntime().Prefs();
+    tokens = prefs.GetInt(Keys::Tokens(), 0);
+    money = prefs.GetInt(Keys::Money(), 0);
+}
+
+int LevelFinish::StarsEarned() const {
+    return gameManagerPuzzle ? gameManagerPuzzle->numberOfStars : 0;
+}
+
+int LevelFinish::BestBefore() const {
+    return GetRuntime().Prefs().GetInt(StarsKey(isHard, difficult), 0);
+}
+
+void LevelFinish::AddMoneyAndTokens() {
+    GetRuntime().log.Info("AddMoneyAndTokens");
+    const int stars = StarsEarned();
+    const int bestBefore = BestBefore();
+
+    const int tokenReward = TokenReward(isHard, stars, bestBefore);
+    if (tokenReward > 0) tokensAmount = tokenReward;
+    if (stars >= 1 && stars <= 3 && gameManagerPuzzle) {
+        auto& sprays = gameManagerPuzzle->sprays;
+        const int paid = MarkersAlreadyPaid(isHard, bestBefore);
+        for (int i = 0; i < paid && i < static_cast<int>(sprays.size()); ++i) {
+            if (sprays[static_cast<size_t>(i)]) sprays[static_cast<size_t>(i)]->SetActive(false);
+        }
+    }
+    if (isHard && stars == 3 && (bestBefore == 0 || bestBefore == 1))
+        StartSequence(SlowScaleTokens(2, 3));
+
+    const int base = MoneyReward(isHard, stars, bestBefore);
+    if (base > 0) moneyAmount = ScaledMoney(base, moneyCoef);
+
+    if (tokenT) tokenT->text = "0";
+    StartSequence(SlowScaleMoney(0, moneyAmount));
+    StartSequence(checkTokens());
+}
+
+namespace {
+
+// One value per step: the counting display both labels use.
+Engine::Sequence Count(Engine::Ref<Engine::Text> label, int from, int to) {
+    for (long long i = from; i <= to; ++i) {
+        if (label) label->text = std::to_string(i);
+        co_await Engine::WaitSeconds{LevelFinish::kCountStepSeconds};
+    }
+}
+
+}  // namespace
+
+Engine::Sequence LevelFinish::SlowScaleMoney(int startM, int endM) {
+    return Count(moneyT, startM, endM);
+}
+
+Engine::Sequence LevelFinish::SlowScaleTokens(int startT, int endT) {
+    return Count(tokenT, startT, endT);
+}
+
+Engine::Sequence LevelFinish::checkTokens() {
+    const int bestBefore = BestBefore();
+    co_await Engine::WaitSeconds{1.5};
+
+    const int stars = StarsEarned();
+    const bool firstTokens = bestBefore == 0 || bestBefore == 1;
+    if (stars == 3 && bestBefore == 2) {
+        tokensAmount = isHard ? 2 : 1;
+        co_await Engine::WaitSeconds{1.5};
+        StartSequence(SlowScaleTokens(0, tokensAmount));
+    } else if (stars == 3 && firstTokens) {
+        tokensAmount = isHard ? 3 : 2;
+        co_await Engine::WaitSeconds{1};
+        StartSequence(SlowScaleTokens(0, 1));
+        co_await Engine::WaitSeconds{1};
+        StartSequence(SlowScaleTokens(1, tokensAmount));
+    } else if (stars == 2 && firstTokens) {
+        tokensAmount = 1;
+        co_await Engine::WaitSeconds{1};
+        StartSequence(SlowScaleTokens(0, 1));
+    }
+}
+
+// --- The ways out ---
+
+bool LevelFinish::KeepBestStars() {
+    const int stars = StarsEarned();
+    const std::string key = StarsKey(isHard, difficult);
+    Engine::PreferencesStore& prefs = GetRuntime().Prefs();
+    if (prefs.GetInt(key, 0) >= stars) return false;
+    prefs.SetInt(key, stars);
+    return true;
+}
+
+void LevelFinish::StoreBalances() {
+    Engine::PreferencesStore& prefs = GetRuntime().Prefs();
+    prefs.SetInt(Keys::Money(), Wrapped(money, moneyAmount));
+    prefs.SetInt(Keys::Tokens(), Wrapped(tokens, tokensAmount));
+}
+
+void LevelFinish::SaveAndLoad() {
+    const std::string chapter = Records::levelData.chapterName;
+    auto saveResult = [this, &chapter] {
+        GetRuntime().Prefs().SetInt(isHard ? Keys::IsHardCompleted(chapter, difficult)
+                                           : Keys::IsEasyCompleted(chapter, difficult),
+                                    1);
+        if (KeepBestStars() && analitycsComponent) {
+            analitycsComponent->OnLevelCompleted(chapter, difficult, isHard ? "hard" : "easy",
+                                                 StarsEarned());
+        }
+    };
+    ReturnToMenu(GetRuntime(), difficult, loadingScreen.Get(), saveResult,
+                 [this] { StoreBalances(); });
+}
+
+void LevelFinish::RestartLevel() {
+    KeepBestStars();
+    StoreBalances();
+    RestartLevelScene(GetRuntime(), isHard, loadingScreen.Get());
+}
+
+void LevelFinish::ButtonBack() {
+    ReturnToMenu(GetRuntime(), difficult, loadingScreen.Get());
+}
+
+void LevelFinish::VisitFields(Engine::FieldVisitor& visitor) {
+    visitor("moneyT", moneyT);
+    visitor("tokenT", tokenT);
+    visitor("loadingScreen", loadingScreen);
+    visitor("gameManagerPuzzle", gameManagerPuzzle);
+    visitor("analitycsComponent", analitycsComponent);
+    visitor("moneyAmount", moneyAmount);
+    visitor("tokensAmount", tokensAmount);
+    visitor("difficult", difficult);
+    visitor("isHard", isHard);
+    visitor("tokens", tokens);
+    visitor("money", money);
+    visitor("moneyCoef", moneyCoef);
+}
 
 }  // namespace Kelvaro

@@ -1,17 +1,72 @@
 #pragma once
-// The level-end screen. Only the hook the board calls on a win exists so far;
-// the rewards, saving and navigation grow here.
+// The level-end screen of a puzzle scene: works out what a win is worth from
+// the stars earned now and before, counts the rewards up on the win screen,
+// and saves the result on the way out (save-and-return, restart or back).
+//
+// It lives on an object that is active from the scene's start, so its start
+// hook reads the balances before any win and its counts run while the win
+// screen is still hidden.
 
 #include "platform/engine/behaviour.h"
+#include "platform/engine/sequence.h"
+#include "platform/engine/ui.h"
+#include "progress/analitycs_component.h"
 
 namespace Kelvaro {
+
+// The board includes this header; code that builds a LevelFinish includes
+// the board's too.
+class GameManagerPuzzle;
+
+// Rewards by difficulty, stars just earned and the best star count stored
+// before. Pure, so the tables can be tested alone.
+int MoneyReward(bool isHard, int stars, int bestBefore);
+int TokenReward(bool isHard, int stars, int bestBefore);
+// How many win-screen markers, from the first on, the level paid before.
+int MarkersAlreadyPaid(bool isHard, int bestBefore);
+// The table value times the level's coefficient, as 32-bit floats, the
+// fraction dropped; a product outside the integers saturates (NaN gives 0).
+int ScaledMoney(int base, float moneyCoef);
 
 class LevelFinish : public Engine::ComponentOf<LevelFinish, Engine::Behaviour> {
 public:
     static const char* KindName() { return "LevelFinish"; }
+    static constexpr double kCountStepSeconds = 0.05;
+
+    Engine::Ref<Engine::Text> moneyT;
+    Engine::Ref<Engine::Text> tokenT;
+    Engine::Ref<Engine::GameObject> loadingScreen;
+    Engine::Ref<GameManagerPuzzle> gameManagerPuzzle;
+    Engine::Ref<AnalitycsComponent> analitycsComponent;
+    int moneyAmount = 0;
+    int tokensAmount = 0;
+    int difficult = 0;
+    bool isHard = false;
+    int tokens = 0;
+    int money = 0;
+    float moneyCoef = 0;
+
+    void OnStart() override;
 
     // Called by the board on a win, after it has counted the stars.
     virtual void AddMoneyAndTokens();
+    Engine::Sequence SlowScaleMoney(int startM, int endM);
+    Engine::Sequence SlowScaleTokens(int startT, int endT);
+    Engine::Sequence checkTokens();
+
+    // Button actions of the win screen.
+    void SaveAndLoad();
+    void RestartLevel();
+    void ButtonBack();
+
+    void VisitFields(Engine::FieldVisitor& visitor) override;
+
+private:
+    int BestBefore() const;
+    int StarsEarned() const;
+    // Writes the stars key when the result beats it; true when it did.
+    bool KeepBestStars();
+    void StoreBalances();
 };
 
 }  // namespace Kelvaro

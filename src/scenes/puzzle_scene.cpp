@@ -3,10 +3,13 @@
 #include <string>
 
 #include "board/game_manager_puzzle.h"
+#include "board/pause_menu.h"
 #include "board/player_ray_puzzle.h"
 #include "board/puzzle_hint.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "progress/analitycs_component.h"
+#include "progress/level_finish.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
@@ -112,8 +115,136 @@ Engine::Ref<Engine::AudioSource> Sound(Engine::Scene& scene, GameObject& parent,
     return &source;
 }
 
+constexpr Color kPanelColor{0.99f, 0.97f, 0.92f, 1};
+constexpr Color kInkColor{0.16f, 0.15f, 0.2f, 1};
+constexpr Color kGold{0.98f, 0.74f, 0.1f, 1};
+constexpr Color kEmptyStar{0.84f, 0.81f, 0.75f, 1};
+constexpr Color kTokenColor{0.0f, 0.62f, 0.55f, 1};
+constexpr Color kSecondaryButton{0.38f, 0.40f, 0.46f, 1};
+
+Engine::Text& Glyph(GameObject& parent, const std::string& name, const char* glyph,
+                    Engine::Rect rect, float size, Color color) {
+    Engine::Text& text = Widgets::Label(parent, name, glyph, rect, size);
+    text.color = color;
+    return text;
+}
+
+// A dark round-cornered-looking square with the two bars of a pause sign.
+GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
+                     Kelvaro::PauseMenu& pauseMenu) {
+    GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
+    GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
+    pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
+    // The device's back action (Escape, a phone's back gesture) pauses, and
+    // on the overlay resumes.
+    auto& pauseButton = pause.AddComponent<Engine::Button>();
+    pauseButton.respondsToBack = true;
+    pauseButton.AddListener([&pauseMenu] { pauseMenu.Pause(); });
+    for (int bar = 0; bar < 2; ++bar) {
+        GameObject& stroke = Widget(scene, pause, "Bar" + std::to_string(bar),
+                                    {34 + 32 * static_cast<float>(bar), 30, 20, 60});
+        auto& image = stroke.AddComponent<Engine::Image>();
+        image.color = {1, 1, 1, 1};
+        image.raycastTarget = false;
+    }
+    board.buttonsToHide.emplace_back(&pause);
+    pauseMenu.pauseButton = &pause;
+    return hud;
+}
+
+// The win screen: a card with the title, three star slots that fill one by
+// one, the money and token rewards counting up beside the token markers
+// (the tokens this level can still pay), and the three ways out.
+void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
+                    Kelvaro::LevelFinish& finish) {
+    GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
+    GameObject& winScreen = Widget(scene, winCanvas, "WinScreen", {});
+    winScreen.GetComponent<Engine::UIRect>()->stretch = true;
+    winScreen.AddComponent<Engine::Image>().color = {0, 0, 0, 0.55f};
+    board.winScreen = &winScreen;
+
+    GameObject& card = Widget(scene, winScreen, "Card", {90, 330, 900, 1220});
+    card.AddComponent<Engine::Image>().color = kPanelColor;
+    Glyph(card, "Title", "Level complete!", {0, 40, 900, 130}, 84, kInkColor);
+
+    // Stars: empty slots always show; the gold star over each is revealed.
+    std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
+    const float starX[3] = {110, 340, 570};
+    const float starY[3] = {230, 190, 230};
+    for (int i = 0; i < 3; ++i) {
+        const Engine::Rect rect{starX[i], starY[i], 220, 220};
+        Glyph(card, "StarSlot" + std::to_string(i), "\u2605", rect, 230, kEmptyStar);
+        Engine::Text& star = Glyph(card, "Star" + std::to_string(i), "\u2605", rect, 230, kGold);
+        starAnimators.emplace_back(&star.GetGameObject().AddComponent<Engine::Animator>());
+        board.stars.emplace_back(&star.GetGameObject());
+    }
+    const float burstX[3] = {350, 550, 150};  // with the second star, then beside the third
+    for (int i = 0; i < 3; ++i) {
+        GameObject& burst =
+            Widget(scene, card, "Burst" + std::to_string(i), {burstX[i], 170, 200, 320});
+        burst.AddComponent<Engine::Image>().color = {1, 1, 1, 0};
+        burst.GetComponent<Engine::Image>()->raycastTarget = false;
+        burstAnimators.emplace_back(&burst.AddComponent<Engine::Animator>());
+    }
+    board.animator = {starAnimators[0],  starAnimators[1],  starAnimators[2],
+                      burstAnimators[0], burstAnimators[1], burstAnimators[2]};
+    board.animState = {"StarPop", "Burst", "BurstLeft", "BurstRight"};
+
+    // Rewards: a caption on the left, the counting amount on the right.
+    auto rewardRow = [&](const std::string& name, const char* caption, float y) -> Engine::Text& {
+        GameObject& row = Widget(scene, card, name, {80, y, 740, 120});
+        Glyph(row, "Caption", caption, {0, 0, 300, 120}, 60, kInkColor).alignment =
+            Engine::Text::Align::Left;
+        Glyph(row, "Plus", "+", {520, 0, 60, 120}, 72, kInkColor);
+        Engine::Text& amount = Glyph(row, "Amount", "0", {580, 0, 160, 120}, 80, kInkColor);
+        amount.alignment = Engine::Text::Align::Right;
+        return amount;
+    };
+    finish.moneyT = &rewardRow("MoneyRow", "Money", 480);
+    Engine::Text& tokens = rewardRow("TokensRow", "Tokens", 620);
+    finish.tokenT = &tokens;
+    GameObject& tokensRow = *tokens.GetGameObject().Parent();
+    for (int i = 0; i < 3; ++i) {
+        Engine::Text& token =
+            Glyph(tokensRow, "Spray" + std::to_string(i), "\u25CF",
+                  {250 + 90 * static_cast<float>(i), 10, 90, 100}, 84, kTokenColor);
+        board.sprays.emplace_back(&token.GetGameObject());
+    }
+
+    Widgets::TextButton(card, "SaveButton", "Continue", {100, 830, 700, 150})
+        .AddListener([&finish] { finish.SaveAndLoad(); });
+    Engine::Button& restart =
+        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1020, 335, 130});
+    restart.AddListener([&finish] { finish.RestartLevel(); });
+    restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
+    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1020, 335, 130});
+    back.AddListener([&finish] { finish.ButtonBack(); });
+    back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
+}
+
+// The pause overlay: it dims the board and takes every press on the UI.
+void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
+    GameObject& canvas = Widgets::Canvas(scene, "PauseCanvas", 20);
+    GameObject& overlay = Widgets::Screen(canvas, "PauseMenu", {0, 0, 0, 0.55f});
+    GameObject& card = Widget(scene, overlay, "Card", {140, 560, 800, 760});
+    card.AddComponent<Engine::Image>().color = kPanelColor;
+    Glyph(card, "Title", "Paused", {0, 50, 800, 130}, 96, kInkColor);
+    Engine::Button& resume =
+        Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140});
+    resume.respondsToBack = true;
+    resume.AddListener([&pauseMenu] { pauseMenu.Resume(); });
+    Engine::Button& restart =
+        Widgets::TextButton(card, "RestartButton", "Restart", {100, 410, 600, 130});
+    restart.AddListener([&pauseMenu] { pauseMenu.RestartLevel(); });
+    restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
+    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {100, 570, 600, 130});
+    back.AddListener([&pauseMenu] { pauseMenu.ButtonBack(); });
+    back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
+    overlay.SetActive(false);
+    pauseMenu.pauseMenuUI = &overlay;
+}
+
 constexpr Color kHelpButtonColor{0.16f, 0.45f, 0.62f, 0.92f};
-constexpr Color kHudInk{0.16f, 0.15f, 0.2f, 1};
 
 // The helpers beside the rules: a move counter over the board, Hint and
 // Undo at the bottom corners, the hint's glows on the board, and the moves
@@ -126,7 +257,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     help.board = &board;
 
     Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 420, 100}, 64);
-    counter.color = kHudInk;
+    counter.color = kInkColor;
     counter.alignment = Engine::Text::Align::Left;
     help.moveCounter = &counter;
 
@@ -139,7 +270,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     undo.AddListener([&help] { help.UndoMove(); });
     help.undoButton = &undo;
     Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {60, 1840, 960, 70}, 46);
-    message.color = kHudInk;
+    message.color = kInkColor;
     help.message = &message;
     board.buttonsToHide.emplace_back(&hint.GetGameObject());
     board.buttonsToHide.emplace_back(&undo.GetGameObject());
@@ -158,8 +289,9 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     targetGlow.SetActive(false);
     help.targetGlow = &targetGlow;
 
-    Engine::Text& winMoves = Widgets::Label(winScreen, "MovesAndBest", "", {90, 1075, 900, 80}, 52);
-    winMoves.color = {1, 1, 1, 1};
+    // On the card, between the rewards and Continue.
+    Engine::Text& winMoves = Widgets::Label(winScreen, "MovesAndBest", "", {90, 1080, 900, 70}, 52);
+    winMoves.color = kInkColor;
     help.winMoves = &winMoves;
 }
 
@@ -256,50 +388,31 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.audioSource = Sound(scene, sounds, "Ambience", "");
     board.audioSource->loop = true;
 
-    // Controls over the board; the win hides them.
-    GameObject& hud = scene.CreateObject("Hud");
-    hud.AddComponent<Engine::Canvas>();
-    GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
-    pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
-    pause.AddComponent<Engine::Button>();
-    board.buttonsToHide.emplace_back(&pause);
+    // The level-end screen and the pause overlay both leave through the
+    // loading screen, over everything.
+    GameObject& loadingCanvas = Widgets::Canvas(scene, "LoadingCanvas", 30);
+    GameObject& loadingScreen = Widgets::LoadingScreen(loadingCanvas);
+    loadingScreen.SetActive(false);
 
-    // The win screen: three stars revealed one by one, three markers below
-    // them and three bursts that play with the second and third star.
-    GameObject& winCanvas = scene.CreateObject("WinCanvas");
-    winCanvas.AddComponent<Engine::Canvas>().sortOrder = 10;
-    GameObject& winScreen = Widget(scene, winCanvas, "WinScreen", {});
-    winScreen.GetComponent<Engine::UIRect>()->stretch = true;
-    winScreen.AddComponent<Engine::Image>().color = {0, 0, 0, 0.45f};
-    board.winScreen = &winScreen;
-    const Color starColor{0.96f, 0.78f, 0.18f, 1};
-    std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
-    for (int i = 0; i < 3; ++i) {
-        GameObject& star = Widget(scene, winScreen, "Star" + std::to_string(i),
-                                  {140 + 300 * static_cast<float>(i), 560, 200, 200});
-        star.AddComponent<Engine::Image>().color = starColor;
-        starAnimators.emplace_back(&star.AddComponent<Engine::Animator>());
-        board.stars.emplace_back(&star);
-    }
-    for (int i = 0; i < 3; ++i) {
-        GameObject& spray = Widget(scene, winScreen, "Spray" + std::to_string(i),
-                                   {190 + 300 * static_cast<float>(i), 860, 100, 100});
-        spray.AddComponent<Engine::Image>().color = kRingColors[i];
-        board.sprays.emplace_back(&spray);
-    }
-    const float burstX[3] = {440, 640, 240};  // with the second star, then beside the third
-    for (int i = 0; i < 3; ++i) {
-        GameObject& burst =
-            Widget(scene, winScreen, "Burst" + std::to_string(i), {burstX[i], 500, 200, 320});
-        burst.AddComponent<Engine::Image>().color = {1, 1, 1, 0};
-        burst.GetComponent<Engine::Image>()->raycastTarget = false;
-        burstAnimators.emplace_back(&burst.AddComponent<Engine::Animator>());
-    }
-    board.animator = {starAnimators[0],  starAnimators[1],  starAnimators[2],
-                      burstAnimators[0], burstAnimators[1], burstAnimators[2]};
-    board.animState = {"StarPop", "Burst", "BurstLeft", "BurstRight"};
+    GameObject& analytics = scene.CreateObject("Analytics");
+    auto& analitycs = analytics.AddComponent<AnalitycsComponent>();
 
-    BuildBoardHelp(scene, board, hud, winScreen, ringMesh);
+    // Active from the start (unlike the win screen), so its start hook reads
+    // the balances and its counts run before the win screen shows.
+    auto& finish = scene.CreateObject("LevelEnd").AddComponent<Kelvaro::LevelFinish>();
+    finish.loadingScreen = &loadingScreen;
+    finish.gameManagerPuzzle = &board;
+    finish.analitycsComponent = &analitycs;
+    board.levelFinish = &finish;
+
+    auto& pauseMenu = scene.CreateObject("Pause").AddComponent<Kelvaro::PauseMenu>();
+    pauseMenu.gameManagerPuzzle = &board;
+    pauseMenu.loadingScreen = &loadingScreen;
+
+    GameObject& hud = BuildHud(scene, board, pauseMenu);
+    BuildWinScreen(scene, board, finish);
+    BuildPauseOverlay(scene, pauseMenu);
+    BuildBoardHelp(scene, board, hud, *board.winScreen, ringMesh);
 }
 
 }  // namespace Scenes

@@ -104,6 +104,11 @@ public:
         if (in_ != nullptr) fclose(in_);
         in_ = nullptr;
     }
+    // Ends the process at once, as a crash or a power cut would.
+    void Kill() {
+        if (pid_ > 0) kill(pid_, SIGKILL);
+        Wait();
+    }
     // Exit status once the process has ended; -1 if it died of a signal.
     int Wait() {
         CloseInput();

@@ -147,6 +147,26 @@ TEST_F(Moves, OwnTowerMarkerReturnsTheRingUnturned) {
     EXPECT_EQ(DropCount(), 1);
 }
 
+// A full tower's own marker stands where its top ring came from; it shows,
+// and choosing it puts the ring back.
+TEST_F(Moves, FullTowerShowsItsOwnMarkerAndTakesTheRingBack) {
+    GameManagerPuzzle& board = *game.board;
+    SelectablePuzzle& ring = *game.Top(1);
+    const Engine::Vec3 start = ring.GetTransform().Position();
+    ASSERT_TRUE(game.runner.Tap(ring.GetGameObject()));
+    ASSERT_TRUE(game.RunUntil([&] { return game.MarkersShown(); }));
+    EXPECT_EQ(board.column[1], 3);
+    SelectablePuzzle& marker = *board.selectableT[1];
+    EXPECT_TRUE(marker.GetGameObject().ActiveSelf());
+    EXPECT_TRUE(Engine::PositionsEqual(marker.GetTransform().Position(), start));
+    ASSERT_TRUE(game.runner.Tap(marker.GetGameObject()));
+    ASSERT_TRUE(game.RunUntil([&] { return !board.isSthUp; }));
+    EXPECT_EQ(game.Cell(1, 2), &ring);
+    EXPECT_EQ(ring.counter, 1);
+    EXPECT_TRUE(Engine::PositionsEqual(ring.GetTransform().Position(), start));
+    EXPECT_EQ(DropCount(), 1);
+}
+
 struct CounterCase {
     const char* name;
     int mechanics;

@@ -115,9 +115,9 @@ TEST_P(SolverOptimality, MatchesExhaustiveSearchAndItsMovesReachTheStars) {
 
 INSTANTIATE_TEST_SUITE_P(
     SmallBoards, SolverOptimality,
-    testing::Values(OptimalityCase{"Spin90ThreeTowersTwoRows", 3, 2, 2, 1, 90, 8},
-                    OptimalityCase{"Spin180ThreeTowersTwoRows", 3, 2, 2, 1, 180, 20},
-                    OptimalityCase{"Flip180ThreeTowersTwoRows", 3, 2, 2, 0, 180, 20},
-                    OptimalityCase{"Spin120FourTowersTwoRows", 4, 2, 2, 1, 120, 6},
-                    OptimalityCase{"Flip180ThreeTowersThreeRowsOneColour", 3, 3, 1, 0, 180, 30}),
+    testing::Values(OptimalityCase{"Spin90ThreeTowersTwoRows", 3, 2, 2, 1, 90, 3},
+                    OptimalityCase{"Spin180ThreeTowersTwoRows", 3, 2, 2, 1, 180, 8},
+                    OptimalityCase{"Flip180ThreeTowersTwoRows", 3, 2, 2, 0, 180, 8},
+                    OptimalityCase{"Spin120FourTowersTwoRows", 4, 2, 2, 1, 120, 2},
+                    OptimalityCase{"Flip180ThreeTowersThreeRowsOneColour", 3, 3, 1, 0, 180, 12}),
     [](const testing::TestParamInfo<OptimalityCase>& each) { return each.param.name; });

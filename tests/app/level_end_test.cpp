@@ -1,0 +1,154 @@
+// Leaving a won level through the executable: the save-and-return writes
+// many keys, and they reach the disk together or not at all.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+
+#include "engine/sqlite_store.h"
+#include "headless_session.h"
+#include "level_play.h"
+
+using AppTest::Json;
+using AppTest::Session;
+using AppTest::TempDir;
+
+namespace {
+
+using Values = std::map<std::string, int>;
+
+Values StoredInts(const std::string& file) {
+    Engine::SqlitePreferencesStore store(file, [](bool, const std::string&) {});
+    Values values;
+    for (const auto& entry : store.Entries()) {
+        if (entry.type == Engine::PreferencesStore::ValueType::Int)
+            values[entry.key] = entry.intValue;
+    }
+    return values;
+}
+
+const Values kBefore{{"money", 1000}, {"tokens", 5}};
+const Values kSaved{{"currentChapter", 0},       {"currentLevelDogs", 0}, {"easyStarsDogs0", 3},
+                    {"isEasyCompletedDogs0", 1}, {"money", 1070},         {"tokens", 7}};
+
+// The process is killed right after the save button's release: once its
+// answer has come (the frame has ended), and at a few moments before.
+TEST(LevelEndSave, AKillRightAfterTheSaveLeavesAllOfItOrNone) {
+    for (int delayMicros : {-1, 0, 300, 1000, 3000}) {
+        SCOPED_TRACE("kill after " + std::to_string(delayMicros) + " us");
+        TempDir dir;
+        Session game({"--headless", "--data-dir", dir / "data", "--seed", "7", "--puzzle",
+                      "columns=3,colors=1,mechanics=1,angle=90,chapter=Dogs,level=0,money=1"},
+                     dir / "stderr");
+        ASSERT_TRUE(game.Send(R"({"cmd":"setpref","key":"money","int":1000})").value("ok", false));
+        ASSERT_TRUE(game.Send(R"({"cmd":"setpref","key":"tokens","int":5})").value("ok", false));
+        ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
+        game.Send(R"({"cmd":"seconds","s":5})");
+
+        game.Write(R"({"cmd":"tap","path":"WinCanvas/WinScreen/Card/SaveButton"})"
+                   "\n");
+        if (delayMicros < 0) {
+            ASSERT_TRUE(Json::parse(game.ReadLine()).value("ok", false));
+        } else {
+            usleep(static_cast<useconds_t>(delayMicros));
+        }
+        game.Kill();
+
+        const Values stored = StoredInts(dir / "data/prefs.db");
+        if (delayMicros < 0) {
+            EXPECT_EQ(stored, kSaved);
+        } else {
+            EXPECT_TRUE(stored == kSaved || stored == kBefore) << testing::PrintToString(stored);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+Json Ok(Session& game, const Json& command) {
+    const Json response = game.Send(command.dump());
+    EXPECT_TRUE(response.value("ok", false)) << command.dump() << " -> " << response.dump();
+    return response;
+}
+
+int SceneIndex(Session& game) {
+    return game.Send(R"({"cmd":"scene"})").value("scene", -1);
+}
+
+// Frames until the scene is `index` and has run a frame.
+bool ReachScene(Session& game, int index) {
+    const bool reached = AppTest::FramesUntil(
+        game, [&] { return SceneIndex(game) == index; }, 30);
+    game.Send(R"({"cmd":"frames","n":2})");
+    return reached;
+}
+
+Values Ints(Session& game) {
+    Values values;
+    const Json prefs = Ok(game, {{"cmd", "prefs"}})["prefs"];
+    for (const auto& [key, value] : prefs.items()) {
+        if (value.contains("int")) values[key] = value["int"];
+    }
+    return values;
+}
+
+std::string LabelText(Session& game, const std::string& path) {
+    return AppTest::Fields(game, path, "Text").value("text", "");
+}
+
+const std::string kCard = "WinCanvas/WinScreen/Card/";
+const std::string kPuzzle = "columns=3,colors=2,mechanics=1,angle=90,chapter=Dogs,level=0,money=1";
+
+}  // namespace
+
+// By taps on what shows: a first three-star win, Restart (stars and
+// balances kept, no completion), Back from the pause overlay of the new
+// deal (only the return position), then in a later session a repeat win
+// left through the win screen's Back (nothing of it kept).
+TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
+    TempDir dir;
+    {
+        Session game({"--headless", "--data-dir", dir / "data", "--seed", "7", "--puzzle", kPuzzle},
+                     dir / "stderr");
+        Ok(game, {{"cmd", "setpref"}, {"key", "money"}, {"int", 3000}});
+        Ok(game, {{"cmd", "setpref"}, {"key", "tokens"}, {"int", 1}});
+        ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
+        Ok(game, {{"cmd", "seconds"}, {"s", 5}});
+        EXPECT_EQ(LabelText(game, kCard + "MoneyRow/Amount"), "70");
+        EXPECT_EQ(LabelText(game, kCard + "TokensRow/Amount"), "2");
+
+        ASSERT_TRUE(AppTest::Tap(game, kCard + "RestartButton"));
+        ASSERT_TRUE(ReachScene(game, 2));
+        EXPECT_FALSE(AppTest::ActiveObject(game, "WinCanvas/WinScreen")) << "a fresh deal";
+        EXPECT_EQ(Ints(game), (Values{{"easyStarsDogs0", 3}, {"money", 3070}, {"tokens", 3}}));
+
+        ASSERT_TRUE(AppTest::Tap(game, "Hud/PauseButton"));
+        ASSERT_TRUE(AppTest::ActiveObject(game, "PauseCanvas/PauseMenu"));
+        ASSERT_TRUE(AppTest::Tap(game, "PauseCanvas/PauseMenu/Card/BackButton"));
+        ASSERT_TRUE(ReachScene(game, 1));
+        EXPECT_EQ(Ints(game), (Values{{"currentChapter", 0},
+                                      {"currentLevelDogs", 0},
+                                      {"easyStarsDogs0", 3},
+                                      {"money", 3070},
+                                      {"tokens", 3}}));
+        Ok(game, {{"cmd", "quit"}});
+    }
+    Session game({"--headless", "--data-dir", dir / "data", "--seed", "8", "--puzzle", kPuzzle},
+                 dir / "stderr2");
+    ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
+    Ok(game, {{"cmd", "seconds"}, {"s", 3}});
+    EXPECT_EQ(LabelText(game, kCard + "MoneyRow/Amount"), "35") << "three stars again";
+    EXPECT_EQ(LabelText(game, kCard + "TokensRow/Amount"), "0");
+    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray0")) << "both tokens paid";
+    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray1"));
+    ASSERT_TRUE(AppTest::Tap(game, kCard + "BackButton"));
+    ASSERT_TRUE(ReachScene(game, 1));
+    EXPECT_EQ(Ints(game), (Values{{"currentChapter", 0},
+                                  {"currentLevelDogs", 0},
+                                  {"easyStarsDogs0", 3},
+                                  {"money", 3070},
+                                  {"tokens", 3}}));
+}
