@@ -1,10 +1,11 @@
 # Thin wrapper over the CMake presets; see README.md.
+SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 RUN_ARGS ?=
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test asan bench release install package fuzz clean format
+.PHONY: all deps build run test asan bench release install package fuzz soak clean format
 
 all: build
 
@@ -34,13 +35,34 @@ bench: deps
 	@cmake --build --preset bench -j $(JOBS)
 	@build/bench/bin/ringfolio_bench
 
-# libFuzzer over the automation driver for FUZZ_SECONDS (needs clang).
+# Every libFuzzer target (needs clang), FUZZ_SECONDS each, one after the
+# other; the corpora grow under build/fuzz/corpus/<target>.
+FUZZ_TARGETS = automation store content
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS) --target automation_fuzz
-	@mkdir -p build/fuzz/corpus build/fuzz/artifacts
-	@build/fuzz/bin/automation_fuzz -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/automation.dict \
-		-artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus/automation
+	@cmake --build --preset fuzz -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+	@for target in $(FUZZ_TARGETS); do \
+		mkdir -p build/fuzz/corpus/$$target build/fuzz/artifacts/$$target || exit 1; \
+		dict=""; [ -f fuzz/$$target.dict ] && dict="-dict=fuzz/$$target.dict"; \
+		echo "fuzzing $$target for $(FUZZ_SECONDS) s"; \
+		build/fuzz/bin/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -len_control=0 $$dict \
+			-print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/$$target/ \
+			build/fuzz/corpus/$$target fuzz/corpus/$$target 2>&1 | \
+			grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|ERROR|artifact_prefix|Test unit written)" ; \
+		status=$${PIPESTATUS[0]}; [ $$status -eq 0 ] || { echo "$$target: fuzzer failed ($$status)"; exit 1; }; \
+	done
+
+# The crash harness (SOAK_KILLS kills of a child game) on the debug build,
+# then the tap soak (SOAK_TAPS random taps and drags, and wins) under the
+# address and undefined-behaviour sanitizers.
+SOAK_KILLS ?= 1000
+SOAK_TAPS ?= 100000
+soak: build
+	@build/dev/bin/ringfolio_crash_harness --kills $(SOAK_KILLS)
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS) --target ringfolio_tap_soak
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		build/asan/bin/ringfolio_tap_soak --taps $(SOAK_TAPS)
 
 release: deps
 	@cmake --preset release >/dev/null

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/automation.h"
+#include "engine/automation_json.h"
 
 namespace {
 
@@ -89,3 +90,34 @@ void BM_FindEveryPiece(benchmark::State& state) {
 BENCHMARK(BM_FindEveryPiece);
 
 }  // namespace
+
+// `prefs` and a recording's header over a store of N entries, and reading
+// such a header back: each should grow linearly with N (ratio ~10 per step).
+struct BigStoreRig {
+    explicit BigStoreRig(int entries) : driver(runner) {
+        for (int i = 0; i < entries; ++i)
+            runner.runtime.Prefs().SetInt("key" + std::to_string(i), i);
+        runner.runtime.RegisterScene(0, [](Engine::Scene&) {});
+        runner.runtime.LoadSceneNow(0);
+        runner.Frames(1);
+    }
+    Engine::HeadlessRunner runner;
+    Engine::Automation::Driver driver;
+};
+
+void BM_PrefsOfABigStore(benchmark::State& state) {
+    BigStoreRig rig(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.driver.HandleLine(R"({"cmd":"prefs"})"));
+}
+BENCHMARK(BM_PrefsOfABigStore)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseABigObject(benchmark::State& state) {
+    std::string text = "{";
+    for (int i = 0; i < state.range(0); ++i)
+        text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":{\"int\":" + std::to_string(i) + "}";
+    text += "}";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Engine::Automation::ParseJson(text, 64));
+}
+BENCHMARK(BM_ParseABigObject)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "automation_fixture.h"
+#include "engine/automation_services.h"
 
 namespace {
 
@@ -29,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     {
         AutomationTest::Rig rig(limits);
+        // The simulated outside services on screen, scripted by their commands.
+        Engine::SimulatedServiceOptions services;
+        services.loadSeconds = 0.05;
+        services.videoSeconds = 0.2;
+        services.products = {{"coins_500", "500 coins", "0.99 USD"}};
+        Engine::Automation::AddServiceCommands(
+            rig.driver, Engine::InstallSimulatedServices(rig.runner.runtime, services));
         size_t start = 0;
         while (start <= input.size() && !rig.driver.QuitRequested()) {
             size_t end = input.find('\n', start);
@@ -44,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Engine::Automation::Recording recording;
     if (!Engine::Automation::ReadRecording(file, recording)) {
         AutomationTest::Rig rig(limits);
+        // The simulated outside services on screen, scripted by their commands.
+        Engine::SimulatedServiceOptions services;
+        services.loadSeconds = 0.05;
+        services.videoSeconds = 0.2;
+        services.products = {{"coins_500", "500 coins", "0.99 USD"}};
+        Engine::Automation::AddServiceCommands(
+            rig.driver, Engine::InstallSimulatedServices(rig.runner.runtime, services));
         recording.seed = Engine::HeadlessRunner::kDefaultSeed;
         recording.screen = rig.runner.runtime.ScreenSize();
         if (!rig.driver.StartReplay(recording)) {

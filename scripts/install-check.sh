@@ -26,7 +26,7 @@ restore() {
 }
 trap restore EXIT
 dpkg-deb -x "$deb" "$work/root"
-for path in usr/bin/ringfolio usr/share/ringfolio/chapters.json \
+for path in usr/bin/ringfolio usr/share/ringfolio/chapters.json usr/share/ringfolio/services.json \
             usr/share/applications/io.github.ringfolio.Ringfolio.desktop \
             usr/share/metainfo/io.github.ringfolio.Ringfolio.metainfo.xml \
             usr/share/icons/hicolor/256x256/apps/ringfolio.png; do

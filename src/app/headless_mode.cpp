@@ -7,9 +7,11 @@
 #include <iostream>
 
 #include "app/options.h"
+#include "app/outside_services.h"
 #include "board/level_records.h"
 #include "engine/analytics_outbox.h"
 #include "engine/automation.h"
+#include "engine/automation_services.h"
 #include "engine/data_dir.h"
 #include "engine/headless.h"
 #include "scenes/start.h"
@@ -93,6 +95,7 @@ int RunHeadless(const Options& options) {
     driver.diagnostics = Complain;
     driver.AddRecord("level", VisitLevelData);
     driver.AddRecord("menu", VisitMenuData);
+    Automation::AddServiceCommands(driver, InstallOutsideServices(runtime));
     driver.AddCommand("events", {}, [&sentEvents](const Automation::Json&, Automation::Json& response) {
         Automation::Json events = Automation::Json::array();
         for (const Engine::AnalyticsEvent& event : sentEvents.TakeSent()) {
@@ -133,9 +136,14 @@ int RunHeadless(const Options& options) {
     Automation::RunLoop(driver, std::cin, std::cout);
 
     driver.FinishRecording();
-    runtime.Shutdown();
+    const bool saved = runtime.Shutdown();
     if (recordFile.is_open() && !writer.Good()) {
         Complain("writing the recording '" + options.recordFile + "' failed");
+        return 1;
+    }
+    if (!saved) {
+        Complain("ending with " + std::to_string(runtime.Prefs().UnsavedChanges()) +
+                 " changes to the progress unsaved (see the log)");
         return 1;
     }
     return 0;

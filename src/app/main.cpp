@@ -3,7 +3,10 @@
 
 #include "app/options.h"
 #include "scenes/chapters.h"
+#include "scenes/music.h"
+#include "scenes/pages.h"
 #include "scenes/start.h"
+#include "services/service_settings.h"
 
 int main(int argc, char** argv) {
     App::Options options;
@@ -29,10 +32,17 @@ int main(int argc, char** argv) {
         }
     }
     // Bad content stops the game before any scene is built.
-    if (auto error = Scenes::LoadGameContent()) {
+    for (auto load : {+[] { return Scenes::LoadGameContent(); }, +[] { return Scenes::LoadGamePages(); },
+                      +[] { return Scenes::LoadGameMusic(); }}) {
+        if (auto error = load()) {
+            std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+            return 3;
+        }
+    }
+    if (options.analyse) return App::RunAnalysis(options);
+    if (auto error = Services::LoadGameServiceSettings()) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
         return 3;
     }
-    if (options.analyse) return App::RunAnalysis(options);
     return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
 }

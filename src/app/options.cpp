@@ -20,9 +20,11 @@ std::string Usage() {
            "  --record FILE         record the seed and every input event\n"
            "  --replay FILE         feed a recording back\n"
            "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, angle,\n"
-           "                        hard, chapter, level, money)\n"
+           "                        hard, chapter, level, money, picture)\n"
            "  --screenshot FILE     render and save the last frame as PNG\n"
            "  --frames N            frames to render before the screenshot\n"
+           "  --tap FRAME:PATH      with --screenshot: press the object (or FRAME:X,Y, a point from\n"
+           "                        0 to 1) at that frame; repeatable\n"
            "  --bench-frames N      time N frames of a scripted puzzle and print the figures\n"
            "  --gles                ask for an OpenGL ES 3.0 context first\n"
            "  --overlay             show the frame-time overlay from the start (F3 toggles it)\n"
@@ -72,6 +74,16 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             error = value(options.screenshotFile);
         } else if (arg == "--frames") {
             error = number(options.frames);
+        } else if (arg == "--tap") {
+            std::string tap;
+            error = value(tap);
+            int frame = 0;
+            const size_t colon = tap.find(':');
+            if (!error && (colon == std::string::npos || colon + 1 == tap.size() ||
+                           !Engine::ParseNumber(tap.substr(0, colon), frame) || frame < 1)) {
+                error = "--tap needs FRAME:PATH (a frame from 1 and an object path), not '" + tap + "'";
+            }
+            if (!error) options.taps.push_back(tap);
         } else if (arg == "--bench-frames") {
             error = number(options.benchFrames);
         } else if (arg == "--gles") {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -20,6 +21,7 @@ struct Options {
     std::string replayFile;
     std::string screenshotFile;
     int frames = 0;  // with --screenshot: frames to render first
+    std::vector<std::string> taps;  // with --screenshot: "FRAME:PATH" presses
     int benchFrames = 0;
     std::string puzzle;  // --puzzle KEY=VALUE,... opens a puzzle scene directly
     bool gles = false;     // ask for an OpenGL ES 3.0 context first

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/outside_services.h"
 
 #ifdef RINGFOLIO_HAS_FRONTEND
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "engine/automation_recording.h"
 #include "engine/data_dir.h"
+#include "engine/engine_settings.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
 #include "scenes/content.h"
@@ -30,6 +32,10 @@ int RunWindow(const Options& options) {
         window.mode = Frontend::Options::Mode::Screenshot;
         window.screenshotPath = options.screenshotFile;
         if (options.frames > 0) window.frames = options.frames;
+        for (const std::string& tap : options.taps) {
+            const size_t colon = tap.find(':');
+            window.taps.push_back({std::stoi(tap.substr(0, colon)), tap.substr(colon + 1)});
+        }
     } else if (options.benchFrames > 0) {
         window.mode = Frontend::Options::Mode::Bench;
         window.benchFrames = options.benchFrames;
@@ -80,7 +86,10 @@ int RunWindow(const Options& options) {
         if (play || !options.dataDir.empty()) {
             runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
             runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
+            // --quality holds for this run only, unless the player changes it.
+            Engine::KeepQualityLevel(runtime, DataDirectory(options), options.quality >= 0);
         }
+        InstallOutsideServices(runtime);
         if (options.demo) {
             Scenes::RegisterContent(runtime);
             Scenes::RegisterAll(runtime);

@@ -1,5 +1,7 @@
 #include "board/game_manager_puzzle.h"
 
+#include "board/level_rules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -124,7 +126,16 @@ void GameManagerPuzzle::ApplyTowerLayout(int columns) {
 }
 
 bool GameManagerPuzzle::LevelFits() {
-    if (numberOfColors <= 0) return true;  // nothing to colour or deal
+    // The rules the content check applies, so --puzzle and the driver cannot
+    // start a level the menu never could.
+    // With both flags set the flip rules apply, as in the deal.
+    const int mechanics = zRotation ? 0 : yRotation ? 1 : 2;
+    if (const std::string problem =
+            LevelRules::LevelProblem(numberOfColumns, numberOfColors, mechanics, rotationAngle);
+        !problem.empty()) {
+        GetRuntime().log.Error("Level rejected: " + problem + ". The board stays empty.");
+        return false;
+    }
     const long long ringCount =
         static_cast<long long>(numberOfColors) * static_cast<long long>(rings.size());
     const long long slots =
@@ -152,8 +163,6 @@ bool GameManagerPuzzle::LevelFits() {
         problem = std::to_string(ringCount) + " rings do not fit on " +
                   std::to_string(numberOfColumns) + " towers of " + std::to_string(numberOfRows) +
                   " slots.";
-    } else if (rotationAngle == 0) {
-        problem = "a turning step of 0 degrees.";
     } else if (std::any_of(rings.begin(), rings.end(), [](const auto& ring) {
                    return !ring || !ring->template GetComponent<SelectablePuzzle>();
                })) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/automation_fields.h"
+#include "platform/engine/store.h"
 #include "engine/automation_recording.h"
 #include "engine/headless.h"
 
@@ -26,7 +27,7 @@ struct Limits {
     // Frames one command may run: bounds frames, seconds, drag and the wait
     // of a stalled clock, so no command can hang the driver.
     int maxFramesPerCommand = 100000;
-    size_t maxKeyBytes = 256;
+    size_t maxKeyBytes = kMaxStoreKeyBytes;
 };
 
 // Thrown by command handlers; becomes {"ok":false,"error":message}.

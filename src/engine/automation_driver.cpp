@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "engine/automation.h"
+#include "engine/automation_json.h"
 
 namespace Engine::Automation {
 
@@ -324,10 +325,7 @@ void Driver::RegisterBuiltins() {
                 throw CommandError("\"key\" must be 1 to " + std::to_string(limits_.maxKeyBytes) +
                                    " bytes long");
             }
-            for (unsigned char c : key) {
-                if (c < 0x20 || c == 0x7f)
-                    throw CommandError("\"key\" must not hold control characters");
-            }
+            if (!IsStoreKey(key)) throw CommandError("\"key\" must not hold control characters");
             const bool isInt = command.contains("int");
             if (isInt == command.contains("float")) {
                 throw CommandError("setpref takes one of \"int\" or \"float\"");
@@ -341,7 +339,50 @@ void Driver::RegisterBuiltins() {
                 const double value = NumberArg(command["float"], "\"float\"", -most, most);
                 runtime.Prefs().SetFloat(key, static_cast<float>(value));
             }
-            runtime.Prefs().Commit();
+            // "ok" means on disk: a write that is only in memory is no acknowledgement.
+            if (!runtime.Prefs().Flush()) {
+                throw CommandError("the value is set for this session but could not be saved "
+                                   "(see the log); saving is retried");
+            }
+        },
+        always};
+
+    // Several entries written in one frame, as a save writes them: all reach
+    // the disk in one commit or none does.
+    commands_["setprefs"] = {
+        {"int", "float"},
+        [this, &runtime](const Json& command, Json&) {
+            const Json none = Json::object();
+            const Json& ints = command.contains("int") ? command["int"] : none;
+            const Json& floats = command.contains("float") ? command["float"] : none;
+            if (!ints.is_object() || !floats.is_object() || ints.size() + floats.size() == 0) {
+                throw CommandError("setprefs takes \"int\" and/or \"float\" objects of entries");
+            }
+            const double most = std::numeric_limits<float>::max();
+            for (const Json* group : {&ints, &floats}) {
+                for (const auto& [key, value] : group->items()) {
+                    if (key.size() > limits_.maxKeyBytes || !IsStoreKey(key)) {
+                        throw CommandError("the key " + Shown(Json(key)) + " must be 1 to " +
+                                           std::to_string(limits_.maxKeyBytes) +
+                                           " bytes without control characters");
+                    }
+                    const std::optional<std::int64_t> number = Integer(value);
+                    if (group == &ints && (!number || *number < std::numeric_limits<int>::min() ||
+                                           *number > std::numeric_limits<int>::max())) {
+                        throw CommandError("\"int\" entry " + Shown(Json(key)) +
+                                           " must be a 32-bit whole number, not " + Shown(value));
+                    }
+                    if (group == &floats) NumberArg(value, "\"float\" entry " + Shown(Json(key)), -most, most);
+                }
+            }
+            for (const auto& [key, value] : ints.items())
+                runtime.Prefs().SetInt(key, static_cast<int>(*Integer(value)));
+            for (const auto& [key, value] : floats.items())
+                runtime.Prefs().SetFloat(key, static_cast<float>(value.get<double>()));
+            if (!runtime.Prefs().Flush()) {
+                throw CommandError("the values are set for this session but could not be saved "
+                                   "(see the log); saving is retried");
+            }
         },
         always};
 
@@ -446,30 +487,9 @@ std::string Driver::HandleLine(std::string_view line) {
     if (line.find('\0') != std::string_view::npos) {
         return Dump(ErrorJson("malformed JSON: the line holds a NUL byte"));
     }
-    Json request;
-    try {
-        const int depthLimit = limits_.maxJsonDepth;
-        request = Json::parse(line, [depthLimit](int depth, Json::parse_event_t, Json&) {
-            if (depth > depthLimit) {
-                throw CommandError("malformed JSON: nested deeper than " +
-                                   std::to_string(depthLimit) + " levels");
-            }
-            return true;
-        });
-    } catch (const CommandError& error) {
-        return Dump(ErrorJson(error.what()));
-    } catch (const Json::parse_error& error) {
-        std::string what = error.what();
-        // "[json.exception.parse_error.101] parse error at ..." reads better without the tag.
-        if (const size_t tag = what.find("] ");
-            what.rfind("[json.exception", 0) == 0 && tag != std::string::npos) {
-            what = what.substr(tag + 2);
-        }
-        return Dump(ErrorJson("malformed JSON: " + what));
-    } catch (const std::exception& error) {
-        return Dump(ErrorJson(std::string("malformed JSON: ") + error.what()));
-    }
-    return Dump(Handle(request));
+    ParsedJson request = ParseJson(line, limits_.maxJsonDepth);
+    if (!request.value) return Dump(ErrorJson("malformed JSON: " + request.error));
+    return Dump(Handle(*request.value));
 }
 
 void Driver::StartRecording(RecordingWriter& writer, const std::string& start) {

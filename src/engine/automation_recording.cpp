@@ -7,10 +7,14 @@
 #include <set>
 
 #include "engine/automation_fields.h"
+#include "engine/automation_json.h"
 
 namespace Engine::Automation {
 
 namespace {
+
+// Recorded commands were single driver lines, which nest no deeper.
+constexpr int kMaxRecordingDepth = 64;
 
 const char* InputName(InputEvent::Type type) {
     switch (type) {
@@ -173,12 +177,9 @@ std::optional<std::string> ReadRecording(std::istream& in, Recording& out) {
             ++number;
             if (!text.empty() && text.back() == '\r') text.pop_back();
             if (text.find('\0') != std::string::npos) throw Bad{"the line holds a NUL byte"};
-            Json line;
-            try {
-                line = Json::parse(text);
-            } catch (const Json::parse_error& error) {
-                throw Bad{std::string("not valid JSON: ") + error.what()};
-            }
+            ParsedJson parsed = ParseJson(text, kMaxRecordingDepth);
+            if (!parsed.value) throw Bad{"not valid JSON: " + parsed.error};
+            const Json& line = *parsed.value;
             if (number == 1) {
                 ReadHeader(line, out);
             } else {
@@ -197,11 +198,19 @@ std::optional<std::string> ReadRecording(std::istream& in, Recording& out) {
 
 Json PrefsJson(const std::vector<PreferencesStore::Entry>& entries) {
     Json prefs = Json::object();
+    // Entries come sorted, an int and a float of one key side by side, so each
+    // key is the last one added or new: append instead of searching every
+    // earlier key (which made a big store quadratic).
+    auto& members = static_cast<Json::object_t::Container&>(prefs.get_ref<Json::object_t&>());
     for (const PreferencesStore::Entry& entry : entries) {
+        if (members.empty() || members.back().first != entry.key) {
+            members.emplace_back(entry.key, Json::object());
+        }
+        Json& typed = members.back().second;
         if (entry.type == PreferencesStore::ValueType::Int) {
-            prefs[entry.key]["int"] = entry.intValue;
+            typed["int"] = entry.intValue;
         } else {
-            prefs[entry.key]["float"] = FloatJson(entry.floatValue);
+            typed["float"] = FloatJson(entry.floatValue);
         }
     }
     return prefs;

@@ -185,12 +185,20 @@ AudioSource::AudioSource(const AudioSource& other)
       loop(other.loop),
       group(other.group) {}
 
+AudioSource::~AudioSource() {
+    // Only an attached source can have started a sound.
+    if (playing_) GetRuntime().Audio().Stop(voice_);
+}
+
 void AudioSource::Play() {
     Runtime& runtime = GetRuntime();
     if (playing_) runtime.Audio().Stop(voice_);
     playing_ = true;
     ++playCount_;
     startedAt_ = runtime.time.unscaledTime;
+    // The output hears of mixer changes at the end of the frame; a sound
+    // started before then must already start at the group's new volume.
+    if (auto groupVolume = runtime.mixer.GetFloat(group)) runtime.Audio().SetGroupVolume(group, *groupVolume);
     if (clip) voice_ = runtime.Audio().Play(*clip, mute ? 0.0f : volume, loop, group);
 }
 

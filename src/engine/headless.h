@@ -9,6 +9,10 @@
 
 namespace Engine {
 
+// Where a person would press the object: the centre of its UI rect, or the
+// first visible point of its collider as the main camera sees it.
+std::optional<Vec2> PressPointOf(const Runtime& runtime, const GameObject& object);
+
 class HeadlessRunner {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;

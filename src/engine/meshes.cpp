@@ -12,8 +12,12 @@ constexpr float kTwoPi = 6.28318530718f;
 constexpr float kSeamAngle = kTwoPi / 4;
 // The band sits this far outside the ring's wall so depth testing never
 // lets the body show through the picture.
-constexpr float kBandLift = 0.002f;
-constexpr float kBandHeightShare = 0.74f;
+constexpr float kBandLift = 0.004f;
+constexpr float kMarksLift = 0.002f;
+constexpr float kBandHeightShare = 0.66f;
+// The band covers the part of the ring that faces the camera, 100 degrees,
+// so the picture is not squeezed round the sides.
+constexpr float kBandArc = 100.0f / 360.0f;
 
 std::uint32_t AddVertex(Mesh& mesh, const Vec3& position, const Vec3& normal, const Vec2& uv) {
     mesh.vertices.push_back({position, normal, uv});
@@ -119,13 +123,39 @@ std::shared_ptr<Mesh> MakeRingBand(const RingShape& shape, int slice, int sliceC
     slice = std::clamp(slice, 0, sliceCount - 1);
     const float v0 = static_cast<float>(slice) / sliceCount;
     const float v1 = static_cast<float>(slice + 1) / sliceCount;
-    // The front half only, a little lower than the ring: the body's colour
-    // shows above, below and behind the picture, and a turned ring shows
+    // The camera-facing part only, lower than the ring: the body's colour
+    // shows above, below and beside the picture, and a turned ring shows
     // its plain back.
     const float half = shape.height / 2 * kBandHeightShare;
-    const int segments = std::max(3, shape.segments / 2);
-    AddWall(*mesh, shape.outerRadius + kBandLift, -half, half, segments, true, v0, v1, 0.25f, 0.75f);
+    const int segments = std::max(3, shape.segments / 3);
+    AddWall(*mesh, shape.outerRadius + kBandLift, -half, half, segments, true, v0, v1,
+            0.5f - kBandArc / 2, 0.5f + kBandArc / 2);
     return Finish(mesh, "RingBand");
+}
+
+float RingBandArc() { return kBandArc; }
+float RingBandHeightShare() { return kBandHeightShare; }
+
+std::shared_ptr<Mesh> MakeRingMarks(const RingShape& shape) {
+    auto mesh = std::make_shared<Mesh>();
+    const int segments = std::max(3, shape.segments * 2);
+    const float half = shape.height / 2;
+    AddWall(*mesh, shape.outerRadius + kMarksLift, -half, half, segments, true);
+    return Finish(mesh, "RingMarks");
+}
+
+std::shared_ptr<Mesh> MakeHomeArrow(const RingShape& shape) {
+    // Lies on the top face, from near the hole to the rim, pointing at -z.
+    auto mesh = std::make_shared<Mesh>();
+    const float y = shape.height / 2 + kMarksLift;
+    const float inner = shape.innerRadius + 0.03f, outer = shape.outerRadius - 0.02f;
+    const float width = (outer - inner) * 0.55f;
+    const Vec3 up(0, 1, 0);
+    const std::uint32_t tip = AddVertex(*mesh, {0, y, -outer}, up, {0.5f, 1});
+    const std::uint32_t left = AddVertex(*mesh, {-width, y, -inner}, up, {0, 0});
+    const std::uint32_t right = AddVertex(*mesh, {width, y, -inner}, up, {1, 0});
+    AddTriangle(*mesh, tip, left, right);
+    return Finish(mesh, "HomeArrow");
 }
 
 std::shared_ptr<Mesh> MakeTower(const TowerShape& shape) {

@@ -24,12 +24,23 @@ struct RingShape {
 // bottom faces, each with its own normals so edges stay crisp.
 std::shared_ptr<Mesh> MakeRing(const RingShape& shape = {});
 
-// The front half of a ring's outer face (centred on -z, slightly lower than
-// the ring), a hair outside it, carrying slice `slice` of
+// The camera-facing part of a ring's outer face (RingBandArc() of a turn,
+// centred on -z, RingBandHeightShare() of its height), a hair outside it,
+// carrying slice `slice` of
 // `sliceCount` horizontal slices of a picture (slice 0 at the bottom): v runs
 // from slice / sliceCount to (slice + 1) / sliceCount. Out-of-range slices are
 // limited to the valid ones.
 std::shared_ptr<Mesh> MakeRingBand(const RingShape& shape, int slice, int sliceCount);
+float RingBandArc();          // fraction of a full turn
+float RingBandHeightShare();  // fraction of the ring's height
+
+// The whole outer face again, between the body and the band, for a texture
+// of marks around the ring (u as on the ring, v over its full height).
+std::shared_ptr<Mesh> MakeRingMarks(const RingShape& shape);
+
+// A flat arrow on the ring's top face pointing at -z, where the picture
+// faces: it shows a ring's home orientation from above.
+std::shared_ptr<Mesh> MakeHomeArrow(const RingShape& shape);
 
 struct TowerShape {
     float poleRadius = 0.08f;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/memory_store.h"
+#include "engine/simulated_services.h"
 #include "engine/ui_system.h"
 #include "platform/engine/engine.h"
 
@@ -69,6 +70,7 @@ void QualitySettings::SetLevel(int level) {
     if (names.empty()) return;
     level_ = std::clamp(level, 0, static_cast<int>(names.size()) - 1);
     if (level_ < static_cast<int>(levels.size())) activeRenderSettings = levels[level_];
+    if (onLevelSet) onLevelSet(level_);
 }
 
 void AssetLibrary::Add(std::shared_ptr<Asset> asset) {
@@ -97,6 +99,7 @@ public:
     void Stop(std::uint64_t) override {}
     void SetMuted(std::uint64_t, bool) override {}
     void SetGroupVolume(const std::string&, float) override {}
+    bool IsAudible() const override { return false; }
 
 private:
     std::uint64_t voices_ = 0;
@@ -120,11 +123,16 @@ Runtime::Runtime()
     quality.levels = {MakeRenderSettings("Low", 0, 0.75f), MakeRenderSettings("Medium", 2, 1.0f),
                       MakeRenderSettings("High", 4, 1.0f)};
     quality.SetLevel(quality.Level());
+    SimulatedServiceOptions instant;
+    instant.onScreen = false;
+    instant.loadSeconds = 0;
+    InstallSimulatedServices(*this, std::move(instant));
 }
 
 Runtime::~Runtime() {
     if (scene_) scene_->Unload();
     scene_.reset();
+    deliveries_.Clear();
 }
 
 void Runtime::SetStore(std::unique_ptr<PreferencesStore> store) { store_ = std::move(store); }
@@ -297,28 +305,32 @@ void Runtime::RunFrame(double deltaSeconds) {
         ui_->Handle(event);
     }
 
-    // 5. Frame hooks, 6. timed sequences, 7. late-frame hooks.
+    // 5. Outside services: ad events, purchase completions, sign-in
+    // results and every other callback posted since the last frame.
+    deliveries_.RunDue(time.unscaledTime);
+
+    // 6. Frame hooks, 7. timed sequences, 8. late-frame hooks.
     scene_->RunPendingStarts();
     scene_->RunFrameHooks();
     scene_->RunSequences(time.time, time.frameCount);
     scene_->RunLateFrameHooks();
 
-    // 8. Sound follows the mixer and the sources' mute flags.
+    // 9. Sound follows the mixer and the sources' mute flags.
     SyncAudio();
 
-    // 9. Destruction requested during the frame, 10. a pending scene switch.
+    // 10. Destruction requested during the frame, 11. a pending scene switch.
     scene_->RunDestruction();
     ApplyPendingLoad();
 
-    // 11. Everything written during the frame becomes durable together.
+    // 12. Everything written during the frame becomes durable together.
     store_->Commit();
     inFrame_ = false;
 }
 
-void Runtime::Shutdown() {
+bool Runtime::Shutdown() {
     if (scene_) scene_->Unload();
     scene_.reset();
-    store_->Commit();
+    return store_->Flush();
 }
 
 }  // namespace Engine

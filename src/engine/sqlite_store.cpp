@@ -12,7 +12,7 @@
 // appear in both value tables: they are separate entries. No other table,
 // view, index or trigger is expected (SQLite's own sqlite_* objects aside).
 //
-// A file that is not an SQLite database, fails PRAGMA quick_check or does not
+// A file that is not an SQLite database, fails PRAGMA integrity_check or does not
 // match the format above is renamed, together with its -wal, -shm and
 // -journal companions, to "<name>.corrupt-YYYYMMDD-HHMMSS" (local time, with
 // "-2", "-3"... added when that name is taken), and a new empty store is made
@@ -26,6 +26,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -42,8 +44,11 @@ namespace {
 constexpr int kFormatVersion = 1;
 // Another process holding the write lock: wait for it once on open, but only
 // briefly in a commit, which runs on the frame; a commit that gives up retries.
-constexpr int kOpenBusyTimeoutMs = 1000;
+// A flush (exit, an acknowledged write) waits long enough to outlast a brief lock.
 constexpr int kCommitBusyTimeoutMs = 50;
+constexpr int kFlushBusyTimeoutMs = 3000;
+// A store that could not be opened for writing tries again this often.
+constexpr std::chrono::milliseconds kReopenInterval{1000};
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -151,6 +156,22 @@ int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
     return 0;
 }
 
+// A file: URI for the path with SQLite's query parameters; every byte that
+// could be read as URI syntax is percent-encoded.
+std::string FileUri(const std::filesystem::path& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?" + query;
+}
+
 // Runs a cached statement to completion and readies it for the next use.
 int Run(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
@@ -200,7 +221,9 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
     Problem problem = Open();
     if (!problem) return;
     Close();
-    values_ = MemoryPreferencesStore();
+    // What a damaged file still held in valid rows; carried into the new store.
+    const MemoryPreferencesStore salvaged = std::exchange(values_, MemoryPreferencesStore());
+    const size_t dropped = std::exchange(droppedRows_, 0);
 
     if (problem.kind == Problem::Kind::BadFile && existed) {
         std::filesystem::path movedTo;
@@ -210,24 +233,53 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
                            "), so it is left untouched and changes will not be saved");
             return;
         }
+        const std::vector<Entry> carried = salvaged.Entries();
         log_(true, name + " " + problem.what + "; moved it to " + movedTo.string() +
-                       " and started with an empty store");
+                       (carried.empty() && dropped == 0
+                            ? " and started with an empty store"
+                            : " and started a new store with its " +
+                                  std::to_string(carried.size()) + " valid rows (" +
+                                  std::to_string(dropped) + " rows dropped)"));
         problem = Open();
-        if (!problem) return;
+        if (!problem) {
+            for (const Entry& entry : carried) {
+                if (entry.type == ValueType::Int) {
+                    SetInt(entry.key, entry.intValue);
+                } else {
+                    SetFloat(entry.key, entry.floatValue);
+                }
+            }
+            Commit();
+            return;
+        }
         Close();
         values_ = MemoryPreferencesStore();
     }
-    log_(true, name + " " + problem.what +
-                   (Exists(path_) ? "; left it untouched, changes will not be saved"
-                                  : "; changes will not be saved"));
+    // Not writable now (a full disk, a read-only folder, a long lock): show
+    // what the file holds and keep trying to save. A file nothing can be read
+    // from is never written: the session's values would replace progress
+    // nobody has seen.
+    const bool exists = Exists(path_);
+    const bool loaded = exists && LoadReadOnly();
+    reopening_ = loaded || !exists;
+    if (loaded) {
+        log_(true, name + " " + problem.what + "; read its " +
+                       std::to_string(values_.Entries().size()) +
+                       " values read-only; changes are kept in memory and saving is retried");
+    } else if (exists) {
+        log_(true, name + " " + problem.what + "; left it untouched, changes will not be saved");
+    } else {
+        log_(true, name + " " + problem.what +
+                       "; changes are kept in memory and saving is retried");
+    }
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore() {
+    // The owner flushes before exit; a last plain commit catches stragglers.
     Commit();
-    if (db_ && !(queuedInts_.empty() && queuedFloats_.empty())) {
+    if (UnsavedChanges() > 0) {
         log_(true, "Preferences store: " + path_.string() + ": closing with " +
-                       std::to_string(queuedInts_.size() + queuedFloats_.size()) +
-                       " changes unsaved");
+                       std::to_string(UnsavedChanges()) + " changes unsaved");
     }
     Close();
 }
@@ -262,11 +314,71 @@ std::vector<PreferencesStore::Entry> SqlitePreferencesStore::Entries() const {
 }
 
 void SqlitePreferencesStore::Commit() {
+    Save(kCommitBusyTimeoutMs);
+}
+
+bool SqlitePreferencesStore::Flush() {
+    nextReopen_ = {};
+    Save(kFlushBusyTimeoutMs);
+    return UnsavedChanges() == 0;
+}
+
+void SqlitePreferencesStore::Save(int busyTimeoutMs) {
     if (queuedInts_.empty() && queuedFloats_.empty()) return;
-    // Without a file there is nowhere to go; the values stay in memory.
-    if (db_ && !WriteQueued()) return;
+    // Without a file the values stay in memory, queued, until one opens.
+    if (!db_ && !Reopen(busyTimeoutMs)) return;
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    const bool written = WriteQueued();
+    sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
+    if (!written) return;
     queuedInts_.clear();
     queuedFloats_.clear();
+}
+
+bool SqlitePreferencesStore::Reopen(int busyTimeoutMs) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!reopening_ || now < nextReopen_) return false;
+    nextReopen_ = now + kReopenInterval;
+    // Memory holds this session's values; the file's are not read again.
+    Problem problem = Open(false, busyTimeoutMs);
+    if (!problem) {
+        log_(false, "Preferences store: " + path_.string() + ": opened for writing; saving again");
+        failing_ = false;
+        return true;
+    }
+    Close();
+    if (problem.kind == Problem::Kind::BadFile) {
+        reopening_ = false;
+        log_(true, "Preferences store: " + path_.string() + " " + problem.what +
+                       "; left it untouched, changes will not be saved");
+    }
+    return false;
+}
+
+bool SqlitePreferencesStore::LoadReadOnly() {
+    // mode=ro honours other processes' locks and the WAL; immutable reads the
+    // main file alone, for when even that is refused (no -shm can be made).
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        Problem problem;
+        int rc = sqlite3_open_v2(FileUri(path_, query).c_str(), &db_,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
+            problem = Validate();
+            if (!problem) problem = Load();
+        } else {
+            problem = Problem::Unavailable("");
+        }
+        Close();
+        // Valid rows beside malformed ones are still the player's progress.
+        if (!problem || droppedRows_ > 0) return true;
+        values_ = MemoryPreferencesStore();
+        if (problem.kind == Problem::Kind::BadFile) return false;
+    }
+    return false;
 }
 
 bool SqlitePreferencesStore::WriteQueued() {
@@ -294,6 +406,12 @@ bool SqlitePreferencesStore::WriteQueued() {
 
     std::string why = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) Run(rollback_);
+    // A connection that has turned read-only stays so: open a new one later.
+    if ((rc & 0xff) == SQLITE_READONLY) {
+        Close();
+        reopening_ = true;
+        nextReopen_ = std::chrono::steady_clock::now() + kReopenInterval;
+    }
     if (!failing_) {
         log_(true, "Preferences store: " + path_.string() + ": could not save " +
                        std::to_string(queuedInts_.size() + queuedFloats_.size()) + " changes (" +
@@ -303,31 +421,34 @@ bool SqlitePreferencesStore::WriteQueued() {
     return false;
 }
 
-SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
-    const bool existed = Exists(path_);
+SqlitePreferencesStore::Problem SqlitePreferencesStore::Open(bool load, int busyTimeoutMs) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 #ifdef SQLITE_OPEN_EXRESCODE
     flags |= SQLITE_OPEN_EXRESCODE;
 #endif
     int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        std::string what = std::string("cannot be opened (") +
-                           (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + ")";
-        return existed ? Problem::BadFile(what) : Problem::Unavailable(what);
+        // Opening reads nothing of the contents, so a failure here is the
+        // environment's (permissions, a directory in the file's place): never
+        // a reason to move the file aside.
+        return Problem::Unavailable(std::string("cannot be opened (") +
+                                    (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + ")");
     }
     // Until the file has passed, nothing may write to it, not even the
     // checkpoint SQLite runs on close.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) !=
         SQLITE_OK) {
         return Problem::FromCode(db_, rc, "setting synchronous=FULL");
     }
 
     if (auto problem = Validate()) return problem;
-    if (auto problem = Load()) return problem;
+    if (load) {
+        if (auto problem = Load()) return problem;
+    }
 
     // The values are loaded; a file that cannot switch (read-only, say) still
     // serves them, and its commits report their own failure.
@@ -340,13 +461,25 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open() {
                        "); commits may be less safe or fail");
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // A connection that can read but never write (no room for the WAL index,
+    // a read-only file) would fail every commit: find out now.
+    if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        Problem problem = Problem::FromCode(db_, rc, "taking the write lock");
+        problem.kind = Problem::Kind::Unavailable;
+        return problem;
+    }
     sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
     return Prepare();
 }
 
 SqlitePreferencesStore::Problem SqlitePreferencesStore::Validate() {
     {
-        Statement check(db_, "PRAGMA quick_check");
+        // The full check: quick_check does not compare indexes with their
+        // tables, and a key index that disagrees with its row makes a write
+        // of one key change another (found by fuzzing).
+        Statement check(db_, "PRAGMA integrity_check");
         if (check.PrepareResult() != SQLITE_OK) {
             return Problem::FromCode(db_, check.PrepareResult(), "reading it");
         }
@@ -451,6 +584,9 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Initialise() {
 
 SqlitePreferencesStore::Problem SqlitePreferencesStore::Load() {
     values_ = MemoryPreferencesStore();
+    // A malformed row is counted and skipped, so the valid ones can be carried
+    // into a new store when the file goes aside.
+    droppedRows_ = 0;
     {
         Statement rows(db_, "SELECT key, value FROM int_prefs");
         if (rows.PrepareResult() != SQLITE_OK) {
@@ -458,17 +594,15 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Load() {
         }
         int rc;
         while ((rc = rows.Step()) == SQLITE_ROW) {
-            if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT) {
-                return Problem::BadFile("holds an integer value whose key is not text");
-            }
-            std::string key = rows.Text(0);
             sqlite3_int64 value = sqlite3_column_int64(rows.Get(), 1);
-            if (sqlite3_column_type(rows.Get(), 1) != SQLITE_INTEGER ||
+            if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT ||
+                sqlite3_column_type(rows.Get(), 1) != SQLITE_INTEGER ||
                 value < std::numeric_limits<int>::min() ||
                 value > std::numeric_limits<int>::max()) {
-                return Problem::BadFile("holds an invalid value for integer " + Quote(key));
+                if (droppedRows_++ == 0) firstDropped_ = "integer " + Quote(rows.Text(0));
+                continue;
             }
-            values_.SetInt(key, static_cast<int>(value));
+            values_.SetInt(rows.Text(0), static_cast<int>(value));
         }
         if (rc != SQLITE_DONE) return Problem::FromCode(db_, rc, "reading integer values");
     }
@@ -478,20 +612,22 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Load() {
     }
     int rc;
     while ((rc = rows.Step()) == SQLITE_ROW) {
-        if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT) {
-            return Problem::BadFile("holds a float value whose key is not text");
-        }
-        std::string key = rows.Text(0);
         int type = sqlite3_column_type(rows.Get(), 1);
         double value = sqlite3_column_double(rows.Get(), 1);
         // Out of float range the narrowing would be undefined.
         bool fits = std::isinf(value) || std::fabs(value) <= std::numeric_limits<float>::max();
-        if ((type != SQLITE_FLOAT && type != SQLITE_INTEGER) || !fits) {
-            return Problem::BadFile("holds an invalid value for float " + Quote(key));
+        if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT ||
+            (type != SQLITE_FLOAT && type != SQLITE_INTEGER) || !fits) {
+            if (droppedRows_++ == 0) firstDropped_ = "float " + Quote(rows.Text(0));
+            continue;
         }
-        values_.SetFloat(key, static_cast<float>(value));
+        values_.SetFloat(rows.Text(0), static_cast<float>(value));
     }
     if (rc != SQLITE_DONE) return Problem::FromCode(db_, rc, "reading float values");
+    if (droppedRows_ > 0) {
+        return Problem::BadFile("holds " + std::to_string(droppedRows_) +
+                                " malformed rows (the first: " + firstDropped_ + ")");
+    }
     return {};
 }
 

@@ -3,6 +3,7 @@
 // and reads are served from memory; writes land in memory at once and are
 // queued, and Commit() makes the queue durable in one transaction.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,15 +45,19 @@ public:
     void SetFloat(std::string_view key, float value) override;
     std::vector<Entry> Entries() const override;
     void Commit() override;
+    size_t UnsavedChanges() const override { return queuedInts_.size() + queuedFloats_.size(); }
+    bool Flush() override;
 
-    // False when the file could not be used and values live in memory only.
+    // False when the file could not be opened for writing and values live in
+    // memory for now (IsSaving() tells whether they are reaching the file).
     bool IsPersistent() const { return db_ != nullptr; }
+    bool IsSaving() const override { return db_ != nullptr && !failing_; }
     const std::filesystem::path& Path() const { return path_; }
 
 private:
     struct Problem;
 
-    Problem Open();
+    Problem Open(bool load = true, int busyTimeoutMs = kOpenBusyTimeoutMs);
     Problem Validate();
     Problem Initialise();
     Problem Load();
@@ -60,6 +65,12 @@ private:
     void Close();
     bool MoveAside(std::filesystem::path& movedTo, std::string& why);
     bool WriteQueued();
+    void Save(int busyTimeoutMs);
+    bool Reopen(int busyTimeoutMs);
+    bool LoadReadOnly();
+
+    // Another process holding the lock: opening waits this long.
+    static constexpr int kOpenBusyTimeoutMs = 1000;
 
     std::filesystem::path path_;
     StoreLog log_;
@@ -76,6 +87,13 @@ private:
     std::map<std::string, float, std::less<>> queuedFloats_;
     // Set while commits fail, so a full disk logs once rather than every frame.
     bool failing_ = false;
+    // Malformed rows skipped by the last Load(), and the first one's name.
+    size_t droppedRows_ = 0;
+    std::string firstDropped_;
+    // Opened read-only or not at all: a later commit tries to open it for
+    // writing, at most once per interval (a flush at once).
+    bool reopening_ = false;
+    std::chrono::steady_clock::time_point nextReopen_;
 };
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/engine.h"
 #include "platform/scroll_snap.h"
 
 namespace Engine {
@@ -22,7 +23,8 @@ bool ClipsChildren(const GameObject& object) {
 std::optional<Rect> VisibleCanvasRect(const GameObject& object) {
     const UIRect* own = object.GetComponent<UIRect>();
     if (own == nullptr) return std::nullopt;
-    std::optional<Rect> visible = own->CanvasRect().Intersect({0, 0, kCanvasWidth, kCanvasHeight});
+    std::optional<Rect> visible = own->CanvasRect().Intersect(
+        object.GetRuntime().canvas.ScreenCanvasRect());
     for (const GameObject* at = &object; at != nullptr && visible; at = at->Parent()) {
         if (!ClipsChildren(*at)) continue;
         if (const UIRect* mask = at->GetComponent<UIRect>()) visible = visible->Intersect(mask->CanvasRect());
@@ -30,13 +32,36 @@ std::optional<Rect> VisibleCanvasRect(const GameObject& object) {
     return visible;
 }
 
+namespace {
+
+const UIRect* ParentRect(const UIRect& rect) {
+    GameObject* parent = rect.GetGameObject().Parent();
+    return parent != nullptr ? parent->GetComponent<UIRect>() : nullptr;
+}
+
+}  // namespace
+
+bool UIRect::FillsScreen() const {
+    const UIRect* parent = ParentRect(*this);
+    return stretch && (parent == nullptr || parent->FillsScreen());
+}
+
 Rect UIRect::CanvasRect() const {
-    GameObject* parent = GetGameObject().Parent();
-    UIRect* parentRect = parent != nullptr ? parent->GetComponent<UIRect>() : nullptr;
-    const Rect base = parentRect != nullptr ? parentRect->CanvasRect()
-                                            : Rect{0, 0, kCanvasWidth, kCanvasHeight};
-    if (stretch) return base;
-    return {base.x + rect.x, base.y + rect.y, rect.width, rect.height};
+    const UIRect* parent = ParentRect(*this);
+    if (parent != nullptr && !parent->FillsScreen()) {
+        const Rect base = parent->CanvasRect();
+        if (stretch) return base;
+        return {base.x + rect.x, base.y + rect.y, rect.width, rect.height};
+    }
+    // Top-level widgets (or children of a full-screen one): laid out in the
+    // centred reference canvas, then moved by the screen's extra height to
+    // the edge they are anchored to; a stretched one covers the screen.
+    const Rect screen = GetGameObject().GetRuntime().canvas.ScreenCanvasRect();
+    if (stretch) return screen;
+    float y = rect.y;
+    if (anchor == Anchor::Top) y += screen.y;
+    if (anchor == Anchor::Bottom) y += screen.y + screen.height - kCanvasHeight;
+    return {rect.x, y, rect.width, rect.height};
 }
 
 void UIRect::VisitFields(FieldVisitor& visitor) {
@@ -45,6 +70,9 @@ void UIRect::VisitFields(FieldVisitor& visitor) {
     visitor("width", rect.width);
     visitor("height", rect.height);
     visitor("stretch", stretch);
+    int anchorNumber = static_cast<int>(anchor);
+    visitor("anchor", anchorNumber);
+    if (anchorNumber >= 0 && anchorNumber <= 2) anchor = static_cast<Anchor>(anchorNumber);
 }
 
 void Canvas::VisitFields(FieldVisitor& visitor) { visitor("sortOrder", sortOrder); }
@@ -125,6 +153,13 @@ float CanvasScaler::Scale() const {
 Vec2 CanvasScaler::Offset() const {
     const float scale = Scale();
     return {(screenSize.x - kCanvasWidth * scale) / 2, (screenSize.y - kCanvasHeight * scale) / 2};
+}
+
+Rect CanvasScaler::ScreenCanvasRect() const {
+    const float scale = Scale();
+    if (scale <= 0) return {0, 0, kCanvasWidth, kCanvasHeight};
+    const Vec2 offset = Offset() / scale;
+    return {-offset.x, -offset.y, screenSize.x / scale, screenSize.y / scale};
 }
 
 Vec2 CanvasScaler::CanvasToScreen(const Vec2& canvasPoint) const {

@@ -13,9 +13,11 @@
 #include <optional>
 #include <vector>
 
+#include "engine/headless.h"
+#include "engine/image_io.h"
+#include "engine/object_paths.h"
 #include "frontend/audio.h"
 #include "frontend/frame_stats.h"
-#include "frontend/image_io.h"
 #include "frontend/pointer_input.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
@@ -104,10 +106,20 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     } else {
         session.runtime->log.Info(session.window->Description() + "; no sound");
     }
+    // Only a player's own run opens the browser; pictures and timings never do.
+    if (options.mode == Options::Mode::Play) {
+        Engine::Log& log = session.runtime->log;
+        session.runtime->urlOpener = [&log](const std::string& address) {
+            if (SDL_OpenURL(address.c_str()) != 0) {
+                log.Error("Could not open " + address + ": " + SDL_GetError());
+            }
+        };
+    }
     session.SyncScreenSize();
     session.overlay = options.overlay;
-    setup(*session.runtime);
+    // Before the setup, which may start keeping the level across runs.
     if (options.quality >= 0) session.runtime->quality.SetLevel(options.quality);
+    setup(*session.runtime);
     return 0;
 }
 
@@ -171,11 +183,36 @@ int Play(Session& session) {
 int Screenshot(Session& session, const Options& options) {
     FrameTimer timer;
     timer.beforeFrame = options.beforeFrame;
+    std::vector<Engine::Vec2> releases;
     for (int i = 0; i < options.frames; ++i) {
+        for (const Engine::Vec2& point : releases)
+            session.runtime->QueueInput({Engine::InputEvent::Type::PointerUp, point});
+        releases.clear();
+        for (const Options::Tap& tap : options.taps) {
+            if (tap.frame != i + 1) continue;
+            // "x,y": a point of the screen, each from 0 to 1; else an object path.
+            std::optional<Engine::Vec2> point;
+            float x = 0, y = 0;
+            char rest = 0;
+            if (std::sscanf(tap.path.c_str(), "%f,%f%c", &x, &y, &rest) == 2 && x >= 0 && x <= 1 && y >= 0 &&
+                y <= 1) {
+                point = Engine::Vec2(x, y) * session.runtime->ScreenSize();
+            } else if (Engine::GameObject* object =
+                           Engine::FindInList(session.runtime->CurrentScene().Roots(), tap.path)) {
+                point = Engine::PressPointOf(*session.runtime, *object);
+            }
+            if (!point) {
+                std::cerr << "ringfolio: --tap: nothing to press at '" << tap.path << "' on frame "
+                          << tap.frame << "\n";
+                return 1;
+            }
+            session.runtime->QueueInput({Engine::InputEvent::Type::PointerDown, *point});
+            releases.push_back(*point);
+        }
         timer.Step(session, kFixedFrameSeconds, i + 1 < options.frames);
     }
     std::string error;
-    if (!SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
+    if (!Engine::SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
         std::cerr << "ringfolio: " << error << "\n";
         return 1;
     }
@@ -300,7 +337,11 @@ int Run(const Options& options, const Setup& setup) {
                     break;
             }
         }
-        if (session.runtime) session.runtime->Shutdown();
+        if (session.runtime && !session.runtime->Shutdown()) {
+            std::fprintf(stderr, "ringfolio: ending with %zu changes to the progress unsaved (see the log)\n",
+                         session.runtime->Prefs().UnsavedChanges());
+            if (result == 0) result = 1;
+        }
         // The runtime holds the audio device, so it goes before SDL shuts down.
         session.runtime.reset();
         session.presenter.reset();

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -15,6 +16,13 @@ struct Options {
     Mode mode = Mode::Play;
     std::string screenshotPath;
     int frames = 30;  // screenshot: frames rendered, the last one saved
+    // Screenshot: presses on objects (by path) at given frames, so a script
+    // can show a screen a person reaches by taps.
+    struct Tap {
+        int frame;
+        std::string path;
+    };
+    std::vector<Tap> taps;
     int benchFrames = 0;
     bool gles = false;
     bool overlay = false;

@@ -154,6 +154,7 @@ SdlAudioOutput::SdlAudioOutput() {
     }
     ownsDriver_ = true;
     mixer_ = std::make_unique<Mixer>(got.freq, got.channels);
+    dummyDriver_ = std::string(SDL_GetCurrentAudioDriver()) == "dummy";
     description_ = std::string("audio: ") + SDL_GetCurrentAudioDriver() + ", " +
                    std::to_string(got.freq) + " Hz, " + std::to_string(got.channels) + " ch";
     SDL_PauseAudioDevice(device_, 0);

@@ -71,6 +71,8 @@ public:
     void Stop(std::uint64_t voice) override;
     void SetMuted(std::uint64_t voice, bool muted) override;
     void SetGroupVolume(const std::string& group, float value) override;
+    // SDL's "dummy" driver throws the sound away.
+    bool IsAudible() const override { return HasDevice() && !dummyDriver_; }
 
 private:
     static void Callback(void* self, std::uint8_t* stream, int bytes);
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<Mixer> mixer_;
     std::uint64_t silentVoices_ = 0;
     std::string description_;
+    bool dummyDriver_ = false;
 };
 
 }  // namespace Frontend

@@ -76,6 +76,9 @@ void LevelFinish::OnStart() {
     Engine::PreferencesStore& prefs = GetRuntime().Prefs();
     tokens = prefs.GetInt(Keys::Tokens(), 0);
     money = prefs.GetInt(Keys::Money(), 0);
+    // The bonus video is preloaded from the start.
+    rewardedAd = GetRuntime().Ads().CreateRewardedAd(rewardedUnitId);
+    RequestVideoAd();
 }
 
 int LevelFinish::StarsEarned() const {
@@ -138,20 +141,24 @@ Engine::Sequence LevelFinish::checkTokens() {
     const int stars = StarsEarned();
     const bool firstTokens = bestBefore == 0 || bestBefore == 1;
     if (stars == 3 && bestBefore == 2) {
-        tokensAmount = isHard ? 2 : 1;
+        tokensAmount = (isHard ? 2 : 1) + bonusTokens_;
         co_await Engine::WaitSeconds{1.5};
         StartSequence(SlowScaleTokens(0, tokensAmount));
     } else if (stars == 3 && firstTokens) {
-        tokensAmount = isHard ? 3 : 2;
+        tokensAmount = (isHard ? 3 : 2) + bonusTokens_;
         co_await Engine::WaitSeconds{1};
         StartSequence(SlowScaleTokens(0, 1));
         co_await Engine::WaitSeconds{1};
         StartSequence(SlowScaleTokens(1, tokensAmount));
     } else if (stars == 2 && firstTokens) {
-        tokensAmount = 1;
+        tokensAmount = 1 + bonusTokens_;
         co_await Engine::WaitSeconds{1};
-        StartSequence(SlowScaleTokens(0, 1));
+        StartSequence(SlowScaleTokens(0, tokensAmount));
     }
+    // A bonus earned while a count above ran may have been overwritten on
+    // the label; once every count is done the label shows the amount kept.
+    co_await Engine::WaitSeconds{kCountStepSeconds * (tokensAmount + 2)};
+    if (bonusTokens_ > 0 && tokenT) tokenT->text = std::to_string(tokensAmount);
 }
 
 // --- The ways out ---
@@ -196,6 +203,59 @@ void LevelFinish::ButtonBack() {
     ReturnToMenu(GetRuntime(), difficult, loadingScreen.Get());
 }
 
+// --- The bonus video ---
+
+void LevelFinish::ShowRewardedAd() {
+    if (!rewardedAd || !rewardedAd->IsLoaded()) return;
+    rewardedAd->Show();
+    if (btnReward) btnReward->interactable = false;
+}
+
+void LevelFinish::RequestVideoAd() {
+    if (!rewardedAd) return;
+    rewardedAd->LoadAd(AdRequestBuild());
+    rewardedAd->onAdLoaded.Subscribe(*this, &LevelFinish::HandleRewardedAdLoaded);
+    rewardedAd->onAdFailedToLoad.Subscribe(*this, &LevelFinish::HandleRewardedAdFailedToLoad);
+    rewardedAd->onUserEarnedReward.Subscribe(*this, &LevelFinish::HandleUserEarnedReward);
+    rewardedAd->onAdClosed.Subscribe(*this, &LevelFinish::HandleRewardedAdClosed);
+}
+
+Engine::AdRequest LevelFinish::AdRequestBuild() { return Engine::AdRequest::Builder().Build(); }
+
+void LevelFinish::HandleRewardedAdLoaded(Engine::RewardedAd*, const Engine::AdEventArgs&) {}
+
+void LevelFinish::HandleUserEarnedReward(Engine::RewardedAd*, const Engine::AdReward&) {
+    const int m = moneyAmount;
+    const int t = tokensAmount;
+    moneyAmount = Wrapped(m, m);
+    tokensAmount = Wrapped(t, 1);
+    ++bonusTokens_;
+    StartSequence(SlowScaleMoney(m, moneyAmount));
+    StartSequence(SlowScaleTokens(t, tokensAmount));
+}
+
+void LevelFinish::HandleRewardedAdClosed(Engine::RewardedAd*, const Engine::AdEventArgs&) {
+    UnsubscribeVideo();
+    RequestVideoAd();
+}
+
+void LevelFinish::HandleRewardedAdFailedToLoad(Engine::RewardedAd*,
+                                               const Engine::AdFailedToLoadArgs&) {
+    UnsubscribeVideo();
+    RequestVideoAd();
+    if (btnReward) btnReward->interactable = true;
+}
+
+void LevelFinish::UnsubscribeVideo() {
+    if (!rewardedAd) return;
+    rewardedAd->onAdLoaded.Unsubscribe(*this, &LevelFinish::HandleRewardedAdLoaded);
+    rewardedAd->onAdFailedToLoad.Unsubscribe(*this, &LevelFinish::HandleRewardedAdFailedToLoad);
+    rewardedAd->onUserEarnedReward.Unsubscribe(*this, &LevelFinish::HandleUserEarnedReward);
+    rewardedAd->onAdClosed.Unsubscribe(*this, &LevelFinish::HandleRewardedAdClosed);
+}
+
+void LevelFinish::OnDestroy() { UnsubscribeVideo(); }
+
 void LevelFinish::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("moneyT", moneyT);
     visitor("tokenT", tokenT);
@@ -209,6 +269,8 @@ void LevelFinish::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("tokens", tokens);
     visitor("money", money);
     visitor("moneyCoef", moneyCoef);
+    visitor("btnReward", btnReward);
+    visitor("rewardedUnitId", rewardedUnitId);
 }
 
 }  // namespace Kelvaro

@@ -7,6 +7,10 @@
 // hook reads the balances before any win and its counts run while the win
 // screen is still hidden.
 
+#include <memory>
+#include <string>
+
+#include "platform/ad_sdk.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/sequence.h"
 #include "platform/engine/ui.h"
@@ -45,8 +49,13 @@ public:
     int tokens = 0;
     int money = 0;
     float moneyCoef = 0;
+    // The bonus video: a watched one doubles the money reward and adds a token.
+    Engine::Ref<Engine::Button> btnReward;
+    std::shared_ptr<Engine::RewardedAd> rewardedAd;  // made in the start hook
+    std::string rewardedUnitId;                       // authored from the settings
 
     void OnStart() override;
+    void OnDestroy() override;
 
     // Called by the board on a win, after it has counted the stars.
     virtual void AddMoneyAndTokens();
@@ -58,6 +67,15 @@ public:
     void SaveAndLoad();
     void RestartLevel();
     void ButtonBack();
+    void ShowRewardedAd();
+
+    void RequestVideoAd();
+    Engine::AdRequest AdRequestBuild();
+    void HandleRewardedAdLoaded(Engine::RewardedAd* sender, const Engine::AdEventArgs& args);
+    void HandleRewardedAdFailedToLoad(Engine::RewardedAd* sender,
+                                      const Engine::AdFailedToLoadArgs& args);
+    void HandleUserEarnedReward(Engine::RewardedAd* sender, const Engine::AdReward& args);
+    void HandleRewardedAdClosed(Engine::RewardedAd* sender, const Engine::AdEventArgs& args);
 
     void VisitFields(Engine::FieldVisitor& visitor) override;
 
@@ -67,6 +85,10 @@ private:
     // Writes the stars key when the result beats it; true when it did.
     bool KeepBestStars();
     void StoreBalances();
+    void UnsubscribeVideo();
+    // Bonus tokens earned so far: checkTokens adds them to the table value it
+    // sets, so a bonus earned while it runs is kept and shown.
+    int bonusTokens_ = 0;
 };
 
 }  // namespace Kelvaro

@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "board/level_records.h"
+#include "board/level_rules.h"
 #include "engine/content_dir.h"
+#include "platform/engine/store.h"
 #include "progress/keys.h"
 
 namespace Scenes {
@@ -118,16 +120,46 @@ private:
     std::string& error_;
 };
 
+// Bounds that keep start-up quick and every key storable; far above what a
+// chapter of a phone puzzle needs.
+constexpr size_t kMaxChapters = 100;
+constexpr int kMaxPictures = 1000;
+constexpr size_t kMaxNameBytes = 64;
+// The longest key is a 22-byte literal, the name and a level number, which
+// the store's key rule must hold.
+static_assert(22 + kMaxNameBytes + 10 <= Engine::kMaxStoreKeyBytes);
+
+bool HasControlCharacter(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// A name as messages show it: quoted, control characters escaped, cut short.
+std::string Shown(const std::string& name) {
+    constexpr size_t kShownBytes = 40;
+    std::string text = Json(name.substr(0, kShownBytes)).dump(-1, ' ', false,
+                                                              Json::error_handler_t::replace);
+    if (name.size() > kShownBytes) text.insert(text.size() - 1, "...");
+    return text;
+}
+
 bool ReadStep(const Json& json, const std::string& where, DifficultyStep& step,
               std::string& error) {
     ObjectReader reader(json, where, error);
     if (!reader.IsObject({"numberOfColumns", "numberOfColors", "moneyCoef"})) return false;
-    // The board has towers for three to five columns. Each colour fills one
-    // tower, so with as many colours as columns every slot is taken and no
-    // ring can ever move: at least one tower's worth of room must stay free.
-    return reader.Int("numberOfColumns", 3, 5, step.numberOfColumns) &&
-           reader.Int("numberOfColors", 1, step.numberOfColumns - 1, step.numberOfColors) &&
-           reader.Float("moneyCoef", 0, step.moneyCoef);
+    if (!reader.Int("numberOfColumns", INT_MIN, INT_MAX, step.numberOfColumns) ||
+        !reader.Int("numberOfColors", INT_MIN, INT_MAX, step.numberOfColors)) {
+        return false;
+    }
+    // The board's own rules, so every level the menu launches is one it deals.
+    if (const std::string problem =
+            Kelvaro::LevelRules::BoardSizeProblem(step.numberOfColumns, step.numberOfColors);
+        !problem.empty()) {
+        return reader.Fail(problem);
+    }
+    return reader.Float("moneyCoef", 0, step.moneyCoef);
 }
 
 bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::string& error) {
@@ -135,12 +167,20 @@ bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::stri
     if (json.is_object() && json.contains("name") && json["name"].is_string()) {
         chapter.name = json["name"].get<std::string>();
     }
-    const std::string named = chapter.name.empty() ? where : where + " (\"" + chapter.name + "\")";
+    const std::string named = chapter.name.empty() ? where : where + " (" + Shown(chapter.name) + ")";
     ObjectReader reader(json, named, error);
     if (!reader.IsObject({"name", "price", "pictures", "levelStartCoast", "levelC", "mechanics",
                           "rotationAngle", "difficultyLevels"}) ||
         !reader.String("name", chapter.name)) {
         return false;
+    }
+    // The name goes into every key of the chapter and onto its panel.
+    if (chapter.name.size() > kMaxNameBytes) {
+        return reader.Fail("has a name of " + std::to_string(chapter.name.size()) +
+                           " bytes; at most " + std::to_string(kMaxNameBytes) + " are allowed");
+    }
+    if (HasControlCharacter(chapter.name)) {
+        return reader.Fail("has a name with a control character; its keys could not be stored");
     }
     if (!Kelvaro::Keys::FitsKeys(chapter.name)) {
         return reader.Fail(
@@ -154,25 +194,28 @@ bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::stri
                            ": the return from a level reopens that chapter index");
     }
     if (!reader.Int("price", 0, INT_MAX, chapter.price) ||
-        !reader.Int("pictures", 2, INT_MAX, chapter.pictures) ||
+        !reader.Int("pictures", 2, kMaxPictures, chapter.pictures) ||
         !reader.Int("levelStartCoast", 0, INT_MAX, chapter.levelStartCoast) ||
         !reader.Int("levelC", 0, INT_MAX, chapter.levelC) ||
         !reader.Int("mechanics", 0, 1, chapter.mechanics) ||
-        !reader.Int("rotationAngle", 1, 360, chapter.rotationAngle)) {
+        !reader.Int("rotationAngle", INT_MIN, INT_MAX, chapter.rotationAngle)) {
         return false;
     }
-    // A ring's orientation counts steps modulo 360 / rotationAngle.
-    if (360 % chapter.rotationAngle != 0) {
-        return reader.Fail("\"rotationAngle\" must divide a full turn (360), not " +
-                           std::to_string(chapter.rotationAngle));
-    }
-    // Flipped rings only ever count 0 or 1 steps, so a step must be a half turn.
-    if (chapter.mechanics == 0 && chapter.rotationAngle != 180) {
-        return reader.Fail("flips rings (\"mechanics\" 0), so \"rotationAngle\" must be 180");
+    // Mechanics is limited to the two turning modes above: the board runs a
+    // level without one, but such a level can never be won.
+    if (const std::string problem =
+            Kelvaro::LevelRules::TurningProblem(chapter.mechanics, chapter.rotationAngle);
+        !problem.empty()) {
+        return reader.Fail(problem);
     }
     const Json* steps = reader.Array("difficultyLevels");
     if (steps == nullptr) return false;
     const size_t levels = static_cast<size_t>(chapter.pictures) - 1;
+    if (steps->size() > static_cast<size_t>(kMaxPictures)) {
+        return reader.Fail("has " + std::to_string(steps->size()) +
+                           " \"difficultyLevels\"; at most " + std::to_string(kMaxPictures) +
+                           " are allowed");
+    }
     if (steps->size() < levels) {
         return reader.Fail("has " + std::to_string(levels) + " levels but only " +
                            std::to_string(steps->size()) + " \"difficultyLevels\"");
@@ -202,7 +245,8 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
     Json json;
     try {
         json = Json::parse(jsonText);
-    } catch (const Json::parse_error& failure) {
+    } catch (const Json::exception& failure) {
+        // Not only syntax: a number beyond a double (1e400) throws out_of_range.
         result.error = std::string("is not valid JSON: ") + failure.what();
         return result;
     }
@@ -213,6 +257,11 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
     if (chapters == nullptr) return result;
     if (chapters->empty()) {
         root.Fail("lists no chapters");
+        return result;
+    }
+    if (chapters->size() > kMaxChapters) {
+        root.Fail("lists " + std::to_string(chapters->size()) + " chapters; at most " +
+                  std::to_string(kMaxChapters) + " are allowed");
         return result;
     }
     std::set<std::string> names;
@@ -230,6 +279,11 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
     if (lastPanel == nullptr) return result;
     ObjectReader last(*lastPanel, "the last panel", result.error);
     if (!last.IsObject({"title"}) || !last.String("title", table->lastPanelTitle)) return result;
+    if (table->lastPanelTitle.size() > kMaxNameBytes || HasControlCharacter(table->lastPanelTitle)) {
+        last.Fail("\"title\" must be at most " + std::to_string(kMaxNameBytes) +
+                  " bytes without control characters");
+        return result;
+    }
     result.table = std::move(table);
     return result;
 }

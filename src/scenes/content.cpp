@@ -6,31 +6,14 @@
 
 #include "engine/meshes.h"
 #include "platform/engine/engine.h"
+#include "scenes/sounds.h"
 
 namespace Scenes {
 
 namespace {
 
-using Engine::AudioClip;
 using Engine::Material;
 using Engine::Texture;
-
-// A short tone with a soft attack and decay, so placeholders never click.
-std::shared_ptr<AudioClip> Tone(const char* name, float startHz, float endHz, float seconds) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    const int count = static_cast<int>(seconds * clip->sampleRate);
-    clip->samples.resize(static_cast<size_t>(count));
-    double phase = 0;
-    for (int i = 0; i < count; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(count);
-        const float hz = startHz + (endHz - startHz) * t;
-        phase += 2 * M_PI * hz / clip->sampleRate;
-        const float envelope = std::min(1.0f, t * 40) * (1 - t) * (1 - t);
-        clip->samples[static_cast<size_t>(i)] = 0.4f * envelope * static_cast<float>(std::sin(phase));
-    }
-    return clip;
-}
 
 // A picture in neutral tones, so the rings' colours stay easy to tell apart:
 // a pale sky, a white moon and a dark ridge that cross every slice, so a
@@ -58,6 +41,64 @@ std::shared_ptr<Texture> TestPicture() {
             pixel[1] = grey;
             pixel[2] = static_cast<std::uint8_t>(std::min(255, grey + 12));
             pixel[3] = 255;
+        }
+    }
+    return texture;
+}
+
+// Signed distance (negative inside) to the symbol of colour number
+// `symbol`, in units of the symbol's radius.
+float SymbolDistance(int symbol, float x, float y) {
+    switch (symbol % 5) {
+    case 0: return std::hypot(x, y) - 0.85f;  // circle
+    case 1:  // triangle, point up (y grows downward)
+        return std::max(y - 0.6f, 0.865f * std::abs(x) - 0.502f * (y + 0.95f));
+    case 2: return std::max(std::abs(x), std::abs(y)) - 0.7f;  // square
+    case 3: return (std::abs(x) + std::abs(y)) / std::sqrt(2.0f) - 0.62f;  // diamond
+    default:                                                                 // plus
+        return std::min(std::max(std::abs(x) - 0.85f, std::abs(y) - 0.3f),
+                        std::max(std::abs(x) - 0.3f, std::abs(y) - 0.85f));
+    }
+}
+
+// The marks round a ring of colour number `symbol`: its symbol, dark with a
+// light edge so it reads on every ring colour, at intervals beside and
+// behind the picture band, and a light arrow in the top rim above the
+// band's middle that shows the home orientation. Transparent elsewhere.
+std::shared_ptr<Texture> RingSymbols(int symbol) {
+    constexpr int kWidth = 1024, kHeight = 96;
+    constexpr float kRadius = 22;  // pixels
+    auto texture = std::make_shared<Texture>();
+    texture->name = "ringSymbols" + std::to_string(symbol);
+    texture->width = kWidth;
+    texture->height = kHeight;
+    texture->pixels.assign(static_cast<size_t>(kWidth * kHeight * 4), 0);
+    const float centres[] = {0.5f - 0.2f, 0.5f + 0.2f, 0.5f - 0.3f, 0.5f + 0.3f,
+                             0.5f - 0.4f, 0.5f + 0.4f, 0.0f};
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            float best = 1e9f;
+            for (float u : centres) {
+                float dx = px - u * kWidth;
+                if (dx > kWidth / 2) dx -= kWidth;
+                if (dx < -kWidth / 2) dx += kWidth;
+                best = std::min(best, SymbolDistance(symbol, dx / kRadius, (py - kHeight / 2.0f) / kRadius));
+            }
+            const float inside = std::clamp(0.5f - best * kRadius, 0.0f, 1.0f);
+            const float edge = std::clamp(0.5f - (best * kRadius - 3), 0.0f, 1.0f);
+            // The home arrow: a light triangle in the top rim, pointing up.
+            const float arrowHalf = 26 * std::clamp((py - 2) / 14, 0.0f, 1.0f);
+            const float arrow = (py >= 2 && py <= 16)
+                                    ? std::clamp(arrowHalf - std::abs(px - kWidth / 2.0f) + 0.5f, 0.0f, 1.0f)
+                                    : 0.0f;
+            const float light = std::max(edge - inside, arrow);
+            const float dark = inside;
+            std::uint8_t* pixel = &texture->pixels[static_cast<size_t>((y * kWidth + x) * 4)];
+            const float alpha = std::max(light, dark);
+            const float grey = alpha > 0 ? (light * 0.98f + dark * 0.1f) / (light + dark) : 0;
+            pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(grey * 255);
+            pixel[3] = static_cast<std::uint8_t>(alpha * 255);
         }
     }
     return texture;
@@ -103,19 +144,16 @@ void RegisterContent(Engine::Runtime& runtime) {
     ringPicture->SetTexture("_BaseMap", picture);
     assets.Add(ringPicture);
     assets.Add(MakeMaterial("marker", {1, 1, 1, 0.35f}, true));
+    for (int symbol = 0; symbol < 5; ++symbol) assets.Add(RingSymbols(symbol));
+    assets.Add(MakeMaterial("ringMarks", Engine::kWhite, true));
+    assets.Add(MakeMaterial("homeArrow", {0.98f, 0.98f, 0.96f, 1}));
     assets.Add(MakeMaterial("tower", {0.85f, 0.85f, 0.82f, 1}));
     auto wall = MakeMaterial("wall", Engine::kWhite);
     wall->unlit = true;
     wall->SetTexture("_BaseMap", picture);
     assets.Add(wall);
 
-    assets.Add(Tone("lift", 440, 660, 0.12f));
-    assets.Add(Tone("drop", 520, 330, 0.12f));
-    assets.Add(Tone("win", 523, 1046, 0.8f));
-    assets.Add(Tone("oneStar", 660, 660, 0.25f));
-    assets.Add(Tone("twoStar", 784, 784, 0.25f));
-    assets.Add(Tone("threeStar", 988, 988, 0.3f));
-    assets.Add(Tone("click", 1200, 900, 0.05f));
+    for (const char* sound : kSoundNames) assets.Add(MakeSound(sound));
 
     auto named = [&assets](std::shared_ptr<Engine::Mesh> mesh, std::string name) {
         mesh->name = std::move(name);
@@ -126,6 +164,8 @@ void RegisterContent(Engine::Runtime& runtime) {
     for (int slice = 0; slice < 3; ++slice) {
         named(Engine::MakeRingBand(ring, slice, 3), "ringBand" + std::to_string(slice));
     }
+    named(Engine::MakeRingMarks(ring), "ringMarks");
+    named(Engine::MakeHomeArrow(ring), "homeArrow");
     named(Engine::MakeTower(), "tower");
     named(Engine::MakeBox(), "box");
     named(Engine::MakeQuad(), "quad");

@@ -4,10 +4,12 @@
 //
 // Meshes:    "ring", "ringBand0", "ringBand1", "ringBand2" (the bottom, middle
 //            and top third of a picture on a ring's outer face), "tower",
-//            "box", "quad"
-// Materials: "ringBody", "ringPicture", "marker", "tower", "wall"
-// Textures:  "testPicture"
-// Sounds:    "lift", "drop", "win", "oneStar", "twoStar", "threeStar", "click"
+//            "ringMarks", "homeArrow", "box", "quad"
+// Materials: "ringBody", "ringPicture", "marker", "tower", "wall", "ringMarks",
+//            "homeArrow"
+// Textures:  "testPicture", "ringSymbols0".."ringSymbols4" (one per ring colour)
+// Sounds:    "lift", "drop", "no", "win", "oneStar", "twoStar", "threeStar", "click"
+//            (scenes/sounds.h)
 // Animation states: "menu1" (locked level panels), "StarPop"
 
 namespace Engine {

@@ -11,9 +11,13 @@
 #include "progress/economy_manager.h"
 #include "scenes/chapters.h"
 #include "scenes/content.h"
+#include "scenes/music.h"
 #include "scenes/pictures.h"
 #include "scenes/scene_table.h"
+#include "scenes/settings_screen.h"
+#include "scenes/services_ui.h"
 #include "scenes/sprites.h"
+#include "scenes/tutorial_screen.h"
 #include "scenes/widgets.h"
 
 namespace Scenes {
@@ -276,6 +280,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     const ChapterTable content = loaded ? *loaded.table : ChapterTable{};
 
     scene.CreateObject("Camera").AddComponent<Engine::Camera>();
+    AddMusic(scene);
     // The wallet first, so the balances are loaded before any other start hook.
     auto& wallet = scene.CreateObject("Wallet").AddComponent<EconomyManager>();
     auto& manager = scene.CreateObject("MenuManager").AddComponent<MenuManagerPuzzle>();
@@ -299,12 +304,14 @@ void BuildMenuScene(Engine::Scene& scene) {
     // The older classic mode has a level menu of its own.
     Widgets::TextButton(mainScreen, "ClassicButton", "Classic", {800, 1790, 240, 100})
         .AddListener([&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); });
+    AddMainScreenServices(mainScreen, wallet);
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
     WalletBar(shopScreen, wallet);
+    BuildShop(shopScreen, wallet);
     manager.shopScreen = shopScreen;
-    manager.settingsScreen = TitledScreen(canvas, "SettingsScreen", "Settings", manager);
+    manager.settingsScreen = BuildSettingsScreen(canvas, manager);
     std::vector<Kelvaro::LevelManager*> levelManagers;
     for (const ChapterData& chapter : content.chapters) {
         GameObject& screen = LevelSelectionScreen(canvas, chapter, manager, wallet, analytics);
@@ -312,7 +319,7 @@ void BuildMenuScene(Engine::Scene& scene) {
         manager.levelSelectionScreens.emplace_back(screen);
     }
     // After the other screens, so it draws over the main screen.
-    manager.tutorialScreen = TitledScreen(canvas, "TutorialScreen", "How to play", manager);
+    manager.tutorialScreen = BuildTutorialScreen(canvas, manager);
 
     // Shown by the level launch while a puzzle scene loads; last, so it
     // covers every screen.

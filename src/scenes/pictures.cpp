@@ -7,11 +7,13 @@
 #include <map>
 #include <tuple>
 
+#include "scenes/chapter_art.h"
+
 namespace Scenes {
 
 namespace {
 
-// Generated stand-ins until the chapters get drawn art. Each picture is
+// Generated pictures for chapters and panels without drawn art. Each picture is
 // made from a seed (chapter name, picture index) alone, so every run and
 // every machine shows the same pictures.
 
@@ -241,6 +243,12 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
     if (slot) return slot;
     std::string name = chapterName + "/" + KindLabel(kind);
     if (!card) name += std::to_string(pictureIndex);
+    // The drawn art (assets/pictures/) where the chapter has it; the
+    // generated pictures below for any other chapter or panel.
+    if (auto drawn = DrawnPicture(chapterName, kind, pictureIndex)) {
+        drawn->name = name;
+        return slot = drawn;
+    }
     switch (kind) {
         case PictureKind::Level: slot = LevelCanvas(chapterName, pictureIndex).ToTexture(name); break;
         // Both are made from the level picture, made once.

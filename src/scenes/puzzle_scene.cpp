@@ -1,18 +1,27 @@
 #include "scenes/puzzle_scene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "board/game_manager_puzzle.h"
+#include "board/camera_control.h"
+#include "board/camera_framing.h"
 #include "board/pause_menu.h"
 #include "board/player_ray_puzzle.h"
 #include "board/puzzle_hint.h"
+#include "board/ring_marks.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
+#include "platform/orbit_camera.h"
 #include "progress/analitycs_component.h"
 #include "progress/level_finish.h"
 #include "scenes/content.h"
+#include "scenes/icons.h"
+#include "scenes/music.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
+#include "services/service_settings.h"
 
 namespace Scenes {
 
@@ -36,6 +45,12 @@ const Vec3 kTowerBases[6] = {{-kFrontSpacing, 0, 0},
                              {0, kBackHeight, kBackDepth},
                              {kBackSpread, kBackHeight, kBackDepth},
                              {-kBackSpread, kBackHeight, kBackDepth}};
+// The orbit: around a point above the front row, at the distance that
+// frames the five-tower board; it starts 4 degrees up, looking a little down.
+const Vec3 kCameraTarget{0, 2.1f, 0};
+constexpr float kCameraRadius = 7.22f;
+constexpr float kCameraStartElevation = 4;
+
 // Above the pole's top (1.72), so a lifted ring is clear of it.
 constexpr float kLiftHeight = 2.05f;
 
@@ -121,6 +136,7 @@ constexpr Color kGold{0.98f, 0.74f, 0.1f, 1};
 constexpr Color kEmptyStar{0.84f, 0.81f, 0.75f, 1};
 constexpr Color kTokenColor{0.0f, 0.62f, 0.55f, 1};
 constexpr Color kSecondaryButton{0.38f, 0.40f, 0.46f, 1};
+constexpr Color kBonusButton{0.2f, 0.55f, 0.35f, 1};
 
 Engine::Text& Glyph(GameObject& parent, const std::string& name, const char* glyph,
                     Engine::Rect rect, float size, Color color) {
@@ -134,6 +150,7 @@ GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                      Kelvaro::PauseMenu& pauseMenu) {
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
     GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
+    pause.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Top;
     pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
     // The device's back action (Escape, a phone's back gesture) pauses, and
     // on the overlay resumes.
@@ -211,13 +228,21 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
         board.sprays.emplace_back(&token.GetGameObject());
     }
 
-    Widgets::TextButton(card, "SaveButton", "Continue", {100, 830, 700, 150})
+    // The bonus video doubles the money and adds a token.
+    Engine::Button& bonus =
+        Widgets::TextButton(card, "BonusButton", "▶ Watch a video: double", {100, 770, 700, 120});
+    bonus.GetGameObject().GetComponent<Engine::Image>()->color = kBonusButton;
+    bonus.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+    bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
+    finish.btnReward = bonus;
+    finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
+    Widgets::TextButton(card, "SaveButton", "Continue", {100, 910, 700, 130})
         .AddListener([&finish] { finish.SaveAndLoad(); });
     Engine::Button& restart =
-        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1020, 335, 130});
+        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1060, 335, 120});
     restart.AddListener([&finish] { finish.RestartLevel(); });
     restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
-    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1020, 335, 130});
+    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1060, 335, 120});
     back.AddListener([&finish] { finish.ButtonBack(); });
     back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
 }
@@ -247,7 +272,7 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
 constexpr Color kHelpButtonColor{0.16f, 0.45f, 0.62f, 0.92f};
 
 // The helpers beside the rules: a move counter over the board, Hint and
-// Undo at the bottom corners, the hint's glows on the board, and the moves
+// Undo at the bottom right (the camera stick holds the bottom left), the hint's glows on the board, and the moves
 // beside the optimum on the win screen (between the rewards and the ways
 // out).
 void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, GameObject& hud,
@@ -261,15 +286,15 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     counter.alignment = Engine::Text::Align::Left;
     help.moveCounter = &counter;
 
-    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {60, 1690, 300, 140});
+    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {400, 1730, 300, 130});
     hint.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     hint.AddListener([&help] { help.RequestHint(); });
     help.hintButton = &hint;
-    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {720, 1690, 300, 140});
+    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {730, 1730, 300, 130});
     undo.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     undo.AddListener([&help] { help.UndoMove(); });
     help.undoButton = &undo;
-    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {60, 1840, 960, 70}, 46);
+    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {400, 1862, 630, 52}, 40);
     message.color = kInkColor;
     help.message = &message;
     board.buttonsToHide.emplace_back(&hint.GetGameObject());
@@ -293,6 +318,45 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     Engine::Text& winMoves = Widgets::Label(winScreen, "MovesAndBest", "", {90, 1080, 900, 70}, 52);
     winMoves.color = kInkColor;
     help.winMoves = &winMoves;
+}
+
+// A white disc with a soft rim, tinted by the images that show it.
+std::shared_ptr<Engine::Texture> Disc(Engine::Runtime& runtime) {
+    if (auto disc = runtime.assets.Find<Engine::Texture>("disc")) return disc;
+    constexpr int kSize = 128;
+    auto disc = std::make_shared<Engine::Texture>();
+    disc->name = "disc";
+    disc->width = disc->height = kSize;
+    disc->pixels.assign(kSize * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float distance = std::hypot(x + 0.5f - kSize / 2.0f, y + 0.5f - kSize / 2.0f);
+            const float alpha = std::clamp(kSize / 2.0f - distance, 0.0f, 1.0f);
+            disc->pixels[static_cast<size_t>((y * kSize + x) * 4 + 3)] = static_cast<std::uint8_t>(alpha * 255);
+        }
+    }
+    runtime.assets.Add(disc);
+    return disc;
+}
+
+// The stick sits in the bottom left corner, below the front towers, where
+// no ring ever lies behind it: presses reach colliders whatever the UI shows.
+Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
+    const auto disc = Disc(scene.GetRuntime());
+    GameObject& stick = Widget(scene, hud, "CameraStick", kCameraStick);
+    auto& base = stick.AddComponent<Engine::Image>();
+    base.sprite = disc;
+    base.color = {0.2f, 0.2f, 0.24f, 0.3f};
+    const float knob = kCameraStick.width * 0.45f;
+    GameObject& knobObject = Widget(scene, stick, "Knob", {0, 0, knob, knob});
+    auto& knobImage = knobObject.AddComponent<Engine::Image>();
+    knobImage.sprite = disc;
+    knobImage.color = {0.2f, 0.2f, 0.24f, 0.85f};
+    knobImage.raycastTarget = false;
+    auto& joystick = stick.AddComponent<Engine::Joystick>();
+    joystick.deadZone = 0.15f;
+    joystick.Deflect(0, 0);  // centres the knob
+    return joystick;
 }
 
 }  // namespace
@@ -319,17 +383,29 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.color.assign(std::begin(kRingColors), std::end(kRingColors));
 
     GameObject& camera = scene.CreateObject("Main Camera");
-    camera.GetTransform().localPosition = {0, 2.6f, -7.2f};
-    camera.GetTransform().localRotation = Engine::AngleAxis(4, {1, 0, 0});  // a little downward
     camera.AddComponent<Engine::Camera>().background = {0.93f, 0.92f, 0.89f, 1};
     camera.AddComponent<Kelvaro::PlayerRayPuzzle>();
+    // The stick tilts the view between one from a little below and one from above.
+    auto& rig = camera.AddComponent<Engine::OrbitCameraRig>();
+    rig.target = kCameraTarget;
+    rig.radius = kCameraRadius;
+    rig.minVertical = kCameraLowest;
+    rig.maxVertical = kCameraHighest;
+    rig.SetVerticalAxisValue(kCameraStartElevation);
+    auto& cameraControl = camera.AddComponent<Kelvaro::CameraControl>();
+    // The rig sets the view's tilt; the framing then places the camera so the
+    // whole board fits the screen's shape at that tilt.
+    auto& framing = camera.AddComponent<Kelvaro::CameraFraming>();
+    framing.board = &board;
+    framing.ringHeight = 0.25f * kRingHeightScale;
 
     GameObject& light = scene.CreateObject("Light");
     light.GetTransform().localRotation = Engine::QuatFromEuler({40, 20, 0});
     light.AddComponent<Engine::Light>();
 
     GameObject& wall = scene.CreateObject("Wall");
-    wall.GetTransform().localPosition = {0, 5.7f, 3.2f};
+    // High enough that a ring lifted from a back tower stays below the picture.
+    wall.GetTransform().localPosition = {0, 6.45f, 3.2f};
     wall.GetTransform().localScale = {2.6f, 2.6f, 1};
     AddRenderer(wall, Find<Engine::Mesh>(runtime, "quad"), Find<Engine::Material>(runtime, "wall"));
     board.wall = &wall;
@@ -340,6 +416,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     shelf.GetTransform().localScale = {2.9f, kBackHeight, 1.4f};
     AddRenderer(shelf, Find<Engine::Mesh>(runtime, "box"),
                 Tinted(towerMaterial, "shelf", {0.72f, 0.70f, 0.66f, 1}));
+    framing.shelf = &shelf;
 
     GameObject& towerGroup = scene.CreateObject("Towers");
     GameObject& liftGroup = scene.CreateObject("LiftPoints");
@@ -374,9 +451,23 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
             face,
             RingFrameMesh(Find<Engine::Mesh>(runtime, ("ringBand" + std::to_string(part)).c_str())),
             Find<Engine::Material>(runtime, "ringPicture"));
+        // After the picture (the board reaches that as the first child): the
+        // colour's symbol round the ring and the home arrow on top.
+        GameObject& marks = scene.CreateObject("Marks", &ring);
+        AddRenderer(marks, RingFrameMesh(Find<Engine::Mesh>(runtime, "ringMarks")),
+                    Find<Engine::Material>(runtime, "ringMarks"));
+        auto& symbols = marks.AddComponent<Kelvaro::RingMarks>();
+        for (int symbol = 0; symbol < 5; ++symbol) {
+            symbols.symbols.push_back(
+                Find<Engine::Texture>(runtime, ("ringSymbols" + std::to_string(symbol)).c_str()));
+        }
+        GameObject& arrow = scene.CreateObject("HomeArrow", &ring);
+        AddRenderer(arrow, RingFrameMesh(Find<Engine::Mesh>(runtime, "homeArrow")),
+                    Find<Engine::Material>(runtime, "homeArrow"));
         board.rings.emplace_back(&ring);
     }
 
+    AddMusic(scene);
     GameObject& sounds = scene.CreateObject("Sounds");
     board.podnatie = Sound(scene, sounds, "Lift", "lift");
     board.kladenie = Sound(scene, sounds, "Drop", "drop");
@@ -410,6 +501,8 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     pauseMenu.loadingScreen = &loadingScreen;
 
     GameObject& hud = BuildHud(scene, board, pauseMenu);
+    cameraControl.joystick = &CameraStick(scene, hud);
+    board.buttonsToHide.emplace_back(&cameraControl.joystick->GetGameObject());
     BuildWinScreen(scene, board, finish);
     BuildPauseOverlay(scene, pauseMenu);
     BuildBoardHelp(scene, board, hud, *board.winScreen, ringMesh);

@@ -2,6 +2,7 @@
 // Authored facts of the two puzzle scenes that tests and tools rely on.
 
 #include "platform/engine/math.h"
+#include "platform/engine/ui.h"
 
 namespace Scenes {
 
@@ -12,5 +13,14 @@ namespace Scenes {
 // after a full one, and follows a turn about the world y axis degree for
 // degree (a spin). Upright templates would never read 180 during a flip.
 Engine::Quat RingTemplateRotation();
+
+// The camera rig's vertical range (elevation in degrees): every tower and
+// the wall picture stay in view across it, and the camera stays above the
+// floor. At the default sensitivity (0.1 a frame) a full push crosses it in
+// about four seconds.
+inline constexpr float kCameraLowest = -14;
+inline constexpr float kCameraHighest = 11;
+// The camera stick's rect on the board's canvas.
+inline constexpr Engine::Rect kCameraStick{50, 1570, 300, 300};
 
 }  // namespace Scenes

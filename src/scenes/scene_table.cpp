@@ -1,22 +1,34 @@
 #include "scenes/scene_table.h"
 
 #include "platform/engine/engine.h"
+#include "scenes/save_notice.h"
 
 namespace Scenes {
 
 void RegisterAll(Engine::Runtime& runtime) {
-    runtime.RegisterScene(kBootScene, BuildBootScene);
-    runtime.RegisterScene(kMenuScene, BuildMenuScene);
-    runtime.RegisterScene(kEasyPuzzleScene, [](Engine::Scene& scene) { BuildPuzzleScene(scene, false); });
-    runtime.RegisterScene(kHardPuzzleScene, [](Engine::Scene& scene) { BuildPuzzleScene(scene, true); });
-    runtime.RegisterScene(kClassicMenuScene, BuildClassicMenuScene);
+    // Every scene can tell the player that progress is not being saved.
+    auto withNotice = [](auto build) {
+        return [build](Engine::Scene& scene) {
+            build(scene);
+            AddSaveNotice(scene);
+        };
+    };
+    runtime.RegisterScene(kBootScene, withNotice(BuildBootScene));
+    runtime.RegisterScene(kMenuScene, withNotice(BuildMenuScene));
+    runtime.RegisterScene(kEasyPuzzleScene, withNotice([](Engine::Scene& scene) {
+                              BuildPuzzleScene(scene, false);
+                          }));
+    runtime.RegisterScene(kHardPuzzleScene, withNotice([](Engine::Scene& scene) {
+                              BuildPuzzleScene(scene, true);
+                          }));
+    runtime.RegisterScene(kClassicMenuScene, withNotice(BuildClassicMenuScene));
     for (int level = 0; level < kClassicLevelCount; ++level) {
         for (bool hard : {false, true}) {
             const int rings = ClassicRingCount(level, hard);
             const int index = kFirstClassicLevel + level + (hard ? 0 : kClassicEasyOffset);
-            runtime.RegisterScene(index, [rings](Engine::Scene& scene) {
-                BuildClassicBoardScene(scene, rings);
-            });
+            runtime.RegisterScene(index, withNotice([rings](Engine::Scene& scene) {
+                                      BuildClassicBoardScene(scene, rings);
+                                  }));
         }
     }
 }

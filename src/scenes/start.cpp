@@ -3,12 +3,15 @@
 #include "engine/parse_number.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
+#include "scenes/pages.h"
+#include "scenes/pictures.h"
 #include "scenes/scene_table.h"
 
 namespace Scenes {
 
 std::optional<std::string> ParsePuzzleOption(std::string_view text,
                                              Kelvaro::MenuManagerPuzzleRecords::LevelData& level) {
+    std::optional<int> picture;
     while (!text.empty()) {
         const size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
@@ -47,15 +50,29 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
             }
         } else if (key == "chapter") {
             level.chapterName = std::string(value);
+        } else if (key == "picture") {
+            int index = 0;
+            if (!Engine::ParseNumber(value, index) || index < 0 || index > 99) {
+                error = "--puzzle: picture needs a picture index from 0 to 99, not '" + std::string(value) + "'";
+            } else {
+                picture = index;
+            }
         } else if (key == "money") {
             if (!Engine::ParseNumber(value, level.money)) {
                 error = "--puzzle: money needs a number, not '" + std::string(value) + "'";
             }
         } else {
             error = "--puzzle: unknown key '" + std::string(key) +
-                    "' (columns, colors, mechanics, angle, hard, chapter, level, money)";
+                    "' (columns, colors, mechanics, angle, hard, chapter, level, money, picture)";
         }
         if (error) return error;
+    }
+    // The chapter's picture of that index on the rings and the wall.
+    if (picture && level.ringPicture) {
+        auto material = std::make_shared<Engine::Material>(*level.ringPicture);
+        material->SetTexture("_BaseMap", ChapterPicture(level.chapterName, PictureKind::Level, *picture));
+        level.ringPicture = material;
+        level.wallPicture = ChapterPicture(level.chapterName, PictureKind::Wall, *picture);
     }
     return std::nullopt;
 }
@@ -80,6 +97,7 @@ Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime&
 std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::string& puzzle) {
     RegisterContent(runtime);
     RegisterAll(runtime);
+    AllowPageHosts(runtime);
     if (puzzle.empty()) {
         runtime.LoadSceneNow(kBootScene);
         return std::nullopt;

@@ -16,7 +16,8 @@ namespace Scenes {
 
 // Reads "KEY=VALUE,..." into `level`. Keys: columns, colors, mechanics,
 // angle (whole numbers), hard (alone, or =0/1/true/false), chapter (text),
-// level (the level number), money (a number). Keys left out keep their
+// level (the level number), money (a number), picture (a picture index of
+// the chapter, shown on the rings and the wall). Keys left out keep their
 // values. Returns what is wrong, if anything; the board itself refuses a
 // level that cannot be dealt.
 std::optional<std::string> ParsePuzzleOption(std::string_view text,

@@ -213,6 +213,10 @@ TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
         {R"({"cmd":"hash","of":"scene"})", "unknown key 'of' for hash"},
         {R"({"cmd":"quit","now":true})", "unknown key 'now' for quit"},
         {std::string(100, '[') + std::string(100, ']'), "nested deeper than 64 levels"},
+        // A key given twice is refused, never resolved to one of its values.
+        {R"({"cmd":"frames","n":1,"n":2})", "malformed JSON: the key \"n\" is given twice"},
+        {R"({"cmd":"scene","cmd":"quit"})", "the key \"cmd\" is given twice"},
+        {R"({"cmd":"level","set":{"money":1,"money":2}})", "the key \"money\" is given twice"},
         {"{\"cmd\":\"\xff\xfe\"}", "malformed JSON"},
         {std::string("{\"cmd\":\"scene\"}\0", 16), "malformed JSON"},
         {R"({"cmd":"setpref","key":"x","int":1} trailing)", "malformed JSON"},
@@ -429,6 +433,8 @@ TEST(HeadlessExecutable, UnusableRecordingsAreRefusedClearly) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {dir / "missing.jsonl", "cannot open the recording"},
         {write("empty.jsonl", ""), "the file is empty"},
+        {write("twice.jsonl", R"({"format":"ringfolio-recording","version":1,"seed":1,"seed":2})"),
+         "line 1: not valid JSON: the key \"seed\" is given twice"},
         {write("other.jsonl", "{\"seed\":1}\n"), "line 1: not a recording"},
         {write("future.jsonl", R"({"format":"ringfolio-recording","version":9})"),
          "version 9 is not supported"},

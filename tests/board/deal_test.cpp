@@ -67,7 +67,7 @@ TEST_P(DealInvariants, HoldOverManySeeds) {
     int regenerations = 0;
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
         for (int columns = 3; columns <= 5; ++columns) {
-            for (int colors = 1; colors <= columns; ++colors) {
+            for (int colors = 1; colors < columns; ++colors) {
                 PuzzleBoard game(Level(columns, colors, param.mechanics, param.angle),
                                  seed * 100 + columns * 10 + colors);
                 GameManagerPuzzle& board = *game.board;
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Mechanics, DealInvariants,
 TEST(Deal, SpinNinetyUsesEveryTurn) {
     std::map<int, int> counterOfAngle;
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-        PuzzleBoard game(Level(5, 5, 1, 90), seed);
+        PuzzleBoard game(Level(5, 4, 1, 90), seed);
         for (SelectablePuzzle* ring : game.Rings()) {
             counterOfAngle[Engine::RoundAngle(ring->GetTransform().EulerAngles().y)] =
                 ring->counter;
@@ -164,7 +164,9 @@ TEST(Deal, SpinNinetyUsesEveryTurn) {
 TEST(Deal, DefaultRecordLeavesAnEmptyUnpaintedBoard) {
     PuzzleBoard game(LevelData{});
     EXPECT_TRUE(game.Rings().empty());
-    EXPECT_EQ(game.ErrorLines(), 0);
+    EXPECT_EQ(game.LinesSaying("Level rejected: \"numberOfColumns\" must be from 3 to 5, not 0. "
+                               "The board stays empty."),
+              1);
     game.runner.Seconds(1);
     EXPECT_FALSE(game.board->isRowOk);
 }
@@ -202,6 +204,8 @@ TEST(Deal, SetsModeWallAndTemplateMaterials) {
 struct RejectCase {
     const char* name;
     int columns, colors, angle, rows;
+    int mechanics = 1;
+    const char* why = "";  // part of the error line
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -213,11 +217,13 @@ class DealRejects : public testing::TestWithParam<RejectCase> {};
 // scene runs on with an empty board instead of hanging.
 TEST_P(DealRejects, WithAnErrorAndAnEmptyBoard) {
     const RejectCase& param = GetParam();
-    PuzzleBoard game(Level(param.columns, param.colors, 1, param.angle), 7,
+    PuzzleBoard game(Level(param.columns, param.colors, param.mechanics, param.angle), 7,
                      [&](GameManagerPuzzle& board) { board.numberOfRows = param.rows; });
     EXPECT_TRUE(game.Rings().empty());
     ASSERT_EQ(game.ErrorLines(), 1);
     EXPECT_EQ(game.runner.runtime.log.Lines().back().text.rfind("Level rejected: ", 0), 0u)
+        << game.runner.runtime.log.Lines().back().text;
+    EXPECT_NE(game.runner.runtime.log.Lines().back().text.find(param.why), std::string::npos)
         << game.runner.runtime.log.Lines().back().text;
     for (int colour : game.board->towerColor)
         EXPECT_EQ(colour, -1);
@@ -226,11 +232,24 @@ TEST_P(DealRejects, WithAnErrorAndAnEmptyBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DealRejects,
-                         testing::Values(RejectCase{"MoreColoursThanTowers", 3, 4, 90, 3},
-                                         RejectCase{"MoreRingsThanSlots", 3, 3, 90, 2},
-                                         RejectCase{"MoreTowersThanTheScene", 7, 2, 90, 3},
-                                         RejectCase{"MoreColoursThanAuthored", 6, 6, 90, 3},
-                                         RejectCase{"NoTurningStep", 3, 2, 0, 3}),
+                         testing::Values(
+                             RejectCase{"MoreColoursThanTowers", 3, 4, 90, 3},
+                             RejectCase{"MoreRingsThanSlots", 4, 3, 90, 2, 1, "rings do not fit"},
+                             RejectCase{"MoreTowersThanTheScene", 7, 2, 90, 3},
+                             RejectCase{"MoreColoursThanAuthored", 6, 6, 90, 3},
+                             RejectCase{"NoTurningStep", 3, 2, 0, 3},
+                             // The content check's rules, which the board once let through.
+                             RejectCase{"FlipByAQuarterTurn", 3, 2, 90, 3, 0, "must be 180"},
+                             RejectCase{"StepNotDividingATurn", 3, 2, 100, 3, 1,
+                                        "must divide a full turn (360), not 100"},
+                             RejectCase{"NegativeStep", 3, 2, -90, 3, 1, "not -90"},
+                             RejectCase{"StepOfTwoTurns", 3, 2, 720, 3, 1, "not 720"},
+                             RejectCase{"AsManyColoursAsTowers", 3, 3, 90, 3, 1,
+                                        "\"numberOfColors\" must be from 1 to 2, not 3"},
+                             RejectCase{"TwoColumns", 2, 1, 90, 3, 1, "not 2"},
+                             RejectCase{"SixColumns", 6, 2, 90, 3, 1, "not 6"},
+                             RejectCase{"NoTurningModeStillNeedsAStep", 3, 2, 0, 3, 2,
+                                        "\"rotationAngle\" must be from 1 to 360, not 0"}),
                          [](const testing::TestParamInfo<RejectCase>& each) {
                              return each.param.name;
                          });

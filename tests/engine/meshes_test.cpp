@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Procedural, MeshShapes,
                                                       return MakeRing({0.4f, 0.39f, 0.05f, 3});
                                                   }},
                                          MeshCase{"Band", [] { return MakeRingBand({}, 1, 3); }},
+                                         MeshCase{"Marks", [] { return MakeRingMarks({}); }},
+                                         MeshCase{"HomeArrow", [] { return MakeHomeArrow({}); }},
                                          MeshCase{"Tower", [] { return MakeTower(); }},
                                          MeshCase{"Box",
                                                   [] {

@@ -514,14 +514,22 @@ INSTANTIATE_TEST_SUITE_P(
                     (std::string(kGoodSchema) + "INSERT INTO meta VALUES('format', 2);").c_str());
             },
             "format version 2"},
-        BadFile{"TextUnderAnIntKey",
+        // The key index says "money" where the row says "sound": a write of
+        // money would change sound. Only the full integrity check sees it.
+        BadFile{"IndexDisagreesWithItsTable",
                 [](const fs::path& p) {
-                    MakeDatabase(p, (std::string(kGoodSchema) +
+                    MakeDatabase(p, (std::string("PRAGMA page_size=512;") + kGoodSchema +
                                      "INSERT INTO meta VALUES('format', 1);"
-                                     "INSERT INTO int_prefs VALUES('money', 'lots');")
+                                     "INSERT INTO int_prefs VALUES('money', 3000);")
                                         .c_str());
+                    std::string bytes = ReadBytes(p);
+                    // The table's row holds the key followed by its value 3000.
+                    const size_t row = bytes.find(std::string("money\x0b\xb8", 7));
+                    ASSERT_NE(row, std::string::npos);
+                    bytes.replace(row, 5, "sound");
+                    WriteBytes(p, bytes);
                 },
-                "integer 'money'"},
+                "failed the integrity check"},
         BadFile{"TriggerOnATable",
                 [](const fs::path& p) {
                     MakeDatabase(p, (std::string(kGoodSchema) +
@@ -544,6 +552,47 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "unexpected table 'scores'"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// One bad row must not cost the player every other value: the file goes
+// aside as it is, and the new store starts with every valid row.
+TEST_F(SqliteStoreTest, MalformedRowsAreDroppedAndTheValidOnesCarriedOver) {
+    MakeDatabase(path, (std::string(kGoodSchema) +
+                        "INSERT INTO meta VALUES('format', 1);"
+                        "INSERT INTO int_prefs VALUES('money', 9100);"
+                        "INSERT INTO int_prefs VALUES('tokens', 'lots');"
+                        "INSERT INTO int_prefs VALUES('orderDogs', 4294967296);"
+                        "INSERT INTO int_prefs VALUES(x'6b6579', 1);"
+                        "INSERT INTO int_prefs VALUES('counterDogs', 3);"
+                        "INSERT INTO float_prefs VALUES('musicVolume', 40.5);"
+                        "INSERT INTO float_prefs VALUES('soundVolume', 1e300);"
+                        "INSERT INTO float_prefs VALUES('cameraSensitivity', 'fast');")
+                           .c_str());
+    const std::string original = ReadBytes(path);
+    {
+        auto store = Open();
+        EXPECT_TRUE(store->IsPersistent());
+        EXPECT_EQ(Rows(*store), (std::vector<Row>{{"counterDogs", Type::Int, 3, 0.0f},
+                                                  {"money", Type::Int, 9100, 0.0f},
+                                                  {"musicVolume", Type::Float, 0, 40.5f}}));
+    }
+    ASSERT_THAT(log.errors, SizeIs(1));
+    EXPECT_THAT(log.errors[0], HasSubstr("5 malformed rows"));
+    EXPECT_THAT(log.errors[0], HasSubstr("its 3 valid rows (5 rows dropped)"));
+    bool asideIntact = false;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".corrupt-") != std::string::npos && !name.ends_with("-wal") &&
+            !name.ends_with("-shm")) {
+            asideIntact = ReadBytes(entry.path()) == original;
+        }
+    }
+    EXPECT_TRUE(asideIntact) << "the damaged file is kept aside as it was";
+    log = LogCapture();
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("money"), 9100) << "carried rows are on disk";
+    EXPECT_EQ(reopened->GetFloat("musicVolume"), 40.5f);
+    EXPECT_THAT(log.errors, IsEmpty());
+}
 
 TEST_F(SqliteStoreTest, MovingAsideNeverReplacesAnExistingFile) {
     WriteBytes(path, Garbage(4096));
@@ -581,6 +630,173 @@ TEST_F(SqliteStoreTest, EmptyFileIsInitialisedInPlace) {
     store->SetInt("money", 5);
     store.reset();
     EXPECT_EQ(Open()->GetInt("money"), 5);
+}
+
+// Runs `body` in a child process without root's power to read any file
+// (as "nobody" when the tests run as root), with `dir` handed to that user;
+// returns what the child wrote, or nullopt when it could not run.
+std::optional<std::string> RunUnprivileged(const fs::path& dir,
+                                           const std::function<std::string()>& body) {
+    constexpr uid_t kNobody = 65534;
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    const bool root = ::geteuid() == 0;
+    if (root && ::chown(dir.c_str(), kNobody, kNobody) != 0) return std::nullopt;
+    pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        ::close(fds[0]);
+        if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
+        const std::string result = body();
+        ssize_t written = ::write(fds[1], result.data(), result.size());
+        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (root) [[maybe_unused]] int ignored = ::chown(dir.c_str(), 0, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return result;
+}
+
+// Files the environment keeps from us are not damaged files: they stay where
+// they are, so the progress is there again once the cause is mended.
+TEST_F(SqliteStoreTest, FileThatCannotBeOpenedIsNeverMovedAside) {
+    {
+        auto store = Open();
+        store->SetInt("money", 4200);
+    }
+    const std::string original = ReadBytes(path);
+    auto asideCount = [this] {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            count += entry.path().filename().string().find(".corrupt-") != std::string::npos;
+        return count;
+    };
+
+    SCOPED_TRACE("unreadable file");
+    fs::permissions(path, fs::perms::none);
+    const std::optional<std::string> seen = RunUnprivileged(dir.Path(), [this] {
+        std::string lines;
+        SqlitePreferencesStore store(path, [&lines](bool isError, const std::string& line) {
+            if (isError) lines += line + "\n";
+        });
+        return std::to_string(store.GetInt("money", 3000)) + "\n" + lines;
+    });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_THAT(*seen, HasSubstr("left it untouched"));
+    EXPECT_THAT(*seen, ::testing::Not(HasSubstr("moved it")));
+    EXPECT_EQ(asideCount(), 0);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(Open()->GetInt("money"), 4200) << "the progress is back once readable";
+
+    SCOPED_TRACE("a directory in the file's place");
+    const fs::path kept = dir.Path() / "kept.db";
+    fs::rename(path, kept);
+    fs::create_directory(path);
+    fs::create_directory(path / "inside");
+    log = LogCapture();
+    EXPECT_FALSE(Open()->IsPersistent());
+    EXPECT_TRUE(fs::is_directory(path / "inside"));
+    EXPECT_EQ(asideCount(), 0);
+    ASSERT_THAT(log.errors, ::testing::Not(IsEmpty()));
+    EXPECT_THAT(log.errors[0], HasSubstr("left it untouched"));
+}
+
+// Another connection in exclusive locking mode: nobody else may even read.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(const fs::path& path) {
+        sqlite3_open(path.c_str(), &db_);
+        held_ = sqlite3_exec(db_,
+                             "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                             "INSERT INTO meta VALUES('held', 1);",
+                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ExclusiveLock() { Release(); }
+    bool Held() const { return held_; }
+    void Release() {
+        if (db_) sqlite3_close_v2(db_);  // rolls the insert back
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+// The file holds real progress but cannot be written for now. The store
+// shows what it holds, keeps writes in memory and saves them once it can.
+TEST_F(SqliteStoreTest, FileThatCannotBeWrittenIsReadAndSavedOnceItCan) {
+    struct Cause {
+        const char* name;
+        // Starts the trouble; the returned function ends it.
+        std::function<std::function<void()>(const fs::path& dir, const fs::path& file)> start;
+    };
+    const Cause causes[] = {
+        {"disk full at start",
+         [](const fs::path&, const fs::path&) -> std::function<void()> {
+             auto cap = std::make_shared<FileSizeCap>(0);
+             return [cap] { cap->Lift(); };
+         }},
+        {"read-only data folder",
+         [](const fs::path& folder, const fs::path&) -> std::function<void()> {
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+             return [folder] { fs::permissions(folder, fs::perms::owner_all); };
+         }},
+        {"a lock held past a second",
+         [](const fs::path&, const fs::path& file) -> std::function<void()> {
+             auto lock = std::make_shared<ExclusiveLock>(file);
+             if (!lock->Held()) return {};
+             return [lock] { lock->Release(); };
+         }},
+    };
+    for (const Cause& cause : causes) {
+        SCOPED_TRACE(cause.name);
+        TempDir folder;
+        const fs::path file = folder.Path() / "prefs.db";
+        // In a child without root's power to write anywhere; it reports
+        // what it saw as words.
+        const std::optional<std::string> seen = RunUnprivileged(folder.Path(), [&] {
+            {
+                SqlitePreferencesStore store(file, [](bool, const std::string&) {});
+                store.SetInt("money", 4200);
+                store.SetFloat("musicVolume", 20);
+            }
+            std::string errors;
+            auto end = cause.start(folder.Path(), file);
+            if (!end) return std::string("the trouble could not be made");
+            std::string report;
+            {
+                SqlitePreferencesStore store(file, [&errors](bool isError, const std::string& l) {
+                    if (isError) errors += l + "\n";
+                });
+                report += "money " + std::to_string(store.GetInt("money", 3000)) + ", music " +
+                          std::to_string(static_cast<int>(store.GetFloat("musicVolume", 75))) +
+                          (store.IsSaving() ? ", saving" : ", not saving");
+                store.SetInt("money", 4300);
+                store.Commit();
+                report += store.Flush() ? ", flushed in trouble" : "";
+                end();
+                report += store.Flush() ? ", flushed after" : ", still unsaved";
+                report += store.IsSaving() ? ", saving" : ", not saving";
+            }
+            SqlitePreferencesStore reopened(file, [](bool, const std::string&) {});
+            return report + "; reopened money " + std::to_string(reopened.GetInt("money")) +
+                   "\n" + errors;
+        });
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_THAT(*seen, ::testing::StartsWith("money 4200, music 20, not saving, flushed after, "
+                                                 "saving; reopened money 4300\n"));
+        EXPECT_THAT(*seen, HasSubstr("saving is retried"));
+        EXPECT_THAT(*seen, ::testing::Not(HasSubstr("moved it")));
+    }
 }
 
 // Sets or clears environment variables for one scope.

@@ -173,3 +173,48 @@ TEST_F(UITest, TheBackActionPressesTheTopmostButtonThatAnswersToIt) {
     EXPECT_FALSE(dropdown->expanded) << "an open list closes first";
     EXPECT_EQ(clicks, 2);
 }
+
+namespace {
+
+// On a screen taller than the reference canvas, top- and bottom-anchored
+// widgets keep their distance to that edge, others stay centred, and a
+// full-screen overlay covers the whole screen; in landscape all stay in the
+// centred column.
+TEST(UIAnchors, WidgetsFollowTheEdgeTheyAreAnchoredTo) {
+    using Anchor = Engine::UIRect::Anchor;
+    struct Case {
+        Vec2 screen;
+        Anchor anchor;
+        float expectedTop;  // screen pixels
+    };
+    Engine::HeadlessRunner runner;
+    Engine::UIRect* rect = nullptr;
+    Engine::UIRect* overlay = nullptr;
+    EngineTest::LoadScene(runner, [&](Scene& scene) {
+        GameObject& canvas = scene.CreateObject("canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        GameObject& screenFill = canvas.AddChild("fill");
+        overlay = &screenFill.AddComponent<Engine::UIRect>();
+        overlay->stretch = true;
+        rect = Widget(screenFill, "anchored", {100, 40, 200, 100}).GetComponent<Engine::UIRect>();
+    });
+    // 540x1200: scale 0.5, the canvas is 960 px tall with 120 px above and below.
+    for (const Case& c : {Case{{540, 960}, Anchor::Top, 20}, Case{{540, 1200}, Anchor::Top, 20},
+                          Case{{540, 1200}, Anchor::Middle, 140},
+                          Case{{540, 1200}, Anchor::Bottom, 260},
+                          Case{{960, 540}, Anchor::Top, 540.0f / 1920 * 40}}) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " anchor "
+                                        << static_cast<int>(c.anchor));
+        runner.runtime.SetScreenSize(c.screen);
+        rect->anchor = c.anchor;
+        const Vec2 top = runner.runtime.canvas.CanvasToScreen(
+            {rect->CanvasRect().x, rect->CanvasRect().y});
+        EXPECT_NEAR(top.y, c.expectedTop, 0.01f);
+        const Rect cover = overlay->CanvasRect();
+        EXPECT_NEAR(runner.runtime.canvas.CanvasToScreen({cover.x, cover.y}).y, 0, 0.01f);
+        EXPECT_NEAR(runner.runtime.canvas.CanvasToScreen({cover.x + cover.width, cover.y + cover.height}).x,
+                    c.screen.x, 0.01f);
+    }
+}
+
+}  // namespace

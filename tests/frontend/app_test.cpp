@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "frontend/image_io.h"
+#include "engine/image_io.h"
 
 namespace Frontend {
 namespace {
@@ -43,7 +43,7 @@ TEST(RingfolioExecutable, SavesAScreenshotOffscreen) {
     }
     ASSERT_EQ(status, 0) << output;
     std::string error;
-    const auto image = LoadPng(picture.string(), &error);
+    const auto image = Engine::LoadPng(picture.string(), &error);
     ASSERT_TRUE(image) << error;
     EXPECT_EQ(image->width, 540);
     EXPECT_EQ(image->height, 960);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "classic/game_manager.h"
-#include "frontend/image_io.h"
+#include "engine/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 #include "scenes/content.h"
@@ -51,7 +51,7 @@ protected:
         presenter->Render(*runtime);
         auto image = presenter->ReadPixels();
         const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
-        if (dir != nullptr && *dir != '\0') SavePng(std::string(dir) + "/" + name + ".png", *image);
+        if (dir != nullptr && *dir != '\0') Engine::SavePng(std::string(dir) + "/" + name + ".png", *image);
         return image;
     }
     void Press(const Selectable& piece) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "frontend/frame_stats.h"
-#include "frontend/image_io.h"
+#include "engine/image_io.h"
 #include "frontend/placeholders.h"
 
 namespace Frontend {
@@ -54,8 +54,8 @@ TEST(Png, RoundTripsPixelsAndReportsBadFiles) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("ringfolio_png_" + std::to_string(getpid()) + ".png");
     std::string error;
-    ASSERT_TRUE(SavePng(path.string(), *picture, &error)) << error;
-    const auto loaded = LoadPng(path.string(), &error);
+    ASSERT_TRUE(Engine::SavePng(path.string(), *picture, &error)) << error;
+    const auto loaded = Engine::LoadPng(path.string(), &error);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->width, 20);
     EXPECT_EQ(loaded->height, 10);
@@ -64,12 +64,12 @@ TEST(Png, RoundTripsPixelsAndReportsBadFiles) {
     std::FILE* junk = std::fopen(path.string().c_str(), "wb");
     std::fputs("not a png", junk);
     std::fclose(junk);
-    EXPECT_FALSE(LoadPng(path.string(), &error));
+    EXPECT_FALSE(Engine::LoadPng(path.string(), &error));
     EXPECT_FALSE(error.empty());
     std::filesystem::remove(path);
 
     Engine::Texture empty;
-    EXPECT_FALSE(SavePng(path.string(), empty, &error));
+    EXPECT_FALSE(Engine::SavePng(path.string(), empty, &error));
 }
 
 TEST(FrameStats, NearestRankMedianAndP99) {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "board/board_fixture.h"
-#include "frontend/image_io.h"
+#include "engine/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 
@@ -26,7 +26,7 @@ struct Rgb {
 
 void Keep(const Engine::Texture& image, const std::string& name) {
     const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
-    if (dir != nullptr && *dir != '\0') SavePng(std::string(dir) + "/" + name + ".png", image);
+    if (dir != nullptr && *dir != '\0') Engine::SavePng(std::string(dir) + "/" + name + ".png", image);
 }
 
 class LevelEndRender : public testing::Test {
@@ -41,16 +41,21 @@ protected:
         if (!window) GTEST_SKIP() << "no GL context can be made here: " << error;
         presenter = Presenter::Create(*window, &error);
         ASSERT_TRUE(presenter) << error;
-        game = std::make_unique<PuzzleBoard>(Level(3, 3, 1, 90));
+        // Three colours need a fourth tower: a full board is not a level.
+        game = std::make_unique<PuzzleBoard>(Level(4, 3, 1, 90));
         game->runner.runtime.log.echoToStderr = false;
     }
 
     // Every colour solved on the tower painted in it: three stars.
     void WinWithThreeStars() {
         std::vector<std::vector<PlacedRing>> towers;
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 4; ++c) {
             const int colour = game->board->towerColor[c];
-            towers.push_back({{colour, 0}, {colour, 1}, {colour, 2}});
+            if (colour < 0) {
+                towers.push_back({});
+            } else {
+                towers.push_back({{colour, 0}, {colour, 1}, {colour, 2}});
+            }
         }
         game->Arrange(towers);
         ASSERT_TRUE(game->board->isRowOk);

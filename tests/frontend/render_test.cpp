@@ -11,7 +11,7 @@
 #include <set>
 
 #include "frontend/demo_scene.h"
-#include "frontend/image_io.h"
+#include "engine/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 
@@ -45,7 +45,7 @@ void KeepIfAsked(const Engine::Texture& image, const std::string& name) {
     const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
     if (dir == nullptr || *dir == '\0') return;
     const std::string suffix = testing::UnitTest::GetInstance()->current_test_info()->value_param();
-    SavePng(std::string(dir) + "/" + name + (suffix == "true" ? "_gles" : "") + ".png", image);
+    Engine::SavePng(std::string(dir) + "/" + name + (suffix == "true" ? "_gles" : "") + ".png", image);
 }
 
 class RenderTest : public testing::TestWithParam<bool> {
@@ -217,12 +217,12 @@ TEST_P(RenderTest, MatchesTheReferenceOnTheCiMesa) {
     const Engine::Texture frame = Halved(*Frame(30));
     if (const char* update = std::getenv("RINGFOLIO_UPDATE_REFERENCE"); update && *update == '1') {
         if (!GetParam()) {
-            ASSERT_TRUE(SavePng(path, frame));
+            ASSERT_TRUE(Engine::SavePng(path, frame));
         }
         GTEST_SKIP() << "reference written to " << path;
     }
     std::string error;
-    const auto reference = LoadPng(path, &error);
+    const auto reference = Engine::LoadPng(path, &error);
     ASSERT_TRUE(reference) << error;
     ASSERT_EQ(reference->width, frame.width);
     ASSERT_EQ(reference->height, frame.height);

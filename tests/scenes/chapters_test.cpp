@@ -88,7 +88,7 @@ TEST(ChapterContent, BadContentIsRefusedWithTheReason) {
         {"price beyond 32 bits", [](Json& j) { j["chapters"][0]["price"] = 4294967296ULL; },
          "\"price\" must be at least 0, not 4294967296"},
         {"a chapter with no level", [](Json& j) { j["chapters"][1]["pictures"] = 1; },
-         "\"pictures\" must be at least 2, not 1"},
+         "\"pictures\" must be from 2 to 1000, not 1"},
         {"too few difficulty levels", [](Json& j) { j["chapters"][0]["pictures"] = 4; },
          "chapter 0 (\"Dogs\") has 3 levels but only 2 \"difficultyLevels\""},
         {"unknown mechanics", [](Json& j) { j["chapters"][0]["mechanics"] = 2; },
@@ -131,6 +131,33 @@ TEST(ChapterContent, BadContentIsRefusedWithTheReason) {
          "the last panel has no \"title\""},
         {"root not an object", [](Json& j) { j = Json::array(); },
          "the content must be a JSON object"},
+        // Names go into store keys, which hold 1 to 256 bytes and no control
+        // characters, and onto panels; counts are bounded so start-up stays quick.
+        {"a control character in a name", [](Json& j) { j["chapters"][0]["name"] = "Do\ngs"; },
+         "chapter 0 (\"Do\\ngs\") has a name with a control character"},
+        {"a delete character in a name", [](Json& j) { j["chapters"][0]["name"] = "Dogs\x7f"; },
+         "has a name with a control character"},
+        {"a name of a megabyte",
+         [](Json& j) { j["chapters"][0]["name"] = std::string(1 << 20, 'D'); },
+         "has a name of 1048576 bytes; at most 64 are allowed"},
+        {"a name one byte too long",
+         [](Json& j) { j["chapters"][0]["name"] = std::string(65, 'D'); },
+         "has a name of 65 bytes; at most 64 are allowed"},
+        {"five thousand chapters",
+         [](Json& j) {
+             const Json first = j["chapters"][0];
+             j["chapters"] = Json::array();
+             for (int i = 0; i < 5000; ++i) {
+                 j["chapters"].push_back(first);
+                 j["chapters"].back()["name"] = "C" + std::string(static_cast<size_t>(i % 26 + 1), 'a');
+             }
+         },
+         "the content lists 5000 chapters; at most 100 are allowed"},
+        {"too many pictures", [](Json& j) { j["chapters"][0]["pictures"] = 1001; },
+         "\"pictures\" must be from 2 to 1000, not 1001"},
+        {"a last panel title with a control character",
+         [](Json& j) { j["lastPanel"]["title"] = "So\ton"; },
+         "the last panel \"title\" must be at most 64 bytes without control characters"},
     };
     for (const Case& each : cases) {
         Json content = GoodContent();
@@ -143,7 +170,8 @@ TEST(ChapterContent, BadContentIsRefusedWithTheReason) {
 }
 
 TEST(ChapterContent, TextThatIsNotJsonIsRefused) {
-    for (const char* text : {"", "{", "{\"chapters\": [}", "chapters"}) {
+    // A number no double holds is refused like bad syntax (found by fuzzing).
+    for (const char* text : {"", "{", "{\"chapters\": [}", "chapters", "{\"chapters\": 1e400}"}) {
         const Scenes::ChapterTableResult result = Scenes::ParseChapterTable(text);
         EXPECT_FALSE(result);
         EXPECT_EQ(result.error.rfind("is not valid JSON: ", 0), 0u) << result.error;

@@ -126,11 +126,17 @@ TEST_F(MenuFlow, FreshStoreBootsThroughTheLoadingScreenIntoTheMainScreen) {
 
     ASSERT_TRUE(game.RunUntilMenu());
     const std::vector<PreferencesStore::Entry> entries = game.Prefs().Entries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].key, "money");
-    EXPECT_EQ(entries[0].intValue, 3000);
-    EXPECT_EQ(entries[1].key, "tokens");
-    EXPECT_EQ(entries[1].intValue, 1);
+    // The settings' sliders store the sensitivity and music defaults as the
+    // menu opens (the sound slider already stands at its default).
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].key, "cameraSensitivity");
+    EXPECT_EQ(entries[0].floatValue, 0.1f);
+    EXPECT_EQ(entries[1].key, "money");
+    EXPECT_EQ(entries[1].intValue, 3000);
+    EXPECT_EQ(entries[2].key, "musicVolume");
+    EXPECT_EQ(entries[2].floatValue, 75.0f);
+    EXPECT_EQ(entries[3].key, "tokens");
+    EXPECT_EQ(entries[3].intValue, 1);
     EXPECT_EQ(game.ShownScreens(), Strings{"MainScreen"});
     EXPECT_EQ(game.TextOf("Canvas/MainScreen/WalletBar/MoneyText"), "3000");
     EXPECT_EQ(game.TextOf("Canvas/MainScreen/WalletBar/TokensText"), "1");

@@ -79,8 +79,13 @@ public:
     static const char* KindName() { return "AudioClip"; }
     int sampleRate = 44100;
     std::vector<float> samples;
+    // The length in samples of a clip whose samples were not loaded because
+    // nothing would hear them (long music with no sound output); else -1.
+    std::int64_t unloadedLength = -1;
     float LengthSeconds() const {
-        return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f;
+        const double length = samples.empty() && unloadedLength >= 0 ? static_cast<double>(unloadedLength)
+                                                                     : static_cast<double>(samples.size());
+        return sampleRate > 0 ? static_cast<float>(length / sampleRate) : 0.0f;
     }
 };
 

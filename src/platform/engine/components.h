@@ -113,6 +113,8 @@ public:
 
     AudioSource() = default;
     AudioSource(const AudioSource& other);
+    // Stops its sound: nothing plays on past the scene it belongs to.
+    ~AudioSource() override;
 
     std::shared_ptr<AudioClip> clip;
     float volume = 1;

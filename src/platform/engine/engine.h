@@ -12,7 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ad_sdk.h"
 #include "platform/analytics.h"
+#include "platform/engine/delivery_queue.h"
+#include "platform/game_services.h"
+#include "platform/purchases.h"
+#include "platform/video_ad_network.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/components.h"
 #include "platform/engine/scene.h"
@@ -121,6 +126,8 @@ public:
     virtual void Stop(std::uint64_t voice) = 0;
     virtual void SetMuted(std::uint64_t voice, bool muted) = 0;
     virtual void SetGroupVolume(const std::string& group, float value) = 0;
+    // False when nothing is heard (no device), so long clips need not be decoded.
+    virtual bool IsAudible() const { return true; }
 };
 
 class QualitySettings {
@@ -132,6 +139,9 @@ public:
     int Level() const { return level_; }
     // Applies the level's render settings at once.
     void SetLevel(int level);
+    // Called with the new level after each SetLevel; the platform keeps the
+    // level across runs through it.
+    std::function<void(int level)> onLevelSet;
 
 private:
     int level_ = 2;
@@ -207,6 +217,21 @@ public:
     // Null puts back an in-memory sink.
     void SetAnalytics(std::unique_ptr<AnalyticsService> service);
 
+    // --- Ads, purchases, sign-in ---
+    // Instant in-memory variants until the app installs others. Their
+    // callbacks and events come through Deliveries().
+    DeliveryQueue& Deliveries() { return deliveries_; }
+    AdSdk& Ads() { return *adSdk_; }
+    VideoAdNetwork& VideoAds() { return *videoAds_; }
+    PurchaseService& Purchases() { return *purchases_; }
+    GameServicesPlatform& GameServices() { return *gameServices_; }
+    void SetAdSdk(std::shared_ptr<AdSdk> service) { adSdk_ = std::move(service); }
+    void SetVideoAdNetwork(std::shared_ptr<VideoAdNetwork> service) { videoAds_ = std::move(service); }
+    void SetPurchases(std::shared_ptr<PurchaseService> service) { purchases_ = std::move(service); }
+    void SetGameServices(std::shared_ptr<GameServicesPlatform> service) {
+        gameServices_ = std::move(service);
+    }
+
     // --- Outside addresses ---
     // Only https addresses on an allowed host reach the opener.
     std::vector<std::string> allowedHosts;
@@ -217,8 +242,9 @@ public:
     void QueueInput(const InputEvent& event);
     std::function<void(int frame, const InputEvent&)> inputRecorder;
     void RunFrame(double deltaSeconds);
-    // Unloads the scene and commits the store.
-    void Shutdown();
+    // Unloads the scene and flushes the store; false when writes are left
+    // unsaved (the store has logged why).
+    bool Shutdown();
 
 private:
     void ApplyInput();
@@ -229,6 +255,11 @@ private:
     std::unique_ptr<PreferencesStore> store_;
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<AnalyticsService> analytics_;
+    DeliveryQueue deliveries_;
+    std::shared_ptr<AdSdk> adSdk_;
+    std::shared_ptr<VideoAdNetwork> videoAds_;
+    std::shared_ptr<PurchaseService> purchases_;
+    std::shared_ptr<GameServicesPlatform> gameServices_;
     std::unique_ptr<class UISystem> ui_;
     std::map<int, SceneBuilder> builders_;
     std::unique_ptr<Scene> scene_;

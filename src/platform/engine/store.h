@@ -3,11 +3,23 @@
 // Integer and float keys live apart: an integer "x" and a float "x" are
 // two different entries.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Engine {
+
+// What a key may be: 1 to 256 bytes, no control characters. Whatever builds
+// keys from outside text (content, the driver) refuses text that breaks it.
+inline constexpr size_t kMaxStoreKeyBytes = 256;
+inline bool IsStoreKey(std::string_view key) {
+    if (key.empty() || key.size() > kMaxStoreKeyBytes) return false;
+    for (unsigned char c : key) {
+        if (c < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
 
 class PreferencesStore {
 public:
@@ -32,6 +44,22 @@ public:
     // Makes every write since the last commit durable, all or nothing.
     // The engine calls it at the end of each frame and on exit.
     virtual void Commit() = 0;
+
+    // False while writes cannot reach storage (no file, failing commits);
+    // they are kept and retried. The game tells the player.
+    virtual bool IsSaving() const { return true; }
+
+    // Writes not (yet) on disk: queued since the last commit or kept after a
+    // failed one. Always 0 for a store with nothing to make durable.
+    virtual size_t UnsavedChanges() const { return 0; }
+
+    // Commits, waiting out a lock another process holds for a few seconds;
+    // for the last commit before exit and for an acknowledged write. True
+    // when nothing is left unsaved.
+    virtual bool Flush() {
+        Commit();
+        return UnsavedChanges() == 0;
+    }
 };
 
 }  // namespace Engine

@@ -35,10 +35,19 @@ class UIRect final : public ComponentOf<UIRect> {
 public:
     static const char* KindName() { return "UIRect"; }
     Rect rect;
-    // Fill the parent's rect (full-screen overlays, backgrounds).
+    // Fill the parent's rect (full-screen overlays, backgrounds); at the
+    // top level, the whole screen.
     bool stretch = false;
+    // At the top level, the screen edge the rect keeps its distance to when
+    // the screen is taller than the reference canvas (controls and titles
+    // at the top, buttons at the bottom); Middle stays centred.
+    enum class Anchor { Middle, Top, Bottom };
+    Anchor anchor = Anchor::Middle;
     // Rect in canvas units, after the parents' offsets.
     Rect CanvasRect() const;
+    // Stretched over the whole screen: this and every parent rect stretch.
+    // Its children are laid out as top-level widgets.
+    bool FillsScreen() const;
     void VisitFields(FieldVisitor& visitor) override;
 };
 
@@ -171,6 +180,8 @@ struct CanvasScaler {
     Vec2 screenSize{540, 960};
     float Scale() const;
     Vec2 Offset() const;
+    // The whole screen in canvas units (wider or taller than the canvas).
+    Rect ScreenCanvasRect() const;
     Vec2 CanvasToScreen(const Vec2& canvasPoint) const;
     Vec2 ScreenToCanvas(const Vec2& screenPoint) const;
 };

@@ -1,11 +1,11 @@
-#include "frontend/image_io.h"
+#include "engine/image_io.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <cstring>
 
-namespace Frontend {
+namespace Engine {
 namespace {
 
 void SetError(std::string* error, const std::string& text) {
@@ -14,7 +14,7 @@ void SetError(std::string* error, const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<Engine::Texture> LoadPng(const std::string& path, std::string* error) {
+std::shared_ptr<Texture> LoadPng(const std::string& path, std::string* error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -23,7 +23,7 @@ std::shared_ptr<Engine::Texture> LoadPng(const std::string& path, std::string* e
         return nullptr;
     }
     image.format = PNG_FORMAT_RGBA;
-    auto texture = std::make_shared<Engine::Texture>();
+    auto texture = std::make_shared<Texture>();
     texture->name = path;
     texture->width = static_cast<int>(image.width);
     texture->height = static_cast<int>(image.height);
@@ -36,7 +36,7 @@ std::shared_ptr<Engine::Texture> LoadPng(const std::string& path, std::string* e
     return texture;
 }
 
-bool SavePng(const std::string& path, const Engine::Texture& texture, std::string* error) {
+bool SavePng(const std::string& path, const Texture& texture, std::string* error) {
     if (texture.width <= 0 || texture.height <= 0 ||
         texture.pixels.size() != static_cast<size_t>(texture.width) * texture.height * 4) {
         SetError(error, path + ": image has no pixels or the wrong number of them");
@@ -55,4 +55,4 @@ bool SavePng(const std::string& path, const Engine::Texture& texture, std::strin
     return true;
 }
 
-}  // namespace Frontend
+}  // namespace Engine

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Takes the screenshot set at every supported window shape, offscreen:
+# the main screen, a chapter's level carousel, 3-, 4- and 5-tower boards with
+# a ring on its way, and the win screen. Presses are what a person would
+# press (--tap); which ring to press is read from a headless run with the
+# same seed. Needs python3 to read the driver's JSON.
+# Usage: scripts/screenshots.sh [OUTPUT_DIR] [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-build/screenshots}"
+game="${2:-build/release}/bin/ringfolio"
+[[ -x "$game" ]] || { echo "screenshots: build first (make release); no $game" >&2; exit 1; }
+mkdir -p "$out"
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+
+# Headless: the top ring of tower 0 and, after lifting it, a marker on
+# another tower. Prints "RING MARKER".
+ring_and_marker() {
+  local puzzle="$1"
+  python3 - "$game" "$puzzle" "$data" <<'PY'
+import json, subprocess, sys
+game, puzzle, data = sys.argv[1:4]
+def run(lines):
+    text = "\n".join(json.dumps(l) for l in lines) + "\n"
+    done = subprocess.run([game, "--headless", "--puzzle", puzzle, "--data-dir", data],
+                          input=text, capture_output=True, text=True, check=True)
+    return [json.loads(l) for l in done.stdout.splitlines()]
+def pieces(answer):
+    for o in answer["objects"]:
+        for c in o.get("components", []):
+            if c.get("kind") == "SelectablePuzzle" and not o["path"].startswith("RingTemplates"):
+                yield o["path"], c["fields"]
+find = {"cmd": "find", "kind": "SelectablePuzzle"}
+first = run([{"cmd": "frames", "n": 9}, find])[-1]
+rings = [(f["row"], p) for p, f in pieces(first) if f["column"] == 0 and not f["isT"]]
+ring = max(rings)[1]
+after = run([{"cmd": "frames", "n": 9}, {"cmd": "tap", "path": ring}, {"cmd": "frames", "n": 45}, find])[-1]
+markers = [p for p, f in pieces(after) if f["isT"] and f["column"] != 0]
+print(ring, markers[-1])
+PY
+}
+
+shot() {  # shot NAME SIZE ARGS...
+  local name="$1" size="$2"
+  shift 2
+  "$game" --window "$size" --data-dir "$data" --screenshot "$out/${name}_${size}.png" "$@" >/dev/null
+}
+
+for size in 540x960 1080x1920 540x1200 960x540; do
+  rm -rf "${data:?}"/*
+  shot main "$size" --frames 30
+  # Back to the first chapter ("Dogs"), buy it, open its level carousel.
+  shot chapter "$size" --frames 200 --tap 45:Canvas/MainScreen/ChapterCarouselPrevious \
+    --tap 100:Canvas/MainScreen/BuyChapterButton --tap 140:0.5,0.45
+  for board in "3 columns=3,colors=2,chapter=Dogs,level=0,picture=0" \
+               "4 columns=4,colors=3,chapter=SprayPaints,level=3,picture=3,mechanics=0,angle=180" \
+               "5 columns=5,colors=3,chapter=Letters,level=7,picture=7"; do
+    set -- $board
+    read -r ring marker < <(ring_and_marker "$2")
+    shot "board$1" "$size" --puzzle "$2" --frames 64 --tap 10:"$ring" --tap 56:"$marker"
+  done
+done
+echo "screenshots in $out"

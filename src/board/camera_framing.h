@@ -1,0 +1,61 @@
+#pragma once
+// Places the board's camera so every tower in play, its lift point and the
+// wall picture fit the screen with a margin, whatever the window's shape
+// (tall phones to landscape), and leaves the bands at the top and bottom
+// that the controls use. The camera keeps its orientation; only its
+// position changes, at start and whenever the screen's shape does. A board
+// without back towers also drops the shelf and brings the wall down to just
+// above the front lift points, so small boards are not framed around an
+// empty middle.
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/components.h"
+#include "platform/engine/math.h"
+
+#include <vector>
+
+namespace Kelvaro {
+
+class GameManagerPuzzle;
+
+// The part of the screen the board may use, as fractions of its size.
+struct FramingBands {
+    float top = 0.1f;      // kept for the controls above the board
+    float bottom = 0.04f;  // kept clear at the bottom
+    float side = 0.04f;    // kept clear at each side
+};
+
+// The camera position, for a camera of this orientation and vertical field
+// of view on a screen of this aspect (width / height), from which every
+// point lies inside the bands: the nearest such position, centred.
+Engine::Vec3 FramedCameraPosition(const std::vector<Engine::Vec3>& points, const Engine::Quat& rotation,
+                                  float fieldOfViewDegrees, float aspect, const FramingBands& bands);
+
+class CameraFraming final : public Engine::ComponentOf<CameraFraming, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "CameraFraming"; }
+
+    Engine::Ref<GameManagerPuzzle> board;  // authored
+    Engine::Ref<Engine::GameObject> shelf;  // authored: what the back towers stand on
+    int frontTowers = 3;                   // authored: boards this wide use no back tower
+    float wallClearance = 0.45f;           // authored: lifted ring top to wall bottom
+    float ringRadius = 0.5f;               // authored: half a ring's width
+    float ringHeight = 0.36f;              // authored
+    FramingBands bands;
+
+    // What must stay in view: the active towers' bases, their lift points
+    // with a lifted ring's size around them, and the wall's corners.
+    std::vector<Engine::Vec3> PointsToFrame() const;
+
+    void OnStart() override;
+    void OnLateFrame() override;
+    void Frame();
+    void VisitFields(Engine::FieldVisitor& visitor) override;
+
+private:
+    Engine::Vec2 framedFor_{0};
+    Engine::Quat framedRotation_{1, 0, 0, 0};
+    Engine::Vec3 framedPosition_{0};
+};
+
+}  // namespace Kelvaro

@@ -1,0 +1,88 @@
+#include "engine/engine_settings.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/engine.h"
+
+namespace Engine {
+
+std::optional<int> ReadQualityLevel(const std::filesystem::path& file, std::string& problem) {
+    problem.clear();
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream || std::filesystem::is_directory(file, error)) {
+        problem = "cannot read " + file.string();
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    if (json.is_discarded() || !json.is_object() || json.size() != 2 ||
+        json.value("format", nlohmann::json()) != 1 || !json.contains("qualityLevel") ||
+        !json["qualityLevel"].is_number_integer()) {
+        problem = file.string() + " is not {\"format\":1,\"qualityLevel\":N}; the default quality applies";
+        return std::nullopt;
+    }
+    const long long level = json["qualityLevel"].get<long long>();
+    if (level < 0 || level > 1000) {
+        problem = file.string() + " names quality level " + std::to_string(level) + ", which does not exist";
+        return std::nullopt;
+    }
+    return static_cast<int>(level);
+}
+
+bool WriteQualityLevel(const std::filesystem::path& file, int level, std::string& problem) {
+    problem.clear();
+    std::filesystem::path temporary = file;
+    temporary += ".new";
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        stream << nlohmann::json{{"format", 1}, {"qualityLevel", level}}.dump() << "\n";
+        stream.flush();
+        if (!stream) {
+            problem = "cannot write " + temporary.string();
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, file, error);
+    if (error) {
+        problem = "cannot replace " + file.string() + ": " + error.message();
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+void KeepQualityLevel(Runtime& runtime, const std::filesystem::path& dataDir, bool keepCurrent) {
+    const std::filesystem::path file = dataDir / kEngineSettingsFile;
+    std::string problem;
+    const std::optional<int> stored = ReadQualityLevel(file, problem);
+    if (!problem.empty()) runtime.log.Warning(problem);
+    const int levels = static_cast<int>(runtime.quality.names.size());
+    if (stored && *stored >= levels) {
+        runtime.log.Warning(file.string() + " names quality level " + std::to_string(*stored) +
+                            ", which does not exist; the default quality applies");
+    } else if (stored && !keepCurrent) {
+        runtime.quality.SetLevel(*stored);
+    }
+    Log& log = runtime.log;
+    // Setting the level it already has (the settings screen does on every
+    // visit) writes nothing.
+    runtime.quality.onLevelSet = [file, &log, written = stored](int level) mutable {
+        if (written == level) return;
+        std::string writeProblem;
+        if (WriteQualityLevel(file, level, writeProblem)) {
+            written = level;
+        } else {
+            log.Error(writeProblem);
+        }
+    };
+}
+
+}  // namespace Engine

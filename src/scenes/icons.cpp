@@ -1,0 +1,170 @@
+#include "scenes/icons.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "platform/engine/math.h"
+
+namespace Scenes {
+
+namespace {
+
+using Engine::Vec2;
+using Engine::Vec3;
+
+constexpr int kSize = 128;
+constexpr float kPi = 3.14159265f;
+
+// Distances in icon units: the icon spans [-1, 1] on both axes, y down.
+float Box(Vec2 p, Vec2 centre, Vec2 half, float round = 0) {
+    const Vec2 d = glm::abs(p - centre) - half + round;
+    return glm::length(glm::max(d, Vec2(0))) + std::min(std::max(d.x, d.y), 0.0f) - round;
+}
+float Circle(Vec2 p, Vec2 centre, float radius) { return glm::length(p - centre) - radius; }
+float Segment(Vec2 p, Vec2 a, Vec2 b, float radius) {
+    const Vec2 pa = p - a, ba = b - a;
+    const float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+    return glm::length(pa - ba * h) - radius;
+}
+float Star(Vec2 p, float outer, float inner, int points) {
+    // Polygon distance over the star's outline, negative inside.
+    std::vector<Vec2> v;
+    for (int i = 0; i < points * 2; ++i) {
+        const float a = static_cast<float>(i) * kPi / points;
+        const float r = i % 2 == 0 ? outer : inner;
+        v.push_back(r * Vec2(std::sin(a), -std::cos(a)));
+    }
+    float best = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+        const Vec2 e = v[j] - v[i], w = p - v[i];
+        const Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+        best = std::min(best, glm::dot(b, b));
+        if ((v[i].y > p.y) != (v[j].y > p.y) &&
+            p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+            inside = !inside;
+    }
+    return (inside ? -1.0f : 1.0f) * std::sqrt(best);
+}
+
+struct Layer {
+    std::function<float(Vec2)> distance;
+    Vec3 colour;
+};
+
+std::shared_ptr<Engine::Texture> Paint(const std::string& name, const std::vector<Layer>& layers) {
+    auto texture = std::make_shared<Engine::Texture>();
+    texture->name = "icon/" + name;
+    texture->width = texture->height = kSize;
+    texture->pixels.assign(static_cast<size_t>(kSize * kSize * 4), 0);
+    const float pixel = 2.0f / kSize;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const Vec2 p((x + 0.5f) * pixel - 1, (y + 0.5f) * pixel - 1);
+            Vec3 colour(0);
+            float alpha = 0;
+            for (const Layer& layer : layers) {
+                const float cover = std::clamp(0.5f - layer.distance(p) / pixel, 0.0f, 1.0f);
+                colour = glm::mix(colour, layer.colour, alpha > 0 ? cover : 1.0f);
+                alpha = alpha + cover * (1 - alpha);
+            }
+            std::uint8_t* out = &texture->pixels[static_cast<size_t>((y * kSize + x) * 4)];
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(std::clamp(colour[c], 0.0f, 1.0f) * 255);
+            out[3] = static_cast<std::uint8_t>(alpha * 255);
+        }
+    }
+    return texture;
+}
+
+std::shared_ptr<Engine::Texture> Make(const std::string& name) {
+    const Vec3 white(1);
+    if (name == "pause") {
+        return Paint(name, {{[](Vec2 p) {
+                                 return std::min(Box(p, {-0.3f, 0}, {0.15f, 0.6f}, 0.08f),
+                                                 Box(p, {0.3f, 0}, {0.15f, 0.6f}, 0.08f));
+                             },
+                             white}});
+    }
+    if (name == "back") {
+        return Paint(name, {{[](Vec2 p) {
+                                 return std::min({Segment(p, {-0.45f, 0}, {0.1f, -0.55f}, 0.13f),
+                                                  Segment(p, {-0.45f, 0}, {0.1f, 0.55f}, 0.13f),
+                                                  Segment(p, {-0.4f, 0}, {0.6f, 0}, 0.13f)});
+                             },
+                             white}});
+    }
+    if (name == "play") {
+        return Paint(name, {{[](Vec2 p) {
+                                 return std::max(-(p.x + 0.4f), 0.514f * (p.x + 0.4f) + 0.857f * (std::abs(p.y) - 0.6f));
+                             },
+                             white}});
+    }
+    if (name == "settings") {
+        return Paint(name, {{[](Vec2 p) {
+                                 const float angle = std::atan2(p.y, p.x);
+                                 const float teeth = 0.62f + 0.16f * std::clamp(3 * std::cos(8 * angle), -1.0f, 1.0f);
+                                 return std::max(glm::length(p) - teeth, -Circle(p, {0, 0}, 0.28f));
+                             },
+                             white}});
+    }
+    if (name == "lock") {
+        return Paint(name, {{[](Vec2 p) {
+                                 const float shackle = std::max(std::abs(Circle(p, {0, -0.25f}, 0.38f)) - 0.11f,
+                                                                p.y - 0.05f);
+                                 const float body = Box(p, {0, 0.32f}, {0.58f, 0.45f}, 0.1f);
+                                 const float hole = std::min(Circle(p, {0, 0.25f}, 0.11f),
+                                                             Box(p, {0, 0.42f}, {0.05f, 0.15f}));
+                                 return std::min(std::max(body, -hole),
+                                                 std::min(shackle, Box(p, {0, -0.25f}, {0.49f, 0.001f}) + 1));
+                             },
+                             white}});
+    }
+    if (name == "star") return Paint(name, {{[](Vec2 p) { return Star(p + Vec2(0, -0.06f), 0.95f, 0.42f, 5); }, white}});
+    if (name == "restart") {
+        return Paint(name, {{[](Vec2 p) {
+                                 // An open circle, the gap at the top right, and an
+                                 // arrowhead at the gap's end pointing along the turn.
+                                 const float angle = std::atan2(p.y, p.x);
+                                 const bool inGap = angle > -1.5f && angle < -0.35f;
+                                 const float arc = inGap ? 1.0f : std::abs(glm::length(p) - 0.55f) - 0.12f;
+                                 const float at = -1.5f;
+                                 const Vec2 tip = 0.55f * Vec2(std::cos(at), std::sin(at));
+                                 const float turn = at + kPi / 2 + kPi;  // tangent, against the turn
+                                 const Vec2 local(std::cos(turn) * (p - tip).x + std::sin(turn) * (p - tip).y,
+                                                  -std::sin(turn) * (p - tip).x + std::cos(turn) * (p - tip).y);
+                                 return std::min(arc, Star(local, 0.3f, 0.15f, 3));
+                             },
+                             white}});
+    }
+    if (name == "coin") {
+        const Vec3 gold(0.98f, 0.76f, 0.16f), rim(0.80f, 0.52f, 0.05f), shine(1.0f, 0.92f, 0.55f);
+        return Paint(name, {{[](Vec2 p) { return Circle(p, {0, 0}, 0.92f); }, rim},
+                            {[](Vec2 p) { return Circle(p, {0, 0}, 0.76f); }, gold},
+                            {[](Vec2 p) { return std::abs(Circle(p, {0, 0}, 0.58f)) - 0.04f; }, rim},
+                            {[](Vec2 p) { return Box(p, {0, 0}, {0.1f, 0.36f}, 0.08f); }, rim},
+                            {[](Vec2 p) { return Segment(p, {-0.45f, -0.2f}, {-0.2f, -0.48f}, 0.06f); }, shine}});
+    }
+    if (name == "token") {
+        const Vec3 edge(0.30f, 0.16f, 0.62f), face(0.55f, 0.36f, 0.95f), mark(1, 0.95f, 0.6f);
+        auto hexagon = [](Vec2 p, float r) {
+            p = glm::abs(p);
+            return std::max(p.x * 0.866f + p.y * 0.5f, p.y) - r;
+        };
+        return Paint(name, {{[=](Vec2 p) { return hexagon(p, 0.9f); }, edge},
+                            {[=](Vec2 p) { return hexagon(p, 0.72f); }, face},
+                            {[](Vec2 p) { return Star(p + Vec2(0, -0.04f), 0.48f, 0.2f, 5); }, mark}});
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Engine::Texture> Icon(const std::string& name) {
+    static std::map<std::string, std::shared_ptr<Engine::Texture>> made;
+    if (auto found = made.find(name); found != made.end()) return found->second;
+    return made[name] = Make(name);
+}
+
+}  // namespace Scenes

@@ -1,0 +1,98 @@
+#include "scenes/music.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/content_dir.h"
+#include "engine/ogg_vorbis.h"
+#include "services/music_manager.h"
+
+namespace Scenes {
+
+namespace {
+
+std::optional<MusicListResult>& ListSlot() {
+    static std::optional<MusicListResult> slot;
+    return slot;
+}
+
+std::filesystem::path& FolderSlot() {
+    static std::filesystem::path folder = DefaultMusicFolder();
+    return folder;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultMusicListFile() { return Engine::ContentFile("music.json"); }
+
+std::filesystem::path DefaultMusicFolder() { return Engine::ContentFile("music"); }
+
+MusicListResult LoadMusicList(const std::filesystem::path& listFile, const std::filesystem::path& folder) {
+    MusicListResult result;
+    std::ifstream stream(listFile, std::ios::binary);
+    if (!stream || std::filesystem::is_directory(listFile)) {
+        result.error = "cannot read the music list " + listFile.string();
+        return result;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    result = ParseMusicList(text.str());
+    if (!result) {
+        result.error = "bad music list in " + listFile.string() + ": " + result.error;
+        return result;
+    }
+    for (const MusicTrack& track : result.tracks) {
+        const std::filesystem::path file = folder / (track.file + ".ogg");
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) {
+            result.error = "the music track " + file.string() + " is missing; the build composes it";
+            result.tracks.clear();
+            return result;
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> LoadGameMusic(const std::filesystem::path& listFile,
+                                         const std::filesystem::path& folder) {
+    ListSlot() = LoadMusicList(listFile, folder);
+    FolderSlot() = folder;
+    if (*ListSlot()) return std::nullopt;
+    return ListSlot()->error;
+}
+
+const std::vector<std::shared_ptr<Engine::AudioClip>>& MusicClips(Engine::Runtime& runtime) {
+    Engine::Log& log = runtime.log;
+    // With nothing to hear (headless, tests) only the lengths are read.
+    const bool audible = runtime.Audio().IsAudible();
+    static std::optional<std::vector<std::shared_ptr<Engine::AudioClip>>> decoded, lengthsOnly;
+    auto& clips = audible ? decoded : lengthsOnly;
+    if (clips) return *clips;
+    if (!ListSlot()) LoadGameMusic();
+    clips.emplace();
+    if (!*ListSlot()) {
+        log.Error(ListSlot()->error);
+        return *clips;
+    }
+    for (const MusicTrack& track : ListSlot()->tracks) {
+        std::string problem;
+        if (auto clip = Engine::DecodeOggVorbis(FolderSlot() / (track.file + ".ogg"), problem, audible)) {
+            clips->push_back(std::move(clip));
+        } else {
+            log.Error(problem);
+        }
+    }
+    return *clips;
+}
+
+Engine::GameObject& AddMusic(Engine::Scene& scene) {
+    Engine::GameObject& object = scene.CreateObject("Music");
+    auto& source = object.AddComponent<Engine::AudioSource>();
+    source.group = "Music";
+    source.loop = false;  // a looping source never falls silent, so no next track
+    auto& music = object.AddComponent<Kelvaro::MusicManager>();
+    music.audioClips = MusicClips(scene.GetRuntime());
+    return object;
+}
+
+}  // namespace Scenes

@@ -1,0 +1,178 @@
+#include "scenes/pages.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content_dir.h"
+#include "platform/engine/engine.h"
+
+namespace Scenes {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Address {
+    std::string host;
+    std::string path;
+    bool hasRest = false;  // a query, fragment, port or user part
+};
+
+// "https://host/path" split up; nullopt for anything else.
+std::optional<Address> SplitHttps(const std::string& text) {
+    const std::string scheme = "https://";
+    if (text.compare(0, scheme.size(), scheme) != 0) return std::nullopt;
+    Address address;
+    const size_t hostEnd = text.find_first_of("/?#:@", scheme.size());
+    address.host = text.substr(scheme.size(), hostEnd == std::string::npos ? hostEnd
+                                                                            : hostEnd - scheme.size());
+    if (address.host.empty()) return std::nullopt;
+    for (char c : address.host) {
+        const bool fits = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!fits) return std::nullopt;  // also upper case: hosts are compared as written
+    }
+    if (hostEnd == std::string::npos) return address;
+    if (text[hostEnd] != '/') {
+        address.hasRest = true;
+        return address;
+    }
+    const size_t pathEnd = text.find_first_of("?#", hostEnd);
+    address.path = text.substr(hostEnd, pathEnd == std::string::npos ? pathEnd : pathEnd - hostEnd);
+    address.hasRest = pathEnd != std::string::npos;
+    return address;
+}
+
+bool IsAllowedHost(const std::string& host) {
+    for (const std::string& allowed : PageHosts()) {
+        if (host == allowed) return true;
+    }
+    return false;
+}
+
+// A store package name: dot-separated words of letters, digits and '_',
+// each starting with a letter, so it cannot change the address around it.
+bool IsPackageIdentifier(const std::string& text) {
+    if (text.empty() || text.size() > 200) return false;
+    bool wordStart = true;
+    int words = 1;
+    for (char c : text) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (c == '.') {
+            if (wordStart) return false;
+            wordStart = true;
+            ++words;
+            continue;
+        }
+        if (wordStart ? !letter : !(letter || digit || c == '_')) return false;
+        wordStart = false;
+    }
+    return !wordStart && words >= 2;
+}
+
+std::string CheckPage(const std::string& name, const std::string& text, const char* path) {
+    const auto address = SplitHttps(text);
+    if (!address) return "\"" + name + "\" must be an https address with a lower-case host, not \"" + text + "\"";
+    if (!IsAllowedHost(address->host)) {
+        return "\"" + name + "\" names the host \"" + address->host +
+               "\", which is not one the game opens pages on";
+    }
+    if (address->path != path || address->hasRest) {
+        return "\"" + name + "\" must have the path \"" + path + "\" and nothing after it, not \"" +
+               text + "\"";
+    }
+    return {};
+}
+
+}  // namespace
+
+const std::vector<std::string>& PageHosts() {
+    static const std::vector<std::string> hosts{"ringfolio.example", "play.google.com"};
+    return hosts;
+}
+
+PageAddressesResult ParsePageAddresses(std::string_view jsonText) {
+    PageAddressesResult result;
+    Json json;
+    try {
+        json = Json::parse(jsonText);
+    } catch (const Json::parse_error& failure) {
+        result.error = std::string("is not valid JSON: ") + failure.what();
+        return result;
+    }
+    if (!json.is_object()) {
+        result.error = "must be a JSON object";
+        return result;
+    }
+    const char* const keys[] = {"about", "privacyPolicy", "store", "packageId"};
+    for (const auto& [key, value] : json.items()) {
+        bool known = false;
+        for (const char* each : keys) known = known || key == each;
+        if (!known) {
+            result.error = "has an unknown entry \"" + key + "\"";
+            return result;
+        }
+    }
+    std::string text[4];
+    for (int i = 0; i < 4; ++i) {
+        auto found = json.find(keys[i]);
+        if (found == json.end() || !found->is_string()) {
+            result.error = std::string("needs \"") + keys[i] + "\" as a string";
+            return result;
+        }
+        text[i] = found->get<std::string>();
+    }
+    for (auto [index, path] : {std::pair{0, "/about/"}, {1, "/privacy/"}, {2, "/store/apps/details"}}) {
+        result.error = CheckPage(keys[index], text[index], path);
+        if (!result.error.empty()) return result;
+    }
+    if (!IsPackageIdentifier(text[3])) {
+        result.error = "\"packageId\" must be a package name such as org.example.game, not \"" +
+                       text[3] + "\"";
+        return result;
+    }
+    result.pages = {text[0], text[1], text[2] + "?id=" + text[3]};
+    return result;
+}
+
+PageAddressesResult LoadPageAddresses(const std::filesystem::path& file) {
+    PageAddressesResult result;
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream || std::filesystem::is_directory(file)) {
+        result.error = "cannot read the page settings " + file.string();
+        return result;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    result = ParsePageAddresses(text.str());
+    if (!result) result.error = "bad page settings in " + file.string() + ": " + result.error;
+    return result;
+}
+
+std::filesystem::path DefaultPagesFile() { return Engine::ContentFile("pages.json"); }
+
+namespace {
+
+std::optional<PageAddressesResult>& PagesSlot() {
+    static std::optional<PageAddressesResult> slot;
+    return slot;
+}
+
+}  // namespace
+
+std::optional<std::string> LoadGamePages(const std::filesystem::path& file) {
+    PagesSlot() = LoadPageAddresses(file);
+    if (*PagesSlot()) return std::nullopt;
+    return PagesSlot()->error;
+}
+
+const PageAddressesResult& GamePages() {
+    if (!PagesSlot()) LoadGamePages();
+    return *PagesSlot();
+}
+
+void AllowPageHosts(Engine::Runtime& runtime) { runtime.allowedHosts = PageHosts(); }
+
+}  // namespace Scenes

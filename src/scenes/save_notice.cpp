@@ -1,0 +1,61 @@
+#include "scenes/save_notice.h"
+
+#include "platform/engine/ui.h"
+#include "scenes/widgets.h"
+
+namespace Scenes {
+
+namespace {
+
+// The notice outlives scene loads: a spell that starts in the boot scene
+// goes on showing in the menu, and is told once, not once per scene.
+struct NoticeState {
+    bool told = false;      // this spell of trouble has been shown
+    float secondsLeft = 0;  // on-screen time still to run
+};
+
+NoticeState& State() {
+    static NoticeState state;
+    return state;
+}
+
+}  // namespace
+
+void SaveNotice::ResetForTests() {
+    State() = NoticeState();
+}
+
+void SaveNotice::OnStart() {
+    OnFrame();
+}
+
+void SaveNotice::OnFrame() {
+    NoticeState& state = State();
+    Engine::Runtime& runtime = GetRuntime();
+    if (runtime.Prefs().IsSaving()) {
+        state.told = false;  // a later spell is told again
+        state.secondsLeft = 0;
+    } else if (!state.told) {
+        state.told = true;
+        state.secondsLeft = kShowSeconds;
+    } else {
+        state.secondsLeft -= runtime.time.unscaledDeltaTime;
+    }
+    const bool show = state.secondsLeft > 0;
+    if (banner && banner->ActiveSelf() != show) banner->SetActive(show);
+}
+
+void AddSaveNotice(Engine::Scene& scene) {
+    Engine::GameObject& canvas = Widgets::Canvas(scene, "SaveNoticeCanvas", 1000);
+    Engine::GameObject& banner = canvas.AddChild("SaveNotice");
+    banner.AddComponent<Engine::UIRect>().rect = {
+        190, 12, 700, 80};  // a strip along the top edge, clear of the titles
+    Engine::Image& background = banner.AddComponent<Engine::Image>();
+    background.color = {0.62f, 0.16f, 0.12f, 0.92f};
+    background.raycastTarget = false;
+    Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 700, 80}, 38).color = {1, 1, 1, 1};
+    banner.SetActive(false);
+    canvas.AddComponent<SaveNotice>().banner = &banner;
+}
+
+}  // namespace Scenes

@@ -1,0 +1,30 @@
+#pragma once
+// A small banner along the top edge of every scene that tells the player, once per
+// spell of trouble, that progress is not being saved (the store cannot write
+// its file and keeps retrying). It never takes a press.
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/engine.h"
+
+namespace Scenes {
+
+class SaveNotice final : public Engine::ComponentOf<SaveNotice, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "SaveNotice"; }
+    static constexpr const char* kText = "Progress is not being saved";
+    static constexpr float kShowSeconds = 6;
+
+    // The banner object; shown while the notice runs.
+    Engine::Ref<Engine::GameObject> banner;
+
+    void OnStart() override;
+    void OnFrame() override;
+
+    // The rest of the process has not told the player yet (tests).
+    static void ResetForTests();
+};
+
+// Adds the notice's canvas, above everything else, to a scene.
+void AddSaveNotice(Engine::Scene& scene);
+
+}  // namespace Scenes

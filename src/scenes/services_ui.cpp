@@ -1,0 +1,134 @@
+#include "scenes/services_ui.h"
+
+#include <string>
+
+#include "platform/purchases.h"
+#include "progress/iap.h"
+#include "progress/shop_manager.h"
+#include "scenes/widgets.h"
+#include "services/ad_mob_manager.h"
+#include "services/ads_manager.h"
+#include "services/gp_authentication.h"
+#include "services/mob_ads_initialize.h"
+#include "services/mob_ads_rewarded.h"
+#include "services/service_settings.h"
+
+namespace Scenes {
+
+namespace {
+
+using Engine::GameObject;
+using Engine::Rect;
+
+struct TokenOffer {
+    int amountTokens;
+    int costTokens;
+};
+constexpr TokenOffer kTokenOffers[] = {{5, 1000}, {12, 2000}, {30, 4500}};
+
+constexpr const char* kCoinPacks[] = {"coins_500",  "coins_1000",  "coins_2000",
+                                      "coins_5000", "coins_12000", "coins_25000"};
+
+constexpr Engine::Color kOfferColor{0.16f, 0.45f, 0.62f, 1};
+constexpr Engine::Color kPackColor{0.78f, 0.55f, 0.12f, 1};
+constexpr Engine::Color kVideoColor{0.2f, 0.55f, 0.35f, 1};
+
+// A button with a large first line and a smaller second one.
+Engine::Button& OfferButton(GameObject& parent, const std::string& name, const std::string& line,
+                            const std::string& detail, const Rect& rect, Engine::Color color) {
+    Engine::Button& button = Widgets::TextButton(parent, name, line, rect);
+    GameObject& object = button.GetGameObject();
+    object.GetComponent<Engine::Image>()->color = color;
+    GameObject& label = *object.Find("Label");
+    label.GetComponent<Engine::UIRect>()->rect = {0, 10, rect.width, rect.height * 0.55f};
+    label.GetComponent<Engine::Text>()->fontSize = 46;
+    Widgets::Label(object, "Detail", detail, {0, rect.height * 0.55f, rect.width, rect.height * 0.4f},
+                   40)
+        .color = {1, 1, 1, 0.9f};
+    return button;
+}
+
+Engine::Text& Section(GameObject& parent, const std::string& name, const std::string& title, float y) {
+    Engine::Text& label = Widgets::Label(parent, name, title, {60, y, 960, 70}, 52);
+    label.alignment = Engine::Text::Align::Left;
+    return label;
+}
+
+}  // namespace
+
+void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wallet) {
+    const Services::ServiceSettings& settings = Services::GameServiceSettings();
+    // At the root, so the SDK starts with the scene whichever screen opens first.
+    mainScreen.GetScene().CreateObject("AdsStartup").AddComponent<MobAdsInitialize>();
+
+    Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "▶ Video  +100",
+                                                {40, 24, 460, 96});
+    video.GetGameObject().GetComponent<Engine::Image>()->color = kVideoColor;
+    video.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+    auto& offer = video.GetGameObject().AddComponent<MobAdsRewarded>();
+    offer.economyManager = wallet;
+    offer.rewardedUnitId = settings.rewardedAdUnitId;
+    video.AddListener([&offer] { offer.ShowRewardedAd(); });
+
+    Engine::Button& signIn =
+        Widgets::TextButton(mainScreen, "SignInButton", "Sign in", {700, 24, 340, 96});
+    signIn.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+    signIn.GetGameObject().AddComponent<GPAuthentication>().m_SignIn = signIn;
+}
+
+void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
+    const Services::ServiceSettings& settings = Services::GameServiceSettings();
+
+    Section(shopScreen, "TokensSection", "Tokens", 440);
+    for (size_t i = 0; i < std::size(kTokenOffers); ++i) {
+        const TokenOffer& offer = kTokenOffers[i];
+        Engine::Button& button = OfferButton(
+            shopScreen, "TokenOffer", std::to_string(offer.amountTokens) + " tokens",
+            std::to_string(offer.costTokens) + " money",
+            {45 + static_cast<float>(i) * 340, 520, 310, 170}, kOfferColor);
+        auto& shop = button.GetGameObject().AddComponent<ShopManager>();
+        shop.amountTokens = offer.amountTokens;
+        shop.costTokens = offer.costTokens;
+        shop.button = button;
+        shop.economyManager = wallet;
+    }
+
+    // Every completed purchase in this scene reaches the coin packs, also
+    // one whose product has no button here.
+    GameObject& store = shopScreen.GetScene().CreateObject("CoinPacks");
+    auto& iap = store.AddComponent<IAP>();
+    iap.economyManager = wallet;
+    store.AddComponent<Engine::PurchaseListener>().onPurchaseComplete =
+        [&iap](const Engine::Product* product) { iap.OnPurchaseComplete(product); };
+
+    Section(shopScreen, "CoinsSection", "Coin packs", 740);
+    for (size_t i = 0; i < std::size(kCoinPacks); ++i) {
+        const Services::StoreProductSetting* product = settings.FindProduct(kCoinPacks[i]);
+        const float x = 45 + static_cast<float>(i % 3) * 340;
+        const float y = 820 + static_cast<float>(i / 3) * 190;
+        Engine::Button& button =
+            OfferButton(shopScreen, "CoinPack", product ? product->title : kCoinPacks[i],
+                        product ? product->price : "", {x, y, 310, 170}, kPackColor);
+        auto& purchase = button.GetGameObject().AddComponent<Engine::PurchaseButton>();
+        purchase.productId = kCoinPacks[i];
+        purchase.onPurchaseComplete = [&iap](const Engine::Product* bought) {
+            iap.OnPurchaseComplete(bought);
+        };
+    }
+
+    Section(shopScreen, "VideoSection", "Free money", 1240);
+    Engine::Button& older = OfferButton(shopScreen, "VideoOffer", "▶ Watch a video", "+100 money",
+                                        {45, 1320, 480, 170}, kVideoColor);
+    auto& adMob = older.GetGameObject().AddComponent<Kelvaro::AdMobManager>();
+    adMob.economyManager = wallet;
+    adMob.btnReward = older;
+    older.AddListener([&adMob] { adMob.OnGetMorePointsClicked(); });
+
+    Engine::Button& second = OfferButton(shopScreen, "SecondNetworkOffer", "▶ Another video",
+                                         "+100 money", {555, 1320, 480, 170}, kVideoColor);
+    auto& network = second.GetGameObject().AddComponent<Kelvaro::AdsManager>();
+    network.economyManager = wallet;
+    second.AddListener([&network] { network.ShowRewardedAd(); });
+}
+
+}  // namespace Scenes

@@ -1,0 +1,118 @@
+#include "scenes/sounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace Scenes {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+class Synth {
+public:
+    Synth(int sampleRate, double seconds)
+        : rate_(sampleRate), samples_(static_cast<size_t>(seconds * sampleRate), 0.0f) {}
+
+    // A bell-like note: a sine with two softer partials, a quick attack and
+    // an exponential decay; `glide` bends the pitch by that factor over it.
+    void Note(double start, double length, double hz, float gain, double decay, double glide = 1,
+              float brightness = 0.35f) {
+        const size_t first = static_cast<size_t>(start * rate_);
+        const size_t count = static_cast<size_t>(length * rate_);
+        double phase = 0;
+        for (size_t i = 0; i < count && first + i < samples_.size(); ++i) {
+            const double t = static_cast<double>(i) / rate_;
+            const double pitch = hz * std::pow(glide, t / length);
+            phase += kTwoPi * pitch / rate_;
+            const double attack = std::min(1.0, t / 0.004);
+            const double release = std::min(1.0, (length - t) / 0.01);
+            const double envelope = attack * release * std::exp(-t * decay);
+            const double wave = std::sin(phase) + brightness * std::sin(2 * phase) * std::exp(-t * decay) +
+                                0.5 * brightness * std::sin(3 * phase) * std::exp(-t * decay * 2);
+            samples_[first + i] += static_cast<float>(gain * envelope * wave);
+        }
+    }
+
+    // A short burst of filtered noise (knocks and ticks), seeded so it never changes.
+    void Knock(double start, double length, float gain, double smoothing, std::uint32_t seed) {
+        const size_t first = static_cast<size_t>(start * rate_);
+        const size_t count = static_cast<size_t>(length * rate_);
+        double low = 0;
+        for (size_t i = 0; i < count && first + i < samples_.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1;
+            low += smoothing * (noise - low);
+            const double t = static_cast<double>(i) / count;
+            const double attack = std::min(1.0, static_cast<double>(i) / (0.002 * rate_));
+            samples_[first + i] += static_cast<float>(gain * attack * low * (1 - t) * (1 - t));
+        }
+    }
+
+    std::shared_ptr<Engine::AudioClip> Finish(const std::string& name, float peak) {
+        float loudest = 0;
+        for (float s : samples_) loudest = std::max(loudest, std::abs(s));
+        if (loudest > 0)
+            for (float& s : samples_) s *= peak / loudest;
+        auto clip = std::make_shared<Engine::AudioClip>();
+        clip->name = name;
+        clip->sampleRate = rate_;
+        clip->samples = std::move(samples_);
+        return clip;
+    }
+
+private:
+    int rate_;
+    std::vector<float> samples_;
+};
+
+}  // namespace
+
+std::shared_ptr<Engine::AudioClip> MakeSound(const std::string& name, int sampleRate) {
+    if (name == "lift") {  // a light upward pluck
+        Synth synth(sampleRate, 0.16);
+        synth.Note(0, 0.16, 520, 1, 22, 1.5);
+        synth.Note(0.01, 0.12, 1040, 0.25, 30, 1.5);
+        return synth.Finish(name, 0.3f);
+    }
+    if (name == "drop") {  // a wooden knock as the ring settles
+        Synth synth(sampleRate, 0.18);
+        synth.Note(0, 0.18, 220, 1, 28, 0.7, 0.2f);
+        synth.Knock(0, 0.05, 0.6f, 0.35, 7);
+        return synth.Finish(name, 0.35f);
+    }
+    if (name == "no") {  // two low, soft bumps: "not this one"
+        Synth synth(sampleRate, 0.24);
+        synth.Note(0, 0.09, 196, 1, 25, 0.85, 0.6f);
+        synth.Note(0.11, 0.12, 165, 1, 25, 0.85, 0.6f);
+        return synth.Finish(name, 0.28f);
+    }
+    if (name == "click") {  // a short tick for buttons
+        Synth synth(sampleRate, 0.05);
+        synth.Note(0, 0.05, 1800, 0.6, 90, 0.8, 0.1f);
+        synth.Knock(0, 0.012, 0.5f, 0.6, 3);
+        return synth.Finish(name, 0.25f);
+    }
+    if (name == "win") {  // a rising major arpeggio that rings out
+        Synth synth(sampleRate, 1.4);
+        const double notes[] = {523.25, 659.25, 783.99, 1046.5};
+        for (int i = 0; i < 4; ++i) synth.Note(i * 0.11, 1.4 - i * 0.11, notes[i], 0.8f, 3.5);
+        synth.Note(0.44, 0.96, 1318.5, 0.35f, 4);
+        return synth.Finish(name, 0.35f);
+    }
+    const double starNotes[] = {1318.5, 1568.0, 2093.0};  // E6, G6, C7: each star higher
+    const char* stars[] = {"oneStar", "twoStar", "threeStar"};
+    for (int i = 0; i < 3; ++i) {
+        if (name != stars[i]) continue;
+        Synth synth(sampleRate, 0.5);
+        synth.Note(0, 0.5, starNotes[i], 1, 7, 1, 0.25f);
+        synth.Note(0.03, 0.45, starNotes[i] * 1.5, 0.3f, 9, 1, 0.1f);
+        synth.Knock(0, 0.02, 0.15f, 0.8, 11 + static_cast<std::uint32_t>(i));
+        return synth.Finish(name, 0.3f);
+    }
+    return nullptr;
+}
+
+}  // namespace Scenes

@@ -1,0 +1,20 @@
+#pragma once
+// The game's sound effects, made by our own small synthesiser: the same
+// samples on every run, nothing to ship. Peaks stay near 0.35 so effects sit
+// under the music at equal slider values.
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/assets.h"
+
+namespace Scenes {
+
+// "lift", "drop", "no" (a press on a ring that may not move), "click",
+// "win", "oneStar", "twoStar", "threeStar"; null for any other name.
+std::shared_ptr<Engine::AudioClip> MakeSound(const std::string& name, int sampleRate = 44100);
+
+inline constexpr const char* kSoundNames[] = {"lift", "drop", "no", "click",
+                                              "win",  "oneStar", "twoStar", "threeStar"};
+
+}  // namespace Scenes

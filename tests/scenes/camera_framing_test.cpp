@@ -1,0 +1,62 @@
+// The board's camera framing on every window shape the game supports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board_fixture.h"
+#include "board/camera_framing.h"
+
+namespace {
+
+using BoardTest::Level;
+using BoardTest::PuzzleBoard;
+
+struct Shape {
+    int columns;
+    Engine::Vec2 screen;
+};
+
+std::string Name(const testing::TestParamInfo<Shape>& info) {
+    return std::to_string(info.param.columns) + "Towers" + std::to_string(int(info.param.screen.x)) +
+           "x" + std::to_string(int(info.param.screen.y));
+}
+
+class CameraFramingShapes : public testing::TestWithParam<Shape> {};
+
+// Every tower base and lift point in play, with a ring's size around it,
+// and the wall's corners stay inside the view, clear of the top band the
+// controls use; and the board fills the view along one axis.
+TEST_P(CameraFramingShapes, KeepsTheBoardInViewAndUsesTheScreen) {
+    const Shape shape = GetParam();
+    PuzzleBoard game(Level(shape.columns, 2, 1, 90));
+    game.runner.runtime.SetScreenSize(shape.screen);
+    game.runner.Frames(2);
+    Engine::Camera& camera = *game.runner.runtime.MainCamera();
+    auto* framing = camera.GetGameObject().GetComponent<Kelvaro::CameraFraming>();
+    ASSERT_NE(framing, nullptr);
+    const auto points = framing->PointsToFrame();
+    // Four corners per base, eight per lift point, four for the wall.
+    ASSERT_EQ(points.size(), static_cast<size_t>(shape.columns) * 12 + 4);
+    Engine::Vec2 low(1e9f), high(-1e9f);
+    for (const Engine::Vec3& point : points) {
+        const Engine::Vec3 at = camera.WorldToScreenPoint(point, shape.screen);
+        EXPECT_GT(at.z, 0);
+        EXPECT_GE(at.x, 0);
+        EXPECT_LE(at.x, shape.screen.x);
+        EXPECT_GE(at.y, shape.screen.y * framing->bands.top * 0.99f) << "under the controls";
+        EXPECT_LE(at.y, shape.screen.y);
+        low = glm::min(low, Engine::Vec2(at));
+        high = glm::max(high, Engine::Vec2(at));
+    }
+    const Engine::Vec2 used = (high - low) / shape.screen;
+    EXPECT_GT(std::max(used.x, used.y), 0.8f) << "the board is framed too small";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowShapes, CameraFramingShapes,
+    testing::Values(Shape{3, {540, 960}}, Shape{4, {540, 960}}, Shape{5, {540, 960}},
+                    Shape{5, {1080, 1920}}, Shape{3, {540, 1200}}, Shape{5, {540, 1200}},
+                    Shape{3, {960, 540}}, Shape{5, {960, 540}}, Shape{5, {440, 1040}}),
+    Name);
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The drawn icons.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/image_io.h"
+#include "scenes/icons.h"
+
+namespace {
+
+// Each icon is a shape with clear pixels around it, the same object each
+// time; RINGFOLIO_TEST_SHOTS=DIR keeps them to look at.
+TEST(Icons, EveryIconIsAShapeOnClearPixels) {
+    for (const char* name : {"pause", "back", "play", "settings", "lock", "star", "restart", "coin", "token"}) {
+        SCOPED_TRACE(name);
+        const auto icon = Scenes::Icon(name);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(Scenes::Icon(name), icon);
+        int clear = 0, solid = 0;
+        for (size_t i = 3; i < icon->pixels.size(); i += 4) {
+            clear += icon->pixels[i] == 0;
+            solid += icon->pixels[i] == 255;
+        }
+        const int pixels = icon->width * icon->height;
+        EXPECT_GT(clear, pixels / 5);
+        EXPECT_GT(solid, pixels / 10);
+        EXPECT_EQ(icon->pixels[3], 0) << "the corner is clear";
+        if (const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS")) {
+            Engine::SavePng(std::string(dir) + "/icon_" + name + ".png", *icon);
+        }
+    }
+    EXPECT_EQ(Scenes::Icon("nothing"), nullptr);
+}
+
+}  // namespace
