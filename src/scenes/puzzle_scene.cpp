@@ -272,7 +272,8 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
 constexpr Color kHelpButtonColor{0.16f, 0.45f, 0.62f, 0.92f};
 
 // The helpers beside the rules: a move counter over the board, Hint and
-// Undo at the bottom right (the camera stick holds the bottom left), the hint's glows on the board, and the moves
+// Undo in the top bar beside it (the board and the camera stick fill the
+// bottom), the hint's glows on the board, and the moves
 // beside the optimum on the win screen (between the rewards and the ways
 // out).
 void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, GameObject& hud,
@@ -281,21 +282,22 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     auto& help = scene.CreateObject("BoardHelp").AddComponent<Kelvaro::PuzzleHint>();
     help.board = &board;
 
-    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 420, 100}, 64);
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 420, 100}, 60);
     counter.color = kInkColor;
     counter.alignment = Engine::Text::Align::Left;
     help.moveCounter = &counter;
 
-    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {400, 1730, 300, 130});
+    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {470, 40, 210, 120});
     hint.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     hint.AddListener([&help] { help.RequestHint(); });
     help.hintButton = &hint;
-    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {730, 1730, 300, 130});
+    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {690, 40, 210, 120});
     undo.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     undo.AddListener([&help] { help.UndoMove(); });
     help.undoButton = &undo;
-    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {400, 1862, 630, 52}, 40);
+    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {40, 140, 700, 46}, 36);
     message.color = kInkColor;
+    message.alignment = Engine::Text::Align::Left;
     help.message = &message;
     board.buttonsToHide.emplace_back(&hint.GetGameObject());
     board.buttonsToHide.emplace_back(&undo.GetGameObject());
