@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "app/options.h"
-#include "board/board_snapshot.h"
-#include "board/game_manager_puzzle.h"
-#include "engine/headless.h"
+#include "board/solver.h"
 #include "scenes/chapters.h"
-#include "scenes/scene_table.h"
-#include "scenes/start.h"
+#include "scenes/dealt_board.h"
 
 namespace App {
 
@@ -47,24 +44,11 @@ struct Lengths {
     }
 };
 
-// The board the game deals for this step and seed.
 Kelvaro::Solver::Board Deal(const Scenes::ChapterData& chapter, const Scenes::DifficultyStep& step,
                             std::uint64_t seed) {
-    Engine::HeadlessRunner runner;
-    runner.runtime.log.echoToStderr = false;
-    runner.runtime.random.Seed(seed);
-    Scenes::StartScene(runner.runtime, "");
-    auto level = Scenes::DefaultPuzzleLevel(runner.runtime);
-    level.chapterName = chapter.name;
-    level.numberOfColumns = step.numberOfColumns;
-    level.numberOfColors = step.numberOfColors;
-    level.mechanics = chapter.mechanics;
-    level.rotationAngle = chapter.rotationAngle;
-    Kelvaro::MenuManagerPuzzleRecords::levelData = level;
-    runner.runtime.LoadSceneNow(Scenes::kEasyPuzzleScene);
-    runner.Frames(1);
-    const auto boards = runner.runtime.CurrentScene().FindAll<Kelvaro::GameManagerPuzzle>();
-    return boards.empty() ? Kelvaro::Solver::Board{} : Kelvaro::SnapshotOf(*boards.front());
+    return Scenes::DealtBoard({chapter.name, step.numberOfColumns, step.numberOfColors, chapter.mechanics,
+                               chapter.rotationAngle},
+                              seed);
 }
 
 }  // namespace

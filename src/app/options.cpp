@@ -36,7 +36,8 @@ std::string Usage() {
            "  --fullscreen          fill the screen\n"
            "  --events              print the analytics outbox of the data folder as JSON lines\n"
            "  --analyse [--deals N] optimal solution lengths of every shipped difficulty step over\n"
-           "                        N seeded deals (default 10), from --seed on\n"
+           "                        N seeded deals (default 10), from --seed on; --states N stops\n"
+           "                        a search after N states (default 2000000)\n"
            "  --version             print the version and exit\n"
            "  --help                print this text and exit\n"
            "Keys: Escape goes back (pauses a board), F3 frame times, Ctrl+Q quits.\n";
@@ -122,6 +123,11 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--deals") {
             error = number(options.analyseDeals);
             if (!error && options.analyseDeals < 1) error = "--deals needs at least 1";
+        } else if (arg == "--states") {
+            int states = 0;
+            error = number(states);
+            if (!error && states < 1) error = "--states needs at least 1";
+            if (!error) options.analyseStateLimit = static_cast<std::size_t>(states);
         } else if (arg == "--version") {
             options.version = true;
         } else if (arg == "--help" || arg == "-h") {

@@ -97,6 +97,8 @@ void GameManagerPuzzle::OnStart() {
     }
 
     GuardTurningSpeed();
+    liftPlaysAtRest_ = podnatie ? podnatie->PlayCount() : 0;
+    dropPlaysAtRest_ = kladenie ? kladenie->PlayCount() : 0;
 }
 
 void GameManagerPuzzle::ApplyTowerLayout(int columns) {
@@ -348,6 +350,7 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
                 continue;
             }
 
+            if (currentSelected.Get() != ring) lifted_ = RecordOf(*ring);
             currentSelected = ring;
             isSthUp = true;
             ring->speed = speedUp;
@@ -464,6 +467,15 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
                 }
             }
 
+            if (otherTower) {
+                lifted_.liftPlays = liftPlaysAtRest_;
+                lifted_.dropPlays = dropPlaysAtRest_;
+                history_.push_back(lifted_);
+                ++moveCount;
+            }
+            liftPlaysAtRest_ = podnatie ? podnatie->PlayCount() : 0;
+            dropPlaysAtRest_ = kladenie ? kladenie->PlayCount() : 0;
+
             isSthUp = false;
             ring.pos = &ring.GetTransform();
             currentSelected = nullptr;
@@ -475,6 +487,49 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
             }
         }
     }
+}
+
+// --- Undo ---
+
+GameManagerPuzzle::MoveRecord GameManagerPuzzle::RecordOf(SelectablePuzzle& ring) const {
+    MoveRecord record;
+    record.ring = &ring;
+    record.column = ring.column;
+    record.row = ring.row;
+    record.counter = ring.counter;
+    record.speed = ring.speed;
+    record.localPosition = ring.GetTransform().localPosition;
+    record.localRotation = ring.GetTransform().localRotation;
+    record.fi = fi;
+    return record;
+}
+
+void GameManagerPuzzle::Undo() {
+    if (!CanUndo()) return;
+    const MoveRecord record = history_.back();
+    history_.pop_back();
+    SelectablePuzzle* ring = record.ring.Get();
+    if (ring == nullptr) return;
+    auto cell = [this](int c, int r) -> Engine::Ref<SelectablePuzzle>& {
+        return selectable.at(static_cast<size_t>(c)).at(static_cast<size_t>(r));
+    };
+    cell(ring->column, ring->row) = nullptr;
+    ring->column = record.column;
+    ring->row = record.row;
+    ring->counter = record.counter;
+    ring->speed = record.speed;
+    ring->GetTransform().localPosition = record.localPosition;
+    ring->GetTransform().localRotation = record.localRotation;
+    ring->pos = &ring->GetTransform();
+    cell(record.column, record.row) = ring;
+    fi = record.fi;
+    --moveCount;
+    // The board stands as before the move, down to the sounds it made.
+    if (podnatie) podnatie->RewindPlayCount(record.liftPlays);
+    if (kladenie) kladenie->RewindPlayCount(record.dropPlays);
+    liftPlaysAtRest_ = record.liftPlays;
+    dropPlaysAtRest_ = record.dropPlays;
+    RingCheck();
 }
 
 // --- Victory ---
@@ -668,6 +723,9 @@ void GameManagerPuzzle::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("isRowOk", isRowOk);
     visitor("starCounter", starCounter);
     visitor("numberOfStars", numberOfStars);
+    visitor("moveCount", moveCount);
+    int undoable = static_cast<int>(history_.size());
+    visitor("undoableMoves", undoable);
 }
 
 }  // namespace Kelvaro

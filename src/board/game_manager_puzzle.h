@@ -65,8 +65,19 @@ public:
     int starCounter = 0;
     int numberOfStars = 0;
 
+    // Completed moves to another tower (a ring put back where it was is no
+    // move); undo takes one back.
+    int moveCount = 0;
+
     void OnStart() override;
     void OnFixedStep() override;
+
+    // A ring is lifted, travelling or being lowered.
+    bool MoveUnderWay() const { return isSthUp || static_cast<bool>(currentSelected); }
+    bool CanUndo() const { return !history_.empty() && !MoveUnderWay() && !isRowOk; }
+    // Puts the ring of the last completed move back exactly as it stood
+    // before it: cell, row, column, orientation counter and transform.
+    void Undo();
 
     void RandomStarsGenerator(int index);
     void RandomGeneration(Engine::GameObject& rings, const Engine::Color& color, int colorNumber);
@@ -90,6 +101,26 @@ private:
     void ApplyTowerLayout(int columns);
 
     float turned_ = 0;  // degrees turned in the current move
+
+    // How a ring and the board stood before a move, to take it back.
+    struct MoveRecord {
+        Engine::Ref<SelectablePuzzle> ring;
+        int column = 0;
+        int row = 0;
+        int counter = 0;
+        float speed = 0;
+        Engine::Vec3 localPosition{0};
+        Engine::Quat localRotation{1, 0, 0, 0};
+        std::vector<int> fi;
+        int liftPlays = 0;
+        int dropPlays = 0;
+    };
+    MoveRecord RecordOf(SelectablePuzzle& ring) const;
+    std::vector<MoveRecord> history_;
+    MoveRecord lifted_;  // the move under way
+    // The lift and drop sounds' play counts at rest after the last move.
+    int liftPlaysAtRest_ = 0;
+    int dropPlaysAtRest_ = 0;
 };
 
 }  // namespace Kelvaro

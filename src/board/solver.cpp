@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <deque>
+#include <memory>
+#include <tuple>
 #include <queue>
-#include <unordered_set>
 
 namespace Kelvaro::Solver {
 
@@ -87,7 +89,8 @@ struct Goal {
 int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells) {
     const int colours = goal.board->numberOfColors;
     // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
-    int cost[1 << kStepShift][kMaxTowers] = {};
+    int cost[1 << kStepShift][kMaxTowers];
+    for (int c = 0; c < colours; ++c) std::fill(cost[c], cost[c] + layout.towers, 0);
     for (int t = 0; t < layout.towers; ++t) {
         int baseColour = -1;
         bool prefix = true;
@@ -113,6 +116,15 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells) {
                 if (other != t) cost[colour][other] += elsewhere;
             }
         }
+    }
+    if (goal.stars >= 3) {
+        // Every colour ends on its painted tower.
+        int total = 0;
+        for (int t = 0; t < layout.towers; ++t) {
+            const int colour = goal.board->towerColor[static_cast<size_t>(t)];
+            if (colour >= 0) total += cost[colour][t];
+        }
+        return total;
     }
     // Least total over assignments of colours to distinct towers, with the
     // count of colours on their painted tower that the goal needs.
@@ -181,20 +193,68 @@ struct Node {
 
 constexpr std::uint32_t kNoParent = UINT32_MAX;
 
-// A set of node indices keyed by their cells, so each state is stored once.
-struct CellsHash {
-    const std::vector<Node>* nodes;
-    std::size_t operator()(std::uint32_t index) const {
-        std::uint64_t hash = 1469598103934665603ull;
-        for (std::uint16_t cell : (*nodes)[index].cells) {
-            hash = (hash ^ cell) * 1099511628211ull;
-        }
-        return static_cast<std::size_t>(hash);
+std::uint64_t HashOf(const Cells& cells) {
+    // Four words through a strong mixer: small cell values cluster badly
+    // under simpler hashes.
+    std::uint64_t words[kMaxCells / 4];
+    std::memcpy(words, cells.data(), sizeof words);
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull;
+    for (std::uint64_t word : words) {
+        hash ^= word;
+        hash ^= hash >> 30;
+        hash *= 0xbf58476d1ce4e5b9ull;
+        hash ^= hash >> 27;
+        hash *= 0x94d049bb133111ebull;
+        hash ^= hash >> 31;
     }
-};
-struct CellsEqual {
-    const std::vector<Node>* nodes;
-    bool operator()(std::uint32_t a, std::uint32_t b) const { return (*nodes)[a].cells == (*nodes)[b].cells; }
+    return hash;
+}
+
+// Node indices keyed by their cells, so each state is stored once. Open
+// addressing with a fingerprint beside each index: most probes never touch
+// the node array, whose random reads dominated a node-based set.
+class StateSet {
+public:
+    // The index already stored for these cells, or `candidate` after storing it.
+    std::uint32_t Insert(const std::vector<Node>& nodes, std::uint32_t candidate) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow(nodes);
+        const std::uint64_t hash = HashOf(nodes[candidate].cells);
+        const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            if (slots_[at] == kEmpty) {
+                slots_[at] = candidate;
+                fingerprints_[at] = fingerprint;
+                ++count_;
+                return candidate;
+            }
+            if (fingerprints_[at] == fingerprint && nodes[slots_[at]].cells == nodes[candidate].cells) {
+                return slots_[at];
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = UINT32_MAX;
+
+    void Grow(const std::vector<Node>& nodes) {
+        std::vector<std::uint32_t> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(old.size() * 2, 1 << 12), kEmpty);
+        fingerprints_.assign(slots_.size(), 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::uint32_t index : old) {
+            if (index == kEmpty) continue;
+            const std::uint64_t hash = HashOf(nodes[index].cells);
+            std::size_t at = hash & mask;
+            while (slots_[at] != kEmpty) at = (at + 1) & mask;
+            slots_[at] = index;
+            fingerprints_[at] = static_cast<std::uint32_t>(hash >> 32);
+        }
+    }
+
+    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint32_t> fingerprints_;
+    std::size_t count_ = 0;
 };
 
 std::vector<Move> PathTo(const std::vector<Node>& nodes, std::uint32_t index) {
@@ -206,109 +266,161 @@ std::vector<Move> PathTo(const std::vector<Node>& nodes, std::uint32_t index) {
     return moves;
 }
 
-// One search for both: A* when `informed`, breadth-first otherwise.
-Result Search(const Board& board, int stars, std::size_t stateLimit, bool informed) {
-    Result result;
-    if (Validate(board) || board.mechanics < 0 || board.mechanics > 1) return result;
-    const Layout layout{static_cast<int>(board.towers.size()), board.rows, StepsPerTurn(board)};
-    const Goal goal{&board, std::clamp(stars, 1, 3)};
-    if (goal.ColoursOnOwnTowerNeeded() > 0) {
-        // Every colour the goal needs on its own tower must have one.
-        int painted = 0;
-        for (int colour : board.towerColor) painted += colour >= 0 ? 1 : 0;
-        if (painted < goal.ColoursOnOwnTowerNeeded()) return result;
+struct Open {
+    int f;
+    int negativeDepth;
+    std::uint32_t node;
+    bool operator>(const Open& other) const {
+        return std::tie(f, negativeDepth, node) > std::tie(other.f, other.negativeDepth, other.node);
     }
+};
 
+}  // namespace
+
+// The search's whole state, so it can stop after any number of states and
+// go on later: A* when `informed`, breadth-first otherwise.
+struct Search::State {
+    Board board;
+    Layout layout;
+    Goal goal;
+    bool informed = true;
+    int weight = 1;
+    std::size_t stateLimit = 0;
     std::vector<Node> nodes;
-    nodes.reserve(1 << 16);
-    std::unordered_set<std::uint32_t, CellsHash, CellsEqual> seen(1 << 16, CellsHash{&nodes},
-                                                                   CellsEqual{&nodes});
-    nodes.push_back({Encode(board), kNoParent, 0, 0, 0});
-    seen.insert(0);
-
-    // Open entries: (f, -depth, node); the deepest first among equals.
-    using Entry = std::tuple<int, int, std::uint32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    StateSet seen;
+    std::priority_queue<Open, std::vector<Open>, std::greater<>> open;  // the deepest first among equals
     std::deque<std::uint32_t> fifo;
-    if (informed) {
-        open.emplace(LowerBound(layout, goal, nodes[0].cells), 0, 0);
-    } else {
-        fifo.push_back(0);
-    }
     std::vector<bool> expanded;
 
-    while (informed ? !open.empty() : !fifo.empty()) {
-        std::uint32_t index;
-        Entry entry{};
-        if (informed) {
-            entry = open.top();
-            index = std::get<2>(entry);
-            open.pop();
-            if (index < expanded.size() && expanded[index]) continue;
-        } else {
-            index = fifo.front();
-            fifo.pop_front();
-        }
-        if (expanded.size() <= index) expanded.resize(index + 1, false);
-        expanded[index] = true;
-        ++result.statesExplored;
+    State(const Board& start, int stars, std::size_t limit, bool useBound, int boundWeight)
+        : board(start),
+          layout{static_cast<int>(start.towers.size()), start.rows, StepsPerTurn(start)},
+          goal{&board, std::clamp(stars, 1, 3)},
+          informed(useBound),
+          weight(boundWeight),
+          stateLimit(limit) {}
 
-        // Every ring settled is a solved board; only two stars need a count.
-        const bool settledEverywhere = !informed || std::get<0>(entry) == nodes[index].depth;
-        if (settledEverywhere && GoalReached(board, layout, goal, nodes[index].cells)) {
-            result.found = true;
-            result.moves = PathTo(nodes, index);
-            return result;
-        }
-        if (nodes.size() >= stateLimit) {
-            result.gaveUp = true;
-            return result;
-        }
+    int Estimate(int depth, const Cells& cells) const { return depth + weight * LowerBound(layout, goal, cells); }
 
-        const Cells cells = nodes[index].cells;
-        const int depth = nodes[index].depth;
-        int heights[kMaxCells];
-        for (int t = 0; t < layout.towers; ++t) heights[t] = Height(layout, cells, t);
-        for (int from = 0; from < layout.towers; ++from) {
-            if (heights[from] == 0) continue;
-            const size_t top = static_cast<size_t>(from * layout.rows + heights[from] - 1);
-            const std::uint16_t ring = cells[top];
-            const int step = (StepOf(ring) + 1) % layout.steps;
-            const auto turned =
-                static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
-            for (int to = 0; to < layout.towers; ++to) {
-                if (to == from || heights[to] == layout.rows) continue;
-                Node next{cells, index, static_cast<std::uint16_t>(depth + 1), static_cast<std::uint8_t>(from),
-                          static_cast<std::uint8_t>(to)};
-                next.cells[top] = 0;
-                next.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
-                nodes.push_back(next);
-                const auto candidate = static_cast<std::uint32_t>(nodes.size() - 1);
-                auto [found, inserted] = seen.insert(candidate);
-                if (!inserted) {
-                    // Known already; with a consistent bound the first path
-                    // to a state is never beaten by a later one of equal f.
-                    if (informed && nodes[*found].depth > depth + 1 &&
-                        (*found >= expanded.size() || !expanded[*found])) {
-                        nodes[*found].parent = index;
-                        nodes[*found].depth = static_cast<std::uint16_t>(depth + 1);
-                        nodes[*found].from = static_cast<std::uint8_t>(from);
-                        nodes[*found].to = static_cast<std::uint8_t>(to);
-                        open.emplace(depth + 1 + LowerBound(layout, goal, nodes[*found].cells), -(depth + 1),
-                                     *found);
-                    }
-                    nodes.pop_back();
-                    continue;
+    bool Empty() const { return informed ? open.empty() : fifo.empty(); }
+
+    // One state expanded; true when the search is over.
+    bool Step(Result& result);
+};
+
+bool Search::State::Step(Result& result) {
+    if (Empty()) return true;
+    std::uint32_t index;
+    int f = 0;
+    if (informed) {
+        index = open.top().node;
+        f = open.top().f;
+        open.pop();
+        if (index < expanded.size() && expanded[index]) return false;
+    } else {
+        index = fifo.front();
+        fifo.pop_front();
+    }
+    if (expanded.size() <= index) expanded.resize(index + 1, false);
+    expanded[index] = true;
+    ++result.statesExplored;
+
+    // Every ring settled is a solved board; only two stars need a count.
+    const bool settledEverywhere = !informed || weight != 1 || f == nodes[index].depth;
+    if (settledEverywhere && GoalReached(board, layout, goal, nodes[index].cells)) {
+        result.found = true;
+        result.moves = PathTo(nodes, index);
+        return true;
+    }
+    if (nodes.size() >= stateLimit) {
+        result.gaveUp = true;
+        return true;
+    }
+
+    const Cells cells = nodes[index].cells;
+    const int depth = nodes[index].depth;
+    int heights[kMaxCells];
+    for (int t = 0; t < layout.towers; ++t) heights[t] = Height(layout, cells, t);
+    for (int from = 0; from < layout.towers; ++from) {
+        if (heights[from] == 0) continue;
+        const size_t top = static_cast<size_t>(from * layout.rows + heights[from] - 1);
+        const std::uint16_t ring = cells[top];
+        const int step = (StepOf(ring) + 1) % layout.steps;
+        const auto turned = static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
+        for (int to = 0; to < layout.towers; ++to) {
+            if (to == from || heights[to] == layout.rows) continue;
+            Node next{cells, index, static_cast<std::uint16_t>(depth + 1), static_cast<std::uint8_t>(from),
+                      static_cast<std::uint8_t>(to)};
+            next.cells[top] = 0;
+            next.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
+            nodes.push_back(next);
+            const auto candidate = static_cast<std::uint32_t>(nodes.size() - 1);
+            const std::uint32_t known = seen.Insert(nodes, candidate);
+            if (known != candidate) {
+                const std::uint32_t* found = &known;
+                // Known already; with a consistent bound the first path to a
+                // state is never beaten by a later one of equal f.
+                if (informed && nodes[*found].depth > depth + 1 && (*found >= expanded.size() || !expanded[*found])) {
+                    nodes[*found].parent = index;
+                    nodes[*found].depth = static_cast<std::uint16_t>(depth + 1);
+                    nodes[*found].from = static_cast<std::uint8_t>(from);
+                    nodes[*found].to = static_cast<std::uint8_t>(to);
+                    open.push({Estimate(depth + 1, nodes[*found].cells), -(depth + 1), *found});
                 }
-                if (informed) {
-                    open.emplace(depth + 1 + LowerBound(layout, goal, next.cells), -(depth + 1), candidate);
-                } else {
-                    fifo.push_back(candidate);
-                }
+                nodes.pop_back();
+                continue;
+            }
+            if (informed) {
+                open.push({Estimate(depth + 1, next.cells), -(depth + 1), candidate});
+            } else {
+                fifo.push_back(candidate);
             }
         }
     }
-    return result;
+    return Empty();
+}
+
+Search::Search(const Board& board, int stars, std::size_t stateLimit, bool informed, int weight) {
+    finished_ = true;
+    if (Validate(board) || board.mechanics < 0 || board.mechanics > 1) return;
+    const int clamped = std::clamp(stars, 1, 3);
+    if (clamped >= 2) {
+        // Every colour the goal needs on its own tower must have one.
+        int painted = 0;
+        for (int colour : board.towerColor) painted += colour >= 0 ? 1 : 0;
+        if (painted < Goal{&board, clamped}.ColoursOnOwnTowerNeeded()) return;
+    }
+    state_ = std::make_unique<State>(board, clamped, stateLimit, informed, std::max(1, weight));
+    State& state = *state_;
+    state.nodes.reserve(1 << 12);
+    state.nodes.push_back({Encode(board), kNoParent, 0, 0, 0});
+    state.seen.Insert(state.nodes, 0);
+    if (informed) {
+        state.open.push({state.Estimate(0, state.nodes[0].cells), 0, 0});
+    } else {
+        state.fifo.push_back(0);
+    }
+    finished_ = false;
+}
+
+Search::~Search() = default;
+Search::Search(Search&&) noexcept = default;
+Search& Search::operator=(Search&&) noexcept = default;
+
+bool Search::Run(std::size_t states) {
+    for (std::size_t i = 0; i < states && !finished_; ++i) {
+        finished_ = state_->Step(result_);
+    }
+    if (finished_) state_.reset();  // the result is all that is left to read
+    return finished_;
+}
+
+namespace {
+
+Result RunToEnd(Search search) {
+    while (!search.Run(1 << 16)) {
+    }
+    return search.Outcome();
 }
 
 }  // namespace
@@ -412,11 +524,15 @@ int Stars(const Board& board) {
 }
 
 Result Solve(const Board& board, int stars, std::size_t stateLimit) {
-    return Search(board, stars, stateLimit, true);
+    return RunToEnd(Search(board, stars, stateLimit));
+}
+
+Result SolveAnyhow(const Board& board, int stars, std::size_t stateLimit) {
+    return RunToEnd(Search(board, stars, stateLimit, true, 8));
 }
 
 Result SolveExhaustively(const Board& board, int stars, std::size_t stateLimit) {
-    return Search(board, stars, stateLimit, false);
+    return RunToEnd(Search(board, stars, stateLimit, false));
 }
 
 }  // namespace Kelvaro::Solver

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ bool IsSolved(const Board& board);
 // 1 to 3 on a solved board, 0 otherwise.
 int Stars(const Board& board);
 
+
 struct Result {
     bool found = false;
     std::vector<Move> moves;     // an optimal sequence when found
@@ -61,10 +63,38 @@ struct Result {
     bool gaveUp = false;         // the state limit was reached first
 };
 
+// One search that can stop after any number of states and go on later, so a
+// game can spread it over frames and stay responsive and deterministic.
+class Search {
+public:
+    // A* toward `stars` stars (1 to 3) when `informed`; breadth-first otherwise.
+    // A `weight` above 1 multiplies the bound: far faster, no longer optimal.
+    Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true, int weight = 1);
+    ~Search();
+    Search(Search&&) noexcept;
+    Search& operator=(Search&&) noexcept;
+
+    // Expands up to `states` more states; true once the search is over.
+    bool Run(std::size_t states);
+    bool Finished() const { return finished_; }
+    // The result so far; final once Finished().
+    const Result& Outcome() const { return result_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    Result result_;
+    bool finished_ = true;
+};
+
 // The fewest moves from `board` to a solved board with at least `stars`
 // stars (1 to 3). A* over board states with a consistent lower bound, so
 // the first solution found is optimal. Gives up after `stateLimit` states.
 Result Solve(const Board& board, int stars, std::size_t stateLimit = 20'000'000);
+
+// Some solution, not the shortest: weighted A*, quick even where the
+// optimum is out of reach. Proves a board solvable.
+Result SolveAnyhow(const Board& board, int stars, std::size_t stateLimit = 2'000'000);
 
 // Breadth-first search over every state: slow, exhaustive; tests compare
 // the solver against it on small boards.

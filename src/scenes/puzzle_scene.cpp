@@ -9,6 +9,7 @@
 #include "board/camera_framing.h"
 #include "board/pause_menu.h"
 #include "board/player_ray_puzzle.h"
+#include "board/puzzle_hint.h"
 #include "board/ring_marks.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
@@ -268,6 +269,59 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     pauseMenu.pauseMenuUI = &overlay;
 }
 
+constexpr Color kHelpButtonColor{0.16f, 0.45f, 0.62f, 0.92f};
+
+// The helpers beside the rules: a move counter over the board, Hint and
+// Undo in the top bar beside it (the board and the camera stick fill the
+// bottom), the hint's glows on the board, and the moves
+// beside the optimum on the win screen (between the rewards and the ways
+// out).
+void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, GameObject& hud,
+                    GameObject& winScreen, const std::shared_ptr<Engine::Mesh>& ringMesh) {
+    Engine::Runtime& runtime = scene.GetRuntime();
+    auto& help = scene.CreateObject("BoardHelp").AddComponent<Kelvaro::PuzzleHint>();
+    help.board = &board;
+
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 420, 100}, 60);
+    counter.color = kInkColor;
+    counter.alignment = Engine::Text::Align::Left;
+    help.moveCounter = &counter;
+
+    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {470, 40, 210, 120});
+    hint.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
+    hint.AddListener([&help] { help.RequestHint(); });
+    help.hintButton = &hint;
+    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {690, 40, 210, 120});
+    undo.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
+    undo.AddListener([&help] { help.UndoMove(); });
+    help.undoButton = &undo;
+    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {40, 140, 700, 46}, 36);
+    message.color = kInkColor;
+    message.alignment = Engine::Text::Align::Left;
+    help.message = &message;
+    board.buttonsToHide.emplace_back(&hint.GetGameObject());
+    board.buttonsToHide.emplace_back(&undo.GetGameObject());
+    board.buttonsToHide.emplace_back(&message.GetGameObject());
+
+    // Glows: a white band round the ring, and a white ghost of it on
+    // the slot where it lands.
+    const auto glow = Tinted(Find<Engine::Material>(runtime, "marker"), "hintGlow", {1, 1, 1, 1});  // white: no ring colour
+    GameObject& ringGlow = scene.CreateObject("HintRingGlow");
+    ringGlow.GetTransform().localScale = {1.2f, 1.2f, 0.4f};  // a band round the ring's middle
+    AddRenderer(ringGlow, ringMesh, glow);
+    ringGlow.SetActive(false);
+    help.ringGlow = &ringGlow;
+    GameObject& targetGlow = scene.CreateObject("HintTargetGlow");
+    AddRenderer(targetGlow, ringMesh, glow);
+    targetGlow.SetActive(false);
+    help.targetGlow = &targetGlow;
+
+    // On the card, between the rewards and Continue.
+    Engine::Text& winMoves = Widgets::Label(winScreen, "MovesAndBest", "", {90, 1080, 900, 70}, 52);
+    winMoves.color = kInkColor;
+    help.winMoves = &winMoves;
+}
+
 // A white disc with a soft rim, tinted by the images that show it.
 std::shared_ptr<Engine::Texture> Disc(Engine::Runtime& runtime) {
     if (auto disc = runtime.assets.Find<Engine::Texture>("disc")) return disc;
@@ -457,6 +511,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.buttonsToHide.emplace_back(&cameraControl.joystick->GetGameObject());
     BuildWinScreen(scene, board, finish);
     BuildPauseOverlay(scene, pauseMenu);
+    BuildBoardHelp(scene, board, hud, *board.winScreen, ringMesh);
 }
 
 }  // namespace Scenes

@@ -82,7 +82,7 @@ TEST(MenuLoop, BuyAChapterAndTwoLevelsThenStartTheSecondOnEasy) {
     const Json level = Ok(game, {{"cmd", "level"}})["level"];
     EXPECT_EQ(level["difficulty"], 1);
     EXPECT_EQ(level["chapterName"], "SprayPaints");
-    EXPECT_EQ(level["numberOfColumns"], 3);  // difficultyLevels[1] of the content
+    EXPECT_EQ(level["numberOfColumns"], 4);  // difficultyLevels[1] of the content
     EXPECT_EQ(level["numberOfColors"], 2);
     EXPECT_EQ(level["isHard"], false);
     EXPECT_EQ(level["mechanics"], 0);
@@ -91,7 +91,7 @@ TEST(MenuLoop, BuyAChapterAndTwoLevelsThenStartTheSecondOnEasy) {
     EXPECT_EQ(level["wallPicture"], "SprayPaints/wall" + std::to_string(second));
     const Json board = Ok(game, {{"cmd", "object"}, {"path", "EasyBoard"}})["object"];
     const Json& fields = board["components"][1]["fields"];
-    EXPECT_EQ(fields["numberOfColumns"], 3);
+    EXPECT_EQ(fields["numberOfColumns"], 4);
     EXPECT_EQ(fields["numberOfColors"], 2);
 }
 

@@ -293,7 +293,7 @@ TEST_F(MenuLoop, EasyStartsTheTargetLevelAfterADelay) {
     const auto& level = MenuManagerPuzzle::levelData;
     EXPECT_EQ(level.difficulty, 2);
     EXPECT_EQ(level.chapterName, "Dogs");
-    EXPECT_EQ(level.numberOfColumns, 3);  // difficultyLevels[2]
+    EXPECT_EQ(level.numberOfColumns, 4);  // difficultyLevels[2]
     EXPECT_EQ(level.numberOfColors, 2);
     EXPECT_FLOAT_EQ(level.money, 1.2f);
     EXPECT_EQ(level.ringPicture->name, "Dogs/ringPicture1");

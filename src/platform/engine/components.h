@@ -128,6 +128,8 @@ public:
     // True from Play until the clip's length has elapsed (always while looping).
     bool IsPlaying() const;
     int PlayCount() const { return playCount_; }
+    // Takes back plays counted since `count` (an undone action's sounds).
+    void RewindPlayCount(int count) { playCount_ = count < playCount_ ? count : playCount_; }
 
     void VisitFields(FieldVisitor& visitor) override;
 

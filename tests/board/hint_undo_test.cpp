@@ -1,0 +1,165 @@
+// Hint, undo and the move count, played through presses on the board's
+// buttons, rings and markers.
+#include "board/board_snapshot.h"
+#include "board/puzzle_hint.h"
+#include "board_fixture.h"
+#include "engine/automation_fields.h"
+
+namespace BoardTest {
+namespace {
+
+using Kelvaro::PuzzleHint;
+namespace Solver = Kelvaro::Solver;
+
+class HintAndUndo : public testing::Test {
+protected:
+    explicit HintAndUndo(std::uint64_t seed = 7) : game(Level(3, 2, 1, 90), seed) {
+        help = game.Scene().FindAll<PuzzleHint>().at(0);
+    }
+    bool Press(Engine::Button* button) { return button != nullptr && game.runner.Tap(button->GetGameObject()); }
+    // The best is measured from the deal a slice of states per step.
+    bool BestKnown() {
+        return game.RunUntil([&] { return help->bestMoves >= 0; }, 4000);
+    }
+    // The hash the driver reports, with the pointer resting on the move
+    // counter: what lies under the pointer is part of the state.
+    std::string Hash() {
+        game.runner.Tap(help->moveCounter->GetGameObject());
+        game.runner.Frames(2);
+        return Engine::Automation::StateHash(game.runner.runtime, {});
+    }
+    // Sounds and the press flash over, so nothing changes but by a move.
+    void Settle() { game.runner.Frames(150); }
+
+    PuzzleBoard game;
+    PuzzleHint* help = nullptr;
+};
+
+TEST_F(HintAndUndo, HintsFollowedMoveByMoveSolveToThreeStarsInTheOptimalCount) {
+    const Solver::Board deal = Kelvaro::SnapshotOf(*game.board);
+    const auto optimal = Solver::Solve(deal, 3);
+    ASSERT_TRUE(optimal.found);
+    ASSERT_TRUE(BestKnown());
+    EXPECT_EQ(help->bestMoves, static_cast<int>(optimal.moves.size()));
+
+    // One move of the player's own first, off any plan, then only hints.
+    int from = 0;
+    while (game.Height(from) == 0) ++from;
+    const int to = (from + 1) % 3;
+    ASSERT_TRUE(game.Move(from, to));
+    const auto rest = Solver::Solve(Kelvaro::SnapshotOf(*game.board), 3);
+    ASSERT_TRUE(rest.found);
+
+    while (!game.board->isRowOk && game.board->moveCount < 100) {
+        ASSERT_TRUE(Press(help->hintButton.Get()));
+        ASSERT_TRUE(game.RunUntil([&] { return help->hintFrom >= 0; }, 4000)) << help->message->text;
+        EXPECT_TRUE(help->ringGlow->ActiveSelf());
+        EXPECT_TRUE(help->targetGlow->ActiveSelf());
+        ASSERT_TRUE(game.Move(help->hintFrom, help->hintTo));
+        EXPECT_FALSE(help->ringGlow->ActiveSelf()) << "a move puts the hint out";
+        game.runner.Frames(2);
+    }
+    ASSERT_TRUE(game.RunUntil([&] { return game.board->isRowOk; }, 10));
+    EXPECT_EQ(game.board->numberOfStars, 3);
+    EXPECT_EQ(game.board->moveCount, 1 + static_cast<int>(rest.moves.size()));
+    game.runner.Frames(2);
+    EXPECT_EQ(help->winMoves->text,
+              std::to_string(game.board->moveCount) + " moves, best " + std::to_string(optimal.moves.size()));
+    EXPECT_FALSE(help->hintButton->GetGameObject().ActiveInHierarchy()) << "the win hides the helpers";
+}
+
+TEST_F(HintAndUndo, UndoRestoresTheExactStateOfThePositionBeforeTheMove) {
+    ASSERT_TRUE(BestKnown());
+    Settle();
+    EXPECT_FALSE(help->undoButton->interactable) << "nothing to take back yet";
+    const std::string before = Hash();
+    const Solver::Board position = Kelvaro::SnapshotOf(*game.board);
+
+    int from = 0;
+    while (game.Height(from) == 0) ++from;
+    ASSERT_TRUE(game.Move(from, (from + 1) % 3));
+    Settle();
+    const std::string afterOne = Hash();
+    const Solver::Board positionAfterOne = Kelvaro::SnapshotOf(*game.board);
+    EXPECT_EQ(game.board->moveCount, 1);
+    EXPECT_EQ(help->moveCounter->text, "Moves 1");
+    ASSERT_TRUE(game.Move((from + 1) % 3, (from + 2) % 3));
+    Settle();
+    EXPECT_EQ(game.board->moveCount, 2);
+
+    // Not while a ring is up.
+    SelectablePuzzle* top = game.Top((from + 2) % 3);
+    ASSERT_TRUE(game.runner.Tap(top->GetGameObject()));
+    game.runner.Frames(3);
+    EXPECT_FALSE(help->undoButton->interactable);
+    EXPECT_FALSE(help->hintButton->interactable);
+    help->UndoMove();
+    EXPECT_EQ(game.board->moveCount, 2);
+    ASSERT_TRUE(game.RunUntil([&] { return game.MarkersShown(); }));
+    ASSERT_TRUE(game.runner.Tap(game.board->selectableT.at((from + 2) % 3)->GetGameObject()));
+    ASSERT_TRUE(game.RunUntil([&] { return !game.board->isSthUp; }));
+    EXPECT_EQ(game.board->moveCount, 2) << "a ring put back where it was is no move";
+    Settle();
+
+    ASSERT_TRUE(Press(help->undoButton.Get()));
+    Settle();
+    EXPECT_EQ(Kelvaro::SnapshotOf(*game.board), positionAfterOne);
+    EXPECT_EQ(game.board->moveCount, 1);
+    ASSERT_TRUE(Press(help->undoButton.Get()));
+    Settle();
+    EXPECT_EQ(Kelvaro::SnapshotOf(*game.board), position);
+    EXPECT_EQ(Hash(), before);
+    EXPECT_EQ(help->moveCounter->text, "Moves 0");
+    EXPECT_FALSE(help->undoButton->interactable);
+    (void)afterOne;
+}
+
+TEST_F(HintAndUndo, UndoRestoresTheHashOfTheLastMoveTakenBack) {
+    ASSERT_TRUE(BestKnown());
+    int from = 0;
+    while (game.Height(from) == 0) ++from;
+    ASSERT_TRUE(game.Move(from, (from + 1) % 3));
+    Settle();
+    const std::string before = Hash();
+    ASSERT_TRUE(game.Move((from + 1) % 3, (from + 2) % 3));
+    Settle();
+    ASSERT_NE(Hash(), before);
+    ASSERT_TRUE(Press(help->undoButton.Get()));
+    Settle();
+    EXPECT_EQ(Hash(), before);
+}
+
+TEST(HintAndUndoAtTheWin, NoUndoAfterTheWinAndTheMovesShowBesideTheBest) {
+    PuzzleBoard game(Level(3, 1, 1, 90));
+    // One colour, solved but for its top ring standing on the next tower,
+    // home after one more move.
+    game.Arrange({{{0, 0}, {0, 1}}, {{0, 2, 3}}, {}});
+    game.board->towerColor = {0, -1, -1};
+    auto* help = game.Scene().FindAll<PuzzleHint>().at(0);
+    ASSERT_TRUE(game.Move(1, 0));
+    ASSERT_TRUE(game.RunUntil([&] { return game.board->isRowOk; }, 10));
+    game.runner.Frames(2);
+    EXPECT_FALSE(game.board->CanUndo());
+    EXPECT_FALSE(help->undoButton->interactable);
+    game.board->Undo();
+    EXPECT_EQ(game.board->moveCount, 1);
+    EXPECT_EQ(game.Height(0), 3);
+    EXPECT_EQ(help->winMoves->text.substr(0, 6), "1 move");
+}
+
+TEST(HintAndUndoBudget, SaysSoWhenTheSearchStopsBeforeAnAnswer) {
+    PuzzleBoard game(Level(3, 2, 1, 90), 7, [](Kelvaro::GameManagerPuzzle& board) {
+        board.GetGameObject().GetScene().FindAll<PuzzleHint>().at(0)->stateLimit = 20;
+    });
+    auto* help = game.Scene().FindAll<PuzzleHint>().at(0);
+    game.runner.Frames(5);
+    ASSERT_TRUE(game.runner.Tap(help->hintButton->GetGameObject()));
+    ASSERT_TRUE(game.RunUntil([&] { return !help->thinking; }, 100));
+    EXPECT_EQ(help->message->text, "No hint for this board yet");
+    EXPECT_EQ(help->hintFrom, -1);
+    EXPECT_EQ(help->bestMoves, -1);
+    EXPECT_FALSE(help->ringGlow->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace BoardTest
