@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/memory_store.h"
 #include "progress/keys.h"
 
@@ -62,6 +64,9 @@ struct ChapterCase {
     const char* name;
     int index;  // -1: not in the table
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ChapterCase& c, std::ostream* os) { *os << "\"" << c.name << "\""; }
 
 class ChapterTable : public LevelRecords, public testing::WithParamInterface<ChapterCase> {};
 

@@ -2,6 +2,8 @@
 // money coefficient.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <cmath>
 
@@ -20,6 +22,9 @@ struct RewardCase {
     int bestBefore;
     int money, tokens, markersPaid;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RewardCase& c, std::ostream* os) { *os << (c.hard ? "hard, " : "easy, ") << c.stars << " stars, best before " << c.bestBefore; }
 
 class Rewards : public testing::TestWithParam<RewardCase> {};
 
@@ -72,6 +77,9 @@ struct CoefCase {
     float coef;
     int money;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CoefCase& c, std::ostream* os) { *os << c.base << " x " << c.coef; }
 
 class MoneyCoefficient : public testing::TestWithParam<CoefCase> {};
 

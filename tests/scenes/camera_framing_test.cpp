@@ -1,6 +1,8 @@
 // The board's camera framing on every window shape the game supports.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "board/board_fixture.h"
@@ -15,6 +17,9 @@ struct Shape {
     int columns;
     Engine::Vec2 screen;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Shape& c, std::ostream* os) { *os << c.columns << " towers at " << c.screen.x << "x" << c.screen.y; }
 
 std::string Name(const testing::TestParamInfo<Shape>& info) {
     return std::to_string(info.param.columns) + "Towers" + std::to_string(int(info.param.screen.x)) +

@@ -184,6 +184,9 @@ struct RewardCase {
     std::string finalTokens;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.name; }
+
 class Rewards : public testing::TestWithParam<RewardCase> {};
 
 TEST_P(Rewards, AreWorkedOutAtTheWinAndCountedUp) {

@@ -1,6 +1,8 @@
 // The authored puzzle scenes and the --puzzle start.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "board/board_fixture.h"
 #include "scenes/puzzle_scene.h"
 #include "scenes/start.h"
@@ -81,6 +83,9 @@ struct OptionCase {
     int columns, colors, mechanics, angle;
     bool hard;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << "\"" << c.text << "\""; }
 
 class PuzzleOption : public testing::TestWithParam<OptionCase> {};
 
