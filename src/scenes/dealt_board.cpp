@@ -9,17 +9,17 @@
 
 namespace Scenes {
 
-Kelvaro::Solver::Board DealtBoard(const DealSpec& spec, std::uint64_t seed) {
+Kelvaro::Solver::Board DealtBoard(const DealShape& shape, std::uint64_t seed) {
     Engine::HeadlessRunner runner;
     runner.runtime.log.echoToStderr = false;
     runner.runtime.random.Seed(seed);
     StartScene(runner.runtime, "");
     auto level = DefaultPuzzleLevel(runner.runtime);
-    level.chapterName = spec.chapterName;
-    level.numberOfColumns = spec.columns;
-    level.numberOfColors = spec.colours;
-    level.mechanics = spec.mechanics;
-    level.rotationAngle = spec.rotationAngle;
+    level.chapterName = shape.chapterName;
+    level.numberOfColumns = shape.columns;
+    level.numberOfColors = shape.colours;
+    level.mechanics = shape.mechanics;
+    level.rotationAngle = shape.rotationAngle;
     Kelvaro::MenuManagerPuzzleRecords::levelData = level;
     runner.runtime.LoadSceneNow(kEasyPuzzleScene);
     runner.Frames(1);

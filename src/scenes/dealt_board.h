@@ -9,7 +9,7 @@
 
 namespace Scenes {
 
-struct DealSpec {
+struct DealShape {
     std::string chapterName;
     int columns = 3;
     int colours = 2;
@@ -17,6 +17,6 @@ struct DealSpec {
     int rotationAngle = 90;
 };
 
-Kelvaro::Solver::Board DealtBoard(const DealSpec& spec, std::uint64_t seed);
+Kelvaro::Solver::Board DealtBoard(const DealShape& shape, std::uint64_t seed);
 
 }  // namespace Scenes
