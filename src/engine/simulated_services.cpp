@@ -273,32 +273,37 @@ void SimulatedAds::RefreshOverlay() {
 
 namespace {
 
-class SimulatedSharedVideo final : public SharedRewardedVideo {
+// Loading and showing, the same for the older shared object and the newer
+// per-unit one; they differ only in the event that pays the reward.
+template <class Ad>
+class SimulatedVideo {
 public:
-    explicit SimulatedSharedVideo(std::shared_ptr<SimulatedAds> ads) : ads_(std::move(ads)) {}
+    explicit SimulatedVideo(std::shared_ptr<SimulatedAds> ads) : ads_(std::move(ads)) {}
 
-    void LoadAd(const AdRequest&, const std::string& adUnitId) override {
+    void Load(Ad& ad, const std::string& adUnitId) {
         ads_->GetRuntime().Deliveries().Post(
-            [this, token = Token(), adUnitId] {
+            [this, &ad, token = ad.Token(), adUnitId] {
                 if (!token->alive) return;
                 if (!adUnitId.empty() && ads_->NextLoadSucceeds()) {
                     loaded_ = true;
-                    onAdLoaded.Raise(this, {});
+                    ad.onAdLoaded.Raise(&ad, {});
                 } else {
-                    onAdFailedToLoad.Raise(this, {adUnitId.empty() ? "No ad unit" : "No fill"});
+                    ad.onAdFailedToLoad.Raise(&ad, {adUnitId.empty() ? "No ad unit" : "No fill"});
                 }
             },
             ads_->Options().loadSeconds);
     }
-    bool IsLoaded() const override { return loaded_; }
-    void Show() override {
+    bool IsLoaded() const { return loaded_; }
+    template <class RewardEvent>
+    void Show(Ad& ad, RewardEvent& rewardEvent) {
         if (!loaded_) return;
         SimulatedAds::Video video;
-        video.rewarded = [this, token = Token()] {
-            if (token->alive) onAdRewarded.Raise(this, {"coins", 10});
+        // The network's own reward, which the game ignores.
+        video.rewarded = [&ad, &rewardEvent, token = ad.Token()] {
+            if (token->alive) rewardEvent.Raise(&ad, {"coins", 10});
         };
-        video.ended = [this, token = Token()](bool, bool, bool) {
-            if (token->alive) onAdClosed.Raise(this, {});
+        video.ended = [&ad, token = ad.Token()](bool, bool, bool) {
+            if (token->alive) ad.onAdClosed.Raise(&ad, {});
         };
         if (ads_->Begin(std::move(video))) loaded_ = false;
     }
@@ -308,41 +313,30 @@ private:
     bool loaded_ = false;
 };
 
+class SimulatedSharedVideo final : public SharedRewardedVideo {
+public:
+    explicit SimulatedSharedVideo(std::shared_ptr<SimulatedAds> ads) : video_(std::move(ads)) {}
+
+    void LoadAd(const AdRequest&, const std::string& adUnitId) override { video_.Load(*this, adUnitId); }
+    bool IsLoaded() const override { return video_.IsLoaded(); }
+    void Show() override { video_.Show(*this, onAdRewarded); }
+
+private:
+    SimulatedVideo<SharedRewardedVideo> video_;
+};
+
 class SimulatedRewardedAd final : public RewardedAd {
 public:
     SimulatedRewardedAd(std::shared_ptr<SimulatedAds> ads, std::string adUnitId)
-        : ads_(std::move(ads)), adUnitId_(std::move(adUnitId)) {}
+        : video_(std::move(ads)), adUnitId_(std::move(adUnitId)) {}
 
-    void LoadAd(const AdRequest&) override {
-        ads_->GetRuntime().Deliveries().Post(
-            [this, token = Token()] {
-                if (!token->alive) return;
-                if (!adUnitId_.empty() && ads_->NextLoadSucceeds()) {
-                    loaded_ = true;
-                    onAdLoaded.Raise(this, {});
-                } else {
-                    onAdFailedToLoad.Raise(this, {adUnitId_.empty() ? "No ad unit" : "No fill"});
-                }
-            },
-            ads_->Options().loadSeconds);
-    }
-    bool IsLoaded() const override { return loaded_; }
-    void Show() override {
-        if (!loaded_) return;
-        SimulatedAds::Video video;
-        video.rewarded = [this, token = Token()] {
-            if (token->alive) onUserEarnedReward.Raise(this, {"coins", 10});
-        };
-        video.ended = [this, token = Token()](bool, bool, bool) {
-            if (token->alive) onAdClosed.Raise(this, {});
-        };
-        if (ads_->Begin(std::move(video))) loaded_ = false;
-    }
+    void LoadAd(const AdRequest&) override { video_.Load(*this, adUnitId_); }
+    bool IsLoaded() const override { return video_.IsLoaded(); }
+    void Show() override { video_.Show(*this, onUserEarnedReward); }
 
 private:
-    std::shared_ptr<SimulatedAds> ads_;
+    SimulatedVideo<RewardedAd> video_;
     std::string adUnitId_;
-    bool loaded_ = false;
 };
 
 class SimulatedAdSdk final : public AdSdk {
