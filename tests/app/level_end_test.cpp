@@ -11,6 +11,9 @@
 #include "level_play.h"
 
 using AppTest::Json;
+using AppTest::Ok;
+using AppTest::ReachScene;
+using AppTest::SceneIndex;
 using AppTest::Session;
 using AppTest::TempDir;
 
@@ -68,23 +71,8 @@ TEST(LevelEndSave, AKillRightAfterTheSaveLeavesAllOfItOrNone) {
 
 namespace {
 
-Json Ok(Session& game, const Json& command) {
-    const Json response = game.Send(command.dump());
-    EXPECT_TRUE(response.value("ok", false)) << command.dump() << " -> " << response.dump();
-    return response;
-}
 
-int SceneIndex(Session& game) {
-    return game.Send(R"({"cmd":"scene"})").value("scene", -1);
-}
 
-// Frames until the scene is `index` and has run a frame.
-bool ReachScene(Session& game, int index) {
-    const bool reached = AppTest::FramesUntil(
-        game, [&] { return SceneIndex(game) == index; }, 30);
-    game.Send(R"({"cmd":"frames","n":2})");
-    return reached;
-}
 
 Values Ints(Session& game) {
     Values values;
@@ -121,14 +109,14 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
         EXPECT_EQ(LabelText(game, kCard + "TokensRow/Amount"), "2");
 
         ASSERT_TRUE(AppTest::Tap(game, kCard + "RestartButton"));
-        ASSERT_TRUE(ReachScene(game, 2));
+        ASSERT_TRUE(ReachScene(game, 2, 30));
         EXPECT_FALSE(AppTest::ActiveObject(game, "WinCanvas/WinScreen")) << "a fresh deal";
         EXPECT_EQ(Ints(game), (Values{{"easyStarsDogs0", 3}, {"money", 3070}, {"tokens", 3}}));
 
         ASSERT_TRUE(AppTest::Tap(game, "Hud/PauseButton"));
         ASSERT_TRUE(AppTest::ActiveObject(game, "PauseCanvas/PauseMenu"));
         ASSERT_TRUE(AppTest::Tap(game, "PauseCanvas/PauseMenu/Card/BackButton"));
-        ASSERT_TRUE(ReachScene(game, 1));
+        ASSERT_TRUE(ReachScene(game, 1, 30));
         EXPECT_EQ(Ints(game), (Values{{"currentChapter", 0},
                                       {"currentLevelDogs", 0},
                                       {"easyStarsDogs0", 3},
@@ -145,7 +133,7 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
     EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray0")) << "both tokens paid";
     EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray1"));
     ASSERT_TRUE(AppTest::Tap(game, kCard + "BackButton"));
-    ASSERT_TRUE(ReachScene(game, 1));
+    ASSERT_TRUE(ReachScene(game, 1, 30));
     EXPECT_EQ(Ints(game), (Values{{"currentChapter", 0},
                                   {"currentLevelDogs", 0},
                                   {"easyStarsDogs0", 3},

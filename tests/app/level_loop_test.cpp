@@ -7,27 +7,16 @@
 #include "level_play.h"
 
 using AppTest::Json;
+using AppTest::Ok;
+using AppTest::ReachScene;
+using AppTest::SceneIndex;
 using AppTest::Session;
 using AppTest::TempDir;
 
 namespace {
 
-Json Ok(Session& game, const Json& command) {
-    const Json response = game.Send(command.dump());
-    EXPECT_TRUE(response.value("ok", false)) << command.dump() << " -> " << response.dump();
-    return response;
-}
 
-int SceneIndex(Session& game) {
-    return game.Send(R"({"cmd":"scene"})").value("scene", -1);
-}
 
-bool ReachScene(Session& game, int index) {
-    const bool reached = AppTest::FramesUntil(
-        game, [&] { return SceneIndex(game) == index; }, 60);
-    game.Send(R"({"cmd":"frames","n":2})");
-    return reached;
-}
 
 // Taps and lets a carousel settle.
 bool TapAndSettle(Session& game, const std::string& path) {
@@ -49,7 +38,7 @@ const std::string kCard = "WinCanvas/WinScreen/Card/";
 
 // From the first menu visit: buy "Dogs" and unlock its first level.
 void UnlockADogsLevel(Session& game) {
-    ASSERT_TRUE(ReachScene(game, 1));
+    ASSERT_TRUE(ReachScene(game, 1, 60));
     // The carousel may open on any chapter: step back to the first, "Dogs".
     for (int i = 0; i < 5 && AppTest::ActiveObject(game, kMain + "ChapterCarouselPrevious"); ++i)
         ASSERT_TRUE(TapAndSettle(game, kMain + "ChapterCarouselPrevious"));
@@ -87,7 +76,7 @@ TEST(LevelLoop, UnlockADogsLevelWinItOnEasyWithThreeStarsAndReturn) {
     Ok(game, {{"cmd", "events"}});  // only what the level sends counts below
 
     ASSERT_TRUE(AppTest::Tap(game, kDogs + "EasyButton"));
-    ASSERT_TRUE(ReachScene(game, 2));
+    ASSERT_TRUE(ReachScene(game, 2, 60));
     const Json level = Ok(game, {{"cmd", "level"}})["level"];
     ASSERT_EQ(level["chapterName"], "Dogs");
     ASSERT_EQ(level["difficulty"], 0);
@@ -95,7 +84,7 @@ TEST(LevelLoop, UnlockADogsLevelWinItOnEasyWithThreeStarsAndReturn) {
     ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
     Ok(game, {{"cmd", "seconds"}, {"s", 5}});
     ASSERT_TRUE(AppTest::Tap(game, kCard + "SaveButton"));
-    ASSERT_TRUE(ReachScene(game, 1));
+    ASSERT_TRUE(ReachScene(game, 1, 60));
 
     // The menu reopens the chapter on that level: three easy stars, hard open.
     ExpectLevelScreen(game, 3, true);
@@ -130,7 +119,7 @@ TEST(LevelLoop, RestartThenPauseBackThenWinScreenBack) {
     Ok(game, {{"cmd", "events"}});
 
     ASSERT_TRUE(AppTest::Tap(game, kDogs + "EasyButton"));
-    ASSERT_TRUE(ReachScene(game, 2));
+    ASSERT_TRUE(ReachScene(game, 2, 60));
     ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
     Ok(game, {{"cmd", "seconds"}, {"s", 5}});
     ASSERT_TRUE(AppTest::Tap(game, kCard + "RestartButton"));
@@ -139,7 +128,7 @@ TEST(LevelLoop, RestartThenPauseBackThenWinScreenBack) {
     ASSERT_EQ(SceneIndex(game), 2);
     ASSERT_TRUE(AppTest::Tap(game, "Hud/PauseButton"));
     ASSERT_TRUE(AppTest::Tap(game, "PauseCanvas/PauseMenu/Card/BackButton"));
-    ASSERT_TRUE(ReachScene(game, 1));
+    ASSERT_TRUE(ReachScene(game, 1, 60));
     ExpectLevelScreen(game, 3, false);
     EXPECT_EQ(Pref(game, "money"), moneyBefore + 70);
     EXPECT_EQ(Pref(game, "tokens"), tokensBefore + 2);
@@ -148,11 +137,11 @@ TEST(LevelLoop, RestartThenPauseBackThenWinScreenBack) {
         << "a restart reports nothing";
 
     ASSERT_TRUE(AppTest::Tap(game, kDogs + "EasyButton"));
-    ASSERT_TRUE(ReachScene(game, 2));
+    ASSERT_TRUE(ReachScene(game, 2, 60));
     ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
     Ok(game, {{"cmd", "seconds"}, {"s", 3}});
     ASSERT_TRUE(AppTest::Tap(game, kCard + "BackButton"));
-    ASSERT_TRUE(ReachScene(game, 1));
+    ASSERT_TRUE(ReachScene(game, 1, 60));
     ExpectLevelScreen(game, 3, false);
     EXPECT_EQ(Pref(game, "money"), moneyBefore + 70) << "the repeat win's 35 are dropped";
     EXPECT_EQ(Pref(game, "tokens"), tokensBefore + 2);

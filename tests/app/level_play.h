@@ -32,6 +32,15 @@ inline bool Tap(Session& game, const std::string& path) {
     return game.Send(Json{{"cmd", "tap"}, {"path", path}}.dump()).value("ok", false);
 }
 
+// Sends a command that must succeed; a failure is reported with both lines.
+inline Json Ok(Session& game, const Json& command) {
+    const Json response = game.Send(command.dump());
+    EXPECT_TRUE(response.value("ok", false)) << command.dump() << " -> " << response.dump();
+    return response;
+}
+
+inline int SceneIndex(Session& game) { return game.Send(R"({"cmd":"scene"})").value("scene", -1); }
+
 // Runs frames, `step` at a time, until `done` holds; at most `limit` frames.
 template <class Done>
 bool FramesUntil(Session& game, Done done, int limit = 600, int step = 1) {
@@ -112,6 +121,13 @@ inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
     return FramesUntil(
                game, [&] { return board().value("isRowOk", false); }, 10) &&
            board().value("numberOfStars", 0) == 3;
+}
+
+// Frames until the scene is `index` and has run a frame; at most `limit` frames.
+inline bool ReachScene(Session& game, int index, int limit) {
+    const bool reached = FramesUntil(game, [&] { return SceneIndex(game) == index; }, limit);
+    game.Send(R"({"cmd":"frames","n":2})");
+    return reached;
 }
 
 }  // namespace AppTest
