@@ -58,14 +58,15 @@ fuzz: deps
 
 # The crash harness (SOAK_KILLS kills of a child game) on the debug build,
 # then the tap soak (SOAK_TAPS random taps and drags, and wins) under the
-# address and undefined-behaviour sanitizers.
+# address and undefined-behaviour sanitizers (intercept_tls_get_addr=0: see
+# the README's note on the leak checker and the GL driver).
 SOAK_KILLS ?= 1000
 SOAK_TAPS ?= 100000
 soak: build
 	@build/dev/bin/ringfolio_crash_harness --kills $(SOAK_KILLS)
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS) --target ringfolio_tap_soak
-	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		build/asan/bin/ringfolio_tap_soak --taps $(SOAK_TAPS)
 
 release: deps
