@@ -265,7 +265,10 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
         if (owner) owner->BuyChapterOneLevels();
     });
 
-    Widgets::TextButton(screen, "BackButton", "Back", kBack).AddListener([&manager] { manager.Back(); });
+    // The phone's back gesture and Escape leave this screen too.
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
+    back.respondsToBack = true;
+    back.AddListener([&manager] { manager.Back(); });
     return screen;
 }
 
