@@ -231,6 +231,12 @@ try {
   let ink = 0;
   for (let x = 0.3; x < 0.7; x += 0.005) if (pixel(menu, x, title.y).reduce((s, c) => s + c, 0) < 200) ink++;
   check("the title is written in dark letters", ink > 5, `${ink} dark samples`);
+  // The arrow is a character of the page's own font subset: white on blue.
+  const arrow = await locate(page, kMain + "ChapterCarouselNext");
+  let glyph = 0;
+  for (let dy = -0.01; dy <= 0.01; dy += 0.001)
+    for (let dx = -0.02; dx <= 0.02; dx += 0.001) if (pixel(menu, arrow.x + dx, arrow.y + dy).every((c) => c > 225)) glyph++;
+  check("the carousel's arrow shows its triangle", glyph > 20, `${glyph} white samples`);
 
   // The Dogs chapter by touch, then the phone's back gesture (the browser's
   // back), which acts as the game's Back and keeps the page.
