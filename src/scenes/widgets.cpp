@@ -1,5 +1,9 @@
 #include "scenes/widgets.h"
 
+#include <algorithm>
+
+#include "scenes/icons.h"
+
 namespace Scenes::Widgets {
 
 using Engine::GameObject;
@@ -37,6 +41,55 @@ Engine::Button& TextButton(GameObject& parent, const std::string& name, const st
     Engine::Text& label = Label(object, "Label", caption, {0, 0, rect.width, rect.height});
     label.color = kButtonTextColor;
     return button;
+}
+
+Engine::Image& IconImage(GameObject& parent, const std::string& name, const std::string& icon,
+                         const Engine::Rect& rect, Engine::Color color) {
+    GameObject& object = parent.AddChild(name);
+    object.AddComponent<Engine::UIRect>().rect = rect;
+    Engine::Image& image = object.AddComponent<Engine::Image>();
+    image.sprite = Icon(icon);
+    image.color = color;
+    image.raycastTarget = false;
+    return image;
+}
+
+void AddButtonIcon(Engine::Button& button, const std::string& icon) {
+    GameObject& object = button.GetGameObject();
+    const Engine::Rect rect = object.GetComponent<Engine::UIRect>()->rect;
+    const float size = std::min(rect.height * 0.5f, 64.0f);
+    const float left = std::min(rect.height * 0.3f, 40.0f);
+    IconImage(object, "Icon", icon, {left, (rect.height - size) / 2, size, size}, kButtonTextColor);
+    if (GameObject* label = object.Find("Label")) {
+        Engine::Rect& caption = label->GetComponent<Engine::UIRect>()->rect;
+        const float start = left + size;
+        caption.x = start;
+        caption.width = std::max(rect.width - start - left, 0.0f);
+    }
+}
+
+Engine::Text& IconLabel(GameObject& parent, const std::string& name, const std::string& icon,
+                        const std::string& text, const Engine::Rect& rect, float fontSize) {
+    const float size = std::min(rect.height, fontSize * 1.15f);
+    IconImage(parent, name + "Icon", icon, {rect.x, rect.y + (rect.height - size) / 2, size, size});
+    const float gap = size * 0.2f;
+    Engine::Text& label =
+        Label(parent, name, text, {rect.x + size + gap, rect.y, std::max(rect.width - size - gap, 0.0f), rect.height},
+              fontSize);
+    label.alignment = Engine::Text::Align::Left;
+    return label;
+}
+
+void Anchor(GameObject& screen, Engine::UIRect::Anchor anchor, std::initializer_list<const char*> children) {
+    for (const char* name : children) {
+        GameObject* child = screen.Find(name);
+        auto* rect = child != nullptr ? child->GetComponent<Engine::UIRect>() : nullptr;
+        if (rect == nullptr) {
+            screen.GetRuntime().log.Error(std::string("no widget '") + name + "' to anchor on " + screen.Path());
+            continue;
+        }
+        rect->anchor = anchor;
+    }
 }
 
 GameObject& LoadingScreen(GameObject& parent) {
