@@ -217,6 +217,9 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
             levels.starsBlack.emplace_back(
                 Picture(screen, (side == 0 ? "EasyStarBack" : "HardStarBack") + suffix, rect, star, dark));
             GameObject& lit = Picture(screen, (side == 0 ? "EasyStar" : "HardStar") + suffix, rect, star, gold);
+            // Unearned until a panel's keys say otherwise: locked panels
+            // leave the stars as they are, so a fresh chapter shows none.
+            lit.SetActive(false);
             (side == 0 ? levels.starsEasy : levels.starsHard).emplace_back(lit);
         }
     }

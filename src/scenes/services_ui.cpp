@@ -47,15 +47,15 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
     const Rect detailRect{0, rect.height * 0.55f, rect.width, rect.height * 0.4f};
     label.GetComponent<Engine::UIRect>()->rect = lineRect;
     label.GetComponent<Engine::Text>()->fontSize = 46;
-    // The icon and its text centred as one piece; the text's width is
-    // estimated (the font's glyphs average about 0.6 em), and a long one
-    // gets a smaller size so the pair fits.
+    // The icon and its text centred as one piece; a long text gets a
+    // smaller size so the pair fits.
     auto withIcon = [&](GameObject& textObject, const char* icon, const Rect& area, const char* iconName) {
         Engine::Text& text = *textObject.GetComponent<Engine::Text>();
         const float size = std::min(area.height * 0.8f, 60.0f), gap = 12, margin = 16;
-        const float characters = static_cast<float>(std::max<size_t>(text.text.size(), 1));
-        text.fontSize = std::min(text.fontSize, (area.width - 2 * margin - size - gap) / (0.6f * characters));
-        const float width = size + gap + 0.6f * text.fontSize * characters;
+        const float estimated = std::max(Widgets::EstimatedTextWidth(text), 1.0f);
+        const float room = area.width - 2 * margin - size - gap;
+        if (estimated > room) text.fontSize *= room / estimated;
+        const float width = size + gap + std::min(estimated, room);
         const float iconX = std::max(margin, (area.width - width) / 2);
         Widgets::IconImage(object, iconName, icon, {iconX, area.y + (area.height - size) / 2, size, size});
         textObject.GetComponent<Engine::UIRect>()->rect = {iconX + size + gap, area.y,
@@ -82,14 +82,19 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     // At the root, so the SDK starts with the scene whichever screen opens first.
     mainScreen.GetScene().CreateObject("AdsStartup").AddComponent<MobAdsInitialize>();
 
-    Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "Video  +100",
+    Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "Video +100",
                                                 {40, 24, 460, 96});
     video.GetGameObject().GetComponent<Engine::Image>()->color = kVideoColor;
     video.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
     Widgets::AddButtonIcon(video, "play");
-    // The reward's coin at the right, the caption between the two icons.
-    Widgets::IconImage(video.GetGameObject(), "CoinIcon", "coin", {380, 20, 56, 56});
-    video.GetGameObject().Find("Label")->GetComponent<Engine::UIRect>()->rect.width -= 56;
+    // The reward's coin right after the caption, the three centred together.
+    constexpr float kCoin = 52, kCoinGap = 6;
+    GameObject& label = *video.GetGameObject().Find("Label");
+    Engine::Rect& caption = label.GetComponent<Engine::UIRect>()->rect;
+    video.GetGameObject().Find("Icon")->GetComponent<Engine::UIRect>()->rect.x -= (kCoin + kCoinGap) / 2;
+    caption.x -= (kCoin + kCoinGap) / 2;
+    const float coinX = caption.x + Widgets::EstimatedTextWidth(*label.GetComponent<Engine::Text>()) + kCoinGap;
+    Widgets::IconImage(video.GetGameObject(), "CoinIcon", "coin", {coinX, 22, kCoin, kCoin});
     auto& offer = video.GetGameObject().AddComponent<MobAdsRewarded>();
     offer.economyManager = wallet;
     offer.rewardedUnitId = settings.rewardedAdUnitId;

@@ -54,17 +54,30 @@ Engine::Image& IconImage(GameObject& parent, const std::string& name, const std:
     return image;
 }
 
+float EstimatedTextWidth(const Engine::Text& text) {
+    // DejaVu Sans averages a little under 0.6 em a character; multi-byte
+    // characters count once.
+    float characters = 0;
+    for (unsigned char c : text.text) characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    return 0.58f * text.fontSize * characters;
+}
+
 void AddButtonIcon(Engine::Button& button, const std::string& icon) {
     GameObject& object = button.GetGameObject();
     const Engine::Rect rect = object.GetComponent<Engine::UIRect>()->rect;
     const float size = std::min(rect.height * 0.5f, 64.0f);
-    const float left = std::min(rect.height * 0.3f, 40.0f);
-    IconImage(object, "Icon", icon, {left, (rect.height - size) / 2, size, size}, kButtonTextColor);
-    if (GameObject* label = object.Find("Label")) {
-        Engine::Rect& caption = label->GetComponent<Engine::UIRect>()->rect;
-        const float start = left + size;
-        caption.x = start;
-        caption.width = std::max(rect.width - start - left, 0.0f);
+    const float gap = size * 0.35f, margin = std::min(rect.height * 0.3f, 40.0f);
+    GameObject* label = object.Find("Label");
+    Engine::Text* caption = label != nullptr ? label->GetComponent<Engine::Text>() : nullptr;
+    // The icon and the caption centred together as one piece.
+    const float textWidth = caption != nullptr ? EstimatedTextWidth(*caption) : 0;
+    const float start = std::max(margin, (rect.width - size - gap - textWidth) / 2);
+    IconImage(object, "Icon", icon, {start, (rect.height - size) / 2, size, size}, kButtonTextColor);
+    if (caption != nullptr) {
+        Engine::Rect& place = label->GetComponent<Engine::UIRect>()->rect;
+        place.x = start + size + gap;
+        place.width = std::max(rect.width - place.x - margin / 2, 0.0f);
+        caption->alignment = Engine::Text::Align::Left;
     }
 }
 

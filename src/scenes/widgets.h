@@ -28,13 +28,16 @@ Engine::Button& TextButton(Engine::GameObject& parent, const std::string& name,
 // keeps its own colours under white.
 Engine::Image& IconImage(Engine::GameObject& parent, const std::string& name, const std::string& icon,
                          const Engine::Rect& rect, Engine::Color color = Engine::kWhite);
-// Puts an icon in the "Icon" child at the button's left and centres the
-// caption in the rest.
+// Puts an icon in the "Icon" child before the button's caption, the two
+// centred together.
 void AddButtonIcon(Engine::Button& button, const std::string& icon);
 // An icon followed by a left-aligned label in `rect` (a balance, a price):
 // the icon is `rect.height` square at the left, the label in the rest.
 Engine::Text& IconLabel(Engine::GameObject& parent, const std::string& name, const std::string& icon,
                         const std::string& text, const Engine::Rect& rect, float fontSize);
+
+// About how wide the text draws, in canvas units (to place icons beside it).
+float EstimatedTextWidth(const Engine::Text& text);
 
 // Keeps these children of a full-screen object at the top or the bottom
 // edge of the screen's safe area (tall phones, notches); the rest stays
