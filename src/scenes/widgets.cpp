@@ -55,11 +55,11 @@ Engine::Image& IconImage(GameObject& parent, const std::string& name, const std:
 }
 
 float EstimatedTextWidth(const Engine::Text& text) {
-    // DejaVu Sans averages a little under 0.6 em a character; multi-byte
+    // DejaVu Sans averages about 0.6 em a character; multi-byte
     // characters count once.
     float characters = 0;
     for (unsigned char c : text.text) characters += (c & 0xC0) != 0x80 ? 1 : 0;
-    return 0.58f * text.fontSize * characters;
+    return 0.6f * text.fontSize * characters;
 }
 
 void AddButtonIcon(Engine::Button& button, const std::string& icon) {
