@@ -151,7 +151,9 @@ void SceneRenderer::DrawItem(const Item& item) {
     glUniform4f(uColor_, material.color.r, material.color.g, material.color.b, material.color.a);
     glUniform1i(uUnlit_, material.unlit ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures_.Get(material.GetTexture("_BaseMap")));
+    // A board's pictures come with its first frame, never as a placeholder.
+    glBindTexture(GL_TEXTURE_2D,
+                  textures_.Get(material.GetTexture("_BaseMap"), TextureCache::Missing::MakeNow));
     glFrontFace(item.mirrored ? GL_CCW : GL_CW);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
