@@ -33,8 +33,9 @@ public:
         for (size_t i = 0; i < count && first + i < samples_.size(); ++i, pitch *= pitchStep, fade *= decayStep) {
             const double t = static_cast<double>(i) * step;
             const double d = kTwoPi * pitch * step, d2 = d * d;
-            const double turnSine = d * (1 - d2 / 6 * (1 - d2 / 20 * (1 - d2 / 42)));
-            const double turnCosine = 1 - d2 / 2 * (1 - d2 / 12 * (1 - d2 / 30 * (1 - d2 / 56)));
+            const double turnSine = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42))));
+            const double turnCosine =
+                1 - d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56))));
             const double nextSine = sine * turnCosine + cosine * turnSine;
             cosine = cosine * turnCosine - sine * turnSine;
             sine = nextSine;
@@ -43,8 +44,8 @@ public:
                 sine /= radius;
                 cosine /= radius;
             }
-            const double attack = std::min(1.0, t / 0.004);
-            const double release = std::min(1.0, (length - t) / 0.01);
+            const double attack = std::min(1.0, t * 250);            // over 4 ms
+            const double release = std::min(1.0, (length - t) * 100);  // over the last 10 ms
             const double envelope = attack * release * fade;
             const double second = 2 * sine * cosine, third = sine * (3 - 4 * sine * sine);
             const double wave = sine + brightness * second * fade + 0.5 * brightness * third * fade * fade;
