@@ -173,6 +173,16 @@ int SamplesFor(const Engine::RenderSettings* settings, bool software) {
     return std::clamp(settings ? settings->msaaSamples : 4, 1, std::max(1, maxSamples));
 }
 
+// The quality level's render scale. A software rasteriser pays for a
+// scaled target's clear and upscale on the CPU as well: unless that saves
+// at least half of the pixels it costs more than it saves (Low's 0.75 costs
+// more than High's full scale there), so it draws at full scale instead.
+float ScaleFor(const Engine::RenderSettings* settings, bool software) {
+    const float scale = std::clamp(settings ? settings->renderScale : 1.0f, 0.25f, 2.0f);
+    if (software && scale < 1 && scale * scale > 0.5f) return 1.0f;
+    return scale;
+}
+
 // Whether the model's bounding box lies wholly outside one clip plane.
 bool OutsideView(const glm::mat4& modelViewProjection, const Engine::Vec3& low,
                  const Engine::Vec3& high) {
@@ -239,7 +249,7 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     }
 
     const auto& settings = runtime.quality.activeRenderSettings;
-    const float scale = std::clamp(settings ? settings->renderScale : 1.0f, 0.25f, 2.0f);
+    const float scale = ScaleFor(settings.get(), software_);
     const int samples = SamplesFor(settings.get(), software_);
     const int targetWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int targetHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
