@@ -175,7 +175,7 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     winScreen.AddComponent<Engine::Image>().color = {0, 0, 0, 0.55f};
     board.winScreen = &winScreen;
 
-    GameObject& card = Widget(scene, winScreen, "Card", {90, 330, 900, 1220});
+    GameObject& card = Widget(scene, winScreen, "Card", {90, 330, 900, 1310});
     card.AddComponent<Engine::Image>().color = kPanelColor;
     Glyph(card, "Title", "Level complete!", {0, 40, 900, 130}, 84, kInkColor);
 
@@ -225,19 +225,19 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
 
     // The bonus video doubles the money and adds a token.
     Engine::Button& bonus =
-        Widgets::TextButton(card, "BonusButton", "▶ Watch a video: double", {100, 770, 700, 120});
+        Widgets::TextButton(card, "BonusButton", "▶ Watch a video: double", {100, 860, 700, 120});
     bonus.GetGameObject().GetComponent<Engine::Image>()->color = kBonusButton;
     bonus.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
     bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
     finish.btnReward = bonus;
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
-    Widgets::TextButton(card, "SaveButton", "Continue", {100, 910, 700, 130})
+    Widgets::TextButton(card, "SaveButton", "Continue", {100, 1000, 700, 130})
         .AddListener([&finish] { finish.SaveAndLoad(); });
     Engine::Button& restart =
-        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1060, 335, 120});
+        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1150, 335, 120});
     restart.AddListener([&finish] { finish.RestartLevel(); });
     restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
-    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1060, 335, 120});
+    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1150, 335, 120});
     back.AddListener([&finish] { finish.ButtonBack(); });
     back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
 }
@@ -315,8 +315,10 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     targetGlow.SetActive(false);
     help.targetGlow = &targetGlow;
 
-    // On the card, between the rewards and Continue.
-    Engine::Text& winMoves = Widgets::Label(winScreen, "MovesAndBest", "", {90, 1080, 900, 70}, 52);
+    // On the card, in its own line between the rewards and the buttons.
+    GameObject* card = winScreen.FindChild("Card");
+    Engine::Text& winMoves =
+        Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 755, 900, 80}, 52);
     winMoves.color = kInkColor;
     help.winMoves = &winMoves;
 }
