@@ -193,6 +193,11 @@ struct Node {
 
 constexpr std::uint32_t kNoParent = UINT32_MAX;
 
+// Searches reach hundreds of thousands of nodes while a board is played: a
+// deque grows by blocks, never holding the old and the new copy at once as
+// a growing vector does (half again the memory at each doubling).
+using Nodes = std::deque<Node>;
+
 std::uint64_t HashOf(const Cells& cells) {
     // Four words through a strong mixer: small cell values cluster badly
     // under simpler hashes.
@@ -216,7 +221,7 @@ std::uint64_t HashOf(const Cells& cells) {
 class StateSet {
 public:
     // The index already stored for these cells, or `candidate` after storing it.
-    std::uint32_t Insert(const std::vector<Node>& nodes, std::uint32_t candidate) {
+    std::uint32_t Insert(const Nodes& nodes, std::uint32_t candidate) {
         if ((count_ + 1) * 2 > slots_.size()) Grow(nodes);
         const std::uint64_t hash = HashOf(nodes[candidate].cells);
         const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
@@ -237,7 +242,7 @@ public:
 private:
     static constexpr std::uint32_t kEmpty = UINT32_MAX;
 
-    void Grow(const std::vector<Node>& nodes) {
+    void Grow(const Nodes& nodes) {
         std::vector<std::uint32_t> old = std::move(slots_);
         slots_.assign(std::max<std::size_t>(old.size() * 2, 1 << 12), kEmpty);
         fingerprints_.assign(slots_.size(), 0);
@@ -257,7 +262,7 @@ private:
     std::size_t count_ = 0;
 };
 
-std::vector<Move> PathTo(const std::vector<Node>& nodes, std::uint32_t index) {
+std::vector<Move> PathTo(const Nodes& nodes, std::uint32_t index) {
     std::vector<Move> moves;
     for (; nodes[index].parent != kNoParent; index = nodes[index].parent) {
         moves.push_back({nodes[index].from, nodes[index].to});
@@ -286,7 +291,7 @@ struct Search::State {
     bool informed = true;
     int weight = 1;
     std::size_t stateLimit = 0;
-    std::vector<Node> nodes;
+    Nodes nodes;
     StateSet seen;
     std::priority_queue<Open, std::vector<Open>, std::greater<>> open;  // the deepest first among equals
     std::deque<std::uint32_t> fifo;
@@ -392,7 +397,6 @@ Search::Search(const Board& board, int stars, std::size_t stateLimit, bool infor
     }
     state_ = std::make_unique<State>(board, clamped, stateLimit, informed, std::max(1, weight));
     State& state = *state_;
-    state.nodes.reserve(1 << 12);
     state.nodes.push_back({Encode(board), kNoParent, 0, 0, 0});
     state.seen.Insert(state.nodes, 0);
     if (informed) {
