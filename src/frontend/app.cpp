@@ -371,6 +371,7 @@ void PageFrame(void* argument) {
     const double delta = loop.lastMs == 0 ? kFixedFrameSeconds
                                           : std::min((now - loop.lastMs) / 1000, 0.1);
     loop.lastMs = now;
+    loop.session.runtime->canvas.safeInsets = WebPage::SafeInsets();
     loop.timer.Step(loop.session, delta);
     WebPage::AfterFrame(*loop.session.runtime);
 }

@@ -104,9 +104,11 @@ GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     Widgets::TextButton(screen, "NextButton", "Next", {570, 1560, 420, 120}).AddListener([&tutorial] {
         tutorial.Next();
     });
-    Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120}).AddListener([&manager] {
-        manager.Back();
-    });
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
+    Widgets::AddButtonIcon(back, "back");
+    back.AddListener([&manager] { manager.Back(); });
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"PreviousButton", "NextButton", "BackButton"});
     return screen;
 }
 
