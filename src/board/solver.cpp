@@ -127,6 +127,11 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             if (lowestUnsettled[t] < 0) lowestUnsettled[t] = id;
             int needed = (layout.steps - step) % layout.steps;
             while (needed < (own ? 2 : 1)) needed += layout.steps;
+            // With one move it goes straight from here to its final slot;
+            // at that moment its tower holds it and what is below it, its
+            // colour's tower only the slices below it, and every other ring
+            // must fit on the remaining towers.
+            if (needed == 1 && rings - r - 1 - id % rows > (layout.towers - 2) * rows) needed += layout.steps;
             total += needed;
             direct[id] = needed == 1;
         }
@@ -255,8 +260,13 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
             };
             // Ending on this tower: settled costs nothing, else leave and return.
             cost[colour][t] += prefix ? 0 : least(2);
-            // Ending anywhere else: at least one move.
-            const int elsewhere = least(1);
+            // Ending anywhere else: at least one move, and a single move
+            // needs room for every other ring (see ThreeStarBound).
+            int elsewhere = least(1);
+            const int rings = colours * layout.rows;
+            if (elsewhere == 1 && rings - r - 1 - id % layout.rows > (layout.towers - 2) * layout.rows) {
+                elsewhere += layout.steps;
+            }
             for (int other = 0; other < layout.towers; ++other) {
                 if (other != t) cost[colour][other] += elsewhere;
             }
