@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "board/level_records.h"
 #include "platform/engine/engine.h"
@@ -251,6 +253,16 @@ void GameManagerPuzzle::RandomGeneration(Engine::GameObject& rings, const Engine
 bool GameManagerPuzzle::TurningMeetsTargets(const Engine::Quat& start, float speed) const {
     if (!yRotation && !zRotation) return true;
     if (!(speed > 0)) return false;
+    // The answer depends on these alone and every deal asks again: each
+    // board of a run shares its orientation, speed and step.
+    using Key = std::tuple<float, float, float, float, float, int, bool>;
+    static std::map<Key, bool> answers;
+    const Key key{start.w, start.x, start.y, start.z, speed, rotationAngle, yRotation};
+    if (auto known = answers.find(key); known != answers.end()) return known->second;
+    return answers[key] = SimulateTurning(start, speed);
+}
+
+bool GameManagerPuzzle::SimulateTurning(const Engine::Quat& start, float speed) const {
     const Vec3 axis = yRotation ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
     // Several cycles, so a speed whose rounding error builds up is caught too.
     constexpr int kCycles = 4;

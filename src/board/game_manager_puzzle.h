@@ -102,6 +102,7 @@ public:
 private:
     bool LevelFits();
     void GuardTurningSpeed();
+    bool SimulateTurning(const Engine::Quat& start, float speed) const;
     bool IsHome(const SelectablePuzzle& ring) const;
     void ApplyTowerLayout(int columns);
 
