@@ -232,10 +232,12 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
 // start of the finished tower there; every other ring must move at least
 // once (twice when it sits on that tower out of place: it must leave and
 // come back), and since each move turns it one step, at least as many times
-// as it takes to come round to home. The bound is the least total over the
-// ways of giving colours their towers that the goal allows (for three stars
-// only the painted towers). It changes by at most one per move, so it is
-// consistent and the search optimal.
+// as it takes to come round to home, and a single move only where the other
+// rings have room. The bound is the least total over the ways of giving
+// colours their towers that the goal allows (for three stars with a colour
+// painted twice, only the painted towers; ThreeStarBound does the usual
+// three-star case). Each term changes only with its own ring's move, by -1
+// or by a turn less one, so this bound is consistent.
 int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough = INT_MAX) {
     const int colours = goal.board->numberOfColors;
     // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
