@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "scenes/icons.h"
+#include "scenes/sounds.h"
 
 namespace Scenes {
 
@@ -41,7 +42,7 @@ constexpr Engine::Color kConfettiColors[] = {
 
 // A star comes down from twice its size, lands a little small, swells past
 // its size and settles; glints fly off where it lands.
-constexpr float kStarLands = 0.16f;
+constexpr float kStarLands = static_cast<float>(kStarLandsSeconds);  // its chime rings then
 constexpr float kStarPopSeconds = 0.7f;
 
 Engine::AnimationPose StarPopPose(float t) {
