@@ -181,6 +181,16 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
     radius = std::min({radius, halfWidth, halfHeight});
     const float turn = poseAngle_ * static_cast<float>(M_PI) / 180;
     const float cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+    // A turned quad's edges would be stairs: the shape's distance field
+    // smooths them over a pixel, on a quad a pixel larger all round.
+    if (turn != 0 && mode == 0) {
+        radius = std::max(radius, std::min({1.0f, halfWidth, halfHeight}));
+        // Edges a clip cut stay where they are.
+        if (x0 == 0) x0 -= 1 / rect.width;
+        if (x1 == 1) x1 += 1 / rect.width;
+        if (y0 == 0) y0 -= 1 / rect.height;
+        if (y1 == 1) y1 += 1 / rect.height;
+    }
     auto corner = [&](float cx, float cy) {
         float x = rect.x + cx * rect.width, y = rect.y + cy * rect.height;
         if (turn != 0) {

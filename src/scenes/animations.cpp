@@ -97,7 +97,7 @@ Engine::AnimationParticle RingBurst(float t, int index) {
 
 // Confetti thrown up and across the card from one corner (`side` 1 to the
 // right, -1 to the left), slowed by the air and falling as it flutters.
-constexpr int kConfettiPieces = 40;
+constexpr int kConfettiPieces = 48;
 
 Engine::AnimationParticle Confetti(float t, int index, float side) {
     Engine::AnimationParticle piece;
@@ -107,8 +107,8 @@ Engine::AnimationParticle Confetti(float t, int index, float side) {
         piece.alpha = 0;
         return piece;
     }
-    const float tilt = (8 + 44 * Spread(index, 7)) / kDegrees;  // from straight up
-    const float speed = 1900 + 1400 * Spread(index, 8);
+    const float tilt = (6 + 36 * Spread(index, 7)) / kDegrees;  // from straight up
+    const float speed = 2500 + 1300 * Spread(index, 8);
     const Engine::Vec2 velocity(side * speed * std::sin(tilt), -speed * std::cos(tilt));
     constexpr float kDrag = 2.2f, kGravity = 900;
     const float slowed = (1 - std::exp(-kDrag * flying)) / kDrag;
