@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Takes the screenshot set at every supported window shape, offscreen:
-# the main screen, a chapter's level carousel (also as its locked panels
-# pulse), 3-, 4- and 5-tower boards with a ring on its way, and the win
-# screen of a three-star win from its first star to its end. Presses are what a person would
-# press (--tap); which ring to press is read from a headless run with the
+# the main screen, a chapter's level carousel with a locked and then an
+# unlocked level (and as its locked panels pulse), 3-, 4- and 5-tower boards
+# with a ring on its way, a board solved by following the hints, and its
+# three-star win screen from the first star to its end. Presses are what a
+# person would press (--tap); which ring to press is read from a headless run with the
 # same seed. Needs python3 to read the driver's JSON.
 # Usage: scripts/screenshots.sh [OUTPUT_DIR] [BUILD_DIR]
 set -euo pipefail
@@ -43,10 +44,10 @@ print(ring, markers[-1])
 PY
 }
 
-# Headless: plays the board to its win by the hint's moves (the Hint
-# button, then the ring and the marker it shows), as a person would. Prints
-# the taps as "FRAME:PATH" for --tap, then "win FRAME", the frame of the win.
-win_taps() {
+# Headless: solves the board by pressing Hint, then the ring and the marker
+# it shows, until the win screen opens. Prints the presses as FRAME:PATH
+# words, then the frame at which the board was solved.
+solve_taps() {
   local puzzle="$1"
   python3 - "$game" "$puzzle" "$data" <<'PY'
 import json, subprocess, sys
@@ -58,46 +59,52 @@ def send(command):
     proc.stdin.flush()
     answer = json.loads(proc.stdout.readline())
     if not answer.get("ok"):
-        sys.exit("screenshots: %s -> %s" % (command, answer))
+        sys.exit("screenshots: %s answered %s" % (command, answer))
     return answer
-def fields(kind):
-    (found,) = [o for o in send({"cmd": "find", "kind": kind})["objects"]
-                if not o["path"].startswith("RingTemplates")]
-    return next(c["fields"] for c in found["components"] if c["kind"] == kind)
-def ring(path):
-    o = send({"cmd": "object", "path": path})["object"]
-    return next(c["fields"] for c in o["components"] if c["kind"] == "SelectablePuzzle")
-def until(done, limit=900):
-    for _ in range(limit):
-        if done():
-            return
-        send({"cmd": "frames", "n": 1})
-    sys.exit("screenshots: the board never got there")
+def fields(path, kind):
+    for c in send({"cmd": "object", "path": path})["object"]["components"]:
+        if c["kind"] == kind:
+            return c["fields"]
+def pieces():
+    for o in send({"cmd": "find", "kind": "SelectablePuzzle"})["objects"]:
+        if o["path"].startswith("RingTemplates"):
+            continue
+        for c in o["components"]:
+            if c["kind"] == "SelectablePuzzle":
+                yield o["path"], c["fields"]
 taps = []
+frame = send({"cmd": "frames", "n": 9})["frame"]
 def tap(path):
-    taps.append("%d:%s" % (send({"cmd": "tap", "path": path})["frame"] - 1, path))
-send({"cmd": "frames", "n": 9})
-while not fields("GameManagerPuzzle")["isRowOk"]:
+    global frame
+    taps.append("%d:%s" % (frame + 1, path))
+    frame = send({"cmd": "tap", "path": path})["frame"]
+def run(n):
+    global frame
+    frame = send({"cmd": "frames", "n": n})["frame"]
+def won_within(limit):
+    for _ in range(limit):
+        if send({"cmd": "object", "path": "WinCanvas/WinScreen"})["object"]["activeInHierarchy"]:
+            return True
+        run(1)
+    return False
+for move in range(40):
     tap("Hud/HintButton")
-    until(lambda: fields("PuzzleHint")["hintFrom"] >= 0)
-    hint = fields("PuzzleHint")
-    top = [cell for cell in fields("GameManagerPuzzle")["selectable"][hint["hintFrom"]] if cell][-1]
-    until(lambda: ring(top)["canSelected"])
-    tap(top)
-    def marker():
-        board = fields("GameManagerPuzzle")
-        target = board["selectableT"][hint["hintTo"]]
-        return target if target and not ring(top)["isUp"] else None
-    until(marker)
-    tap(marker())
-    until(lambda: not fields("GameManagerPuzzle")["isSthUp"])
-    # The win is checked in the next fixed step after a landing.
-    for _ in range(4):
-        if fields("GameManagerPuzzle")["isRowOk"]:
+    for _ in range(200):
+        hint = fields("BoardHelp", "PuzzleHint")
+        if hint["hintFrom"] >= 0:
             break
-        send({"cmd": "frames", "n": 1})
-print(" ".join(taps))
-print("win", send({"cmd": "frames", "n": 0})["frame"])
+        run(5)
+    rings = [(f["row"], p) for p, f in pieces() if f["column"] == hint["hintFrom"] and not f["isT"]]
+    tap(max(rings)[1])
+    run(40)
+    markers = [p for p, f in pieces() if f["isT"] and f["column"] == hint["hintTo"]]
+    tap(markers[-1])
+    if won_within(90):
+        break
+else:
+    sys.exit("screenshots: the hints did not solve " + puzzle)
+proc.stdin.close()
+print(" ".join(taps), frame - 1)
 PY
 }
 
@@ -107,36 +114,39 @@ shot() {  # shot NAME SIZE ARGS...
   "$game" --window "$size" --data-dir "$data" --screenshot "$out/${name}_${size}.png" "$@" >/dev/null
 }
 
-# The win screen of a three-star win, played by the hint on a small board.
-win_puzzle="columns=3,colors=2,chapter=Dogs,level=0,picture=0"
-rm -rf "${data:?}"/*
-{ read -r win_tap_list; read -r _ win_frame; } < <(win_taps "$win_puzzle")
-win_args=()
-for tap in $win_tap_list; do win_args+=(--tap "$tap"); done
-
 for size in 540x960 1080x1920 540x1200 960x540; do
   rm -rf "${data:?}"/*
   shot main "$size" --frames 30
-  # Back to the first chapter ("Dogs"), buy it, open its level carousel; the
-  # locked panels pulse as the carousel opens.
-  open_chapter=(--tap 45:Canvas/MainScreen/ChapterCarouselPrevious
-    --tap 100:Canvas/MainScreen/BuyChapterButton --tap 140:0.5,0.45)
-  shot chapter_pulse "$size" --frames 164 "${open_chapter[@]}"
+  # Back to the first chapter ("Dogs"), buy it, open its level carousel:
+  # every level locked; then unlock one with the token the game starts with.
+  chapter=(--tap 45:Canvas/MainScreen/ChapterCarouselPrevious
+           --tap 100:Canvas/MainScreen/BuyChapterButton --tap 140:0.5,0.45)
+  shot chapter "$size" --frames 200 "${chapter[@]}"
+  # The locked panels pulse as the carousel opens.
   rm -rf "${data:?}"/*
-  shot chapter "$size" --frames 200 "${open_chapter[@]}"
-  # The stars show 1.5, 2.0 and 2.5 s after the win: the first one landed,
-  # the second in mid-pop, the confetti of the third, and the card at rest.
-  for moment in "first_star 105" "mid_pop 125" "burst 180" "end 420"; do
-    set -- $moment
-    rm -rf "${data:?}"/*
-    shot "win_$1" "$size" --puzzle "$win_puzzle" --frames $((win_frame + $2)) "${win_args[@]}"
-  done
+  shot chapter_pulse "$size" --frames 164 "${chapter[@]}"
+  rm -rf "${data:?}"/*
+  shot chapter_unlocked "$size" --frames 260 "${chapter[@]}" \
+    --tap 200:"Canvas/LevelSelectionScreen[0]/BuyLevelButton"
   for board in "3 columns=3,colors=2,chapter=Dogs,level=0,picture=0" \
                "4 columns=4,colors=3,chapter=SprayPaints,level=3,picture=3,mechanics=0,angle=180" \
                "5 columns=5,colors=3,chapter=Letters,level=7,picture=7"; do
     set -- $board
     read -r ring marker < <(ring_and_marker "$2")
     shot "board$1" "$size" --puzzle "$2" --frames 64 --tap 10:"$ring" --tap 56:"$marker"
+  done
+  # The frame before the win screen opens: every colour stands home.
+  solved="columns=3,colors=2,chapter=Dogs,level=0,picture=0"
+  read -r -a presses < <(solve_taps "$solved")
+  taps=()
+  for press in "${presses[@]:0:${#presses[@]}-1}"; do taps+=(--tap "$press"); done
+  shot solved "$size" --puzzle "$solved" --frames "${presses[-1]}" "${taps[@]}"
+  # The stars show 1.5, 2.0 and 2.5 s after the win: the first one landed,
+  # the second in mid-pop, the confetti of the third, and the card at rest.
+  for moment in "first_star 105" "mid_pop 125" "burst 180" "end 420"; do
+    set -- $moment
+    rm -rf "${data:?}"/*
+    shot "win_$1" "$size" --puzzle "$solved" --frames $((presses[-1] + 1 + $2)) "${taps[@]}"
   done
 done
 echo "screenshots in $out"

@@ -18,6 +18,7 @@
 #include "progress/level_finish.h"
 #include "scenes/content.h"
 #include "scenes/icons.h"
+#include "scenes/marker_pulse.h"
 #include "scenes/music.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
@@ -141,7 +142,7 @@ Engine::Text& Glyph(GameObject& parent, const std::string& name, const char* gly
     return text;
 }
 
-// A dark round-cornered-looking square with the two bars of a pause sign.
+// A dark square with the pause sign.
 GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                      Kelvaro::PauseMenu& pauseMenu) {
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
@@ -153,13 +154,7 @@ GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     auto& pauseButton = pause.AddComponent<Engine::Button>();
     pauseButton.respondsToBack = true;
     pauseButton.AddListener([&pauseMenu] { pauseMenu.Pause(); });
-    for (int bar = 0; bar < 2; ++bar) {
-        GameObject& stroke = Widget(scene, pause, "Bar" + std::to_string(bar),
-                                    {34 + 32 * static_cast<float>(bar), 30, 20, 60});
-        auto& image = stroke.AddComponent<Engine::Image>();
-        image.color = {1, 1, 1, 1};
-        image.raycastTarget = false;
-    }
+    Widgets::IconImage(pause, "Icon", "pause", {25, 25, 70, 70});
     board.buttonsToHide.emplace_back(&pause);
     pauseMenu.pauseButton = &pause;
     return hud;
@@ -200,25 +195,13 @@ Engine::Image& Picture(Engine::Scene& scene, GameObject& parent, std::string nam
     return image;
 }
 
-// A button with an icon before its caption (or after it, for the forward
-// arrow of Continue), both centred together.
-Engine::Button& IconButton(Engine::Scene& scene, GameObject& parent, const std::string& name,
-                           const std::string& caption, const char* icon, Engine::Rect rect,
-                           Color color, float fontSize, bool iconAfter = false) {
+// A coloured button with an icon before its caption.
+Engine::Button& IconButton(GameObject& parent, const std::string& name, const std::string& caption,
+                           const char* icon, Engine::Rect rect, Color color, float fontSize) {
     Engine::Button& button = Widgets::TextButton(parent, name, caption, rect);
-    GameObject& object = button.GetGameObject();
-    object.GetComponent<Engine::Image>()->color = color;
-    Engine::Text& label = *object.Find("Label")->GetComponent<Engine::Text>();
-    label.fontSize = fontSize;
-    label.color = Engine::kWhite;
-    const float side = rect.height * 0.46f;
-    const float textWidth = 0.55f * fontSize * static_cast<float>(caption.size());
-    const float gap = 0.4f * side;
-    const float left = std::max(20.0f, (rect.width - side - gap - textWidth) / 2);
-    const float iconX = iconAfter ? rect.width - left - side : left;
-    Picture(scene, object, "Icon", {iconX, (rect.height - side) / 2, side, side}, Icon(icon));
-    const float labelX = iconAfter ? left : left + side + gap;
-    object.Find("Label")->GetComponent<Engine::UIRect>()->rect = {labelX, 0, textWidth, rect.height};
+    button.GetGameObject().GetComponent<Engine::Image>()->color = color;
+    button.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = fontSize;
+    Widgets::AddButtonIcon(button, icon);
     return button;
 }
 
@@ -264,8 +247,8 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
     const Engine::Rect starRects[3] = {{95, 180, 230, 230}, {305, 120, 290, 290}, {575, 180, 230, 230}};
     for (int i = 0; i < 3; ++i) {
-        Picture(scene, card, "StarSlot" + std::to_string(i), starRects[i], Icon("starSlot"));
-        Engine::Image& star = Picture(scene, card, "Star" + std::to_string(i), starRects[i], Icon("starGold"));
+        Widgets::IconImage(card, "StarSlot" + std::to_string(i), "starSlot", starRects[i]);
+        Engine::Image& star = Widgets::IconImage(card, "Star" + std::to_string(i), "starGold", starRects[i]);
         starAnimators.emplace_back(&star.GetGameObject().AddComponent<Engine::Animator>());
         board.stars.emplace_back(&star.GetGameObject());
     }
@@ -274,7 +257,7 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     auto rewardRow = [&](const std::string& name, const char* caption, const char* icon,
                          float y) -> Engine::Text& {
         GameObject& row = Widget(scene, card, name, {70, y, 760, 130});
-        Picture(scene, row, "Icon", {30, 17, 96, 96}, Icon(icon));
+        Widgets::IconImage(row, "Icon", icon, {30, 17, 96, 96});
         Glyph(row, "Caption", caption, {150, 0, 220, 130}, 50, kInkColor).alignment =
             Engine::Text::Align::Left;
         Glyph(row, "Plus", "+", {580, 0, 45, 130}, 72, kInkColor);
@@ -288,25 +271,23 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     GameObject& tokensRow = *tokens.GetGameObject().Parent();
     for (int i = 0; i < 3; ++i) {
         const Engine::Rect rect{370 + 64 * static_cast<float>(i), 35, 60, 60};
-        Picture(scene, tokensRow, "SpraySlot" + std::to_string(i), rect, Icon("tokenSlot"),
-                {0.55f, 0.5f, 0.45f, 0.55f});
-        Engine::Image& token = Picture(scene, tokensRow, "Spray" + std::to_string(i), rect, Icon("token"));
+        Widgets::IconImage(tokensRow, "SpraySlot" + std::to_string(i), "tokenSlot", rect,
+                           {0.55f, 0.5f, 0.45f, 0.55f});
+        Engine::Image& token = Widgets::IconImage(tokensRow, "Spray" + std::to_string(i), "token", rect);
         board.sprays.emplace_back(&token.GetGameObject());
     }
 
     // The bonus video doubles the money and adds a token.
-    Engine::Button& bonus = IconButton(scene, card, "BonusButton", "Watch a video: double", "play",
+    Engine::Button& bonus = IconButton(card, "BonusButton", "Watch a video: double", "play",
                                        {100, 830, 700, 120}, kVideoButton, 46);
     bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
     finish.btnReward = bonus;
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
-    IconButton(scene, card, "SaveButton", "Continue", "play", {100, 975, 700, 140}, kContinueButton, 64,
-               true)
+    IconButton(card, "SaveButton", "Continue", "play", {100, 975, 700, 140}, kContinueButton, 64)
         .AddListener([&finish] { finish.SaveAndLoad(); });
-    IconButton(scene, card, "RestartButton", "Restart", "restart", {100, 1140, 335, 110},
-               kSecondaryButton, 50)
+    IconButton(card, "RestartButton", "Restart", "restart", {100, 1140, 335, 110}, kSecondaryButton, 50)
         .AddListener([&finish] { finish.RestartLevel(); });
-    IconButton(scene, card, "BackButton", "Back", "back", {465, 1140, 335, 110}, kSecondaryButton, 50)
+    IconButton(card, "BackButton", "Back", "back", {465, 1140, 335, 110}, kSecondaryButton, 50)
         .AddListener([&finish] { finish.ButtonBack(); });
 
     // With the second star the ring of glints round it; with the third the
@@ -331,13 +312,16 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     Glyph(card, "Title", "Paused", {0, 50, 800, 130}, 96, kInkColor);
     Engine::Button& resume =
         Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140});
+    Widgets::AddButtonIcon(resume, "play");
     resume.respondsToBack = true;
     resume.AddListener([&pauseMenu] { pauseMenu.Resume(); });
     Engine::Button& restart =
         Widgets::TextButton(card, "RestartButton", "Restart", {100, 410, 600, 130});
+    Widgets::AddButtonIcon(restart, "restart");
     restart.AddListener([&pauseMenu] { pauseMenu.RestartLevel(); });
     restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
     Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {100, 570, 600, 130});
+    Widgets::AddButtonIcon(back, "back");
     back.AddListener([&pauseMenu] { pauseMenu.ButtonBack(); });
     back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
     overlay.SetActive(false);
@@ -374,6 +358,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     message.color = kInkColor;
     message.alignment = Engine::Text::Align::Left;
     help.message = &message;
+    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"MoveCounter", "HintButton", "UndoButton", "HintMessage"});
     board.buttonsToHide.emplace_back(&hint.GetGameObject());
     board.buttonsToHide.emplace_back(&undo.GetGameObject());
     board.buttonsToHide.emplace_back(&message.GetGameObject());
@@ -392,8 +377,9 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     help.targetGlow = &targetGlow;
 
     // On the card, under the stars.
-    GameObject& card = *winScreen.Find("Card");
-    Engine::Text& winMoves = Widgets::Label(card, "MovesAndBest", "", {0, 420, 900, 70}, 48);
+    GameObject* card = winScreen.FindChild("Card");
+    Engine::Text& winMoves =
+        Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 420, 900, 70}, 48);
     winMoves.color = kMutedInk;
     help.winMoves = &winMoves;
 }
@@ -458,7 +444,10 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.speedRotation = 10;  // meets 90- and 180-degree steps exactly
     board.posDiv = kPosDiv;
     board.posMinus = kPosMinus;
-    board.material = Find<Engine::Material>(runtime, "marker");
+    // The markers get a warm tint of their own that pulses.
+    auto& pulse = boardObject.AddComponent<MarkerPulse>();
+    pulse.material = Tinted(Find<Engine::Material>(runtime, "marker"), "boardMarker", pulse.low);
+    board.material = pulse.material;
     board.color.assign(std::begin(kRingColors), std::end(kRingColors));
 
     GameObject& camera = scene.CreateObject("Main Camera");
