@@ -541,6 +541,8 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     AddMusic(scene);
     GameObject& sounds = scene.CreateObject("Sounds");
     board.podnatie = Sound(scene, sounds, "Lift", "lift");
+    const auto refused = Sound(scene, sounds, "No", "no");
+    for (auto& ring : board.rings) ring->GetComponent<Kelvaro::SelectablePuzzle>()->refusedSound = refused;
     board.kladenie = Sound(scene, sounds, "Drop", "drop");
     board.winSound = Sound(scene, sounds, "Win", "win");
     board.oneStar = Sound(scene, sounds, "OneStar", "oneStar");
