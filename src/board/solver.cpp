@@ -127,6 +127,11 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             if (lowestUnsettled[t] < 0) lowestUnsettled[t] = id;
             int needed = (layout.steps - step) % layout.steps;
             while (needed < (own ? 2 : 1)) needed += layout.steps;
+            // With one move it goes straight from here to its final slot;
+            // at that moment its tower holds it and what is below it, its
+            // colour's tower only the slices below it, and every other ring
+            // must fit on the remaining towers.
+            if (needed == 1 && rings - r - 1 - id % rows > (layout.towers - 2) * rows) needed += layout.steps;
             total += needed;
             direct[id] = needed == 1;
         }
@@ -227,10 +232,12 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
 // start of the finished tower there; every other ring must move at least
 // once (twice when it sits on that tower out of place: it must leave and
 // come back), and since each move turns it one step, at least as many times
-// as it takes to come round to home. The bound is the least total over the
-// ways of giving colours their towers that the goal allows (for three stars
-// only the painted towers). It changes by at most one per move, so it is
-// consistent and the search optimal.
+// as it takes to come round to home, and a single move only where the other
+// rings have room. The bound is the least total over the ways of giving
+// colours their towers that the goal allows (for three stars with a colour
+// painted twice, only the painted towers; ThreeStarBound does the usual
+// three-star case). Each term changes only with its own ring's move, by -1
+// or by a turn less one, so this bound is consistent.
 int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough = INT_MAX) {
     const int colours = goal.board->numberOfColors;
     // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
@@ -255,8 +262,13 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
             };
             // Ending on this tower: settled costs nothing, else leave and return.
             cost[colour][t] += prefix ? 0 : least(2);
-            // Ending anywhere else: at least one move.
-            const int elsewhere = least(1);
+            // Ending anywhere else: at least one move, and a single move
+            // needs room for every other ring (see ThreeStarBound).
+            int elsewhere = least(1);
+            const int rings = colours * layout.rows;
+            if (elsewhere == 1 && rings - r - 1 - id % layout.rows > (layout.towers - 2) * layout.rows) {
+                elsewhere += layout.steps;
+            }
             for (int other = 0; other < layout.towers; ++other) {
                 if (other != t) cost[colour][other] += elsewhere;
             }
