@@ -4,10 +4,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
-// Desktop GL's names for the window's colour buffer and its sRGB switch;
-// used only there.
+// Desktop GL's name for the window's colour buffer; asked for only there.
 #define GL_BACK_LEFT 0x0402
-#define GL_FRAMEBUFFER_SRGB 0x8DB9
 #else
 #include <epoxy/gl.h>
 #endif

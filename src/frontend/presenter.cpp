@@ -22,7 +22,9 @@ std::unique_ptr<Presenter> Presenter::Create(Window& window, std::string* error)
     }
     // Desktop GL encodes only with GL_FRAMEBUFFER_SRGB on, which stays off:
     // there the window takes frames straight whatever it stores.
+#ifndef __EMSCRIPTEN__
     if (IsDesktopGl()) glDisable(GL_FRAMEBUFFER_SRGB);
+#endif
     presenter->windowIsSrgb_ = encoding == GL_SRGB && !IsDesktopGl();
     return presenter;
 }
