@@ -216,6 +216,9 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
             levels.starsBlack.emplace_back(
                 Picture(screen, (side == 0 ? "EasyStarBack" : "HardStarBack") + suffix, rect, star, dark));
             GameObject& lit = Picture(screen, (side == 0 ? "EasyStar" : "HardStar") + suffix, rect, star, gold);
+            // Lit only once a level's stars are read: a locked level keeps
+            // the stars as they were, and none were earned before the first.
+            lit.SetActive(false);
             (side == 0 ? levels.starsEasy : levels.starsHard).emplace_back(lit);
         }
     }
