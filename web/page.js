@@ -79,6 +79,27 @@ Module.ringfolioFirstFrame = function (scene) {
   if (loading) loading.remove();
 };
 
+// The screen's safe area (a notch, a home bar: the page asks for the whole
+// screen with viewport-fit=cover), read from a probe padded by the CSS
+// env() insets and clipped to the canvas, which may not reach the edges.
+(function () {
+  var probe = null;
+  Module.ringfolioSafeInset = function (edge) {
+    if (!probe) {
+      probe = document.createElement("div");
+      probe.style.cssText = "position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;" +
+        "padding-top:env(safe-area-inset-top,0px);padding-bottom:env(safe-area-inset-bottom,0px)";
+      document.body.appendChild(probe);
+    }
+    var inset = parseFloat(getComputedStyle(probe)[edge === "top" ? "paddingTop" : "paddingBottom"]) || 0;
+    var canvas = Module.canvas;
+    if (!canvas) return inset;
+    var box = canvas.getBoundingClientRect();
+    var covered = edge === "top" ? inset - box.top : box.bottom - (window.innerHeight - inset);
+    return Math.max(0, Math.min(covered, box.height / 3));
+  };
+})();
+
 // Browsers start sound only after a touch or a key.
 (function () {
   function unlock() {

@@ -41,7 +41,15 @@ int RunWindow(const Options& options) {
         window.mode = Frontend::Options::Mode::Bench;
         window.benchFrames = options.benchFrames;
     }
-    if (options.benchStart) window.mode = Frontend::Options::Mode::FirstFrame;
+    if (options.benchStart) {
+        window.mode = Frontend::Options::Mode::FirstFrame;
+        // The boot scene only hands over: start-up ends on the menu's frame.
+        if (options.puzzle.empty() && !options.demo) {
+            window.startedScene = [](Engine::Runtime& runtime) {
+                return runtime.HasCurrentScene() && runtime.CurrentScene().Index() == Scenes::kMenuScene;
+            };
+        }
+    }
     window.gles = options.gles;
     window.overlay = options.overlay;
     window.quality = options.quality;

@@ -100,17 +100,22 @@ void CameraFraming::Frame() {
     const auto points = PointsToFrame();
     if (points.empty()) return;
     framedFor_ = screen;
+    framedInsets_ = GetRuntime().canvas.safeInsets;
+    // The controls move off a notch or a home bar, and the board with them.
+    FramingBands safeBands = bands;
+    safeBands.top += std::max(framedInsets_.top, 0.0f) / screen.y;
+    safeBands.bottom += std::max(framedInsets_.bottom, 0.0f) / screen.y;
     Engine::Transform& transform = GetTransform();
     framedRotation_ = transform.Rotation();
     transform.SetPosition(FramedCameraPosition(points, transform.Rotation(), camera->fieldOfView,
-                                               screen.x / screen.y, bands));
+                                               screen.x / screen.y, safeBands));
     framedPosition_ = transform.Position();
 }
 
 void CameraFraming::OnLateFrame() {
     // A new screen shape, or the orbit rig has placed the camera anew.
     const Engine::Transform& transform = GetTransform();
-    if (GetRuntime().ScreenSize() != framedFor_ || transform.Rotation() != framedRotation_ ||
+    if (GetRuntime().ScreenSize() != framedFor_ || GetRuntime().canvas.safeInsets != framedInsets_ || transform.Rotation() != framedRotation_ ||
         transform.Position() != framedPosition_) {
         Frame();
     }

@@ -11,6 +11,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/engine/components.h"
 #include "platform/engine/math.h"
+#include "platform/engine/ui.h"
 
 #include <vector>
 
@@ -54,6 +55,7 @@ public:
 
 private:
     Engine::Vec2 framedFor_{0};
+    Engine::SafeInsets framedInsets_;
     Engine::Quat framedRotation_{1, 0, 0, 0};
     Engine::Vec3 framedPosition_{0};
 };

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "board/level_records.h"
 #include "platform/engine/engine.h"
@@ -251,6 +253,16 @@ void GameManagerPuzzle::RandomGeneration(Engine::GameObject& rings, const Engine
 bool GameManagerPuzzle::TurningMeetsTargets(const Engine::Quat& start, float speed) const {
     if (!yRotation && !zRotation) return true;
     if (!(speed > 0)) return false;
+    // The answer depends on these alone and every deal asks again: each
+    // board of a run shares its orientation, speed and step.
+    using Key = std::tuple<float, float, float, float, float, int, bool>;
+    static std::map<Key, bool> answers;
+    const Key key{start.w, start.x, start.y, start.z, speed, rotationAngle, yRotation};
+    if (auto known = answers.find(key); known != answers.end()) return known->second;
+    return answers[key] = SimulateTurning(start, speed);
+}
+
+bool GameManagerPuzzle::SimulateTurning(const Engine::Quat& start, float speed) const {
     const Vec3 axis = yRotation ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
     // Several cycles, so a speed whose rounding error builds up is caught too.
     constexpr int kCycles = 4;
@@ -310,6 +322,11 @@ void GameManagerPuzzle::GuardTurningSpeed() {
 
 void GameManagerPuzzle::OnFixedStep() {
     if (isRowOk) return;
+    if (flightBack_.ring) {
+        FlyBack();
+        RingCheck();
+        return;
+    }
     VictoryCondition();
     RingCheck();
     RingSelector(selectable);
@@ -320,7 +337,7 @@ void GameManagerPuzzle::RingCheck() {
         auto& tower = selectable[c];
         for (size_t r = 0; r < tower.size(); ++r) {
             if (!tower[r]) continue;
-            if (isSthUp) {
+            if (isSthUp || flightBack_.ring) {
                 tower[r]->canSelected = false;
             } else if (static_cast<int>(r) + 1 == numberOfRows) {
                 tower[r]->canSelected = true;
@@ -513,14 +530,29 @@ void GameManagerPuzzle::Undo() {
     auto cell = [this](int c, int r) -> Engine::Ref<SelectablePuzzle>& {
         return selectable.at(static_cast<size_t>(c)).at(static_cast<size_t>(r));
     };
+    // The flight goes over the lift points of both towers, in the space the
+    // ring's own position is kept in.
+    Engine::Transform& transform = ring->GetTransform();
+    const Engine::Transform* parent = transform.Parent();
+    auto local = [parent](const Engine::Vec3& world) {
+        return parent != nullptr ? Engine::Vec3(parent->WorldToLocal() * glm::vec4(world, 1)) : world;
+    };
+    auto liftPoint = [this, &transform](int c) {
+        const size_t index = static_cast<size_t>(c);
+        return index < positions.size() && positions[index] ? positions[index]->GetTransform().Position()
+                                                             : transform.Position();
+    };
+    flightBack_ = {ring, transform.localPosition, local(liftPoint(ring->column)),
+                   local(liftPoint(record.column)), record.localPosition, transform.localRotation,
+                   record.localRotation, 0};
+    if (undoSeconds <= 0) FlyBack();
+
     cell(ring->column, ring->row) = nullptr;
     ring->column = record.column;
     ring->row = record.row;
     ring->counter = record.counter;
     ring->speed = record.speed;
-    ring->GetTransform().localPosition = record.localPosition;
-    ring->GetTransform().localRotation = record.localRotation;
-    ring->pos = &ring->GetTransform();
+    ring->pos = &transform;
     cell(record.column, record.row) = ring;
     fi = record.fi;
     --moveCount;
@@ -530,6 +562,42 @@ void GameManagerPuzzle::Undo() {
     liftPlaysAtRest_ = record.liftPlays;
     dropPlaysAtRest_ = record.dropPlays;
     RingCheck();
+}
+
+void GameManagerPuzzle::FlyBack() {
+    SelectablePuzzle* ring = flightBack_.ring.Get();
+    if (ring == nullptr) {
+        flightBack_ = {};
+        return;
+    }
+    Engine::Transform& transform = ring->GetTransform();
+    const FlightBack& flight = flightBack_;
+    flightBack_.elapsed += GetRuntime().time.DeltaTime();
+    const float t = undoSeconds > 0 ? std::min(1.0f, flightBack_.elapsed / undoSeconds) : 1.0f;
+    if (t >= 1) {
+        // Exactly as it stood, whatever rounding the flight gathered.
+        transform.localPosition = flight.end;
+        transform.localRotation = flight.endRotation;
+        flightBack_ = {};
+        return;
+    }
+    // Eased in and out along the three legs, by length.
+    const float eased = t * t * (3 - 2 * t);
+    const Engine::Vec3 legs[] = {flight.start, flight.over, flight.across, flight.end};
+    float lengths[3];
+    float total = 0;
+    for (int i = 0; i < 3; ++i) total += lengths[i] = glm::length(legs[i + 1] - legs[i]);
+    float along = eased * total;
+    Engine::Vec3 position = flight.end;
+    for (int i = 0; i < 3; ++i) {
+        if (along <= lengths[i] && lengths[i] > 0) {
+            position = glm::mix(legs[i], legs[i + 1], along / lengths[i]);
+            break;
+        }
+        along -= lengths[i];
+    }
+    transform.localPosition = position;
+    transform.localRotation = glm::slerp(flight.startRotation, flight.endRotation, eased);
 }
 
 // --- Victory ---

@@ -72,12 +72,17 @@ public:
     void OnStart() override;
     void OnFixedStep() override;
 
-    // A ring is lifted, travelling or being lowered.
-    bool MoveUnderWay() const { return isSthUp || static_cast<bool>(currentSelected); }
+    // A ring is lifted, travelling or being lowered, or flying back after an undo.
+    bool MoveUnderWay() const {
+        return isSthUp || static_cast<bool>(currentSelected) || static_cast<bool>(flightBack_.ring);
+    }
     bool CanUndo() const { return !history_.empty() && !MoveUnderWay() && !isRowOk; }
     // Puts the ring of the last completed move back exactly as it stood
-    // before it: cell, row, column, orientation counter and transform.
+    // before it: cell, row, column and orientation counter at once; the
+    // ring flies back over the towers for `undoSeconds` of fixed steps and
+    // ends on exactly the position and rotation it had.
     void Undo();
+    float undoSeconds = 0.3f;
 
     void RandomStarsGenerator(int index);
     void RandomGeneration(Engine::GameObject& rings, const Engine::Color& color, int colorNumber);
@@ -97,6 +102,7 @@ public:
 private:
     bool LevelFits();
     void GuardTurningSpeed();
+    bool SimulateTurning(const Engine::Quat& start, float speed) const;
     bool IsHome(const SelectablePuzzle& ring) const;
     void ApplyTowerLayout(int columns);
 
@@ -116,6 +122,17 @@ private:
         int dropPlays = 0;
     };
     MoveRecord RecordOf(SelectablePuzzle& ring) const;
+
+    // The ring of a move taken back on its way: up above the tower it
+    // stands on, across, and down into its old slot, turning back as it goes.
+    struct FlightBack {
+        Engine::Ref<SelectablePuzzle> ring;
+        Engine::Vec3 start{0}, over{0}, across{0}, end{0};  // in the ring's parent's space
+        Engine::Quat startRotation{1, 0, 0, 0}, endRotation{1, 0, 0, 0};
+        float elapsed = 0;
+    };
+    FlightBack flightBack_;
+    void FlyBack();
     std::vector<MoveRecord> history_;
     MoveRecord lifted_;  // the move under way
     // The lift and drop sounds' play counts at rest after the last move.

@@ -25,10 +25,11 @@ void SelectablePuzzle::Move() {
 
 void SelectablePuzzle::OnPointerDown() {
     if (isEnd) return;
-    StartSequence(SetColor());
+    const bool lifts = !isT && canSelected && !AnotherRingRising();
+    StartSequence(SetColor(isT || lifts ? kPressFlash : kRefusedFlash));
     if (isT) {
         isReady = true;
-    } else if (canSelected && !AnotherRingRising()) {
+    } else if (lifts) {
         if (podnatie) podnatie->Play();
         isUp = true;
     }
@@ -43,9 +44,9 @@ bool SelectablePuzzle::AnotherRingRising() const {
     return false;
 }
 
-Engine::Sequence SelectablePuzzle::SetColor() {
+Engine::Sequence SelectablePuzzle::SetColor(Engine::Color flash) {
     auto* renderer = GetGameObject().GetComponent<Engine::Renderer>();
-    if (renderer != nullptr) renderer->GetMaterial().color = Engine::kWhite;
+    if (renderer != nullptr) renderer->GetMaterial().color = flash;
     co_await Engine::WaitSeconds{0.13};
     // The renderer lives as long as this sequence: both die with the object.
     if (renderer != nullptr) renderer->GetMaterial().color = objectColor;

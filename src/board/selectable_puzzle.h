@@ -5,6 +5,7 @@
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/components.h"
+#include "platform/engine/math.h"
 #include "platform/engine/sequence.h"
 
 namespace Kelvaro {
@@ -35,8 +36,14 @@ public:
     void OnFixedStep() override { Move(); }
     void OnPointerDown() override;
 
+    // The flash of a press that lifts a ring or picks a marker, and the red
+    // one of a press on a ring that may not move now, which must not look
+    // like a selection.
+    static constexpr Engine::Color kPressFlash = Engine::kWhite;
+    static constexpr Engine::Color kRefusedFlash{0.93f, 0.2f, 0.16f, 1};
+
     void Move();
-    Engine::Sequence SetColor();
+    Engine::Sequence SetColor(Engine::Color flash = kPressFlash);
 
     void VisitFields(Engine::FieldVisitor& visitor) override;
 

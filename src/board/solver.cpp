@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -65,6 +67,9 @@ int Height(const Layout& layout, const Cells& cells, int tower) {
 struct Goal {
     const Board* board;
     int stars;
+    // For three stars, each colour's one painted tower; empty when some
+    // colour has none or several.
+    std::vector<int> ownTower;
     int ColoursOnOwnTowerNeeded() const {
         if (stars >= 3) return board->numberOfColors;
         if (stars == 2) {
@@ -77,6 +82,146 @@ struct Goal {
     }
 };
 
+// The three-star bound: every colour's tower is fixed, so every ring has
+// one final place. A ring that is not settled there moves at least `least`
+// times (the fewest moves that bring it round to home, at least one; two
+// when it must leave its own tower and come back); more moves than that
+// come in whole extra turns. A ring with exactly one move left lands in its
+// final place with that move, and the order of events can make that
+// impossible: it cannot leave before the rings on top of it have left, and
+// cannot land before the lower slices of its colour have landed and its
+// tower's wrong rings have left. Where those orderings form a cycle, one
+// ring on it needs a whole extra turn. Cycles are found one at a time, each
+// through one-move rings no earlier cycle used, so each costs one more turn.
+// The bound is admissible but not consistent (a move can break several
+// cycles at once): the search reopens states.
+// Past `enough` only the plain count is returned: still a bound, and the
+// caller needs no more.
+int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough) {
+    constexpr int kMaxRings = kMaxCells;
+    const int rows = layout.rows;
+    const int rings = goal.board->numberOfColors * rows;
+    int total = 0;
+    bool settled[kMaxRings] = {};
+    bool direct[kMaxRings] = {};
+    // The ring on top of each ring, and the lowest unsettled ring per tower.
+    int above[kMaxRings];
+    int lowestUnsettled[kMaxTowers];
+    std::fill(above, above + rings, -1);
+    std::fill(lowestUnsettled, lowestUnsettled + layout.towers, -1);
+    for (int t = 0; t < layout.towers; ++t) {
+        bool prefix = true;
+        int below = -1;
+        for (int r = 0; r < rows; ++r) {
+            const std::uint16_t cell = cells[static_cast<size_t>(t * rows + r)];
+            if (cell == 0) break;
+            const int id = IdOf(cell);
+            const int colour = id / rows;
+            const int step = StepOf(cell);
+            const bool own = goal.ownTower[static_cast<size_t>(colour)] == t;
+            prefix = prefix && own && id % rows == r && step == 0;
+            settled[id] = prefix;
+            if (below >= 0) above[below] = id;
+            below = id;
+            if (prefix) continue;
+            if (lowestUnsettled[t] < 0) lowestUnsettled[t] = id;
+            int needed = (layout.steps - step) % layout.steps;
+            while (needed < (own ? 2 : 1)) needed += layout.steps;
+            total += needed;
+            direct[id] = needed == 1;
+        }
+    }
+    if (total > enough) return total;
+    // Two events per ring, its first move and its last, one event for a
+    // one-move ring; `next[e]` holds the events that must come after e.
+    auto first = [](int id) { return 2 * id; };
+    std::uint32_t next[2 * kMaxRings];
+    int cycles = 0;
+    for (;;) {
+        auto last = [&](int id) { return direct[id] ? 2 * id : 2 * id + 1; };
+        std::fill(next, next + 2 * rings, 0u);
+        for (int id = 0; id < rings; ++id) {
+            if (settled[id]) continue;
+            if (!direct[id]) next[first(id)] |= 1u << last(id);
+            // The ring on top leaves first.
+            if (above[id] >= 0) next[first(above[id])] |= 1u << first(id);
+            // The slice below of the same colour lands first.
+            if (id % rows > 0 && !settled[id - 1]) next[last(id - 1)] |= 1u << last(id);
+        }
+        for (int colour = 0; colour < goal.board->numberOfColors; ++colour) {
+            // The colour's first ring to land waits for its tower's wrong rings to leave.
+            int lowest = colour * rows;
+            while (lowest < (colour + 1) * rows && settled[lowest]) ++lowest;
+            if (lowest == (colour + 1) * rows) continue;
+            const int wrong = lowestUnsettled[goal.ownTower[static_cast<size_t>(colour)]];
+            if (wrong >= 0 && wrong != lowest) next[first(wrong)] |= 1u << last(lowest);
+        }
+        // Peel off events with nothing before them, and with nothing after
+        // them, until none is left (no cycle: the usual case) or only cycles
+        // and what lies between them.
+        std::uint32_t left = 0;
+        for (int id = 0; id < rings; ++id) {
+            if (!settled[id]) left |= (1u << first(id)) | (1u << last(id));
+        }
+        std::uint32_t before[2 * kMaxRings] = {};
+        for (std::uint32_t each = left; each != 0; each &= each - 1) {
+            const int at = std::countr_zero(each);
+            for (std::uint32_t out = next[at]; out != 0; out &= out - 1) before[std::countr_zero(out)] |= 1u << at;
+        }
+        for (bool peeled = true; peeled && left != 0;) {
+            peeled = false;
+            for (std::uint32_t each = left; each != 0; each &= each - 1) {
+                const int at = std::countr_zero(each);
+                if ((before[at] & left) == 0 || (next[at] & left) == 0) {
+                    left &= ~(1u << at);
+                    peeled = true;
+                }
+            }
+        }
+        if (left == 0) break;
+        // The shortest cycle through a one-move ring's event, by breadth-first search.
+        int bestLength = INT32_MAX;
+        std::uint32_t bestRings = 0;
+        for (int id = 0; id < rings; ++id) {
+            if (!direct[id] || (left & (1u << first(id))) == 0) continue;
+            const int start = first(id);
+            int parent[2 * kMaxRings];
+            std::uint32_t visited = 1u << start;
+            int queue[2 * kMaxRings];
+            int head = 0, tail = 0;
+            queue[tail++] = start;
+            int closing = -1;
+            while (head < tail && closing < 0) {
+                const int at = queue[head++];
+                if (next[at] & (1u << start)) {
+                    closing = at;
+                    break;
+                }
+                for (std::uint32_t out = next[at] & ~visited; out != 0; out &= out - 1) {
+                    const int to = std::countr_zero(out);
+                    visited |= 1u << to;
+                    parent[to] = at;
+                    queue[tail++] = to;
+                }
+            }
+            if (closing < 0) continue;
+            int length = 1;
+            std::uint32_t used = 1u << id;
+            for (int at = closing; at != start; at = parent[at], ++length) {
+                if ((at & 1) == 0 && direct[at / 2]) used |= 1u << (at / 2);
+            }
+            if (length < bestLength) {
+                bestLength = length;
+                bestRings = used;
+            }
+        }
+        if (bestRings == 0) break;
+        ++cycles;
+        for (std::uint32_t each = bestRings; each != 0; each &= each - 1) direct[std::countr_zero(each)] = false;
+    }
+    return total + cycles * layout.steps;
+}
+
 // Each colour ends on one tower of its own. Given that tower, a ring of the
 // colour stands settled when it and everything below it already form the
 // start of the finished tower there; every other ring must move at least
@@ -86,7 +231,7 @@ struct Goal {
 // ways of giving colours their towers that the goal allows (for three stars
 // only the painted towers). It changes by at most one per move, so it is
 // consistent and the search optimal.
-int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells) {
+int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough = INT_MAX) {
     const int colours = goal.board->numberOfColors;
     // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
     int cost[1 << kStepShift][kMaxTowers];
@@ -117,15 +262,7 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells) {
             }
         }
     }
-    if (goal.stars >= 3) {
-        // Every colour ends on its painted tower.
-        int total = 0;
-        for (int t = 0; t < layout.towers; ++t) {
-            const int colour = goal.board->towerColor[static_cast<size_t>(t)];
-            if (colour >= 0) total += cost[colour][t];
-        }
-        return total;
-    }
+    if (goal.stars >= 3 && !goal.ownTower.empty()) return ThreeStarBound(layout, goal, cells, enough);
     // Least total over assignments of colours to distinct towers, with the
     // count of colours on their painted tower that the goal needs.
     const int needOwn = goal.ColoursOnOwnTowerNeeded();
@@ -290,17 +427,31 @@ struct Search::State {
     StateSet seen;
     std::priority_queue<Open, std::vector<Open>, std::greater<>> open;  // the deepest first among equals
     std::deque<std::uint32_t> fifo;
-    std::vector<bool> expanded;
+    std::vector<int> closedAt;  // the estimate each state was last expanded at, -1 for none
 
     State(const Board& start, int stars, std::size_t limit, bool useBound, int boundWeight)
         : board(start),
           layout{static_cast<int>(start.towers.size()), start.rows, StepsPerTurn(start)},
-          goal{&board, std::clamp(stars, 1, 3)},
+          goal{&board, std::clamp(stars, 1, 3), {}},
           informed(useBound),
           weight(boundWeight),
-          stateLimit(limit) {}
+          stateLimit(limit) {
+        if (goal.stars < 3) return;
+        std::vector<int> own(static_cast<size_t>(board.numberOfColors), -1);
+        for (size_t t = 0; t < board.towerColor.size(); ++t) {
+            const int colour = board.towerColor[t];
+            if (colour < 0) continue;
+            if (own[static_cast<size_t>(colour)] != -1) return;  // painted twice: either may do
+            own[static_cast<size_t>(colour)] = static_cast<int>(t);
+        }
+        if (std::find(own.begin(), own.end(), -1) == own.end()) goal.ownTower = std::move(own);
+    }
 
-    int Estimate(int depth, const Cells& cells) const { return depth + weight * LowerBound(layout, goal, cells); }
+    // `at most` : beyond it the estimate may come out lower than it is, never higher.
+    int Estimate(int depth, const Cells& cells, int atMost = INT_MAX) const {
+        const int enough = weight == 1 && atMost != INT_MAX ? atMost - depth : INT_MAX;
+        return depth + weight * LowerBound(layout, goal, cells, enough);
+    }
 
     bool Empty() const { return informed ? open.empty() : fifo.empty(); }
 
@@ -315,14 +466,16 @@ bool Search::State::Step(Result& result) {
     if (informed) {
         index = open.top().node;
         f = open.top().f;
+        const int depthThen = -open.top().negativeDepth;
         open.pop();
-        if (index < expanded.size() && expanded[index]) return false;
+        // Stale: a shorter path came later, or the state was expanded at this estimate already.
+        if (depthThen != nodes[index].depth || (index < closedAt.size() && closedAt[index] >= f)) return false;
     } else {
         index = fifo.front();
         fifo.pop_front();
     }
-    if (expanded.size() <= index) expanded.resize(index + 1, false);
-    expanded[index] = true;
+    if (closedAt.size() <= index) closedAt.resize(index + 1, -1);
+    closedAt[index] = f;
     ++result.statesExplored;
 
     // Every ring settled is a solved board; only two stars need a count.
@@ -337,8 +490,13 @@ bool Search::State::Step(Result& result) {
         return true;
     }
 
+    // Only the successors that keep the estimate are stored (partial
+    // expansion): in a search whose estimates rise in whole turns most
+    // successors lie beyond the current estimate and would only fill memory.
+    // The state comes back with the least estimate it held back.
     const Cells cells = nodes[index].cells;
     const int depth = nodes[index].depth;
+    int heldBack = INT_MAX;
     int heights[kMaxCells];
     for (int t = 0; t < layout.towers; ++t) heights[t] = Height(layout, cells, t);
     for (int from = 0; from < layout.towers; ++from) {
@@ -353,30 +511,40 @@ bool Search::State::Step(Result& result) {
                       static_cast<std::uint8_t>(to)};
             next.cells[top] = 0;
             next.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
+            int estimate = 0;
+            if (informed) {
+                // Never below the parent's estimate: the bound less one per move stays a bound.
+                estimate = std::max(f, Estimate(depth + 1, next.cells, f));
+                if (estimate > f) {
+                    heldBack = std::min(heldBack, estimate);
+                    continue;
+                }
+            }
             nodes.push_back(next);
             const auto candidate = static_cast<std::uint32_t>(nodes.size() - 1);
             const std::uint32_t known = seen.Insert(nodes, candidate);
             if (known != candidate) {
-                const std::uint32_t* found = &known;
-                // Known already; with a consistent bound the first path to a
-                // state is never beaten by a later one of equal f.
-                if (informed && nodes[*found].depth > depth + 1 && (*found >= expanded.size() || !expanded[*found])) {
-                    nodes[*found].parent = index;
-                    nodes[*found].depth = static_cast<std::uint16_t>(depth + 1);
-                    nodes[*found].from = static_cast<std::uint8_t>(from);
-                    nodes[*found].to = static_cast<std::uint8_t>(to);
-                    open.push({Estimate(depth + 1, nodes[*found].cells), -(depth + 1), *found});
-                }
                 nodes.pop_back();
+                // Known already. The bound is not consistent, so a shorter
+                // path can reach a state already expanded: it is opened again.
+                if (informed && nodes[known].depth > depth + 1) {
+                    nodes[known].parent = index;
+                    nodes[known].depth = static_cast<std::uint16_t>(depth + 1);
+                    nodes[known].from = static_cast<std::uint8_t>(from);
+                    nodes[known].to = static_cast<std::uint8_t>(to);
+                    if (known < closedAt.size()) closedAt[known] = -1;
+                    open.push({estimate, -(depth + 1), known});
+                }
                 continue;
             }
             if (informed) {
-                open.push({Estimate(depth + 1, next.cells), -(depth + 1), candidate});
+                open.push({estimate, -(depth + 1), candidate});
             } else {
                 fifo.push_back(candidate);
             }
         }
     }
+    if (heldBack != INT_MAX) open.push({heldBack, -depth, index});
     return Empty();
 }
 
@@ -388,7 +556,7 @@ Search::Search(const Board& board, int stars, std::size_t stateLimit, bool infor
         // Every colour the goal needs on its own tower must have one.
         int painted = 0;
         for (int colour : board.towerColor) painted += colour >= 0 ? 1 : 0;
-        if (painted < Goal{&board, clamped}.ColoursOnOwnTowerNeeded()) return;
+        if (painted < Goal{&board, clamped, {}}.ColoursOnOwnTowerNeeded()) return;
     }
     state_ = std::make_unique<State>(board, clamped, stateLimit, informed, std::max(1, weight));
     State& state = *state_;

@@ -93,7 +93,7 @@ void GameObject::RefreshActiveInHierarchy() {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     for (size_t i = 0; i < components_.size(); ++i) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(components_[i].get())) {
+        if (auto* behaviour = components_[i]->AsBehaviour()) {
             scene_->UpdateBehaviour(*behaviour);
         }
     }

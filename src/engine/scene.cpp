@@ -1,7 +1,9 @@
 #include "platform/engine/scene.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "engine/object_paths.h"
 #include "platform/engine/components.h"
@@ -18,7 +20,8 @@ constexpr double kWaitTolerance = 1e-6;
 // Points references that lead into the original subtree at the copies.
 class RemapVisitor final : public FieldVisitor {
 public:
-    explicit RemapVisitor(const std::map<const Object*, Object*>& copies) : copies_(copies) {}
+    // `copies` sorted by original.
+    explicit RemapVisitor(const std::vector<std::pair<const Object*, Object*>>& copies) : copies_(copies) {}
     void Visit(std::string_view, int&) override {}
     void Visit(std::string_view, float&) override {}
     void Visit(std::string_view, bool&) override {}
@@ -27,15 +30,17 @@ public:
     void Visit(std::string_view, Vec3&) override {}
     void Visit(std::string_view, AssetAccess&) override {}
     void Visit(std::string_view, RefBase& value) override {
-        auto found = copies_.find(value.GetObject());
-        if (found != copies_.end()) value.SetObject(found->second);
+        const Object* original = value.GetObject();
+        auto found = std::lower_bound(copies_.begin(), copies_.end(), original,
+                                      [](const auto& copy, const Object* key) { return std::less<const Object*>()(copy.first, key); });
+        if (found != copies_.end() && found->first == original) value.SetObject(found->second);
     }
     void Visit(std::string_view, ArrayAccess& value) override {
         for (size_t i = 0; i < value.Size(); ++i) value.VisitElement(i, *this);
     }
 
 private:
-    const std::map<const Object*, Object*>& copies_;
+    const std::vector<std::pair<const Object*, Object*>>& copies_;
 };
 
 void ForEachInTree(GameObject& object, const std::function<void(GameObject&)>& visit) {
@@ -71,7 +76,7 @@ namespace {
 // Adds or removes `component` in the list of its kind, if it has one.
 template <class T>
 bool TrackAs(Component& component, std::vector<T*>& list, bool add) {
-    auto* typed = dynamic_cast<T*>(&component);
+    auto* typed = ComponentAs<T>(&component);
     if (typed == nullptr) return false;
     if (add) {
         list.push_back(typed);
@@ -93,7 +98,7 @@ void Scene::Register(Component& component) {
     TrackAs(component, renderers_, true) || TrackAs(component, colliders_, true) ||
         TrackAs(component, cameras_, true) || TrackAs(component, lights_, true) ||
         TrackAs(component, audioSources_, true);
-    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    auto* behaviour = component.AsBehaviour();
     if (behaviour == nullptr) return;
     behaviours_.push_back(behaviour);
     if (!building_) UpdateBehaviour(*behaviour);
@@ -125,7 +130,10 @@ void Scene::UpdateBehaviour(Behaviour& behaviour) {
 
 void Scene::UpdateSubtree(GameObject& object) {
     ForEachInTree(object, [this](GameObject& each) {
-        for (Behaviour* behaviour : each.GetComponents<Behaviour>()) UpdateBehaviour(*behaviour);
+        // By index: a hook may add components.
+        for (size_t i = 0; i < each.components_.size(); ++i) {
+            if (Behaviour* behaviour = each.components_[i]->AsBehaviour()) UpdateBehaviour(*behaviour);
+        }
     });
 }
 
@@ -139,32 +147,38 @@ void Scene::FinishBuilding() {
 
 GameObject& Scene::Instantiate(const GameObject& original, const Vec3& position,
                                const Quat& rotation, GameObject* parent) {
-    std::map<const Object*, Object*> copies;
+    // Original to copy, sorted once the tree is copied: a vector costs far
+    // fewer allocations than a map over the dozens of parts of a ring.
+    std::vector<std::pair<const Object*, Object*>> copies;
     std::vector<Component*> copiedComponents;
+    copies.reserve(32);
+    copiedComponents.reserve(32);
     const bool wasBuilding = building_;
     building_ = true;  // hooks wait until the copy is complete
 
     std::function<GameObject&(const GameObject&, GameObject*)> copyTree =
         [&](const GameObject& source, GameObject* copyParent) -> GameObject& {
         GameObject& copy = CreateObject(source.name, copyParent);
+        copy.components_.reserve(source.components_.size());
+        copy.children_.reserve(source.children_.size());
         copy.activeSelf_ = source.activeSelf_;
         copy.activeInHierarchy_ =
             copy.activeSelf_ && (copyParent == nullptr || copyParent->ActiveInHierarchy());
-        copies[&source] = &copy;
+        copies.emplace_back(&source, &copy);
         for (const auto& component : source.Components()) {
-            if (dynamic_cast<const Transform*>(component.get()) != nullptr) {
+            if (As<const Transform>(component.get()) != nullptr) {
                 Transform& transform = copy.GetTransform();
                 const auto& sourceTransform = static_cast<const Transform&>(*component);
                 transform.localPosition = sourceTransform.localPosition;
                 transform.localRotation = sourceTransform.localRotation;
                 transform.localScale = sourceTransform.localScale;
-                copies[component.get()] = &transform;
+                copies.emplace_back(component.get(), &transform);
                 continue;
             }
             std::unique_ptr<Component> cloned = component->Clone();
             Component* raw = cloned.get();
             copy.Attach(std::move(cloned));
-            copies[component.get()] = raw;
+            copies.emplace_back(component.get(), raw);
             copiedComponents.push_back(raw);
         }
         for (const auto& child : source.Children()) copyTree(*child, &copy);
@@ -172,6 +186,8 @@ GameObject& Scene::Instantiate(const GameObject& original, const Vec3& position,
     };
 
     GameObject& root = copyTree(original, parent);
+    std::sort(copies.begin(), copies.end(),
+              [](const auto& a, const auto& b) { return std::less<const Object*>()(a.first, b.first); });
     RemapVisitor remap(copies);
     for (Component* component : copiedComponents) component->VisitFields(remap);
     root.GetTransform().SetPosition(position);
@@ -189,7 +205,7 @@ void Scene::Destroy(GameObject& object) {
 }
 
 void Scene::Destroy(Component& component) {
-    if (dynamic_cast<Transform*>(&component) != nullptr) {
+    if (As<Transform>(&component) != nullptr) {
         Destroy(component.GetGameObject());
         return;
     }
@@ -307,7 +323,7 @@ void Scene::RunSequences(double now, int frame) {
 void Scene::MarkSubtreeDead(GameObject& object) {
     ForEachInTree(object, [this](GameObject& each) {
         for (const auto& component : each.Components()) {
-            if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
+            if (auto* behaviour = component->AsBehaviour()) {
                 std::replace(behaviours_.begin(), behaviours_.end(), behaviour,
                              static_cast<Behaviour*>(nullptr));
                 std::erase(pendingStarts_, behaviour);
@@ -337,7 +353,7 @@ void Scene::DestroyNow(GameObject& object) {
 
 void Scene::DestroyComponentNow(Component& component) {
     GameObject& object = component.GetGameObject();
-    if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+    if (auto* behaviour = component.AsBehaviour()) {
         StopSequences(*behaviour);
         if (behaviour->enabledState_) {
             behaviour->enabledState_ = false;

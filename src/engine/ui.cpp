@@ -56,11 +56,12 @@ Rect UIRect::CanvasRect() const {
     // Top-level widgets (or children of a full-screen one): laid out in the
     // centred reference canvas, then moved by the screen's extra height to
     // the edge they are anchored to; a stretched one covers the screen.
-    const Rect screen = GetGameObject().GetRuntime().canvas.ScreenCanvasRect();
-    if (stretch) return screen;
+    const CanvasScaler& canvas = GetGameObject().GetRuntime().canvas;
+    if (stretch) return canvas.ScreenCanvasRect();
+    const Rect safe = canvas.SafeCanvasRect();
     float y = rect.y;
-    if (anchor == Anchor::Top) y += screen.y;
-    if (anchor == Anchor::Bottom) y += screen.y + screen.height - kCanvasHeight;
+    if (anchor == Anchor::Top) y += safe.y;
+    if (anchor == Anchor::Bottom) y += safe.y + safe.height - kCanvasHeight;
     return {rect.x, y, rect.width, rect.height};
 }
 
@@ -160,6 +161,17 @@ Rect CanvasScaler::ScreenCanvasRect() const {
     if (scale <= 0) return {0, 0, kCanvasWidth, kCanvasHeight};
     const Vec2 offset = Offset() / scale;
     return {-offset.x, -offset.y, screenSize.x / scale, screenSize.y / scale};
+}
+
+Rect CanvasScaler::SafeCanvasRect() const {
+    Rect screen = ScreenCanvasRect();
+    const float scale = Scale();
+    if (scale <= 0) return screen;
+    const float top = std::max(safeInsets.top, 0.0f) / scale;
+    const float bottom = std::max(safeInsets.bottom, 0.0f) / scale;
+    screen.y += top;
+    screen.height = std::max(screen.height - top - bottom, 0.0f);
+    return screen;
 }
 
 Vec2 CanvasScaler::CanvasToScreen(const Vec2& canvasPoint) const {

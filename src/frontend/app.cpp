@@ -334,10 +334,15 @@ double MillisecondsSinceLaunch(Clock::time_point fallback) {
     return Milliseconds(fallback, Clock::now());
 }
 
-// Start-up time: the first frame of the start scene, shown and finished.
-int FirstFrame(Session& session, Clock::time_point started) {
+// Start-up time: the first frame of the scene the player starts in (after
+// any loading scene before it), shown and finished.
+int FirstFrame(Session& session, const Options& options, Clock::time_point started) {
     FrameTimer timer;
-    timer.Step(session, kFixedFrameSeconds);
+    constexpr int kMostFrames = 600;
+    for (int frame = 0; frame < kMostFrames; ++frame) {
+        timer.Step(session, kFixedFrameSeconds);
+        if (!options.startedScene || options.startedScene(*session.runtime)) break;
+    }
     session.presenter->Finish();
     std::printf("first frame: %.3f ms\n", MillisecondsSinceLaunch(started));
     return 0;
@@ -366,6 +371,7 @@ void PageFrame(void* argument) {
     const double delta = loop.lastMs == 0 ? kFixedFrameSeconds
                                           : std::min((now - loop.lastMs) / 1000, 0.1);
     loop.lastMs = now;
+    loop.session.runtime->canvas.safeInsets = WebPage::SafeInsets();
     loop.timer.Step(loop.session, delta);
     WebPage::AfterFrame(*loop.session.runtime);
 }
@@ -410,7 +416,7 @@ int Run(const Options& options, const Setup& setup) {
                     result = Bench(session, options);
                     break;
                 case Options::Mode::FirstFrame:
-                    result = FirstFrame(session, started);
+                    result = FirstFrame(session, options, started);
                     break;
             }
         }

@@ -32,6 +32,9 @@ struct Options {
     bool fullscreen = false;
     // Called before every frame's update (a screenshot replaying recorded input).
     std::function<void(Engine::Runtime&)> beforeFrame;
+    // FirstFrame: true once the frame just run is the one to time (the start
+    // scene may hand over to another first); none times the very first frame.
+    std::function<bool(Engine::Runtime&)> startedScene;
 };
 
 // Registers the scenes on a fresh runtime and loads the first one (and may

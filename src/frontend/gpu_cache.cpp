@@ -2,54 +2,226 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
+#include <vector>
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 #include "frontend/gl_util.h"
 
 namespace Frontend {
 
-TextureCache::TextureCache() : white_(MakeSolidTexture(255, 255, 255, 255)) {}
+// Runs deferred textures' makers off the main thread; on the page, which
+// has one thread, it makes one a frame on it instead.
+class PictureMaker {
+public:
+    struct Job {
+        const Engine::Texture* key;
+        std::weak_ptr<Engine::Texture> source;
+        Engine::Texture::Maker make;
+    };
+    struct Made {
+        const Engine::Texture* key;
+        std::weak_ptr<Engine::Texture> source;
+        std::unique_ptr<Engine::Texture> pixels;  // null: the maker failed
+    };
 
-TextureCache::~TextureCache() {
-    for (auto& [key, entry] : entries_)
-        glDeleteTextures(1, &entry.texture);
-    glDeleteTextures(1, &white_);
+    ~PictureMaker() {
+#ifndef __EMSCRIPTEN__
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+#endif
+    }
+
+    void Ask(Job job) {
+#ifdef __EMSCRIPTEN__
+        jobs_.push_back(std::move(job));
+#else
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(std::move(job));
+            if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+        }
+        wake_.notify_one();
+#endif
+    }
+
+    // At most `most` of what is made, oldest first.
+    std::vector<Made> Take(size_t most) {
+        std::vector<Made> taken;
+#ifdef __EMSCRIPTEN__
+        if (!jobs_.empty() && most > 0) {
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            taken.push_back(Run(std::move(job)));
+        }
+#else
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (!made_.empty() && taken.size() < most) {
+            taken.push_back(std::move(made_.front()));
+            made_.pop_front();
+        }
+#endif
+        return taken;
+    }
+
+    static Made Run(Job job) {
+        auto pixels = std::make_unique<Engine::Texture>();
+        if (!job.make(*pixels) || !pixels->HasPixels()) pixels.reset();
+        return {job.key, std::move(job.source), std::move(pixels)};
+    }
+
+private:
+#ifndef __EMSCRIPTEN__
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (stop_) return;
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            Made made = Run(std::move(job));
+            lock.lock();
+            made_.push_back(std::move(made));
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Made> made_;
+    bool stop_ = false;
+    std::thread thread_;
+#endif
+    std::deque<Job> jobs_;
+};
+
+namespace {
+
+// Each upload of a big picture costs the main thread a few milliseconds.
+constexpr size_t kUploadsPerFrame = 2;
+
+size_t GpuBytes(const Engine::Texture& pixels) {
+    // The picture and its mipmaps.
+    return static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4 * 4 / 3;
 }
 
-GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture) {
+}  // namespace
+
+TextureCache::TextureCache(size_t deferredBudgetBytes)
+    : white_(MakeSolidTexture(255, 255, 255, 255)),
+      // A quiet slate: reads as "still coming" on panels and walls alike.
+      placeholder_(MakeSolidTexture(92, 100, 118, 255)),
+      budget_(deferredBudgetBytes) {}
+
+TextureCache::~TextureCache() {
+    maker_.reset();  // stops the background first
+    for (auto& [key, entry] : entries_)
+        if (entry.texture != white_) glDeleteTextures(1, &entry.texture);
+    glDeleteTextures(1, &white_);
+    glDeleteTextures(1, &placeholder_);
+}
+
+GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source, const Engine::Texture& pixels,
+                            bool deferred) {
+    Entry entry{source, white_, deferred, 0, frame_};
+    if (pixels.HasPixels()) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width, pixels.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        entry.texture = id;
+        if (deferred) entry.bytes = GpuBytes(pixels);
+    }
+    deferredBytes_ += entry.bytes;
+    entries_[source.get()] = entry;
+    return entry.texture;
+}
+
+GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing) {
     if (!texture) return white_;
     auto found = entries_.find(texture.get());
     if (found != entries_.end()) {
-        if (found->second.source.lock() == texture) return found->second.texture;
-        glDeleteTextures(1, &found->second.texture);
+        if (found->second.source.lock() == texture) {
+            found->second.lastDrawn = frame_;
+            return found->second.texture;
+        }
+        if (found->second.texture != white_) glDeleteTextures(1, &found->second.texture);
+        deferredBytes_ -= found->second.bytes;
         entries_.erase(found);
     }
-    const size_t expected = static_cast<size_t>(std::max(0, texture->width)) *
-                            static_cast<size_t>(std::max(0, texture->height)) * 4;
-    if (expected == 0 || texture->pixels.size() != expected) return white_;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture->pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    entries_[texture.get()] = {texture, id};
-    return id;
+    // Pixels at hand are used as they are, deferred or not.
+    if (!texture->IsDeferred() || texture->HasPixels()) {
+        const size_t expected = static_cast<size_t>(std::max(0, texture->width)) *
+                                static_cast<size_t>(std::max(0, texture->height)) * 4;
+        if (expected == 0 || texture->pixels.size() != expected) return white_;
+        return Upload(texture, *texture, false);
+    }
+    if (missing == Missing::MakeNow || makeNow_) {
+        PictureMaker::Made made = PictureMaker::Run({texture.get(), texture, texture->make});
+        const Engine::Texture none;
+        return Upload(texture, made.pixels ? *made.pixels : none, true);
+    }
+    if (waiting_.insert(texture.get()).second) {
+        if (!maker_) maker_ = std::make_unique<PictureMaker>();
+        maker_->Ask({texture.get(), texture, texture->make});
+    }
+    return placeholder_;
 }
 
-void TextureCache::Prune() {
+void TextureCache::TakeMade() {
+    if (!maker_) return;
+    for (PictureMaker::Made& made : maker_->Take(kUploadsPerFrame)) {
+        waiting_.erase(made.key);
+        const std::shared_ptr<Engine::Texture> source = made.source.lock();
+        // Gone meanwhile, or made at once for a screenshot.
+        if (!source || entries_.count(made.key) != 0) continue;
+        const Engine::Texture none;
+        Upload(source, made.pixels ? *made.pixels : none, true);
+    }
+}
+
+void TextureCache::KeepWithinBudget() {
+    while (deferredBytes_ > budget_) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            // Never what the last frame drew.
+            if (it->second.bytes == 0 || it->second.lastDrawn + 1 >= frame_) continue;
+            if (oldest == entries_.end() || it->second.lastDrawn < oldest->second.lastDrawn) oldest = it;
+        }
+        if (oldest == entries_.end()) return;
+        glDeleteTextures(1, &oldest->second.texture);
+        deferredBytes_ -= oldest->second.bytes;
+        entries_.erase(oldest);
+    }
+}
+
+void TextureCache::BeginFrame() {
+    ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.source.expired()) {
-            glDeleteTextures(1, &it->second.texture);
+            if (it->second.texture != white_) glDeleteTextures(1, &it->second.texture);
+            deferredBytes_ -= it->second.bytes;
             it = entries_.erase(it);
         } else {
             ++it;
         }
     }
+    TakeMade();
+    KeepWithinBudget();
 }
 
 MeshCache::~MeshCache() {

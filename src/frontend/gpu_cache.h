@@ -7,34 +7,72 @@
 
 #include "frontend/gl.h"
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/engine/assets.h"
 
 namespace Frontend {
 
+class PictureMaker;
+
+// Deferred textures (Engine::Texture::make) are made in the background the
+// first time they are drawn, a plain placeholder standing in until then, and
+// only the GPU copy is kept. Their copies stay within a budget: past it the
+// least recently drawn go, and are made again when shown again.
 class TextureCache {
 public:
-    TextureCache();
+    // How a deferred texture that is not made yet is drawn.
+    enum class Missing { Placeholder, MakeNow };
+
+    explicit TextureCache(size_t deferredBudgetBytes = kDefaultDeferredBudget);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
+    static constexpr size_t kDefaultDeferredBudget = size_t{40} << 20;
+
     // A white texture stands in for none, or for one without valid pixels.
-    GLuint Get(const std::shared_ptr<Engine::Texture>& texture);
+    GLuint Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing = Missing::Placeholder);
     GLuint White() const { return white_; }
-    // Frees the copies of assets that no longer exist.
-    void Prune();
+    GLuint Placeholder() const { return placeholder_; }
+    // Screenshots: never show a placeholder, make deferred textures at once.
+    void SetMakeDeferredNow(bool now) { makeNow_ = now; }
+    // Once a frame, before drawing: takes in what the background has made,
+    // keeps deferred copies within budget and frees the copies of assets
+    // that no longer exist.
+    void BeginFrame();
     size_t Size() const { return entries_.size(); }
+    size_t DeferredBytes() const { return deferredBytes_; }
+    // Deferred textures asked for and not yet made.
+    size_t Waiting() const { return waiting_.size(); }
+    bool IsResident(const Engine::Texture* texture) const { return entries_.count(texture) != 0; }
 
 private:
     struct Entry {
         std::weak_ptr<Engine::Texture> source;
         GLuint texture = 0;
+        bool deferred = false;
+        size_t bytes = 0;
+        std::uint64_t lastDrawn = 0;
     };
+    GLuint Upload(const std::shared_ptr<Engine::Texture>& source, const Engine::Texture& pixels,
+                  bool deferred);
+    void TakeMade();
+    void KeepWithinBudget();
+
     std::map<const Engine::Texture*, Entry> entries_;
+    std::set<const Engine::Texture*> waiting_;
+    std::unique_ptr<PictureMaker> maker_;
     GLuint white_ = 0;
+    GLuint placeholder_ = 0;
+    size_t budget_;
+    size_t deferredBytes_ = 0;
+    std::uint64_t frame_ = 1;
+    bool makeNow_ = false;
 };
 
 class MeshCache {

@@ -20,7 +20,10 @@ std::unique_ptr<Presenter> Presenter::Create(Window& window, std::string* error)
                                           GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
     while (glGetError() != GL_NO_ERROR) {
     }
-    presenter->windowIsSrgb_ = encoding == GL_SRGB;
+    // Desktop GL encodes only with GL_FRAMEBUFFER_SRGB on, which stays off:
+    // there the window takes frames straight whatever it stores.
+    if (epoxy_is_desktop_gl()) glDisable(GL_FRAMEBUFFER_SRGB);
+    presenter->windowIsSrgb_ = encoding == GL_SRGB && !epoxy_is_desktop_gl();
     return presenter;
 }
 
@@ -34,6 +37,8 @@ void Presenter::FreeTarget() {
 }
 
 void Presenter::KeepFrames(bool keep) {
+    // What is kept is looked at: it shows every picture, never a placeholder.
+    textures_.SetMakeDeferredNow(keep);
     keepFrames_ = keep || windowIsSrgb_;
     if (!keepFrames_) FreeTarget();
 }
@@ -73,7 +78,7 @@ void Presenter::Render(Engine::Runtime& runtime, const std::vector<std::string>&
         height_ = height;
     }
     // Keep textures and meshes of unloaded scenes from piling up.
-    textures_.Prune();
+    textures_.BeginFrame();
     meshes_.Prune();
     scene_.Draw(runtime, target, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, target);

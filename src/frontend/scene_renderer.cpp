@@ -151,7 +151,9 @@ void SceneRenderer::DrawItem(const Item& item) {
     glUniform4f(uColor_, material.color.r, material.color.g, material.color.b, material.color.a);
     glUniform1i(uUnlit_, material.unlit ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textures_.Get(material.GetTexture("_BaseMap")));
+    // A board's pictures come with its first frame, never as a placeholder.
+    glBindTexture(GL_TEXTURE_2D,
+                  textures_.Get(material.GetTexture("_BaseMap"), TextureCache::Missing::MakeNow));
     glFrontFace(item.mirrored ? GL_CCW : GL_CW);
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -169,6 +171,16 @@ int SamplesFor(const Engine::RenderSettings* settings, bool software) {
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     return std::clamp(settings ? settings->msaaSamples : 4, 1, std::max(1, maxSamples));
+}
+
+// The quality level's render scale. A software rasteriser pays for a
+// scaled target's clear and upscale on the CPU as well: unless that saves
+// at least half of the pixels it costs more than it saves (Low's 0.75 costs
+// more than High's full scale there), so it draws at full scale instead.
+float ScaleFor(const Engine::RenderSettings* settings, bool software) {
+    const float scale = std::clamp(settings ? settings->renderScale : 1.0f, 0.25f, 2.0f);
+    if (software && scale < 1 && scale * scale > 0.5f) return 1.0f;
+    return scale;
 }
 
 // Whether the model's bounding box lies wholly outside one clip plane.
@@ -237,7 +249,7 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     }
 
     const auto& settings = runtime.quality.activeRenderSettings;
-    const float scale = std::clamp(settings ? settings->renderScale : 1.0f, 0.25f, 2.0f);
+    const float scale = ScaleFor(settings.get(), software_);
     const int samples = SamplesFor(settings.get(), software_);
     const int targetWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int targetHeight = std::max(1, static_cast<int>(std::lround(height * scale)));

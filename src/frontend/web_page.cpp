@@ -16,6 +16,8 @@
 EM_JS(int, ringfolio_page_storage_ready, (), { return Module.ringfolioStorageReady ? 1 : 0; });
 EM_JS(void, ringfolio_page_save_soon, (), { Module.ringfolioSaveSoon(); });
 EM_JS(void, ringfolio_page_first_frame, (int scene), { Module.ringfolioFirstFrame(scene); });
+EM_JS(double, ringfolio_page_safe_inset, (int bottom),
+      { return Module.ringfolioSafeInset ? Module.ringfolioSafeInset(bottom ? "bottom" : "top") : 0; });
 EM_JS(void, ringfolio_page_open, (const char* address),
       { window.open(UTF8ToString(address), "_blank", "noopener,noreferrer"); });
 
@@ -103,6 +105,10 @@ std::unique_ptr<Engine::PreferencesStore> OpenStore(Engine::Runtime& runtime) {
 void Attach(Engine::Runtime& runtime) {
     attached = &runtime;
     runtime.urlOpener = [](const std::string& address) { ringfolio_page_open(address.c_str()); };
+}
+
+Engine::SafeInsets SafeInsets() {
+    return {static_cast<float>(ringfolio_page_safe_inset(0)), static_cast<float>(ringfolio_page_safe_inset(1))};
 }
 
 void AfterFrame(Engine::Runtime& runtime) {

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/engine/ui.h"
+
 namespace Engine {
 class Runtime;
 class PreferencesStore;
@@ -18,6 +20,10 @@ std::unique_ptr<Engine::PreferencesStore> OpenStore(Engine::Runtime& runtime);
 
 // Ties the page to this runtime: the address opener and the queries.
 void Attach(Engine::Runtime& runtime);
+
+// The page's safe-area insets (notch, home bar) in the canvas's CSS
+// pixels, the units of the window's size.
+Engine::SafeInsets SafeInsets();
 
 // After each frame: asks the page to copy the store to IndexedDB when a
 // commit wrote something, and marks the first frame of the menu.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <tuple>
 
 #include "engine/content_dir.h"
 #include "engine/image_io.h"
@@ -79,28 +77,29 @@ std::shared_ptr<Engine::Texture> FramedLook(const Engine::Texture& picture) {
     return wall;
 }
 
-std::shared_ptr<Engine::Texture> DrawnPicture(const std::string& chapterName, PictureKind kind,
-                                              int pictureIndex, const std::filesystem::path& folder) {
-    if (!IsPlainName(chapterName) || pictureIndex < 0 || pictureIndex > 99) return nullptr;
-    // Decoded files are shared while in use; a 1024-pixel picture is 4 MiB.
-    using Key = std::tuple<std::string, std::string, int>;
-    static std::map<Key, std::weak_ptr<Engine::Texture>> decoded;
-    const bool card = kind == PictureKind::ChapterCard || kind == PictureKind::ChapterCardLocked;
-    const Key key{folder.string(), chapterName, card ? -1 : pictureIndex};
-    std::shared_ptr<Engine::Texture> source = decoded[key].lock();
-    if (!source) {
-        const std::filesystem::path file = folder / chapterName / FileName(kind, pictureIndex);
-        if (!std::filesystem::is_regular_file(file)) return nullptr;
-        source = Engine::LoadPng(file.string());
-        if (!source) return nullptr;
-        decoded[key] = source;
-    }
+bool HasDrawnPicture(const std::string& chapterName, PictureKind kind, int pictureIndex,
+                     const std::filesystem::path& folder) {
+    if (!IsPlainName(chapterName) || pictureIndex < 0 || pictureIndex > 99) return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(folder / chapterName / FileName(kind, pictureIndex), error);
+}
+
+bool MakeDrawnPicture(const std::string& chapterName, PictureKind kind, int pictureIndex,
+                      Engine::Texture& into, const std::filesystem::path& folder) {
+    if (!HasDrawnPicture(chapterName, kind, pictureIndex, folder)) return false;
+    std::shared_ptr<Engine::Texture> source =
+        Engine::LoadPng((folder / chapterName / FileName(kind, pictureIndex)).string());
+    if (!source || !source->HasPixels()) return false;
     switch (kind) {
     case PictureKind::Locked:
-    case PictureKind::ChapterCardLocked: return LockedLook(*source);
-    case PictureKind::Wall: return FramedLook(*source);
-    default: return source;
+    case PictureKind::ChapterCardLocked: source = LockedLook(*source); break;
+    case PictureKind::Wall: source = FramedLook(*source); break;
+    default: break;
     }
+    into.width = source->width;
+    into.height = source->height;
+    into.pixels = std::move(source->pixels);
+    return true;
 }
 
 }  // namespace Scenes

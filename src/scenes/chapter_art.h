@@ -15,12 +15,15 @@ namespace Scenes {
 
 std::filesystem::path PictureFolder();
 
-// The drawn picture, or null when the chapter has none for these arguments
-// (an unknown chapter, an index past its files, a file that does not
-// decode). Each file is decoded once while anything holds the result.
-std::shared_ptr<Engine::Texture> DrawnPicture(const std::string& chapterName, PictureKind kind,
-                                              int pictureIndex,
-                                              const std::filesystem::path& folder = PictureFolder());
+// Whether the chapter has a drawn file for these arguments (not an unknown
+// chapter or an index past its files). Reads no pixels.
+bool HasDrawnPicture(const std::string& chapterName, PictureKind kind, int pictureIndex,
+                     const std::filesystem::path& folder = PictureFolder());
+// Decodes the drawn picture into `into`, in the look of `kind`; false when
+// there is none or its file does not decode. Shares nothing, so it may run
+// off the main thread.
+bool MakeDrawnPicture(const std::string& chapterName, PictureKind kind, int pictureIndex,
+                      Engine::Texture& into, const std::filesystem::path& folder = PictureFolder());
 
 // The locked look of a picture: grey, dimmed and softened to a quarter of
 // its size, so a locked level still hints at what it hides.

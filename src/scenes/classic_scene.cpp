@@ -121,15 +121,18 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
     };
     easy.AddListener([choose] { choose(false); });
     hard.AddListener([choose] { choose(true); });
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title", "Rule"});
 
     GameObject& loading = Widgets::LoadingScreen(canvas);
     loading.SetActive(false);
     Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
+    Widgets::AddButtonIcon(back, "back");
     back.respondsToBack = true;
     back.AddListener([&loading, &scene] {
         loading.SetActive(true);
         scene.GetRuntime().LoadSceneAsync(kBootScene);
     });
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
 }
 
 // A classic board of `numberOfRings` rings on three towers, with a way back
@@ -234,8 +237,11 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, 40);
     // The device's back action leaves the board, from play or the win screen.
     Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 120});
+    Widgets::AddButtonIcon(menu, "back");
     menu.respondsToBack = true;
     menu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
+    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"Title", "Rule"});
+    Widgets::Anchor(hud, Engine::UIRect::Anchor::Bottom, {"MenuButton"});
 
     GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
     GameObject& winScreen = Widgets::Screen(winCanvas, "WinScreen", {0.05f, 0.06f, 0.09f, 0.6f});

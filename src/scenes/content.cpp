@@ -66,14 +66,12 @@ float SymbolDistance(int symbol, float x, float y) {
 // light edge so it reads on every ring colour, at intervals beside and
 // behind the picture band, and a light arrow in the top rim above the
 // band's middle that shows the home orientation. Transparent elsewhere.
-std::shared_ptr<Texture> RingSymbols(int symbol) {
+void DrawRingSymbols(int symbol, Texture& texture) {
     constexpr int kWidth = 1024, kHeight = 96;
     constexpr float kRadius = 22;  // pixels
-    auto texture = std::make_shared<Texture>();
-    texture->name = "ringSymbols" + std::to_string(symbol);
-    texture->width = kWidth;
-    texture->height = kHeight;
-    texture->pixels.assign(static_cast<size_t>(kWidth * kHeight * 4), 0);
+    texture.width = kWidth;
+    texture.height = kHeight;
+    texture.pixels.assign(static_cast<size_t>(kWidth * kHeight * 4), 0);
     const float centres[] = {0.5f - 0.2f, 0.5f + 0.2f, 0.5f - 0.3f, 0.5f + 0.3f,
                              0.5f - 0.4f, 0.5f + 0.4f, 0.0f};
     for (int y = 0; y < kHeight; ++y) {
@@ -95,13 +93,23 @@ std::shared_ptr<Texture> RingSymbols(int symbol) {
                                     : 0.0f;
             const float light = std::max(edge - inside, arrow);
             const float dark = inside;
-            std::uint8_t* pixel = &texture->pixels[static_cast<size_t>((y * kWidth + x) * 4)];
+            std::uint8_t* pixel = &texture.pixels[static_cast<size_t>((y * kWidth + x) * 4)];
             const float alpha = std::max(light, dark);
             const float grey = alpha > 0 ? (light * 0.98f + dark * 0.1f) / (light + dark) : 0;
             pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(grey * 255);
             pixel[3] = static_cast<std::uint8_t>(alpha * 255);
         }
     }
+}
+
+// Made on a board's first frame: the menu never shows them.
+std::shared_ptr<Texture> RingSymbols(int symbol) {
+    auto texture = std::make_shared<Texture>();
+    texture->name = "ringSymbols" + std::to_string(symbol);
+    texture->make = [symbol](Texture& into) {
+        DrawRingSymbols(symbol, into);
+        return true;
+    };
     return texture;
 }
 

@@ -36,10 +36,8 @@ constexpr Rect kBack{60, 1740, 360, 120};
 void WalletBar(GameObject& screen, EconomyManager& wallet) {
     GameObject& bar = screen.AddChild("WalletBar");
     bar.AddComponent<Engine::UIRect>().rect = {0, 300, Engine::kCanvasWidth, 100};
-    Widgets::Label(bar, "MoneyCaption", "Money", {60, 0, 260, 100}, 48);
-    wallet.moneyText.emplace_back(Widgets::Label(bar, "MoneyText", "", {320, 0, 220, 100}, 56));
-    Widgets::Label(bar, "TokensCaption", "Tokens", {560, 0, 260, 100}, 48);
-    wallet.tokenText.emplace_back(Widgets::Label(bar, "TokensText", "", {820, 0, 200, 100}, 56));
+    wallet.moneyText.emplace_back(Widgets::IconLabel(bar, "MoneyText", "coin", "", {220, 10, 330, 80}, 60));
+    wallet.tokenText.emplace_back(Widgets::IconLabel(bar, "TokensText", "token", "", {620, 10, 260, 80}, 60));
 }
 
 GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std::string& title,
@@ -47,10 +45,13 @@ GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std:
     GameObject& screen = Widgets::Screen(canvas, name);
     Widgets::Label(screen, "Title", title, kTitle, 96);
     Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
+    Widgets::AddButtonIcon(back, "back");
     back.respondsToBack = true;
     back.AddListener([&manager] {
         manager.Back();
     });
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
     return screen;
 }
 
@@ -111,9 +112,9 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     chapters.titles.push_back(content.lastPanelTitle);
 
     Engine::Button& buy = Widgets::TextButton(mainScreen, "BuyChapterButton", "", {190, 1280, 700, 110});
-    Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter:", {0, 0, 430, 110}, 56).color = {1, 1, 1, 1};
+    Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter", {0, 0, 400, 110}, 56).color = {1, 1, 1, 1};
     buy.GetGameObject().Find("Caption")->GetComponent<Engine::Text>()->alignment = Engine::Text::Align::Right;
-    Engine::Text& price = Widgets::Label(buy.GetGameObject(), "Price", "", {450, 0, 250, 110}, 60);
+    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "coin", "", {430, 20, 270, 70}, 60);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;
     chapters.chapterCoastText = &price;
@@ -216,8 +217,8 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
             levels.starsBlack.emplace_back(
                 Picture(screen, (side == 0 ? "EasyStarBack" : "HardStarBack") + suffix, rect, star, dark));
             GameObject& lit = Picture(screen, (side == 0 ? "EasyStar" : "HardStar") + suffix, rect, star, gold);
-            // Lit only once a level's stars are read: a locked level keeps
-            // the stars as they were, and none were earned before the first.
+            // Unearned until a panel's keys say otherwise: locked panels
+            // leave the stars as they are, so a fresh chapter shows none.
             lit.SetActive(false);
             (side == 0 ? levels.starsEasy : levels.starsHard).emplace_back(lit);
         }
@@ -256,10 +257,7 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
 
     Engine::Button& buy = Widgets::TextButton(screen, "BuyLevelButton", "", {190, 1330, 700, 175});
     Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 90}, 60).color = {1, 1, 1, 1};
-    Engine::Text& priceCaption = Widgets::Label(buy.GetGameObject(), "PriceCaption", "Tokens:", {0, 95, 390, 70}, 48);
-    priceCaption.color = {1, 1, 1, 1};
-    priceCaption.alignment = Engine::Text::Align::Right;
-    Engine::Text& price = Widgets::Label(buy.GetGameObject(), "Price", "", {405, 95, 295, 70}, 56);
+    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "token", "", {300, 100, 300, 64}, 56);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;
     levels.levelCoast = &price;
@@ -268,7 +266,11 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
         if (owner) owner->BuyChapterOneLevels();
     });
 
-    Widgets::TextButton(screen, "BackButton", "Back", kBack).AddListener([&manager] { manager.Back(); });
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
+    Widgets::AddButtonIcon(back, "back");
+    back.AddListener([&manager] { manager.Back(); });
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title", "WalletBar"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
     return screen;
 }
 
@@ -294,10 +296,12 @@ void BuildMenuScene(Engine::Scene& scene) {
     Widgets::Label(mainScreen, "Title", "Ringfolio", kTitle, 110);
     WalletBar(mainScreen, wallet);
     ChapterCarousel(mainScreen, content, manager, wallet);
-    Widgets::TextButton(mainScreen, "ShopButton", "Shop", {240, 1410, 600, 100})
-        .AddListener([&manager] { manager.Shop(); });
-    Widgets::TextButton(mainScreen, "SettingsButton", "Settings", {240, 1530, 600, 100})
-        .AddListener([&manager] { manager.Settings(); });
+    Engine::Button& shop = Widgets::TextButton(mainScreen, "ShopButton", "Shop", {240, 1410, 600, 100});
+    Widgets::AddButtonIcon(shop, "coin");
+    shop.AddListener([&manager] { manager.Shop(); });
+    Engine::Button& settings = Widgets::TextButton(mainScreen, "SettingsButton", "Settings", {240, 1530, 600, 100});
+    Widgets::AddButtonIcon(settings, "settings");
+    settings.AddListener([&manager] { manager.Settings(); });
     // Nothing in the switcher opens the tutorial: it shows over the main
     // screen and Back hides it again.
     Widgets::TextButton(mainScreen, "TutorialButton", "How to play", {240, 1650, 600, 100})
@@ -308,10 +312,13 @@ void BuildMenuScene(Engine::Scene& scene) {
     Widgets::TextButton(mainScreen, "ClassicButton", "Classic", {800, 1790, 240, 100})
         .AddListener([&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); });
     AddMainScreenServices(mainScreen, wallet);
+    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Top, {"VideoOfferButton", "SignInButton", "Title", "WalletBar"});
+    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {"ShopButton", "SettingsButton", "TutorialButton", "ClassicButton"});
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
     WalletBar(shopScreen, wallet);
+    Widgets::Anchor(shopScreen, Engine::UIRect::Anchor::Top, {"WalletBar"});
     BuildShop(shopScreen, wallet);
     manager.shopScreen = shopScreen;
     manager.settingsScreen = BuildSettingsScreen(canvas, manager);

@@ -68,20 +68,17 @@ public:
             }
         }
     }
-    std::shared_ptr<Engine::Texture> ToTexture(std::string name) const {
-        auto texture = std::make_shared<Engine::Texture>();
-        texture->name = std::move(name);
-        texture->width = kSize;
-        texture->height = kSize;
-        texture->pixels.resize(static_cast<size_t>(kSize * kSize * 4));
+    void Fill(Engine::Texture& texture) const {
+        texture.width = kSize;
+        texture.height = kSize;
+        texture.pixels.resize(static_cast<size_t>(kSize * kSize * 4));
         for (size_t i = 0; i < pixels_.size(); ++i) {
             const Rgb c = pixels_[i];
-            texture->pixels[i * 4 + 0] = Byte(c.r);
-            texture->pixels[i * 4 + 1] = Byte(c.g);
-            texture->pixels[i * 4 + 2] = Byte(c.b);
-            texture->pixels[i * 4 + 3] = 255;
+            texture.pixels[i * 4 + 0] = Byte(c.r);
+            texture.pixels[i * 4 + 1] = Byte(c.g);
+            texture.pixels[i * 4 + 2] = Byte(c.b);
+            texture.pixels[i * 4 + 3] = 255;
         }
-        return texture;
     }
 
 private:
@@ -230,6 +227,25 @@ const char* KindLabel(PictureKind kind) {
     return "picture";
 }
 
+
+// The generated picture, made from its seed alone (no cache, nothing
+// shared), so it can stand in from any thread.
+void Generate(const std::string& chapterName, PictureKind kind, int pictureIndex, Engine::Texture& into) {
+    switch (kind) {
+        case PictureKind::Level: LevelCanvas(chapterName, pictureIndex).Fill(into); return;
+        // Both are made from the level picture.
+        case PictureKind::Locked:
+        case PictureKind::Wall: {
+            Engine::Texture level;
+            LevelCanvas(chapterName, pictureIndex).Fill(level);
+            (kind == PictureKind::Locked ? LockedCanvas(level) : WallCanvas(chapterName, level)).Fill(into);
+            return;
+        }
+        case PictureKind::ChapterCard: CardCanvas(chapterName, false).Fill(into); return;
+        case PictureKind::ChapterCardLocked: CardCanvas(chapterName, true).Fill(into); return;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, PictureKind kind,
@@ -237,30 +253,26 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
     const bool card = kind == PictureKind::ChapterCard || kind == PictureKind::ChapterCardLocked;
     if (card) pictureIndex = 0;
     pictureIndex = std::max(0, pictureIndex);
+    // Only the texture objects are kept for good: the drawn pictures' pixels
+    // (4 MiB and more each, over a hundred of them) are made when shown.
     static std::map<std::tuple<std::string, PictureKind, int>, std::shared_ptr<Engine::Texture>>
         cache;
     auto& slot = cache[{chapterName, kind, pictureIndex}];
     if (slot) return slot;
-    std::string name = chapterName + "/" + KindLabel(kind);
-    if (!card) name += std::to_string(pictureIndex);
-    // The drawn art (assets/pictures/) where the chapter has it; the
-    // generated pictures below for any other chapter or panel.
-    if (auto drawn = DrawnPicture(chapterName, kind, pictureIndex)) {
-        drawn->name = name;
-        return slot = drawn;
-    }
-    switch (kind) {
-        case PictureKind::Level: slot = LevelCanvas(chapterName, pictureIndex).ToTexture(name); break;
-        // Both are made from the level picture, made once.
-        case PictureKind::Locked:
-            slot = LockedCanvas(*ChapterPicture(chapterName, PictureKind::Level, pictureIndex)).ToTexture(name);
-            break;
-        case PictureKind::Wall:
-            slot = WallCanvas(chapterName, *ChapterPicture(chapterName, PictureKind::Level, pictureIndex))
-                       .ToTexture(name);
-            break;
-        case PictureKind::ChapterCard: slot = CardCanvas(chapterName, false).ToTexture(name); break;
-        case PictureKind::ChapterCardLocked: slot = CardCanvas(chapterName, true).ToTexture(name); break;
+    slot = std::make_shared<Engine::Texture>();
+    slot->name = chapterName + "/" + KindLabel(kind);
+    if (!card) slot->name += std::to_string(pictureIndex);
+    // The drawn art (assets/pictures/) where the chapter has it; a generated
+    // picture for any other chapter or panel, and for a file that does not
+    // decode.
+    if (HasDrawnPicture(chapterName, kind, pictureIndex)) {
+        slot->make = [chapterName, kind, pictureIndex, folder = PictureFolder()](Engine::Texture& into) {
+            if (!MakeDrawnPicture(chapterName, kind, pictureIndex, into, folder))
+                Generate(chapterName, kind, pictureIndex, into);
+            return true;
+        };
+    } else {
+        Generate(chapterName, kind, pictureIndex, *slot);
     }
     return slot;
 }

@@ -18,6 +18,7 @@
 #include "progress/level_finish.h"
 #include "scenes/content.h"
 #include "scenes/icons.h"
+#include "scenes/marker_pulse.h"
 #include "scenes/music.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
@@ -145,7 +146,7 @@ Engine::Text& Glyph(GameObject& parent, const std::string& name, const char* gly
     return text;
 }
 
-// A dark round-cornered-looking square with the two bars of a pause sign.
+// A dark square with the pause sign.
 GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                      Kelvaro::PauseMenu& pauseMenu) {
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
@@ -157,13 +158,7 @@ GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     auto& pauseButton = pause.AddComponent<Engine::Button>();
     pauseButton.respondsToBack = true;
     pauseButton.AddListener([&pauseMenu] { pauseMenu.Pause(); });
-    for (int bar = 0; bar < 2; ++bar) {
-        GameObject& stroke = Widget(scene, pause, "Bar" + std::to_string(bar),
-                                    {34 + 32 * static_cast<float>(bar), 30, 20, 60});
-        auto& image = stroke.AddComponent<Engine::Image>();
-        image.color = {1, 1, 1, 1};
-        image.raycastTarget = false;
-    }
+    Widgets::IconImage(pause, "Icon", "pause", {25, 25, 70, 70});
     board.buttonsToHide.emplace_back(&pause);
     pauseMenu.pauseButton = &pause;
     return hud;
@@ -180,7 +175,7 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     winScreen.AddComponent<Engine::Image>().color = {0, 0, 0, 0.55f};
     board.winScreen = &winScreen;
 
-    GameObject& card = Widget(scene, winScreen, "Card", {90, 330, 900, 1220});
+    GameObject& card = Widget(scene, winScreen, "Card", {90, 330, 900, 1310});
     card.AddComponent<Engine::Image>().color = kPanelColor;
     Glyph(card, "Title", "Level complete!", {0, 40, 900, 130}, 84, kInkColor);
 
@@ -230,19 +225,19 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
 
     // The bonus video doubles the money and adds a token.
     Engine::Button& bonus =
-        Widgets::TextButton(card, "BonusButton", "▶ Watch a video: double", {100, 770, 700, 120});
+        Widgets::TextButton(card, "BonusButton", "▶ Watch a video: double", {100, 860, 700, 120});
     bonus.GetGameObject().GetComponent<Engine::Image>()->color = kBonusButton;
     bonus.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
     bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
     finish.btnReward = bonus;
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
-    Widgets::TextButton(card, "SaveButton", "Continue", {100, 910, 700, 130})
+    Widgets::TextButton(card, "SaveButton", "Continue", {100, 1000, 700, 130})
         .AddListener([&finish] { finish.SaveAndLoad(); });
     Engine::Button& restart =
-        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1060, 335, 120});
+        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1150, 335, 120});
     restart.AddListener([&finish] { finish.RestartLevel(); });
     restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
-    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1060, 335, 120});
+    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1150, 335, 120});
     back.AddListener([&finish] { finish.ButtonBack(); });
     back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
 }
@@ -256,13 +251,16 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     Glyph(card, "Title", "Paused", {0, 50, 800, 130}, 96, kInkColor);
     Engine::Button& resume =
         Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140});
+    Widgets::AddButtonIcon(resume, "play");
     resume.respondsToBack = true;
     resume.AddListener([&pauseMenu] { pauseMenu.Resume(); });
     Engine::Button& restart =
         Widgets::TextButton(card, "RestartButton", "Restart", {100, 410, 600, 130});
+    Widgets::AddButtonIcon(restart, "restart");
     restart.AddListener([&pauseMenu] { pauseMenu.RestartLevel(); });
     restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
     Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {100, 570, 600, 130});
+    Widgets::AddButtonIcon(back, "back");
     back.AddListener([&pauseMenu] { pauseMenu.ButtonBack(); });
     back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
     overlay.SetActive(false);
@@ -299,6 +297,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     message.color = kInkColor;
     message.alignment = Engine::Text::Align::Left;
     help.message = &message;
+    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"MoveCounter", "HintButton", "UndoButton", "HintMessage"});
     board.buttonsToHide.emplace_back(&hint.GetGameObject());
     board.buttonsToHide.emplace_back(&undo.GetGameObject());
     board.buttonsToHide.emplace_back(&message.GetGameObject());
@@ -316,8 +315,10 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     targetGlow.SetActive(false);
     help.targetGlow = &targetGlow;
 
-    // On the card, between the rewards and Continue.
-    Engine::Text& winMoves = Widgets::Label(winScreen, "MovesAndBest", "", {90, 1080, 900, 70}, 52);
+    // On the card, in its own line between the rewards and the buttons.
+    GameObject* card = winScreen.FindChild("Card");
+    Engine::Text& winMoves =
+        Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 755, 900, 80}, 52);
     winMoves.color = kInkColor;
     help.winMoves = &winMoves;
 }
@@ -382,7 +383,10 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.speedRotation = 10;  // meets 90- and 180-degree steps exactly
     board.posDiv = kPosDiv;
     board.posMinus = kPosMinus;
-    board.material = Find<Engine::Material>(runtime, "marker");
+    // The markers get a warm tint of their own that pulses.
+    auto& pulse = boardObject.AddComponent<MarkerPulse>();
+    pulse.material = Tinted(Find<Engine::Material>(runtime, "marker"), "boardMarker", pulse.low);
+    board.material = pulse.material;
     board.color.assign(std::begin(kRingColors), std::end(kRingColors));
 
     GameObject& camera = scene.CreateObject("Main Camera");

@@ -50,6 +50,7 @@ void AddSaveNotice(Engine::Scene& scene) {
     Engine::GameObject& banner = canvas.AddChild("SaveNotice");
     banner.AddComponent<Engine::UIRect>().rect = {
         190, 12, 700, 80};  // a strip along the top edge, clear of the titles
+    banner.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Top;
     Engine::Image& background = banner.AddComponent<Engine::Image>();
     background.color = {0.62f, 0.16f, 0.12f, 0.92f};
     background.raycastTarget = false;

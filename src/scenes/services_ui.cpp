@@ -1,5 +1,6 @@
 #include "scenes/services_ui.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/purchases.h"
@@ -33,18 +34,38 @@ constexpr Engine::Color kOfferColor{0.16f, 0.45f, 0.62f, 1};
 constexpr Engine::Color kPackColor{0.78f, 0.55f, 0.12f, 1};
 constexpr Engine::Color kVideoColor{0.2f, 0.55f, 0.35f, 1};
 
-// A button with a large first line and a smaller second one.
+// A button with a large first line and a smaller second one, each with the
+// icon of what it counts in front of it when given one (a coin, a token).
 Engine::Button& OfferButton(GameObject& parent, const std::string& name, const std::string& line,
-                            const std::string& detail, const Rect& rect, Engine::Color color) {
+                            const std::string& detail, const Rect& rect, Engine::Color color,
+                            const char* lineIcon = nullptr, const char* detailIcon = nullptr) {
     Engine::Button& button = Widgets::TextButton(parent, name, line, rect);
     GameObject& object = button.GetGameObject();
     object.GetComponent<Engine::Image>()->color = color;
     GameObject& label = *object.Find("Label");
-    label.GetComponent<Engine::UIRect>()->rect = {0, 10, rect.width, rect.height * 0.55f};
+    const Rect lineRect{0, 10, rect.width, rect.height * 0.55f};
+    const Rect detailRect{0, rect.height * 0.55f, rect.width, rect.height * 0.4f};
+    label.GetComponent<Engine::UIRect>()->rect = lineRect;
     label.GetComponent<Engine::Text>()->fontSize = 46;
-    Widgets::Label(object, "Detail", detail, {0, rect.height * 0.55f, rect.width, rect.height * 0.4f},
-                   40)
-        .color = {1, 1, 1, 0.9f};
+    // The icon and its text centred as one piece; a long text gets a
+    // smaller size so the pair fits.
+    auto withIcon = [&](GameObject& textObject, const char* icon, const Rect& area, const char* iconName) {
+        Engine::Text& text = *textObject.GetComponent<Engine::Text>();
+        const float size = std::min(area.height * 0.8f, 60.0f), gap = 12, margin = 16;
+        const float estimated = std::max(Widgets::EstimatedTextWidth(text), 1.0f);
+        const float room = area.width - 2 * margin - size - gap;
+        if (estimated > room) text.fontSize *= room / estimated;
+        const float width = size + gap + std::min(estimated, room);
+        const float iconX = std::max(margin, (area.width - width) / 2);
+        Widgets::IconImage(object, iconName, icon, {iconX, area.y + (area.height - size) / 2, size, size});
+        textObject.GetComponent<Engine::UIRect>()->rect = {iconX + size + gap, area.y,
+                                                           area.width - iconX - size - gap, area.height};
+        text.alignment = Engine::Text::Align::Left;
+    };
+    if (lineIcon != nullptr) withIcon(label, lineIcon, lineRect, "LineIcon");
+    Engine::Text& detailText = Widgets::Label(object, "Detail", detail, detailRect, 40);
+    detailText.color = {1, 1, 1, 0.9f};
+    if (detailIcon != nullptr) withIcon(detailText.GetGameObject(), detailIcon, detailRect, "DetailIcon");
     return button;
 }
 
@@ -61,10 +82,19 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     // At the root, so the SDK starts with the scene whichever screen opens first.
     mainScreen.GetScene().CreateObject("AdsStartup").AddComponent<MobAdsInitialize>();
 
-    Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "▶ Video  +100",
+    Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "Video +100",
                                                 {40, 24, 460, 96});
     video.GetGameObject().GetComponent<Engine::Image>()->color = kVideoColor;
     video.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+    Widgets::AddButtonIcon(video, "play");
+    // The reward's coin right after the caption, the three centred together.
+    constexpr float kCoin = 52, kCoinGap = 12;
+    GameObject& label = *video.GetGameObject().Find("Label");
+    Engine::Rect& caption = label.GetComponent<Engine::UIRect>()->rect;
+    video.GetGameObject().Find("Icon")->GetComponent<Engine::UIRect>()->rect.x -= (kCoin + kCoinGap) / 2;
+    caption.x -= (kCoin + kCoinGap) / 2;
+    const float coinX = caption.x + Widgets::EstimatedTextWidth(*label.GetComponent<Engine::Text>()) + kCoinGap;
+    Widgets::IconImage(video.GetGameObject(), "CoinIcon", "coin", {coinX, 22, kCoin, kCoin});
     auto& offer = video.GetGameObject().AddComponent<MobAdsRewarded>();
     offer.economyManager = wallet;
     offer.rewardedUnitId = settings.rewardedAdUnitId;
@@ -83,9 +113,8 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     for (size_t i = 0; i < std::size(kTokenOffers); ++i) {
         const TokenOffer& offer = kTokenOffers[i];
         Engine::Button& button = OfferButton(
-            shopScreen, "TokenOffer", std::to_string(offer.amountTokens) + " tokens",
-            std::to_string(offer.costTokens) + " money",
-            {45 + static_cast<float>(i) * 340, 520, 310, 170}, kOfferColor);
+            shopScreen, "TokenOffer", "+" + std::to_string(offer.amountTokens), std::to_string(offer.costTokens),
+            {45 + static_cast<float>(i) * 340, 520, 310, 170}, kOfferColor, "token", "coin");
         auto& shop = button.GetGameObject().AddComponent<ShopManager>();
         shop.amountTokens = offer.amountTokens;
         shop.costTokens = offer.costTokens;
@@ -108,7 +137,7 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
         const float y = 820 + static_cast<float>(i / 3) * 190;
         Engine::Button& button =
             OfferButton(shopScreen, "CoinPack", product ? product->title : kCoinPacks[i],
-                        product ? product->price : "", {x, y, 310, 170}, kPackColor);
+                        product ? product->price : "", {x, y, 310, 170}, kPackColor, "coin");
         auto& purchase = button.GetGameObject().AddComponent<Engine::PurchaseButton>();
         purchase.productId = kCoinPacks[i];
         purchase.onPurchaseComplete = [&iap](const Engine::Product* bought) {
@@ -117,15 +146,15 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     }
 
     Section(shopScreen, "VideoSection", "Free money", 1240);
-    Engine::Button& older = OfferButton(shopScreen, "VideoOffer", "▶ Watch a video", "+100 money",
-                                        {45, 1320, 480, 170}, kVideoColor);
+    Engine::Button& older = OfferButton(shopScreen, "VideoOffer", "▶ Watch a video", "+100",
+                                        {45, 1320, 480, 170}, kVideoColor, nullptr, "coin");
     auto& adMob = older.GetGameObject().AddComponent<Kelvaro::AdMobManager>();
     adMob.economyManager = wallet;
     adMob.btnReward = older;
     older.AddListener([&adMob] { adMob.OnGetMorePointsClicked(); });
 
     Engine::Button& second = OfferButton(shopScreen, "SecondNetworkOffer", "▶ Another video",
-                                         "+100 money", {555, 1320, 480, 170}, kVideoColor);
+                                         "+100", {555, 1320, 480, 170}, kVideoColor, nullptr, "coin");
     auto& network = second.GetGameObject().AddComponent<Kelvaro::AdsManager>();
     network.economyManager = wallet;
     second.AddListener([&network] { network.ShowRewardedAd(); });

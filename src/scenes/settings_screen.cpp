@@ -63,9 +63,11 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
                                                   {kLeft + kWidth - 440, 1320, 440, 120});
     Engine::Button& rate = Widgets::TextButton(screen, "RateButton", "Rate the game",
                                                {kLeft + (kWidth - 600) / 2, 1480, 600, 120});
-    Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120}).AddListener([&manager] {
-        manager.Back();
-    });
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
+    Widgets::AddButtonIcon(back, "back");
+    back.AddListener([&manager] { manager.Back(); });
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
 
     GameObject& settingsObject = canvas.AddChild("Settings");
     auto& settings = settingsObject.AddComponent<Kelvaro::SettingsManager>();

@@ -22,16 +22,33 @@ public:
               float brightness = 0.35f) {
         const size_t first = static_cast<size_t>(start * rate_);
         const size_t count = static_cast<size_t>(length * rate_);
-        double phase = 0;
-        for (size_t i = 0; i < count && first + i < samples_.size(); ++i) {
-            const double t = static_cast<double>(i) / rate_;
-            const double pitch = hz * std::pow(glide, t / length);
-            phase += kTwoPi * pitch / rate_;
-            const double attack = std::min(1.0, t / 0.004);
-            const double release = std::min(1.0, (length - t) / 0.01);
-            const double envelope = attack * release * std::exp(-t * decay);
-            const double wave = std::sin(phase) + brightness * std::sin(2 * phase) * std::exp(-t * decay) +
-                                0.5 * brightness * std::sin(3 * phase) * std::exp(-t * decay * 2);
+        // Pitch and decay are powers of t, stepped by a factor per sample;
+        // the oscillator turns by a small angle each sample (its sine and
+        // cosine from short series), and the partials come from its sine and
+        // cosine: no library maths per sample, the sounds are made at start-up.
+        const double step = 1.0 / rate_;
+        const double pitchStep = std::pow(glide, step / length);
+        const double decayStep = std::exp(-step * decay);
+        double sine = 0, cosine = 1, pitch = hz, fade = 1;
+        for (size_t i = 0; i < count && first + i < samples_.size(); ++i, pitch *= pitchStep, fade *= decayStep) {
+            const double t = static_cast<double>(i) * step;
+            const double d = kTwoPi * pitch * step, d2 = d * d;
+            const double turnSine = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42))));
+            const double turnCosine =
+                1 - d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56))));
+            const double nextSine = sine * turnCosine + cosine * turnSine;
+            cosine = cosine * turnCosine - sine * turnSine;
+            sine = nextSine;
+            if (i % 1024 == 1023) {  // keep rounding from growing the circle
+                const double radius = std::sqrt(sine * sine + cosine * cosine);
+                sine /= radius;
+                cosine /= radius;
+            }
+            const double attack = std::min(1.0, t * 250);            // over 4 ms
+            const double release = std::min(1.0, (length - t) * 100);  // over the last 10 ms
+            const double envelope = attack * release * fade;
+            const double second = 2 * sine * cosine, third = sine * (3 - 4 * sine * sine);
+            const double wave = sine + brightness * second * fade + 0.5 * brightness * third * fade * fade;
             samples_[first + i] += static_cast<float>(gain * envelope * wave);
         }
     }

@@ -1,5 +1,7 @@
 #include "scenes/sprites.h"
 
+#include "scenes/icons.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -38,28 +40,6 @@ std::shared_ptr<Engine::Texture> Paint(const std::string& name, int width, int h
     return texture;
 }
 
-bool InStar(float u, float v) {
-    const float x = u - 0.5f, y = v - 0.53f;
-    const float angle = std::atan2(y, x) + static_cast<float>(M_PI) / 2;
-    const float r = std::hypot(x, y);
-    const float spoke = std::fmod(std::abs(angle) + static_cast<float>(M_PI) / 5,
-                                  2 * static_cast<float>(M_PI) / 5) -
-                        static_cast<float>(M_PI) / 5;
-    // Radius of a five-pointed star's outline at this angle.
-    const float outer = 0.48f, inner = 0.2f;
-    const float t = std::abs(spoke) / (static_cast<float>(M_PI) / 5);
-    return r < outer * (1 - t) + inner * t;
-}
-
-bool InLock(float u, float v) {
-    const float x = u - 0.5f, y = v;
-    const bool body = std::abs(x) < 0.36f && y > 0.45f && y < 0.95f;
-    const float ring = std::hypot(x, y - 0.45f);
-    const bool shackle = y < 0.45f && ring > 0.17f && ring < 0.28f;
-    const bool hole = std::hypot(x, y - 0.64f) < 0.07f || (std::abs(x) < 0.03f && y > 0.64f && y < 0.82f);
-    return (body && !hole) || shackle;
-}
-
 // The big start face: two rounded halves; the chosen one lit.
 Rgba Face(float u, float v, int lit) {
     const Rgba plain{0.86f, 0.88f, 0.92f, 1}, easy{0.30f, 0.69f, 0.38f, 1}, hard{0.83f, 0.33f, 0.25f, 1};
@@ -81,14 +61,9 @@ std::shared_ptr<Engine::Texture> UiSprite(const std::string& name) {
     static std::map<std::string, std::shared_ptr<Engine::Texture>> cache;
     auto& slot = cache[name];
     if (slot) return slot;
-    if (name == "star") {
-        slot = Paint(name, 96, 96, [](float u, float v) {
-            return InStar(u, v) ? Rgba{1, 1, 1, 1} : Rgba{1, 1, 1, 0};
-        });
-    } else if (name == "lock") {
-        slot = Paint(name, 96, 96, [](float u, float v) {
-            return InLock(u, v) ? Rgba{1, 1, 1, 1} : Rgba{1, 1, 1, 0};
-        });
+    // One look for these on every screen: the game's smooth icons.
+    if (name == "star" || name == "lock") {
+        slot = Icon(name);
     } else if (name == "startFace" || name == "startFaceEasy" || name == "startFaceHard") {
         const int lit = name == "startFaceEasy" ? 1 : name == "startFaceHard" ? 2 : 0;
         slot = Paint(name, 256, 56, [lit](float u, float v) { return Face(u, v, lit); });

@@ -49,16 +49,27 @@ std::shared_ptr<Engine::Texture> TutorialPicture(int page, std::string& problem)
         problem = "the tutorial picture " + path + " has an unusable size";
         return nullptr;
     }
+    png_image_free(&image);
+    // The size is known now; the pixels are decoded when the page is shown.
     auto texture = std::make_shared<Engine::Texture>();
     texture->name = "tutorial" + std::to_string(page);
     texture->width = static_cast<int>(image.width);
     texture->height = static_cast<int>(image.height);
-    texture->pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, texture->pixels.data(), 0, nullptr)) {
-        problem = "cannot decode the tutorial picture " + path + ": " + image.message;
-        png_image_free(&image);
-        return nullptr;
-    }
+    texture->make = [path](Engine::Texture& into) {
+        png_image decoding;
+        std::memset(&decoding, 0, sizeof decoding);
+        decoding.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&decoding, path.c_str())) return false;
+        decoding.format = PNG_FORMAT_RGBA;
+        into.width = static_cast<int>(decoding.width);
+        into.height = static_cast<int>(decoding.height);
+        into.pixels.resize(PNG_IMAGE_SIZE(decoding));
+        if (!png_image_finish_read(&decoding, nullptr, into.pixels.data(), 0, nullptr)) {
+            png_image_free(&decoding);
+            return false;
+        }
+        return true;
+    };
     return texture;
 }
 
@@ -72,7 +83,7 @@ GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
         picture.AddComponent<Engine::UIRect>().rect = kPicture;
         auto& image = picture.AddComponent<Engine::Image>();
         image.raycastTarget = false;
-        // Pictures are decoded once; a scene load reuses them.
+        // One texture for good; a scene load reuses it.
         const std::string name = "tutorial" + std::to_string(page);
         auto texture = runtime.assets.Find<Engine::Texture>(name);
         if (!texture) {
@@ -96,9 +107,11 @@ GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     Widgets::TextButton(screen, "NextButton", "Next", {570, 1560, 420, 120}).AddListener([&tutorial] {
         tutorial.Next();
     });
-    Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120}).AddListener([&manager] {
-        manager.Back();
-    });
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
+    Widgets::AddButtonIcon(back, "back");
+    back.AddListener([&manager] { manager.Back(); });
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"PreviousButton", "NextButton", "BackButton"});
     return screen;
 }
 

@@ -15,7 +15,8 @@ class MenuManagerPuzzle;
 namespace Scenes {
 
 // The picture of a page from the content folder (tutorial/pageN.png), or
-// null with `problem` set.
+// null with `problem` set. Only its size is read here: the pixels are
+// decoded when it is first shown.
 std::shared_ptr<Engine::Texture> TutorialPicture(int page, std::string& problem);
 
 Engine::GameObject& BuildTutorialScreen(Engine::GameObject& canvas, Kelvaro::MenuManagerPuzzle& manager);

@@ -1,5 +1,9 @@
 #include "scenes/widgets.h"
 
+#include <algorithm>
+
+#include "scenes/icons.h"
+
 namespace Scenes::Widgets {
 
 using Engine::GameObject;
@@ -37,6 +41,68 @@ Engine::Button& TextButton(GameObject& parent, const std::string& name, const st
     Engine::Text& label = Label(object, "Label", caption, {0, 0, rect.width, rect.height});
     label.color = kButtonTextColor;
     return button;
+}
+
+Engine::Image& IconImage(GameObject& parent, const std::string& name, const std::string& icon,
+                         const Engine::Rect& rect, Engine::Color color) {
+    GameObject& object = parent.AddChild(name);
+    object.AddComponent<Engine::UIRect>().rect = rect;
+    Engine::Image& image = object.AddComponent<Engine::Image>();
+    image.sprite = Icon(icon);
+    image.color = color;
+    image.raycastTarget = false;
+    return image;
+}
+
+float EstimatedTextWidth(const Engine::Text& text) {
+    // DejaVu Sans averages about 0.6 em a character; multi-byte
+    // characters count once.
+    float characters = 0;
+    for (unsigned char c : text.text) characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    return 0.6f * text.fontSize * characters;
+}
+
+void AddButtonIcon(Engine::Button& button, const std::string& icon) {
+    GameObject& object = button.GetGameObject();
+    const Engine::Rect rect = object.GetComponent<Engine::UIRect>()->rect;
+    const float size = std::min(rect.height * 0.5f, 64.0f);
+    const float gap = size * 0.35f, margin = std::min(rect.height * 0.3f, 40.0f);
+    GameObject* label = object.Find("Label");
+    Engine::Text* caption = label != nullptr ? label->GetComponent<Engine::Text>() : nullptr;
+    // The icon and the caption centred together as one piece.
+    const float textWidth = caption != nullptr ? EstimatedTextWidth(*caption) : 0;
+    const float start = std::max(margin, (rect.width - size - gap - textWidth) / 2);
+    IconImage(object, "Icon", icon, {start, (rect.height - size) / 2, size, size}, kButtonTextColor);
+    if (caption != nullptr) {
+        Engine::Rect& place = label->GetComponent<Engine::UIRect>()->rect;
+        place.x = start + size + gap;
+        place.width = std::max(rect.width - place.x - margin / 2, 0.0f);
+        caption->alignment = Engine::Text::Align::Left;
+    }
+}
+
+Engine::Text& IconLabel(GameObject& parent, const std::string& name, const std::string& icon,
+                        const std::string& text, const Engine::Rect& rect, float fontSize) {
+    const float size = std::min(rect.height, fontSize * 1.15f);
+    IconImage(parent, name + "Icon", icon, {rect.x, rect.y + (rect.height - size) / 2, size, size});
+    const float gap = size * 0.2f;
+    Engine::Text& label =
+        Label(parent, name, text, {rect.x + size + gap, rect.y, std::max(rect.width - size - gap, 0.0f), rect.height},
+              fontSize);
+    label.alignment = Engine::Text::Align::Left;
+    return label;
+}
+
+void Anchor(GameObject& screen, Engine::UIRect::Anchor anchor, std::initializer_list<const char*> children) {
+    for (const char* name : children) {
+        GameObject* child = screen.Find(name);
+        auto* rect = child != nullptr ? child->GetComponent<Engine::UIRect>() : nullptr;
+        if (rect == nullptr) {
+            screen.GetRuntime().log.Error(std::string("no widget '") + name + "' to anchor on " + screen.Path());
+            continue;
+        }
+        rect->anchor = anchor;
+    }
 }
 
 GameObject& LoadingScreen(GameObject& parent) {

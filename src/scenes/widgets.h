@@ -2,6 +2,7 @@
 // Small builders for the UI of authored scenes: screens, labels, buttons
 // and the loading overlay.
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -23,6 +24,26 @@ Engine::Text& Label(Engine::GameObject& parent, const std::string& name, const s
 // A coloured button with a centred caption in its "Label" child.
 Engine::Button& TextButton(Engine::GameObject& parent, const std::string& name,
                            const std::string& caption, const Engine::Rect& rect);
+// A tinted icon (see icons.h) that takes no presses; a coin or a token
+// keeps its own colours under white.
+Engine::Image& IconImage(Engine::GameObject& parent, const std::string& name, const std::string& icon,
+                         const Engine::Rect& rect, Engine::Color color = Engine::kWhite);
+// Puts an icon in the "Icon" child before the button's caption, the two
+// centred together.
+void AddButtonIcon(Engine::Button& button, const std::string& icon);
+// An icon followed by a left-aligned label in `rect` (a balance, a price):
+// the icon is `rect.height` square at the left, the label in the rest.
+Engine::Text& IconLabel(Engine::GameObject& parent, const std::string& name, const std::string& icon,
+                        const std::string& text, const Engine::Rect& rect, float fontSize);
+
+// About how wide the text draws, in canvas units (to place icons beside it).
+float EstimatedTextWidth(const Engine::Text& text);
+
+// Keeps these children of a full-screen object at the top or the bottom
+// edge of the screen's safe area (tall phones, notches); the rest stays
+// centred. A name that is not there is a fault in the scene's code.
+void Anchor(Engine::GameObject& screen, Engine::UIRect::Anchor anchor,
+            std::initializer_list<const char*> children);
 // The overlay shown while the next scene loads: a stretched image with a
 // "Loading…" text.
 Engine::GameObject& LoadingScreen(Engine::GameObject& parent);

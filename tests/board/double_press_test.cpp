@@ -32,8 +32,8 @@ TEST_P(DoublePress, LiftsOnlyTheFirstRing) {
     press(*second);
     game.runner.Frames(1);
     EXPECT_EQ(second->GetGameObject().GetComponent<Engine::Renderer>()->GetMaterial().color,
-              Engine::kWhite)
-        << "the second press flashes its ring";
+              SelectablePuzzle::kRefusedFlash)
+        << "the second press flashes its ring: no";
     EXPECT_FALSE(second->isUp);
 
     ASSERT_TRUE(game.RunUntil([&] { return game.MarkersShown(); }));

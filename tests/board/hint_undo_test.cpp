@@ -129,6 +129,37 @@ TEST_F(HintAndUndo, UndoRestoresTheHashOfTheLastMoveTakenBack) {
     EXPECT_EQ(Hash(), before);
 }
 
+TEST_F(HintAndUndo, TheRingFliesBackOverTheTowersWhileNothingElseCanMove) {
+    ASSERT_TRUE(BestKnown());
+    int from = 0;
+    while (game.Height(from) == 0) ++from;
+    const int to = (from + 1) % 3;
+    SelectablePuzzle* ring = game.Top(from);
+    const Engine::Vec3 before = ring->GetTransform().localPosition;
+    const Engine::Quat beforeRotation = ring->GetTransform().localRotation;
+    ASSERT_TRUE(game.Move(from, to));
+    Settle();
+    const Engine::Vec3 after = ring->GetTransform().localPosition;
+
+    ASSERT_TRUE(Press(help->undoButton.Get()));
+    float highest = std::max(before.y, after.y);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(game.board->MoveUnderWay()) << "a flight, not a jump";
+        EXPECT_FALSE(game.board->CanUndo());
+        SelectablePuzzle* other = game.Top((from + 2) % 3);
+        if (other != nullptr) game.runner.Tap(other->GetGameObject());
+        EXPECT_FALSE(game.board->isSthUp) << "no ring lifts while one flies back";
+        highest = std::max(highest, ring->GetTransform().localPosition.y);
+    }
+    for (int steps = 0; game.board->MoveUnderWay() && steps < 200; ++steps) {
+        game.runner.Frames(1);
+        highest = std::max(highest, ring->GetTransform().localPosition.y);
+    }
+    EXPECT_GT(highest, std::max(before.y, after.y) + 0.1f) << "over the towers, not through them";
+    EXPECT_EQ(ring->GetTransform().localPosition, before);
+    EXPECT_EQ(ring->GetTransform().localRotation, beforeRotation);
+}
+
 TEST(HintAndUndoAtTheWin, NoUndoAfterTheWinAndTheMovesShowBesideTheBest) {
     PuzzleBoard game(Level(3, 1, 1, 90));
     // One colour, solved but for its top ring standing on the next tower,

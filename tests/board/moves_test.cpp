@@ -72,7 +72,7 @@ TEST_F(Moves, PressesDuringAMoveOnlyFlash) {
     ASSERT_TRUE(game.runner.Tap(ring.GetGameObject()));
     game.runner.Frames(2);
     ASSERT_TRUE(game.runner.Tap(other.GetGameObject()));
-    EXPECT_EQ(Shown(other), Engine::kWhite);
+    EXPECT_EQ(Shown(other), SelectablePuzzle::kRefusedFlash);
     EXPECT_FALSE(other.isUp);
     ASSERT_TRUE(game.RunUntil([&] { return game.MarkersShown(); }));
     ASSERT_TRUE(game.runner.Tap(ring.GetGameObject()));

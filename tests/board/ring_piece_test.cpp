@@ -1,5 +1,5 @@
 // The ring piece on its own: movement toward its target, presses and the
-// white flash.
+// press flash.
 #include <gtest/gtest.h>
 
 #include "board/selectable_puzzle.h"
@@ -70,15 +70,34 @@ TEST_F(RingPiece, MovesTowardItsTargetAndStopsOnIt) {
     EXPECT_EQ(Where(), target->Position()) << "lands exactly";
 }
 
-TEST_F(RingPiece, PressFlashesWhiteFor013Seconds) {
+// A press that lifts or picks a marker flashes white; one on a ring that
+// may not move flashes red, so it reads as "no"; each for 0.13 seconds.
+TEST_F(RingPiece, PressFlashesFor013SecondsRedWhenRefused) {
+    struct Case {
+        const char* what;
+        bool selectable, marker;
+        Engine::Color flash;
+    };
+    for (const Case& c : {Case{"refused", false, false, SelectablePuzzle::kRefusedFlash},
+                          Case{"lift", true, false, Engine::kWhite},
+                          Case{"marker", false, true, Engine::kWhite}}) {
+        SCOPED_TRACE(c.what);
+        ring->canSelected = c.selectable;
+        ring->isT = c.marker;
+        ring->isUp = false;
+        Press();
+        EXPECT_EQ(Shown(), c.flash);
+        runner.Seconds(0.1);
+        EXPECT_EQ(Shown(), c.flash);
+        runner.Seconds(0.05);
+        EXPECT_EQ(Shown(), body);
+    }
+}
+
+TEST_F(RingPiece, RefusedPressOnlyFlashes) {
     Press();
-    EXPECT_EQ(Shown(), Engine::kWhite);
     EXPECT_FALSE(ring->isUp) << "not selectable: only the flash";
     EXPECT_EQ(sound->PlayCount(), 0);
-    runner.Seconds(0.1);
-    EXPECT_EQ(Shown(), Engine::kWhite);
-    runner.Seconds(0.05);
-    EXPECT_EQ(Shown(), body);
 }
 
 TEST_F(RingPiece, OverlappingFlashesEndInTheBodyColour) {

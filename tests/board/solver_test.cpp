@@ -95,6 +95,17 @@ TEST(Solver, RefusesBoardsItCannotHold) {
     EXPECT_TRUE(Solver::Validate(board).has_value());
 }
 
+TEST(Solver, AHigherSliceOnALowerOneTakesAWholeExtraTurn) {
+    // Both rings are one quarter turn from home, but the top one must wait
+    // somewhere while the bottom one goes first: 1 + 5 moves, not 1 + 1.
+    const Board board{2, 1, 90, 1, {{{0, 0, 0}, {0, 1, 0}}, {}, {}}, {-1, 0, -1}};
+    const auto best = Solver::Solve(board, 3);
+    ASSERT_TRUE(best.found);
+    EXPECT_EQ(best.moves.size(), 6u);
+    EXPECT_EQ(Solver::SolveExhaustively(board, 3).moves.size(), 6u);
+    EXPECT_EQ(StarsAfter(board, best.moves), 3);
+}
+
 TEST_P(SolverOptimality, MatchesExhaustiveSearchAndItsMovesReachTheStars) {
     const OptimalityCase& c = GetParam();
     std::mt19937 random(1234);
@@ -119,5 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                     OptimalityCase{"Spin180ThreeTowersTwoRows", 3, 2, 2, 1, 180, 8},
                     OptimalityCase{"Flip180ThreeTowersTwoRows", 3, 2, 2, 0, 180, 8},
                     OptimalityCase{"Spin120FourTowersTwoRows", 4, 2, 2, 1, 120, 2},
-                    OptimalityCase{"Flip180ThreeTowersThreeRowsOneColour", 3, 3, 1, 0, 180, 12}),
+                    OptimalityCase{"Flip180ThreeTowersThreeRowsOneColour", 3, 3, 1, 0, 180, 12},
+                    // Rings in each other's way: the ordering conflicts the bound counts.
+                    OptimalityCase{"Spin90ThreeTowersThreeRowsOneColour", 3, 3, 1, 1, 90, 40},
+                    OptimalityCase{"Spin90FourTowersTwoRowsTwoColours", 4, 2, 2, 1, 90, 4},
+                    OptimalityCase{"Flip180ThreeTowersThreeRowsTwoColours", 3, 3, 2, 0, 180, 2}),
     [](const testing::TestParamInfo<OptimalityCase>& each) { return each.param.name; });

@@ -179,13 +179,15 @@ namespace {
 // On a screen taller than the reference canvas, top- and bottom-anchored
 // widgets keep their distance to that edge, others stay centred, and a
 // full-screen overlay covers the whole screen; in landscape all stay in the
-// centred column.
+// centred column. Safe insets (a notch, a home bar) move anchored widgets
+// off them, never the centred ones or the overlay.
 TEST(UIAnchors, WidgetsFollowTheEdgeTheyAreAnchoredTo) {
     using Anchor = Engine::UIRect::Anchor;
     struct Case {
         Vec2 screen;
         Anchor anchor;
         float expectedTop;  // screen pixels
+        Engine::SafeInsets insets{};
     };
     Engine::HeadlessRunner runner;
     Engine::UIRect* rect = nullptr;
@@ -202,10 +204,15 @@ TEST(UIAnchors, WidgetsFollowTheEdgeTheyAreAnchoredTo) {
     for (const Case& c : {Case{{540, 960}, Anchor::Top, 20}, Case{{540, 1200}, Anchor::Top, 20},
                           Case{{540, 1200}, Anchor::Middle, 140},
                           Case{{540, 1200}, Anchor::Bottom, 260},
-                          Case{{960, 540}, Anchor::Top, 540.0f / 1920 * 40}}) {
+                          Case{{960, 540}, Anchor::Top, 540.0f / 1920 * 40},
+                          Case{{540, 1200}, Anchor::Top, 20 + 44, {44, 30}},
+                          Case{{540, 1200}, Anchor::Middle, 140, {44, 30}},
+                          Case{{540, 1200}, Anchor::Bottom, 260 - 30, {44, 30}},
+                          Case{{540, 960}, Anchor::Top, 20 + 44, {44, 30}}}) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " anchor "
                                         << static_cast<int>(c.anchor));
         runner.runtime.SetScreenSize(c.screen);
+        runner.runtime.canvas.safeInsets = c.insets;
         rect->anchor = c.anchor;
         const Vec2 top = runner.runtime.canvas.CanvasToScreen(
             {rect->CanvasRect().x, rect->CanvasRect().y});

@@ -6,11 +6,15 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <set>
+#include <thread>
 
 #include "frontend/demo_scene.h"
+#include "frontend/gpu_cache.h"
 #include "engine/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
@@ -160,6 +164,70 @@ TEST_P(RenderTest, RenderScaleAndMultisamplingFollowTheQualityLevel) {
     EXPECT_EQ(image->width, 540);  // the window size, whatever the scale
     EXPECT_EQ(presenter->SceneTargetWidth(), 270);
     EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
+
+    // A scale that saves less than half of the pixels: on a software
+    // rasteriser its own target costs more than the full-size frame.
+    settings->renderScale = 0.75f;
+    Frame(1);
+    EXPECT_EQ(presenter->SceneTargetWidth(), presenter->Scene().SoftwareRasteriser() ? 540 : 405);
+}
+
+// A solid 64 x 64 picture made only when asked for; `gate`, when given,
+// holds the maker back, like a slow decode.
+std::shared_ptr<Engine::Texture> Deferred(std::shared_future<void> gate = {}) {
+    auto texture = std::make_shared<Engine::Texture>();
+    texture->make = [gate](Engine::Texture& into) {
+        if (gate.valid()) gate.wait();
+        into.width = into.height = 64;
+        into.pixels.assign(64 * 64 * 4, 200);
+        return true;
+    };
+    return texture;
+}
+
+// Deferred pictures show a placeholder until the background has made them,
+// keep no pixels of their own, and stay within the budget by dropping the
+// least recently drawn; screenshots make them at once.
+TEST_P(RenderTest, DeferredPicturesArriveInTheBackgroundWithinABudget) {
+    const size_t oneCopy = 64 * 64 * 4 * 4 / 3;
+    TextureCache cache(oneCopy * 2 + oneCopy / 2);
+
+    std::promise<void> release;
+    const auto slow = Deferred(release.get_future().share());
+    EXPECT_EQ(cache.Get(slow), cache.Placeholder()) << "a decode still running";
+    cache.BeginFrame();
+    EXPECT_EQ(cache.Get(slow), cache.Placeholder());
+    EXPECT_EQ(cache.Waiting(), 1u);
+    release.set_value();
+    GLuint made = cache.Placeholder();
+    for (int frame = 0; frame < 500 && made == cache.Placeholder(); ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cache.BeginFrame();
+        made = cache.Get(slow);
+    }
+    EXPECT_NE(made, cache.Placeholder());
+    EXPECT_NE(made, cache.White());
+    EXPECT_FALSE(slow->HasPixels()) << "only the GPU keeps a copy";
+
+    const auto a = Deferred(), b = Deferred(), c = Deferred();
+    cache.BeginFrame();
+    cache.Get(a, TextureCache::Missing::MakeNow);
+    cache.Get(b, TextureCache::Missing::MakeNow);
+    cache.BeginFrame();
+    cache.Get(c, TextureCache::Missing::MakeNow);
+    cache.Get(b);
+    cache.BeginFrame();  // four copies, room for two: `slow` and `a` were drawn longest ago
+    EXPECT_FALSE(cache.IsResident(slow.get()));
+    EXPECT_FALSE(cache.IsResident(a.get()));
+    EXPECT_TRUE(cache.IsResident(b.get()));
+    EXPECT_TRUE(cache.IsResident(c.get()));
+    EXPECT_LE(cache.DeferredBytes(), oneCopy * 2);
+
+    auto broken = std::make_shared<Engine::Texture>();
+    broken->make = [](Engine::Texture&) { return false; };
+    cache.SetMakeDeferredNow(true);
+    EXPECT_EQ(cache.Get(broken), cache.White()) << "a maker that fails draws plain white";
+    EXPECT_NE(cache.Get(a), cache.Placeholder()) << "made at once for a screenshot";
 }
 
 // Frames normally go straight to the window; a kept frame must show the same.

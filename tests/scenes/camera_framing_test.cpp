@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include <string>
+#include <vector>
 
 #include "board/board_fixture.h"
 #include "board/camera_framing.h"
@@ -16,6 +17,7 @@ using BoardTest::PuzzleBoard;
 struct Shape {
     int columns;
     Engine::Vec2 screen;
+    Engine::SafeInsets insets{};  // a notch and a home bar, in screen pixels
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -23,7 +25,19 @@ void PrintTo(const Shape& c, std::ostream* os) { *os << c.columns << " towers at
 
 std::string Name(const testing::TestParamInfo<Shape>& info) {
     return std::to_string(info.param.columns) + "Towers" + std::to_string(int(info.param.screen.x)) +
-           "x" + std::to_string(int(info.param.screen.y));
+           "x" + std::to_string(int(info.param.screen.y)) + (info.param.insets.top > 0 ? "Notched" : "");
+}
+
+// Every tower count on every shape the game is made for, from 9:21
+// portrait to landscape, and a tall phone with a notch and a home bar.
+std::vector<Shape> Shapes() {
+    std::vector<Shape> shapes;
+    for (Engine::Vec2 screen : {Engine::Vec2(540, 960), Engine::Vec2(1080, 1920), Engine::Vec2(540, 1200),
+                                Engine::Vec2(540, 1260), Engine::Vec2(960, 540), Engine::Vec2(440, 1040)}) {
+        for (int columns : {3, 4, 5}) shapes.push_back({columns, screen});
+    }
+    for (int columns : {3, 5}) shapes.push_back({columns, {540, 1200}, {48, 34}});
+    return shapes;
 }
 
 class CameraFramingShapes : public testing::TestWithParam<Shape> {};
@@ -35,6 +49,7 @@ TEST_P(CameraFramingShapes, KeepsTheBoardInViewAndUsesTheScreen) {
     const Shape shape = GetParam();
     PuzzleBoard game(Level(shape.columns, 2, 1, 90));
     game.runner.runtime.SetScreenSize(shape.screen);
+    game.runner.runtime.canvas.safeInsets = shape.insets;
     game.runner.Frames(2);
     Engine::Camera& camera = *game.runner.runtime.MainCamera();
     auto* framing = camera.GetGameObject().GetComponent<Kelvaro::CameraFraming>();
@@ -48,22 +63,19 @@ TEST_P(CameraFramingShapes, KeepsTheBoardInViewAndUsesTheScreen) {
         EXPECT_GT(at.z, 0);
         EXPECT_GE(at.x, 0);
         EXPECT_LE(at.x, shape.screen.x);
-        EXPECT_GE(at.y, shape.screen.y * framing->bands.top * 0.99f) << "under the controls";
-        EXPECT_LE(at.y, shape.screen.y * (1 - framing->bands.bottom * 0.99f)) << "over the camera stick";
+        EXPECT_GE(at.y, (shape.screen.y * framing->bands.top + shape.insets.top) * 0.99f) << "under the controls";
+        EXPECT_LE(at.y, shape.screen.y * (1 - framing->bands.bottom * 0.99f) - shape.insets.bottom)
+            << "over the camera stick";
         low = glm::min(low, Engine::Vec2(at));
         high = glm::max(high, Engine::Vec2(at));
     }
     // Of the screen the bands leave to the board.
-    const Engine::Vec2 free(1 - 2 * framing->bands.side, 1 - framing->bands.top - framing->bands.bottom);
+    const Engine::Vec2 free(1 - 2 * framing->bands.side, 1 - framing->bands.top - framing->bands.bottom -
+                                                             (shape.insets.top + shape.insets.bottom) / shape.screen.y);
     const Engine::Vec2 used = (high - low) / shape.screen / free;
     EXPECT_GT(std::max(used.x, used.y), 0.8f) << "the board is framed too small";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowShapes, CameraFramingShapes,
-    testing::Values(Shape{3, {540, 960}}, Shape{4, {540, 960}}, Shape{5, {540, 960}},
-                    Shape{5, {1080, 1920}}, Shape{3, {540, 1200}}, Shape{5, {540, 1200}},
-                    Shape{3, {960, 540}}, Shape{5, {960, 540}}, Shape{5, {440, 1040}}),
-    Name);
+INSTANTIATE_TEST_SUITE_P(WindowShapes, CameraFramingShapes, testing::ValuesIn(Shapes()), Name);
 
 }  // namespace

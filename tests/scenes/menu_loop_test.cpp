@@ -357,6 +357,22 @@ TEST_F(MenuLoop, EveryPictureOfAChapterIsItsOwn) {
     OpenChapter(1);
     LevelManager& levels = *Object(Screen(1)).GetComponent<LevelManager>();
     std::set<std::vector<std::uint8_t>> distinct;
-    for (const auto& image : levels.images) distinct.insert(image->pixels);
+    for (const auto& image : levels.images) {
+        ASSERT_TRUE(image->Load()) << image->name;
+        distinct.insert(image->pixels);
+    }
     EXPECT_EQ(distinct.size(), levels.images.size());
+}
+
+// Opening the menu decodes no chapter picture: they are made when shown.
+TEST_F(MenuLoop, TheMenuOpensWithoutDecodingItsPictures) {
+    OpenMenu();
+    LevelManager& levels = *Object(Screen(0)).GetComponent<LevelManager>();
+    ASSERT_FALSE(levels.images.empty());
+    for (const auto* pictures : {&levels.images, &levels.imagesLocked, &levels.backgrounds}) {
+        for (const auto& picture : *pictures) {
+            EXPECT_TRUE(picture->IsDeferred()) << picture->name;
+            EXPECT_FALSE(picture->HasPixels()) << picture->name;
+        }
+    }
 }

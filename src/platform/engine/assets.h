@@ -4,6 +4,7 @@
 // change reaches only that renderer.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,32 @@ public:
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
+
+    // Set on pictures that are many and big but seldom all in view: their
+    // pixels are made only when they are shown, and renderers keep their own
+    // copy, not one here. It fills the texture it is given (a scratch one,
+    // possibly on another thread), so it must touch nothing shared; false
+    // when it cannot.
+    using Maker = std::function<bool(Texture& into)>;
+    Maker make;
+
+    bool IsDeferred() const { return static_cast<bool>(make); }
+    bool HasPixels() const {
+        return width > 0 && height > 0 &&
+               pixels.size() == static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    }
+    // Makes the pixels here and now if they are missing (tests, tools);
+    // false when there are none to be had.
+    bool Load() {
+        if (HasPixels()) return true;
+        if (!make) return false;
+        Texture made;
+        if (!make(made) || !made.HasPixels()) return false;
+        width = made.width;
+        height = made.height;
+        pixels = std::move(made.pixels);
+        return true;
+    }
 };
 
 class Material final : public AssetOf<Material> {

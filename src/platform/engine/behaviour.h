@@ -24,6 +24,7 @@ class Behaviour : public Component {
 public:
     Behaviour() = default;
     Behaviour(const Behaviour& other) : Component(other) {}
+    Behaviour* AsBehaviour() override { return this; }
 
     virtual void OnLoad() {}
     virtual void OnEnable() {}

@@ -78,6 +78,7 @@ struct RaycastHit;
 class Collider : public Component {
 public:
     static const char* KindName() { return "Collider"; }
+    Collider* AsCollider() override { return this; }
     Vec3 center{0};
     // Distance along the ray in world units, if the ray meets the shape.
     virtual std::optional<float> Intersect(const Ray& worldRay) const = 0;

@@ -13,6 +13,8 @@
 namespace Engine {
 
 class Runtime;
+class Behaviour;
+class Collider;
 class GameObject;
 class Scene;
 class Transform;
@@ -37,6 +39,10 @@ public:
     bool IsEnabled() const { return enabled_; }
     virtual void SetEnabled(bool enabled) { enabled_ = enabled; }
 
+    // The two open kinds the scene sorts every component by, without a cast.
+    virtual Behaviour* AsBehaviour() { return nullptr; }
+    virtual Collider* AsCollider() { return nullptr; }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -44,10 +50,26 @@ private:
     bool enabled_ = true;
 };
 
+// `component` as a T, or null, without a dynamic_cast for the kinds the
+// engine asks about most.
+template <class T>
+T* ComponentAs(Component* component) {
+    if (component == nullptr) return nullptr;
+    if constexpr (std::is_same_v<std::remove_const_t<T>, Behaviour>) {
+        return component->AsBehaviour();
+    } else if constexpr (std::is_same_v<std::remove_const_t<T>, Collider>) {
+        return component->AsCollider();
+    } else {
+        return As<T>(component);
+    }
+}
+
 // Gives a component its kind name and copy-based cloning.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
 public:
+    using KindSelf = Derived;
+    KindId GetKindId() const override { return KindIdOf<Derived>(); }
     const char* Kind() const override { return Derived::KindName(); }
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
@@ -88,6 +110,8 @@ public:
 class GameObject final : public Object {
 public:
     static const char* KindName() { return "GameObject"; }
+    using KindSelf = GameObject;
+    KindId GetKindId() const override { return KindIdOf<GameObject>(); }
 
     GameObject(const GameObject&) = delete;
     ~GameObject() override;
@@ -130,7 +154,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& component : components_) {
-            if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+            if (auto* typed = ComponentAs<T>(component.get())) return typed;
         }
         return nullptr;
     }
@@ -138,7 +162,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> result;
         for (const auto& component : components_) {
-            if (auto* typed = dynamic_cast<T*>(component.get())) result.push_back(typed);
+            if (auto* typed = ComponentAs<T>(component.get())) result.push_back(typed);
         }
         return result;
     }

@@ -4,8 +4,19 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace Engine {
+
+// A kind's identity: the address of one tag per class, so matching a kind is
+// one compare instead of a dynamic_cast (which compares type names across
+// the class tree).
+using KindId = const void*;
+template <class T>
+KindId KindIdOf() noexcept {
+    static const char tag = 0;
+    return &tag;
+}
 
 // Shared between an object and every reference to it; outlives the object.
 struct LifeToken {
@@ -24,12 +35,32 @@ public:
 
     bool IsAlive() const { return token_->alive; }
     const std::shared_ptr<LifeToken>& Token() const { return token_; }
+    // The exact class's KindIdOf, for classes that declare `KindSelf` (every
+    // component made with ComponentOf, GameObject); null otherwise.
+    virtual KindId GetKindId() const { return nullptr; }
 
 private:
     friend class Scene;
     void MarkDestroyed() { token_->alive = false; }
     std::shared_ptr<LifeToken> token_;
 };
+
+// True when T's objects all report T's own kind id: T is final and
+// declares itself as KindSelf, so an exact id match is the whole test.
+template <class T>
+concept MatchedById = std::is_final_v<T> && requires { typename T::KindSelf; } &&
+                      std::is_same_v<typename T::KindSelf, T>;
+
+// `object` as a T, or null: by kind id where that is exact, else dynamic_cast.
+template <class T, class From>
+T* As(From* object) {
+    if (object == nullptr) return nullptr;
+    if constexpr (MatchedById<std::remove_const_t<T>>) {
+        return object->GetKindId() == KindIdOf<std::remove_const_t<T>>() ? static_cast<T*>(object) : nullptr;
+    } else {
+        return dynamic_cast<T*>(object);
+    }
+}
 
 // Type-erased reference: what the field visitor and clone remapping see.
 class RefBase {
@@ -79,7 +110,7 @@ public:
     bool operator==(const T* other) const { return Get() == other; }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
 
-    bool Accepts(Object* object) const override { return dynamic_cast<T*>(object) != nullptr; }
+    bool Accepts(Object* object) const override { return As<T>(object) != nullptr; }
     const char* ExpectedKind() const override { return T::KindName(); }
 };
 

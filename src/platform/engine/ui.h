@@ -40,7 +40,8 @@ public:
     bool stretch = false;
     // At the top level, the screen edge the rect keeps its distance to when
     // the screen is taller than the reference canvas (controls and titles
-    // at the top, buttons at the bottom); Middle stays centred.
+    // at the top, buttons at the bottom), measured from the safe area's
+    // edge (clear of a notch or a home bar); Middle stays centred.
     enum class Anchor { Middle, Top, Bottom };
     Anchor anchor = Anchor::Middle;
     // Rect in canvas units, after the parents' offsets.
@@ -174,14 +175,24 @@ private:
     std::vector<Action> actions_;
 };
 
+// Screen pixels at the top and bottom edges that a notch, a status bar or a
+// home bar covers; anchored widgets keep clear of them.
+struct SafeInsets {
+    float top = 0, bottom = 0;
+    bool operator==(const SafeInsets&) const = default;
+};
+
 // Maps the reference canvas onto a screen of the given pixel size: scaled to
 // fit and centred.
 struct CanvasScaler {
     Vec2 screenSize{540, 960};
+    SafeInsets safeInsets;
     float Scale() const;
     Vec2 Offset() const;
     // The whole screen in canvas units (wider or taller than the canvas).
     Rect ScreenCanvasRect() const;
+    // The screen less its safe insets, in canvas units.
+    Rect SafeCanvasRect() const;
     Vec2 CanvasToScreen(const Vec2& canvasPoint) const;
     Vec2 ScreenToCanvas(const Vec2& screenPoint) const;
 };
