@@ -115,6 +115,7 @@ void BM_HeadlessFrameMovesUnderWay(benchmark::State& state) {
     if (counter.Available() && frame > 0)
         state.counters["instructions"] = static_cast<double>(instructions) / static_cast<double>(frame);
 }
-BENCHMARK(BM_HeadlessFrameMovesUnderWay)->ArgNames({"columns", "colors"})->Args({5, 3})->Args({5, 5});
+// Four colours is the most a board takes.
+BENCHMARK(BM_HeadlessFrameMovesUnderWay)->ArgNames({"columns", "colors"})->Args({5, 3})->Args({5, 4});
 
 }  // namespace

@@ -122,8 +122,9 @@ def main():
         value, base, _, _ = pair(game_command, reference_command, args.rounds, env)
         rows.append((label, f"{value:.2f} ms", f"{reference_label} {base:.2f} ms", ratio(value, base)))
 
-    for board, rings in (("columns=5,colors=3", 9), ("columns=5,colors=5", 15)):
-        name = "5x3" if rings == 9 else "5x5"
+    # Four colours is the most a board takes: 5x4 is the largest.
+    for board, rings in (("columns=5,colors=3", 9), ("columns=5,colors=4", 12)):
+        name = "5x3" if rings == 9 else "5x4"
         for quality, quality_name in ((2, "high"), (0, "low")):
             frame_row(f"Board {name} frame, {quality_name} quality, median",
                       [game, *bench, "--puzzle", board, "--quality", str(quality)],
@@ -147,7 +148,7 @@ def main():
     for entry in results:
         name = entry["name"]
         if name.startswith("BM_HeadlessFrameMovesUnderWay"):
-            board = "5x5" if "colors:5" in name else "5x3"
+            board = "5x4" if "colors:4" in name else "5x3"
             instructions = entry.get("instructions")
             extra = f", {instructions / 1000:.0f}k instructions" if instructions else ""
             rows.append((f"Engine and game CPU per headless frame, {board} board, moves under way",

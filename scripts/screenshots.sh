@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Takes the screenshot set at every supported window shape, offscreen:
 # the main screen, a chapter's level carousel with a locked and then an
-# unlocked level, 3-, 4- and 5-tower boards with a ring on its way, and a
-# board solved by following the hints. Presses are what a person would
-# press (--tap); which ring to press is read from a headless run with the
+# unlocked level (and as its locked panels pulse), 3-, 4- and 5-tower boards
+# with a ring on its way, a board solved by following the hints, and its
+# three-star win screen from the first star to its end. Presses are what a
+# person would press (--tap); which ring to press is read from a headless run with the
 # same seed. Needs python3 to read the driver's JSON.
 # Usage: scripts/screenshots.sh [OUTPUT_DIR] [BUILD_DIR]
 set -euo pipefail
@@ -121,6 +122,9 @@ for size in 540x960 1080x1920 540x1200 960x540; do
   chapter=(--tap 45:Canvas/MainScreen/ChapterCarouselPrevious
            --tap 100:Canvas/MainScreen/BuyChapterButton --tap 140:0.5,0.45)
   shot chapter "$size" --frames 200 "${chapter[@]}"
+  # The locked panels pulse as the carousel opens.
+  rm -rf "${data:?}"/*
+  shot chapter_pulse "$size" --frames 164 "${chapter[@]}"
   rm -rf "${data:?}"/*
   shot chapter_unlocked "$size" --frames 260 "${chapter[@]}" \
     --tap 200:"Canvas/LevelSelectionScreen[0]/BuyLevelButton"
@@ -137,5 +141,12 @@ for size in 540x960 1080x1920 540x1200 960x540; do
   taps=()
   for press in "${presses[@]:0:${#presses[@]}-1}"; do taps+=(--tap "$press"); done
   shot solved "$size" --puzzle "$solved" --frames "${presses[-1]}" "${taps[@]}"
+  # The stars show 1.5, 2.0 and 2.5 s after the win: the first one landed,
+  # the second in mid-pop, the confetti of the third, and the card at rest.
+  for moment in "first_star 105" "mid_pop 125" "burst 180" "end 420"; do
+    set -- $moment
+    rm -rf "${data:?}"/*
+    shot "win_$1" "$size" --puzzle "$solved" --frames $((presses[-1] + 1 + $2)) "${taps[@]}"
+  done
 done
 echo "screenshots in $out"

@@ -4,11 +4,12 @@
 
 find_program(RINGFOLIO_PYFTSUBSET pyftsubset REQUIRED)
 set(RINGFOLIO_WEB_FONT "${CMAKE_BINARY_DIR}/web/DejaVuSans.ttf")
-# Only the characters the game writes: Latin-1, dashes, quotes, the ellipsis
-# and stars (760 KB down to some 50 KB).
+# Only the characters the game writes: Latin-1, dashes, quotes, the ellipsis,
+# stars, arrows, the carousels' and videos' triangles, the dot, the close
+# cross and the replacement mark (760 KB down to some 55 KB).
 add_custom_command(OUTPUT "${RINGFOLIO_WEB_FONT}"
   COMMAND "${RINGFOLIO_PYFTSUBSET}" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-    "--unicodes=U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2026,U+2605-2606,U+2190-2193"
+    "--unicodes=U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201D,U+2026,U+2605-2606,U+2190-2193,U+25B2,U+25B6,U+25BC,U+25C0,U+25CF,U+2715,U+FFFD"
     "--output-file=${RINGFOLIO_WEB_FONT}" --no-hinting --desubroutinize
   COMMENT "Subsetting the font for the page")
 add_custom_target(ringfolio_web_font DEPENDS "${RINGFOLIO_WEB_FONT}")
@@ -27,6 +28,9 @@ function(ringfolio_web_page target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/page.js;${web}/shell.html")
   if(NOT arg_EMPTY)
     add_dependencies(${target} ringfolio_web_font ringfolio_content)
+    # The packed files are made at link time: a changed file packs again.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+      "${RINGFOLIO_WEB_FONT};${ringfolio_staged_files};${CMAKE_BINARY_DIR}/music.stamp")
     # The content goes where the game looks on any system (/usr/share/ringfolio).
     target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query]"
       "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio"

@@ -14,19 +14,31 @@ function ringfolioNote(text) {
 }
 
 Module.preRun = Module.preRun || [];
+function ringfolioStorageRefused(reason) {
+  console.error("Preferences store: IndexedDB refused (" + reason + "); progress lasts until the page closes");
+  ringfolioNote("This browser is not keeping saved progress: it lasts until the page closes.");
+}
+
 Module.preRun.push(function () {
   FS.mkdir("/data");
+  // IDBFS asserts on a missing IndexedDB, and an assert aborts the whole
+  // program even when the error reaches our callback: ask first.
+  var available = false;
+  try { available = !!(window.indexedDB || window.webkitIndexedDB || window.mozIndexedDB); } catch (error) {}
+  if (!available) {
+    ringfolioStorageRefused("this browser has no IndexedDB");
+    return;
+  }
   try {
     FS.mount(IDBFS, {}, "/data");
   } catch (error) {
-    console.error("Preferences store: IndexedDB cannot be mounted (" + error + ")");
+    ringfolioStorageRefused("cannot mount it: " + error);
     return;
   }
   addRunDependency("ringfolio-store");
   FS.syncfs(true, function (error) {
     if (error) {
-      console.error("Preferences store: IndexedDB refused (" + error + "); progress lasts until the page closes");
-      ringfolioNote("This browser is not keeping saved progress: it lasts until the page closes.");
+      ringfolioStorageRefused(error);
     } else {
       Module.ringfolioStorageReady = true;
       // What the last visit left, for the page's own tests.

@@ -32,6 +32,8 @@ void SelectablePuzzle::OnPointerDown() {
     } else if (lifts) {
         if (podnatie) podnatie->Play();
         isUp = true;
+    } else if (refusedSound) {
+        refusedSound->Play();
     }
 }
 
@@ -59,6 +61,7 @@ void SelectablePuzzle::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("imagePart", imagePart);
     visitor("color", color);
     visitor("podnatie", podnatie);
+    visitor("refusedSound", refusedSound);
     visitor("pos", pos);
     visitor("isUp", isUp);
     visitor("isReady", isReady);

@@ -21,6 +21,8 @@ public:
     int imagePart = 0;
     int color = 0;
     Engine::Ref<Engine::AudioSource> podnatie;
+    // Authored: the soft "no" that goes with the red flash of a refused press.
+    Engine::Ref<Engine::AudioSource> refusedSound;
     Engine::Ref<Engine::Transform> pos;
     bool isUp = false;
     bool isReady = false;

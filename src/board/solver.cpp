@@ -127,6 +127,11 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             if (lowestUnsettled[t] < 0) lowestUnsettled[t] = id;
             int needed = (layout.steps - step) % layout.steps;
             while (needed < (own ? 2 : 1)) needed += layout.steps;
+            // With one move it goes straight from here to its final slot;
+            // at that moment its tower holds it and what is below it, its
+            // colour's tower only the slices below it, and every other ring
+            // must fit on the remaining towers.
+            if (needed == 1 && rings - r - 1 - id % rows > (layout.towers - 2) * rows) needed += layout.steps;
             total += needed;
             direct[id] = needed == 1;
         }
@@ -227,10 +232,12 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
 // start of the finished tower there; every other ring must move at least
 // once (twice when it sits on that tower out of place: it must leave and
 // come back), and since each move turns it one step, at least as many times
-// as it takes to come round to home. The bound is the least total over the
-// ways of giving colours their towers that the goal allows (for three stars
-// only the painted towers). It changes by at most one per move, so it is
-// consistent and the search optimal.
+// as it takes to come round to home, and a single move only where the other
+// rings have room. The bound is the least total over the ways of giving
+// colours their towers that the goal allows (for three stars with a colour
+// painted twice, only the painted towers; ThreeStarBound does the usual
+// three-star case). Each term changes only with its own ring's move, by -1
+// or by a turn less one, so this bound is consistent.
 int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough = INT_MAX) {
     const int colours = goal.board->numberOfColors;
     // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
@@ -255,8 +262,13 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
             };
             // Ending on this tower: settled costs nothing, else leave and return.
             cost[colour][t] += prefix ? 0 : least(2);
-            // Ending anywhere else: at least one move.
-            const int elsewhere = least(1);
+            // Ending anywhere else: at least one move, and a single move
+            // needs room for every other ring (see ThreeStarBound).
+            int elsewhere = least(1);
+            const int rings = colours * layout.rows;
+            if (elsewhere == 1 && rings - r - 1 - id % layout.rows > (layout.towers - 2) * layout.rows) {
+                elsewhere += layout.steps;
+            }
             for (int other = 0; other < layout.towers; ++other) {
                 if (other != t) cost[colour][other] += elsewhere;
             }
@@ -330,6 +342,11 @@ struct Node {
 
 constexpr std::uint32_t kNoParent = UINT32_MAX;
 
+// Searches reach hundreds of thousands of nodes while a board is played: a
+// deque grows by blocks, never holding the old and the new copy at once as
+// a growing vector does (half again the memory at each doubling).
+using Nodes = std::deque<Node>;
+
 std::uint64_t HashOf(const Cells& cells) {
     // Four words through a strong mixer: small cell values cluster badly
     // under simpler hashes.
@@ -353,7 +370,7 @@ std::uint64_t HashOf(const Cells& cells) {
 class StateSet {
 public:
     // The index already stored for these cells, or `candidate` after storing it.
-    std::uint32_t Insert(const std::vector<Node>& nodes, std::uint32_t candidate) {
+    std::uint32_t Insert(const Nodes& nodes, std::uint32_t candidate) {
         if ((count_ + 1) * 2 > slots_.size()) Grow(nodes);
         const std::uint64_t hash = HashOf(nodes[candidate].cells);
         const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
@@ -374,7 +391,7 @@ public:
 private:
     static constexpr std::uint32_t kEmpty = UINT32_MAX;
 
-    void Grow(const std::vector<Node>& nodes) {
+    void Grow(const Nodes& nodes) {
         std::vector<std::uint32_t> old = std::move(slots_);
         slots_.assign(std::max<std::size_t>(old.size() * 2, 1 << 12), kEmpty);
         fingerprints_.assign(slots_.size(), 0);
@@ -394,7 +411,7 @@ private:
     std::size_t count_ = 0;
 };
 
-std::vector<Move> PathTo(const std::vector<Node>& nodes, std::uint32_t index) {
+std::vector<Move> PathTo(const Nodes& nodes, std::uint32_t index) {
     std::vector<Move> moves;
     for (; nodes[index].parent != kNoParent; index = nodes[index].parent) {
         moves.push_back({nodes[index].from, nodes[index].to});
@@ -423,7 +440,7 @@ struct Search::State {
     bool informed = true;
     int weight = 1;
     std::size_t stateLimit = 0;
-    std::vector<Node> nodes;
+    Nodes nodes;
     StateSet seen;
     std::priority_queue<Open, std::vector<Open>, std::greater<>> open;  // the deepest first among equals
     std::deque<std::uint32_t> fifo;
@@ -560,7 +577,6 @@ Search::Search(const Board& board, int stars, std::size_t stateLimit, bool infor
     }
     state_ = std::make_unique<State>(board, clamped, stateLimit, informed, std::max(1, weight));
     State& state = *state_;
-    state.nodes.reserve(1 << 12);
     state.nodes.push_back({Encode(board), kNoParent, 0, 0, 0});
     state.seen.Insert(state.nodes, 0);
     if (informed) {

@@ -88,8 +88,9 @@ private:
 };
 
 // The fewest moves from `board` to a solved board with at least `stars`
-// stars (1 to 3). A* over board states with a consistent lower bound, so
-// the first solution found is optimal. Gives up after `stateLimit` states.
+// stars (1 to 3). A* over board states with an admissible lower bound,
+// reopening states a shorter path reaches, so the first solution taken from
+// the open list is optimal. Gives up after `stateLimit` stored states.
 Result Solve(const Board& board, int stars, std::size_t stateLimit = 20'000'000);
 
 // Some solution, not the shortest: weighted A*, quick even where the

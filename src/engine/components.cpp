@@ -237,6 +237,23 @@ AnimationPose Animator::PoseAt(const AnimationLibrary& library, double now) cons
     return clip->pose(static_cast<float>(std::min<double>(elapsed, clip->duration)));
 }
 
+std::vector<AnimationParticle> Animator::ParticlesAt(const AnimationLibrary& library,
+                                                    double now) const {
+    const AnimationClip* clip = library.Find(currentState);
+    std::vector<AnimationParticle> particles;
+    if (clip == nullptr || !clip->particle || clip->sprites.empty()) return particles;
+    const double elapsed = std::max(0.0, now - stateStartedAt);
+    if (elapsed >= clip->duration) return particles;
+    particles.reserve(static_cast<size_t>(std::max(0, clip->particles)));
+    for (int i = 0; i < clip->particles; ++i) {
+        AnimationParticle particle = clip->particle(static_cast<float>(elapsed), i);
+        if (particle.alpha <= 0 || particle.size <= 0) continue;
+        particle.sprite = std::clamp(particle.sprite, 0, static_cast<int>(clip->sprites.size()) - 1);
+        particles.push_back(particle);
+    }
+    return particles;
+}
+
 void Animator::VisitFields(FieldVisitor& visitor) {
     visitor("currentState", currentState);
     visitor("playedStates", playedStates);

@@ -82,6 +82,7 @@ void Image::VisitFields(FieldVisitor& visitor) {
     visitor("sprite", sprite);
     visitor("color", color);
     visitor("raycastTarget", raycastTarget);
+    visitor("cornerRadius", cornerRadius);
 }
 
 void Text::VisitFields(FieldVisitor& visitor) {

@@ -4,6 +4,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
+// Desktop GL's name for the window's colour buffer; asked for only there.
+#define GL_BACK_LEFT 0x0402
 #else
 #include <epoxy/gl.h>
 #endif

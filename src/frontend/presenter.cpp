@@ -16,7 +16,7 @@ std::unique_ptr<Presenter> Presenter::Create(Window& window, std::string* error)
     // linear light and look unlike every screenshot: compose off-window there.
     GLint encoding = GL_LINEAR;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, epoxy_is_desktop_gl() ? GL_BACK_LEFT : GL_BACK,
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, IsDesktopGl() ? GL_BACK_LEFT : GL_BACK,
                                           GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
     while (glGetError() != GL_NO_ERROR) {
     }

@@ -319,12 +319,16 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
 
     if (!ownTarget) return;
     if (msaaFramebuffer_) {
-        // At full scale the samples resolve straight into the target.
+        // At full scale the samples resolve straight into the target. GLES
+        // resolves only into the very same format, which a window's colour
+        // buffer (WebGL's among them) need not have: there it goes through
+        // our own buffer.
+        const bool straight = sameSize && (IsDesktopGl() || target != 0);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sameSize ? target : resolveFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, straight ? target : resolveFramebuffer_);
         glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, targetWidth, targetHeight,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (sameSize) {
+        if (straight) {
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             return;
         }

@@ -181,6 +181,16 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
     radius = std::min({radius, halfWidth, halfHeight});
     const float turn = poseAngle_ * static_cast<float>(M_PI) / 180;
     const float cosTurn = std::cos(turn), sinTurn = std::sin(turn);
+    // A turned quad's edges would be stairs: the shape's distance field
+    // smooths them over a pixel, on a quad a pixel larger all round.
+    if (turn != 0 && mode == 0) {
+        radius = std::max(radius, std::min({1.0f, halfWidth, halfHeight}));
+        // Edges a clip cut stay where they are.
+        if (x0 == 0) x0 -= 1 / rect.width;
+        if (x1 == 1) x1 += 1 / rect.width;
+        if (y0 == 0) y0 -= 1 / rect.height;
+        if (y1 == 1) y1 += 1 / rect.height;
+    }
     auto corner = [&](float cx, float cy) {
         float x = rect.x + cx * rect.width, y = rect.y + cy * rect.height;
         if (turn != 0) {
@@ -241,10 +251,32 @@ void UiRenderer::DrawImage(const Engine::Image& image, const Engine::Rect& rect,
     float radius = 0;
     if (auto* selectable = image.GetGameObject().GetComponent<Engine::Selectable>()) {
         // Widgets' own backgrounds get rounded corners and the press look.
-        radius = CornerRadius(rect);
+        radius = image.sprite ? 0 : CornerRadius(rect);
         if (selectable->IsPressed() && selectable->interactable) color = Scaled(color, 0.78f);
     }
-    Fill(rect, Styled(color, style), image.sprite ? 0 : radius, textures_.Get(image.sprite));
+    if (image.cornerRadius > 0)
+        radius = image.cornerRadius * scaler_->Scale() * pixelRatio_ * poseScale_;
+    Fill(rect, Styled(color, style), radius, textures_.Get(image.sprite));
+}
+
+void UiRenderer::DrawParticles(const std::vector<Engine::AnimationParticle>& particles,
+                               const std::vector<std::shared_ptr<Engine::Texture>>& sprites,
+                               const Engine::Rect& rect) {
+    const float unit = scaler_->Scale() * pixelRatio_ * poseScale_;
+    const float outerAngle = poseAngle_;
+    const Engine::Vec2 outerPivot = posePivot_;
+    for (const Engine::AnimationParticle& particle : particles) {
+        const Engine::Vec2 centre = rect.Center() + particle.offset * unit;
+        const float side = rect.width * particle.size;
+        poseAngle_ = particle.angle;
+        posePivot_ = centre;
+        Engine::Color tint = particle.tint;
+        tint.a *= particle.alpha;
+        Fill({centre.x - side / 2, centre.y - side / 2, side, side}, tint, 0,
+             textures_.Get(sprites[static_cast<size_t>(particle.sprite)]));
+    }
+    poseAngle_ = outerAngle;
+    posePivot_ = outerPivot;
 }
 
 void UiRenderer::DrawSlider(const Engine::Slider& slider, const Engine::Rect& rect,
@@ -373,6 +405,13 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
         for (int layer = 0; layer < 3; ++layer) {
             for (const auto& component : object.Components()) {
                 if (component->IsEnabled()) DrawComponent(*component, layer, rect, style);
+            }
+        }
+        // A burst's pieces fly over the object, under its children.
+        if (animator != nullptr && animator->IsEnabled()) {
+            if (const Engine::AnimationClip* clip = runtime_->animations.Find(animator->currentState)) {
+                DrawParticles(animator->ParticlesAt(runtime_->animations, runtime_->time.time),
+                              clip->sprites, rect);
             }
         }
     }

@@ -67,6 +67,11 @@ private:
     // Rounded corners of widget backgrounds, in framebuffer pixels.
     float CornerRadius(const Engine::Rect& rect) const;
     void DrawImage(const Engine::Image& image, const Engine::Rect& rect, const Style& style);
+    // Square pieces centred on `rect`'s middle (screen pixels), each turned
+    // about its own middle.
+    void DrawParticles(const std::vector<Engine::AnimationParticle>& particles,
+                       const std::vector<std::shared_ptr<Engine::Texture>>& sprites,
+                       const Engine::Rect& rect);
     void DrawSlider(const Engine::Slider& slider, const Engine::Rect& rect, const Style& style);
     void DrawDropdown(const Engine::Dropdown& dropdown, const Engine::Rect& rect,
                       const Style& style);

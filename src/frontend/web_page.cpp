@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/automation_fields.h"
 #include "engine/data_dir.h"
 #include "engine/headless.h"
 #include "engine/memory_store.h"
@@ -73,6 +74,15 @@ Json Answer(Engine::Runtime& runtime, const Json& query) {
     if (cmd == "scene") return {{"ok", true}, {"scene", runtime.CurrentScene().Index()}};
     if (cmd == "locate") return Locate(runtime, query.value("path", ""));
     if (cmd == "find") return Find(runtime, query.value("kind", ""));
+    if (cmd == "object") {
+        // The components' fields, as the automation driver shows them.
+        Engine::GameObject* object = runtime.CurrentScene().Find(query.value("path", ""));
+        if (object == nullptr) return {{"ok", false}, {"error", "no object"}};
+        Json response = Place(runtime, *object);
+        response["ok"] = true;
+        response["object"] = Json::parse(Engine::Automation::ObjectJson(*object).dump());
+        return response;
+    }
     if (cmd == "prefs") {
         Json prefs = Json::object();
         for (const auto& entry : runtime.Prefs().Entries()) {

@@ -7,6 +7,7 @@
 
 #include "engine/meshes.h"
 #include "platform/engine/engine.h"
+#include "scenes/animations.h"
 #include "scenes/sounds.h"
 
 namespace Scenes {
@@ -142,24 +143,6 @@ const Generated& GeneratedOnce() {
 }
 
 }  // namespace
-
-// Animation states of the UI: the locked level panels' "menu1" (a short
-// pulse with a tilt), and the win screen's "StarPop".
-static void RegisterAnimations(Engine::AnimationLibrary& animations) {
-    animations.Add("menu1", {0.8f, [](float t) {
-                                 constexpr float kPi = 3.14159265f;
-                                 const float phase = t / 0.8f;
-                                 Engine::AnimationPose pose;
-                                 pose.scale = 1 + 0.06f * std::sin(kPi * phase);
-                                 pose.angle = 3.5f * std::sin(2 * kPi * phase) * (1 - phase);
-                                 return pose;
-                             }});
-    animations.Add("StarPop", {0.35f, [](float t) {
-                                   Engine::AnimationPose pose;
-                                   pose.scale = t < 0.2f ? 0.2f + t / 0.2f : 1.2f - (t - 0.2f) / 0.75f;
-                                   return pose;
-                               }});
-}
 
 void RegisterContent(Engine::Runtime& runtime) {
     if (!runtime.animations.Find("menu1")) RegisterAnimations(runtime.animations);

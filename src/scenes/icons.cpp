@@ -156,6 +156,41 @@ std::shared_ptr<Engine::Texture> Make(const std::string& name) {
                             {[=](Vec2 p) { return hexagon(p, 0.72f); }, face},
                             {[](Vec2 p) { return Star(p + Vec2(0, -0.04f), 0.48f, 0.2f, 5); }, mark}});
     }
+    if (name == "starGold") {
+        // A rim, the face, a lighter upper half and a shine stroke: it reads
+        // as a star at a glance even at 60 px.
+        const Vec3 rim(0.86f, 0.45f, 0.04f), face(1.0f, 0.76f, 0.12f), light(1.0f, 0.88f, 0.35f),
+            shine(1.0f, 0.98f, 0.85f);
+        auto star = [](Vec2 p, float grow) { return Star(p + Vec2(0, -0.06f), 0.95f + grow, 0.44f + grow, 5); };
+        return Paint(name, {{[=](Vec2 p) { return star(p, 0); }, rim},
+                            {[=](Vec2 p) { return star(p, -0.13f); }, face},
+                            {[=](Vec2 p) { return std::max(star(p, -0.13f), p.y + 0.05f); }, light},
+                            {[](Vec2 p) { return Segment(p, {-0.36f, -0.12f}, {-0.14f, -0.36f}, 0.06f); }, shine}});
+    }
+    if (name == "starSlot") {
+        const Vec3 edge(0.70f, 0.64f, 0.55f), hollow(0.82f, 0.77f, 0.68f);
+        auto star = [](Vec2 p, float grow) { return Star(p + Vec2(0, -0.06f), 0.95f + grow, 0.44f + grow, 5); };
+        return Paint(name, {{[=](Vec2 p) { return star(p, 0); }, edge},
+                            {[=](Vec2 p) { return std::max(star(p, -0.1f), -star(p + Vec2(0, -0.08f), -0.1f)); }, edge},
+                            {[=](Vec2 p) { return std::max(star(p, -0.1f), star(p + Vec2(0, -0.08f), -0.1f)); }, hollow}});
+    }
+    if (name == "tokenSlot") {
+        auto hexagon = [](Vec2 p, float r) {
+            p = glm::abs(p);
+            return std::max(p.x * 0.866f + p.y * 0.5f, p.y) - r;
+        };
+        return Paint(name, {{[=](Vec2 p) { return std::abs(hexagon(p, 0.82f)) - 0.07f; }, white}});
+    }
+    if (name == "sparkle") {  // a four-pointed glint
+        return Paint(name, {{[](Vec2 p) {
+                                 const Vec2 a = glm::abs(p);
+                                 return std::min(std::sqrt(a.x) + std::sqrt(a.y) - 0.95f, Circle(p, {0, 0}, 0.2f));
+                             },
+                             white}});
+    }
+    if (name == "confetti") {  // a paper strip, turned by its particle
+        return Paint(name, {{[](Vec2 p) { return Box(p, {0, 0}, {0.28f, 0.62f}, 0.08f); }, white}});
+    }
     return nullptr;
 }
 

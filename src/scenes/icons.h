@@ -1,8 +1,10 @@
 #pragma once
 // The game's icons, drawn by code as smooth shapes: "pause", "back",
-// "settings", "lock", "star", "restart", "play" in white on clear pixels (an
-// image's colour tints them), and "coin" and "token" in their own colours.
-// Made once per name; an unknown name gives null.
+// "settings", "lock", "star", "restart", "play", and for the win screen's
+// slots and bursts "tokenSlot", "sparkle" and "confetti", in white on clear
+// pixels (an image's colour tints them); "coin", "token", "starGold" and
+// "starSlot" in their own colours. Made once per name; an unknown name
+// gives null.
 
 #include <memory>
 #include <string>

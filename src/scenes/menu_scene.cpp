@@ -266,7 +266,9 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
         if (owner) owner->BuyChapterOneLevels();
     });
 
+    // The phone's back gesture and Escape leave this screen too.
     Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
+    back.respondsToBack = true;
     Widgets::AddButtonIcon(back, "back");
     back.AddListener([&manager] { manager.Back(); });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title", "WalletBar"});

@@ -133,11 +133,7 @@ Engine::Ref<Engine::AudioSource> Sound(Engine::Scene& scene, GameObject& parent,
 
 constexpr Color kPanelColor{0.99f, 0.97f, 0.92f, 1};
 constexpr Color kInkColor{0.16f, 0.15f, 0.2f, 1};
-constexpr Color kGold{0.98f, 0.74f, 0.1f, 1};
-constexpr Color kEmptyStar{0.84f, 0.81f, 0.75f, 1};
-constexpr Color kTokenColor{0.0f, 0.62f, 0.55f, 1};
 constexpr Color kSecondaryButton{0.38f, 0.40f, 0.46f, 1};
-constexpr Color kBonusButton{0.2f, 0.55f, 0.35f, 1};
 
 Engine::Text& Glyph(GameObject& parent, const std::string& name, const char* glyph,
                     Engine::Rect rect, float size, Color color) {
@@ -164,82 +160,147 @@ GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     return hud;
 }
 
-// The win screen: a card with the title, three star slots that fill one by
-// one, the money and token rewards counting up beside the token markers
-// (the tokens this level can still pay), and the three ways out.
+// A top-to-bottom gradient, stretched over an image's rect (rounded by its
+// corner radius); made once per name.
+std::shared_ptr<Engine::Texture> Gradient(Engine::Runtime& runtime, const char* name, Color top,
+                                          Color bottom) {
+    if (auto made = runtime.assets.Find<Engine::Texture>(name)) return made;
+    constexpr int kHeight = 64;
+    auto texture = std::make_shared<Engine::Texture>();
+    texture->name = name;
+    texture->width = 2;
+    texture->height = kHeight;
+    texture->pixels.resize(static_cast<size_t>(2 * kHeight * 4));
+    for (int y = 0; y < kHeight; ++y) {
+        const float t = static_cast<float>(y) / (kHeight - 1);
+        const float channels[4] = {top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                                   top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
+        for (int x = 0; x < 2; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                texture->pixels[static_cast<size_t>((y * 2 + x) * 4 + c)] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255));
+            }
+        }
+    }
+    runtime.assets.Add(texture);
+    return texture;
+}
+
+Engine::Image& Picture(Engine::Scene& scene, GameObject& parent, std::string name, Engine::Rect rect,
+                       std::shared_ptr<Engine::Texture> sprite, Color color = Engine::kWhite) {
+    auto& image = Widget(scene, parent, std::move(name), rect).AddComponent<Engine::Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    image.raycastTarget = false;
+    return image;
+}
+
+// A coloured button with an icon before its caption.
+Engine::Button& IconButton(GameObject& parent, const std::string& name, const std::string& caption,
+                           const char* icon, Engine::Rect rect, Color color, float fontSize) {
+    Engine::Button& button = Widgets::TextButton(parent, name, caption, rect);
+    button.GetGameObject().GetComponent<Engine::Image>()->color = color;
+    button.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = fontSize;
+    Widgets::AddButtonIcon(button, icon);
+    return button;
+}
+
+constexpr Color kCardTop{1.0f, 0.985f, 0.95f, 1};
+constexpr Color kCardBottom{0.975f, 0.93f, 0.85f, 1};
+constexpr Color kRibbonTop{0.96f, 0.42f, 0.45f, 1};
+constexpr Color kRibbonBottom{0.82f, 0.25f, 0.35f, 1};
+constexpr Color kRewardPanel{0.94f, 0.89f, 0.80f, 1};
+constexpr Color kMutedInk{0.42f, 0.39f, 0.36f, 1};
+constexpr Color kContinueButton{0.98f, 0.58f, 0.12f, 1};
+constexpr Color kVideoButton{0.42f, 0.36f, 0.86f, 1};
+
+// The win screen: a card under a ribbon with the title, three star slots
+// that the stars pop into one by one (glints round each, confetti from the
+// card's lower corners on three), the move count, the money and token
+// rewards counting up beside their icons and the token markers (the tokens
+// this level can still pay), and the ways out.
 void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                     Kelvaro::LevelFinish& finish) {
+    Engine::Runtime& runtime = scene.GetRuntime();
     GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
     GameObject& winScreen = Widget(scene, winCanvas, "WinScreen", {});
     winScreen.GetComponent<Engine::UIRect>()->stretch = true;
-    winScreen.AddComponent<Engine::Image>().color = {0, 0, 0, 0.55f};
+    winScreen.AddComponent<Engine::Image>().color = {0.04f, 0.05f, 0.1f, 0.62f};
     board.winScreen = &winScreen;
 
-    GameObject& card = Widget(scene, winScreen, "Card", {90, 330, 900, 1310});
-    card.AddComponent<Engine::Image>().color = kPanelColor;
-    Glyph(card, "Title", "Level complete!", {0, 40, 900, 130}, 84, kInkColor);
+    const Engine::Rect cardRect{90, 400, 900, 1300};
+    Picture(scene, winScreen, "CardShadow", {cardRect.x, cardRect.y + 18, cardRect.width, cardRect.height},
+            nullptr, {0, 0, 0, 0.3f})
+        .cornerRadius = 60;
+    GameObject& card = Widget(scene, winScreen, "Card", cardRect);
+    auto& cardImage = card.AddComponent<Engine::Image>();
+    cardImage.sprite = Gradient(runtime, "winCardGradient", kCardTop, kCardBottom);
+    cardImage.cornerRadius = 60;
 
-    // Stars: empty slots always show; the gold star over each is revealed.
+    // The ribbon sits across the card's top edge, wider than the card.
+    Engine::Image& ribbon = Picture(scene, card, "Ribbon", {-50, -70, 1000, 150},
+                                    Gradient(runtime, "winRibbonGradient", kRibbonTop, kRibbonBottom));
+    ribbon.cornerRadius = 40;
+    Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150}, 80, Engine::kWhite);
+
+    // Stars: the empty slots always show; the gold star over each pops in.
     std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
-    const float starX[3] = {110, 340, 570};
-    const float starY[3] = {230, 190, 230};
+    const Engine::Rect starRects[3] = {{95, 180, 230, 230}, {305, 120, 290, 290}, {575, 180, 230, 230}};
     for (int i = 0; i < 3; ++i) {
-        const Engine::Rect rect{starX[i], starY[i], 220, 220};
-        Glyph(card, "StarSlot" + std::to_string(i), "\u2605", rect, 230, kEmptyStar);
-        Engine::Text& star = Glyph(card, "Star" + std::to_string(i), "\u2605", rect, 230, kGold);
+        Widgets::IconImage(card, "StarSlot" + std::to_string(i), "starSlot", starRects[i]);
+        Engine::Image& star = Widgets::IconImage(card, "Star" + std::to_string(i), "starGold", starRects[i]);
         starAnimators.emplace_back(&star.GetGameObject().AddComponent<Engine::Animator>());
         board.stars.emplace_back(&star.GetGameObject());
     }
-    const float burstX[3] = {350, 550, 150};  // with the second star, then beside the third
+    // Rewards: an icon, a caption, and "+" with the counting amount.
+    Picture(scene, card, "Rewards", {70, 500, 760, 290}, nullptr, kRewardPanel).cornerRadius = 40;
+    auto rewardRow = [&](const std::string& name, const char* caption, const char* icon,
+                         float y) -> Engine::Text& {
+        GameObject& row = Widget(scene, card, name, {70, y, 760, 130});
+        Widgets::IconImage(row, "Icon", icon, {30, 17, 96, 96});
+        Glyph(row, "Caption", caption, {150, 0, 220, 130}, 50, kInkColor).alignment =
+            Engine::Text::Align::Left;
+        Glyph(row, "Plus", "+", {580, 0, 45, 130}, 72, kInkColor);
+        Engine::Text& amount = Glyph(row, "Amount", "0", {625, 0, 130, 130}, 80, kInkColor);
+        amount.alignment = Engine::Text::Align::Left;
+        return amount;
+    };
+    finish.moneyT = &rewardRow("MoneyRow", "Coins", "coin", 510);
+    Engine::Text& tokens = rewardRow("TokensRow", "Tokens", "token", 650);
+    finish.tokenT = &tokens;
+    GameObject& tokensRow = *tokens.GetGameObject().Parent();
     for (int i = 0; i < 3; ++i) {
-        GameObject& burst =
-            Widget(scene, card, "Burst" + std::to_string(i), {burstX[i], 170, 200, 320});
-        burst.AddComponent<Engine::Image>().color = {1, 1, 1, 0};
-        burst.GetComponent<Engine::Image>()->raycastTarget = false;
+        const Engine::Rect rect{370 + 64 * static_cast<float>(i), 35, 60, 60};
+        Widgets::IconImage(tokensRow, "SpraySlot" + std::to_string(i), "tokenSlot", rect,
+                           {0.55f, 0.5f, 0.45f, 0.55f});
+        Engine::Image& token = Widgets::IconImage(tokensRow, "Spray" + std::to_string(i), "token", rect);
+        board.sprays.emplace_back(&token.GetGameObject());
+    }
+
+    // The bonus video doubles the money and adds a token.
+    Engine::Button& bonus = IconButton(card, "BonusButton", "Watch a video: double", "play",
+                                       {100, 830, 700, 120}, kVideoButton, 46);
+    bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
+    finish.btnReward = bonus;
+    finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
+    IconButton(card, "SaveButton", "Continue", "play", {100, 975, 700, 140}, kContinueButton, 64)
+        .AddListener([&finish] { finish.SaveAndLoad(); });
+    IconButton(card, "RestartButton", "Restart", "restart", {100, 1140, 335, 110}, kSecondaryButton, 50)
+        .AddListener([&finish] { finish.RestartLevel(); });
+    IconButton(card, "BackButton", "Back", "back", {465, 1140, 335, 110}, kSecondaryButton, 50)
+        .AddListener([&finish] { finish.ButtonBack(); });
+
+    // With the second star the ring of glints round it; with the third the
+    // confetti from the left and the right corner. Drawn over the
+    // card and its buttons; nothing here takes presses.
+    const Engine::Rect burstRects[3] = {starRects[1], {-20, 1180, 120, 120}, {800, 1180, 120, 120}};
+    for (int i = 0; i < 3; ++i) {
+        GameObject& burst = Widget(scene, card, "Burst" + std::to_string(i), burstRects[i]);
         burstAnimators.emplace_back(&burst.AddComponent<Engine::Animator>());
     }
     board.animator = {starAnimators[0],  starAnimators[1],  starAnimators[2],
                       burstAnimators[0], burstAnimators[1], burstAnimators[2]};
     board.animState = {"StarPop", "Burst", "BurstLeft", "BurstRight"};
-
-    // Rewards: a caption on the left, the counting amount on the right.
-    auto rewardRow = [&](const std::string& name, const char* caption, float y) -> Engine::Text& {
-        GameObject& row = Widget(scene, card, name, {80, y, 740, 120});
-        Glyph(row, "Caption", caption, {0, 0, 300, 120}, 60, kInkColor).alignment =
-            Engine::Text::Align::Left;
-        Glyph(row, "Plus", "+", {520, 0, 60, 120}, 72, kInkColor);
-        Engine::Text& amount = Glyph(row, "Amount", "0", {580, 0, 160, 120}, 80, kInkColor);
-        amount.alignment = Engine::Text::Align::Right;
-        return amount;
-    };
-    finish.moneyT = &rewardRow("MoneyRow", "Money", 480);
-    Engine::Text& tokens = rewardRow("TokensRow", "Tokens", 620);
-    finish.tokenT = &tokens;
-    GameObject& tokensRow = *tokens.GetGameObject().Parent();
-    for (int i = 0; i < 3; ++i) {
-        Engine::Text& token =
-            Glyph(tokensRow, "Spray" + std::to_string(i), "\u25CF",
-                  {250 + 90 * static_cast<float>(i), 10, 90, 100}, 84, kTokenColor);
-        board.sprays.emplace_back(&token.GetGameObject());
-    }
-
-    // The bonus video doubles the money and adds a token.
-    Engine::Button& bonus =
-        Widgets::TextButton(card, "BonusButton", "▶ Watch a video: double", {100, 860, 700, 120});
-    bonus.GetGameObject().GetComponent<Engine::Image>()->color = kBonusButton;
-    bonus.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
-    bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
-    finish.btnReward = bonus;
-    finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
-    Widgets::TextButton(card, "SaveButton", "Continue", {100, 1000, 700, 130})
-        .AddListener([&finish] { finish.SaveAndLoad(); });
-    Engine::Button& restart =
-        Widgets::TextButton(card, "RestartButton", "Restart", {100, 1150, 335, 120});
-    restart.AddListener([&finish] { finish.RestartLevel(); });
-    restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
-    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {465, 1150, 335, 120});
-    back.AddListener([&finish] { finish.ButtonBack(); });
-    back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
 }
 
 // The pause overlay: it dims the board and takes every press on the UI.
@@ -315,11 +376,11 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     targetGlow.SetActive(false);
     help.targetGlow = &targetGlow;
 
-    // On the card, in its own line between the rewards and the buttons.
+    // On the card, under the stars.
     GameObject* card = winScreen.FindChild("Card");
     Engine::Text& winMoves =
-        Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 755, 900, 80}, 52);
-    winMoves.color = kInkColor;
+        Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 420, 900, 70}, 48);
+    winMoves.color = kMutedInk;
     help.winMoves = &winMoves;
 }
 
@@ -480,6 +541,8 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     AddMusic(scene);
     GameObject& sounds = scene.CreateObject("Sounds");
     board.podnatie = Sound(scene, sounds, "Lift", "lift");
+    const auto refused = Sound(scene, sounds, "No", "no");
+    for (auto& ring : board.rings) ring->GetComponent<Kelvaro::SelectablePuzzle>()->refusedSound = refused;
     board.kladenie = Sound(scene, sounds, "Drop", "drop");
     board.winSound = Sound(scene, sounds, "Win", "win");
     board.oneStar = Sound(scene, sounds, "OneStar", "oneStar");

@@ -119,15 +119,29 @@ std::shared_ptr<Engine::AudioClip> MakeSound(const std::string& name, int sample
         synth.Note(0.44, 0.96, 1318.5, 0.35f, 4);
         return synth.Finish(name, 0.35f);
     }
-    const double starNotes[] = {1318.5, 1568.0, 2093.0};  // E6, G6, C7: each star higher
+    // The star sound plays as the first star shows and the others follow
+    // kStarChimeSeconds apart: one chime per star, each on the moment its
+    // star lands and higher than the last, and a glitter run with the
+    // third star's confetti.
     const char* stars[] = {"oneStar", "twoStar", "threeStar"};
-    for (int i = 0; i < 3; ++i) {
-        if (name != stars[i]) continue;
-        Synth synth(sampleRate, 0.5);
-        synth.Note(0, 0.5, starNotes[i], 1, 7, 1, 0.25f);
-        synth.Note(0.03, 0.45, starNotes[i] * 1.5, 0.3f, 9, 1, 0.1f);
-        synth.Knock(0, 0.02, 0.15f, 0.8, 11 + static_cast<std::uint32_t>(i));
-        return synth.Finish(name, 0.3f);
+    for (int count = 1; count <= 3; ++count) {
+        if (name != stars[count - 1]) continue;
+        const double chimes[] = {659.25, 783.99, 1046.5};  // E5, G5, C6
+        const double last = (count - 1) * kStarChimeSeconds + kStarLandsSeconds;
+        Synth synth(sampleRate, last + (count == 3 ? 0.9 : 0.85));
+        for (int i = 0; i < count; ++i) {
+            const double at = i * kStarChimeSeconds + kStarLandsSeconds;
+            synth.Note(at, 0.8, chimes[i], 1, 5.5, 1.003, 0.3f);
+            synth.Note(at, 0.6, chimes[i] * 2, 0.35f, 7, 1, 0.1f);  // the shine an octave up
+            synth.Note(at + 0.012, 0.5, chimes[i] * 3, 0.12f, 9, 1, 0.0f);
+            synth.Knock(at, 0.03, 0.25f, 0.25, 11 + static_cast<std::uint32_t>(i));
+        }
+        if (count == 3) {
+            const double glitter[] = {2093.0, 2637.0, 3136.0, 4186.0, 3136.0, 4186.0};  // C7 E7 G7 C8
+            for (int i = 0; i < 6; ++i)
+                synth.Note(last + 0.08 + i * 0.055, 0.5, glitter[i], 0.22f, 9, 1, 0.05f);
+        }
+        return synth.Finish(name, 0.34f);
     }
     return nullptr;
 }

@@ -14,6 +14,11 @@ namespace Scenes {
 // "win", "oneStar", "twoStar", "threeStar"; null for any other name.
 std::shared_ptr<Engine::AudioClip> MakeSound(const std::string& name, int sampleRate = 44100);
 
+// The win sequence shows the stars this far apart, starting with the star
+// sound; each star lands this long after it shows (its pop's stamp).
+inline constexpr double kStarChimeSeconds = 0.5;
+inline constexpr double kStarLandsSeconds = 0.16;
+
 inline constexpr const char* kSoundNames[] = {"lift", "drop", "no", "click",
                                               "win",  "oneStar", "twoStar", "threeStar"};
 

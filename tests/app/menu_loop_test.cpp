@@ -58,6 +58,14 @@ TEST(MenuLoop, BuyAChapterAndTwoLevelsThenStartTheSecondOnEasy) {
     EXPECT_FALSE(offScreen.value("ok", true));
     EXPECT_NE(offScreen.value("error", "").find("not on screen"), std::string::npos) << offScreen.dump();
 
+    // The phone's back gesture leaves the chapter's screen as its Back does.
+    Tap(game, main + "ChapterCarousel/ChapterPanel[1]");
+    ASSERT_TRUE(Active(game, "Canvas/LevelSelectionScreen[1]"));
+    Ok(game, {{"cmd", "back"}});
+    Ok(game, {{"cmd", "frames"}, {"n", 2}});
+    EXPECT_TRUE(Active(game, "Canvas/MainScreen"));
+    EXPECT_FALSE(Active(game, "Canvas/LevelSelectionScreen[1]"));
+
     Tap(game, main + "ChapterCarousel/ChapterPanel[1]");
     const std::string screen = "Canvas/LevelSelectionScreen[1]/";
     ASSERT_TRUE(Active(game, "Canvas/LevelSelectionScreen[1]"));

@@ -94,10 +94,16 @@ TEST_F(RingPiece, PressFlashesFor013SecondsRedWhenRefused) {
     }
 }
 
-TEST_F(RingPiece, RefusedPressOnlyFlashes) {
+TEST_F(RingPiece, RefusedPressOnlyFlashesAndSaysNo) {
+    Engine::AudioSource& no = ring->GetGameObject().AddComponent<Engine::AudioSource>();
+    ring->refusedSound = &no;
     Press();
     EXPECT_FALSE(ring->isUp) << "not selectable: only the flash";
     EXPECT_EQ(sound->PlayCount(), 0);
+    EXPECT_EQ(no.PlayCount(), 1);
+    ring->canSelected = true;
+    Press();
+    EXPECT_EQ(no.PlayCount(), 1) << "a lift says nothing of the sort";
 }
 
 TEST_F(RingPiece, OverlappingFlashesEndInTheBodyColour) {

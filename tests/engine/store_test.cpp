@@ -673,6 +673,9 @@ std::optional<std::string> RunUnprivileged(const fs::path& dir,
 // Files the environment keeps from us are not damaged files: they stay where
 // they are, so the progress is there again once the cause is mended.
 TEST_F(SqliteStoreTest, FileThatCannotBeOpenedIsNeverMovedAside) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build has no child processes";
+#endif
     {
         auto store = Open();
         store->SetInt("money", 4200);
@@ -740,6 +743,9 @@ private:
 // The file holds real progress but cannot be written for now. The store
 // shows what it holds, keeps writes in memory and saves them once it can.
 TEST_F(SqliteStoreTest, FileThatCannotBeWrittenIsReadAndSavedOnceItCan) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build has no child processes";
+#endif
     struct Cause {
         const char* name;
         // Starts the trouble; the returned function ends it.

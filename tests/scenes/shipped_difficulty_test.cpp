@@ -1,12 +1,13 @@
 // Every shipped difficulty step can be won with three stars, over seeded
-// deals dealt by the real puzzle scene. The optimum is out of reach on the
-// largest boards within a test's time, so solvability is shown with some
-// solution, checked move by move.
+// deals dealt by the real puzzle scene, and the optimum the hint shows is
+// found within the hint's own search budget; each solution is checked move
+// by move.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <tuple>
 
+#include "board/puzzle_hint.h"
 #include "board/solver.h"
 #include "scenes/chapters.h"
 #include "scenes/dealt_board.h"
@@ -30,7 +31,7 @@ TEST(ShippedDifficulty, EveryStepIsSolvableToThreeStarsOverSeededDeals) {
         for (int deal = 0; deal < kDeals; ++deal) {
             const Solver::Board board =
                 Scenes::DealtBoard({"Dogs", columns, colours, mechanics, angle}, 500 + static_cast<std::uint64_t>(deal));
-            const auto result = Solver::SolveAnyhow(board, 3);
+            const auto result = Solver::Solve(board, 3, Kelvaro::PuzzleHint{}.stateLimit);
             ASSERT_TRUE(result.found) << columns << " towers, " << colours << " colours, mechanics " << mechanics
                                       << ", deal " << deal << (result.gaveUp ? " (gave up)" : " (unsolvable)");
             Solver::Board played = board;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "scenes/sounds.h"
 
@@ -17,7 +18,7 @@ TEST(Sounds, EveryEffectIsShortBalancedAndClickFree) {
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->name, name);
         EXPECT_GT(clip->LengthSeconds(), 0.02f);
-        EXPECT_LT(clip->LengthSeconds(), 1.5f);
+        EXPECT_LT(clip->LengthSeconds(), 2.2f);
         float peak = 0;
         for (float sample : clip->samples) {
             ASSERT_TRUE(std::isfinite(sample));
@@ -29,6 +30,36 @@ TEST(Sounds, EveryEffectIsShortBalancedAndClickFree) {
         EXPECT_LT(std::abs(clip->samples.back()), 0.02f);
     }
     EXPECT_EQ(Scenes::MakeSound("nothing"), nullptr);
+}
+
+float Loudness(const Engine::AudioClip& clip, double from, double seconds) {
+    const auto first = static_cast<size_t>(std::max(0.0, from) * clip.sampleRate);
+    const auto count = static_cast<size_t>(seconds * clip.sampleRate);
+    double sum = 0;
+    for (size_t i = first; i < first + count && i < clip.samples.size(); ++i)
+        sum += static_cast<double>(clip.samples[i]) * clip.samples[i];
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(count)));
+}
+
+// The star sound starts as the first star shows; each star's chime must
+// strike as that star lands, and no chime where no star is.
+TEST(Sounds, StarChimesStrikeAsEachStarLands) {
+    const char* names[] = {"oneStar", "twoStar", "threeStar"};
+    for (int count = 1; count <= 3; ++count) {
+        SCOPED_TRACE(names[count - 1]);
+        const auto clip = Scenes::MakeSound(names[count - 1]);
+        ASSERT_NE(clip, nullptr);
+        for (int star = 0; star < 3; ++star) {
+            const double lands = star * Scenes::kStarChimeSeconds + Scenes::kStarLandsSeconds;
+            const float before = Loudness(*clip, lands - 0.04, 0.03);
+            const float after = Loudness(*clip, lands + 0.005, 0.03);
+            if (star < count) {
+                EXPECT_GT(after, 1.8f * before + 0.01f) << "star " << star;
+            } else {
+                EXPECT_LT(after, 1.3f * before + 0.005f) << "star " << star;
+            }
+        }
+    }
 }
 
 }  // namespace

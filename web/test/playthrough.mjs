@@ -1,5 +1,7 @@
-// Plays the web build in Debian's Chromium at a phone's size, by touch, and
-// reads what it shows from real screenshots. Usage:
+// Plays the web build in Debian's Chromium at a phone's size, by touch, as a
+// person would: from the menu to a chapter, a level won with the help of the
+// Hint button, the win screen's save, and a reload that keeps the stars and
+// the balances. What it shows is read from real screenshots. Usage:
 //   node playthrough.mjs PAGE_DIR [SHOTS_DIR]
 // PAGE_DIR holds ringfolio.html and ringfolio_empty_page.html. Ends with one
 // line "N passed, N failed"; the exit status is 1 when any check failed.
@@ -12,7 +14,7 @@ import { decodePng } from "./png.mjs";
 const pageDir = path.resolve(process.argv[2] ?? "build/web/bin");
 const shotsDir = path.resolve(process.argv[3] ?? path.join(pageDir, "shots"));
 const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
-const timingRuns = 5;
+const timingRuns = Number(process.env.TIMING_RUNS ?? 5);
 fs.mkdirSync(shotsDir, { recursive: true });
 
 let passed = 0, failed = 0;
@@ -56,6 +58,7 @@ async function openPage(context, file, query = "") {
 }
 
 async function ask(page, query) {
+  // The game answers between frames; a query never changes what it does.
   const text = await page.evaluate((q) => Module.ccall("ringfolio_query", "string", ["string"], [q]), JSON.stringify(query));
   return JSON.parse(text);
 }
@@ -108,6 +111,96 @@ async function until(page, probe, ms = 15000) {
   return null;
 }
 
+// The fields of one component of an object, or null.
+async function fields(page, path, kind) {
+  const answer = await ask(page, { cmd: "object", path });
+  if (!answer.ok) return null;
+  const component = answer.object.components.find((c) => c.kind === kind);
+  return component ? component.fields : null;
+}
+const locate = (page, path) => ask(page, { cmd: "locate", path });
+// On screen and pressable: active, with a point inside the canvas.
+const shows = (o) => o && o.ok !== false && o.active && o.x > 0 && o.x < 1 && o.y > 0 && o.y < 1;
+async function visible(page, path) { return shows(await locate(page, path)); }
+async function pref(page, key) {
+  const value = (await ask(page, { cmd: "prefs" })).prefs[key];
+  return value === undefined ? undefined : value.int ?? value.float;
+}
+// Waits until the object stops moving (a carousel's slide, a card's entry).
+async function still(page, path, ms = 15000) {
+  let last = null;
+  return until(page, async () => {
+    const now = await locate(page, path);
+    const same = last && now.x === last.x && now.y === last.y;
+    last = now;
+    return same ? now : null;
+  }, ms);
+}
+async function tapObject(page, path) {
+  const place = await locate(page, path);
+  if (!shows(place)) return false;
+  await tap(page, place);
+  return true;
+}
+const gold = ([r, g, b]) => r > 190 && g > 130 && b < 110;
+const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+
+const kMain = "Canvas/MainScreen/";
+const kDogs = "Canvas/LevelSelectionScreen[0]/";
+const kCard = "WinCanvas/WinScreen/Card/";
+
+// From the main screen to the Dogs chapter's screen: its panel brought to
+// the middle by the carousel's arrow, bought when it is still locked, tapped.
+async function openDogs(page) {
+  for (let i = 0; i < 6; ++i) {
+    const panel = await still(page, kMain + "ChapterCarousel/ChapterPanel[0]");
+    if (panel && Math.abs(panel.x - 0.5) < 0.05) break;
+    if (!(await tapObject(page, kMain + "ChapterCarouselPrevious"))) break;
+    await settle(page, 300);
+  }
+  if (await visible(page, kMain + "BuyChapterButton")) {
+    await tapObject(page, kMain + "BuyChapterButton");
+    await until(page, async () => (await pref(page, "isChapterBought0")) === 1);
+  }
+  await still(page, kMain + "ChapterCarousel/ChapterPanel[0]");
+  await tapObject(page, kMain + "ChapterCarousel/ChapterPanel[0]");
+  return !!(await until(page, async () => (await locate(page, "Canvas/LevelSelectionScreen[0]")).active &&
+                                           !(await locate(page, "Canvas/MainScreen")).active));
+}
+
+// One move the way a person takes a hint: Hint, the ring it lights, then
+// the landing marker on the lit place. Returns what went wrong, or "".
+async function hintedMove(page, board, shot) {
+  // Hint answers once the last move has come to rest.
+  await until(page, async () => (await fields(page, "Hud/HintButton", "Button"))?.interactable, 30000);
+  if (!(await tapObject(page, "Hud/HintButton"))) return "no Hint button on screen";
+  const glow = await until(page, async () => {
+    const g = await locate(page, "HintRingGlow");
+    return g.active ? g : null;
+  }, 60000);
+  if (!glow) return "the hint never lit a ring";
+  const target = await locate(page, "HintTargetGlow");
+  const pieces = (await ask(page, { cmd: "find", kind: "SelectablePuzzle" })).objects;
+  const ring = pieces.filter(shows).sort((a, b) => distance(a.position, glow.position) - distance(b.position, glow.position))[0];
+  if (!ring || distance(ring.position, glow.position) > 0.05) return "no ring under the glow";
+  if (shot) await shot(ring);
+  await tap(page, ring);
+  const marker = await until(page, async () => {
+    const now = (await ask(page, { cmd: "find", kind: "SelectablePuzzle" })).objects.filter(shows);
+    const best = now.filter((o) => o.path !== ring.path)
+      .sort((a, b) => distance(a.position, target.position) - distance(b.position, target.position))[0];
+    return best && distance(best.position, target.position) < 0.05 ? best : null;
+  }, 30000);
+  if (!marker) return "no landing marker on the lit place";
+  await settle(page, 200);
+  await tap(page, marker);
+  const landed = await until(page, async () => {
+    const f = await fields(page, board, "GameManagerPuzzle");
+    return f && !f.isSthUp && (await fields(page, "BoardHelp", "PuzzleHint")).hintFrom < 0 ? f : null;
+  }, 30000);
+  return landed ? "" : "the ring never landed";
+}
+
 try {
   // Start-up, side by side with the bare SDL page, each in a fresh profile.
   const game = [], empty = [];
@@ -119,9 +212,11 @@ try {
       await context.close();
     }
   }
-  const ratio = median(game) / median(empty);
-  console.log(`first frame after navigation, median of ${timingRuns}: menu ${median(game).toFixed(0)} ms, ` +
-              `empty SDL page ${median(empty).toFixed(0)} ms, ratio ${ratio.toFixed(2)}`);
+  if (timingRuns > 0) {
+    const ratio = median(game) / median(empty);
+    console.log(`first frame after navigation, median of ${timingRuns}: menu ${median(game).toFixed(0)} ms, ` +
+                `empty SDL page ${median(empty).toFixed(0)} ms, ratio ${ratio.toFixed(2)}`);
+  }
 
   const context = await browser.newContext(phone);
   let page = await openPage(context, "ringfolio.html");
@@ -129,92 +224,121 @@ try {
   await settle(page, 500);
   const menu = await screenshot(page, "menu.png");
   check("the screenshot is the phone's size at 3x", menu.width === 1170 && menu.height === 2532, `${menu.width}x${menu.height}`);
-  const shop = await ask(page, { cmd: "locate", path: "Canvas/MainScreen/ShopButton" });
+  const shop = await locate(page, kMain + "ShopButton");
   const [r, g, b] = pixel(menu, shop.x, shop.y);
   check("the Shop button is drawn blue where the game says it is", b > r + 40 && b > g, `rgb ${r},${g},${b}`);
-  const title = await ask(page, { cmd: "locate", path: "Canvas/MainScreen/Title" });
+  const title = await locate(page, kMain + "Title");
   let ink = 0;
   for (let x = 0.3; x < 0.7; x += 0.005) if (pixel(menu, x, title.y).reduce((s, c) => s + c, 0) < 200) ink++;
   check("the title is written in dark letters", ink > 5, `${ink} dark samples`);
+  // The arrow is a character of the page's own font subset: white on blue.
+  const arrow = await locate(page, kMain + "ChapterCarouselNext");
+  let glyph = 0;
+  for (let dy = -0.01; dy <= 0.01; dy += 0.001)
+    for (let dx = -0.02; dx <= 0.02; dx += 0.001) if (pixel(menu, arrow.x + dx, arrow.y + dy).every((c) => c > 225)) glyph++;
+  check("the carousel's arrow shows its triangle", glyph > 20, `${glyph} white samples`);
 
-  // Open the first chapter by touch, then come back.
-  const buttons = (await ask(page, { cmd: "find", kind: "Button" })).objects;
-  const panel = buttons.find((o) => o.active && o.path.includes("ChapterCarousel") &&
-                                    o.x > 0 && o.x < 1 && o.y > 0 && o.y < 1);
-  check("a chapter panel is on screen", panel && panel.x > 0 && panel.x < 1, panel?.path);
-  await tap(page, panel);
-  await until(page, async () => !(await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active);
-  await settle(page, 300);
+  // The Dogs chapter by touch, then the phone's back gesture (the browser's
+  // back), which acts as the game's Back and keeps the page.
+  check("tapping the Dogs panel opens the chapter's screen", await openDogs(page));
   const chapter = await screenshot(page, "chapter.png");
-  const mainAfter = await ask(page, { cmd: "locate", path: "Canvas/MainScreen" });
-  check("tapping the chapter opens its screen", !mainAfter.active && changed(menu, chapter) > 0.05,
+  check("the chapter's screen looks unlike the menu", changed(menu, chapter) > 0.05,
         `${(100 * changed(menu, chapter)).toFixed(0)}% of the picture changed`);
-  const back = (await ask(page, { cmd: "find", kind: "Button" })).objects.find((o) => o.active && o.path.endsWith("BackButton"));
-  check("the chapter screen has a Back button", !!back && back.x !== undefined, back?.path);
-  if (back) await tap(page, back);
-  await until(page, async () => (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active);
-  await settle(page, 300);
-  const home = await screenshot(page, "menu-again.png");
-  check("Back returns to the main screen", (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active &&
-        changed(menu, home) < 0.02);
-
-  // The phone's back gesture (the browser's back) acts as the game's Back.
-  await tap(page, panel);
-  const opened = !!(await until(page, async () => !(await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active));
   await page.evaluate(() => history.back());
-  await until(page, async () => (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active);
-  const backed = (await ask(page, { cmd: "locate", path: "Canvas/MainScreen" })).active;
-  check("the back gesture leaves the chapter for the main screen, and the page stays", opened && backed &&
+  const backed = await until(page, async () => (await locate(page, "Canvas/MainScreen")).active);
+  check("the back gesture returns to the main screen, and the page stays", !!backed &&
         page.url().endsWith("/ringfolio.html"), page.url());
 
-  // The store: the first start's balances reach IndexedDB and come back.
-  const saved = await page.waitForFunction(() => Module.ringfolioSaves > 0, null, { timeout: 5000 }).then(() => true, () => false);
-  check("the store was copied to IndexedDB after its commit", saved);
+  // A level: opened (unlocked with tokens when it is locked) and started on easy.
+  check("the Dogs chapter opens again", await openDogs(page));
+  if (await visible(page, kDogs + "BuyLevelButton")) {
+    await tapObject(page, kDogs + "BuyLevelButton");
+    await until(page, async () => await visible(page, kDogs + "EasyButton"));
+  }
+  await still(page, kDogs + "EasyButton");
+  check("the level's Easy button shows", await tapObject(page, kDogs + "EasyButton"));
+  check("Easy starts the level's board",
+        !!(await until(page, async () => (await ask(page, { cmd: "scene" })).scene === 2, 60000)));
+  const boardPath = "EasyBoard";
+  await until(page, async () => (await fields(page, boardPath, "GameManagerPuzzle")) !== null);
+  await settle(page, 1000);
+  const board = await screenshot(page, "board.png");
+  check("the board is drawn in many colours", colourCount(board) > 12, `${colourCount(board)} colour buckets`);
+
+  // Solved by hints, as a person stuck on it would.
+  let problem = "", moves = 0;
+  for (; moves < 40; ++moves) {
+    const state = await fields(page, boardPath, "GameManagerPuzzle");
+    if (!state || state.isRowOk) break;
+    problem = await hintedMove(page, boardPath, moves > 0 ? null : async (ring) => {
+      const lit = await screenshot(page, "board-hint.png");
+      // The glow is a white band round the ring: more white around it.
+      const whiteNear = (image) => {
+        let n = 0;
+        for (let dy = -0.04; dy <= 0.04; dy += 0.002)
+          for (let dx = -0.12; dx <= 0.12; dx += 0.004)
+            if (pixel(image, ring.x + dx, ring.y + dy).every((c) => c > 225)) n++;
+        return n;
+      };
+      check("the hint lights the ring it means in white", whiteNear(lit) > whiteNear(board) + 20,
+            `${whiteNear(board)} white samples before, ${whiteNear(lit)} after`);
+    });
+    if (problem) break;
+    if (moves === 0) await screenshot(page, "board-moved.png");
+  }
+  check("the level is solved by taps on the hinted rings", !problem &&
+        (await fields(page, boardPath, "GameManagerPuzzle"))?.isRowOk === true, problem || `${moves} moves`);
+
+  // The win screen, and its save.
+  const save = await until(page, async () => {
+    const place = await still(page, kCard + "SaveButton", 4000);
+    return shows(place) ? place : null;
+  }, 60000);
+  const win = await screenshot(page, "win.png");
+  check("the win screen shows its save button", !!save);
+  if (save) {
+    const [sr, sg, sb] = pixel(win, save.x, save.y);
+    check("the save button is drawn where the game says it is", changed(board, win) > 0.05 &&
+          Math.abs(sr - sg) + Math.abs(sg - sb) > 30, `rgb ${sr},${sg},${sb}`);
+  }
+  const savesBefore = await page.evaluate(() => Module.ringfolioSaves);
+  if (save) await tap(page, save);
+  check("saving returns to the chapter's screen", !!(await until(page, async () =>
+    (await ask(page, { cmd: "scene" })).scene === 1 && (await locate(page, "Canvas/LevelSelectionScreen[0]")).active, 60000)));
+  await settle(page, 500);
+  const money = await pref(page, "money"), tokens = await pref(page, "tokens");
+
+  // The stars the person sees, gold where the game draws them.
+  async function goldStars(file) {
+    const shot = await screenshot(page, file);
+    let lit = 0;
+    for (let k = 0; k < 3; ++k) {
+      const star = await locate(page, `${kDogs}EasyStar${k}`);
+      if (shows(star) && gold(pixel(shot, star.x, star.y))) lit++;
+    }
+    return lit;
+  }
+  const stars = await pref(page, "easyStarsDogs0");
+  check("the level's stars are stored and drawn in gold", stars > 0 && (await goldStars("chapter-won.png")) === stars,
+        `${stars} stars`);
+  const saved = await until(page, async () => (await page.evaluate(() => Module.ringfolioSaves)) > savesBefore, 5000);
+  check("the save reached IndexedDB", !!saved);
+
+  // A reload: the same stars and balances.
   await page.reload();
   await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
   const restored = await page.evaluate(() => Module.ringfolioRestored ?? []);
   check("after a reload the store file comes back from IndexedDB", restored.includes("prefs.db"), restored.join(" "));
-  const prefs = (await ask(page, { cmd: "prefs" })).prefs;
-  check("the balances are read back", prefs.money?.int === 3000 && prefs.tokens?.int !== undefined, JSON.stringify(prefs));
+  await settle(page, 500);
+  const moneyText = async () => (await fields(page, kMain + "WalletBar/MoneyText", "Text"))?.text;
+  check("the balances are kept and shown", (await pref(page, "money")) === money &&
+        (await pref(page, "tokens")) === tokens && (await moneyText()) === String(money),
+        `money ${money}, tokens ${tokens}, shown ${await moneyText()}`);
+  const reopened = (await locate(page, "Canvas/LevelSelectionScreen[0]")).active || (await openDogs(page));
+  await settle(page, 500);
+  check("the level's stars are still there after the reload", reopened &&
+        (await pref(page, "easyStarsDogs0")) === stars && (await goldStars("chapter-reloaded.png")) === stars);
   await page.close();
-
-  // A board by its level record, and one move made by touch.
-  page = await openPage(context, "ringfolio.html", "?puzzle=columns=4,colors=3");
-  check("the board scene starts", (await ask(page, { cmd: "scene" })).scene === 2);
-  await settle(page, 800);
-  const board = await screenshot(page, "board.png");
-  check("the board is drawn in many colours", colourCount(board) > 12, `${colourCount(board)} colour buckets`);
-  // Rings on screen, the highest first (a tower's top ring is the one that lifts).
-  const onScreen = (o) => o.active && o.x > 0 && o.x < 1 && o.y > 0 && o.y < 1;
-  const pieces = async () => (await ask(page, { cmd: "find", kind: "SelectablePuzzle" })).objects;
-  const rings = (await pieces()).filter(onScreen).sort((a, b) => b.position[1] - a.position[1]);
-  let moved = false, lifted = false;
-  for (const ring of rings) {
-    const before = (await pieces()).map((o) => o.path);
-    await tap(page, ring);
-    // Landing markers are copies of the lifted ring, one per tower it may go to.
-    const markers = await until(page, async () => {
-      const found = (await pieces()).filter((o) => onScreen(o) && !before.includes(o.path) &&
-                                                   Math.abs(o.position[0] - ring.position[0]) > 0.1);
-      return found.length > 0 ? found : null;
-    }, 8000);
-    if (!markers) continue;
-    lifted = true;
-    await screenshot(page, "board-lifted.png");
-    await settle(page, 300);
-    await tap(page, markers[0]);
-    moved = !!(await until(page, async () => {
-      const now = await ask(page, { cmd: "locate", path: ring.path });
-      return Math.abs(now.position[0] - markers[0].position[0]) < 0.05 &&
-             Math.abs(now.position[1] - markers[0].position[1]) < 0.05;
-    }));
-    const end = await screenshot(page, "board-moved.png");
-    check("the board picture changed with the move", changed(board, end) > 0.002,
-          `${(100 * changed(board, end)).toFixed(1)}% of the picture changed`);
-    break;
-  }
-  check("tapping a top ring lifts it and shows where it may land", lifted);
-  check("tapping a landing marker moves the ring to that tower", moved);
 
   // A browser that refuses IndexedDB: the game goes on in memory and says so once.
   const refusing = await browser.newContext(phone);

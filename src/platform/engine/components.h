@@ -152,11 +152,29 @@ struct AnimationPose {
     float alpha = 1;
 };
 
+// One piece of a burst, drawn square: where its middle is from the middle
+// of the animated object's rect (canvas units), its size as a share of the
+// rect's width, its turn (degrees, clockwise), fade and tint, and which of
+// the clip's sprites it shows.
+struct AnimationParticle {
+    Vec2 offset{0};
+    float size = 1;
+    float angle = 0;
+    float alpha = 1;
+    Color tint = kWhite;
+    int sprite = 0;
+};
+
 // A short animation of an animation state: the pose `t` seconds after the
 // state was played; after `duration` the object rests in the last pose.
+// A clip may also throw `particles` pieces (confetti, sparkles) over the
+// object while it runs; they are gone once it ends.
 struct AnimationClip {
     float duration = 0;
     std::function<AnimationPose(float t)> pose;
+    int particles = 0;
+    std::vector<std::shared_ptr<Texture>> sprites;
+    std::function<AnimationParticle(float t, int index)> particle;
 };
 
 // Animation states by name, registered by the content.
@@ -185,6 +203,9 @@ public:
     // The pose of the current state at game time `now`; the rest pose when
     // the state has no clip.
     AnimationPose PoseAt(const AnimationLibrary& library, double now) const;
+    // The pieces the current state's clip throws at game time `now`: none
+    // before a state is played, after its clip ends or without a clip.
+    std::vector<AnimationParticle> ParticlesAt(const AnimationLibrary& library, double now) const;
     void VisitFields(FieldVisitor& visitor) override;
 };
 

@@ -81,6 +81,9 @@ public:
     Color color = kWhite;
     // Takes presses, so widgets below it get none (overlays block the UI).
     bool raycastTarget = true;
+    // Canvas units; rounds the corners of panels and pills, sprite or not.
+    // 0: square, or the rounded look of a widget's own background.
+    float cornerRadius = 0;
     void VisitFields(FieldVisitor& visitor) override;
 };
 
