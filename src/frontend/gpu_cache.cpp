@@ -107,6 +107,35 @@ namespace {
 // Each upload of a big picture costs the main thread a few milliseconds.
 constexpr size_t kUploadsPerFrame = 2;
 
+// Each mipmap level from the one above by 2 x 2 averages. glGenerateMipmap
+// would do the same, but on a software rasteriser its first call compiles
+// a blit shader: tens of milliseconds of start-up for four small icons.
+void UploadMipmaps(const Engine::Texture& pixels) {
+    std::vector<std::uint8_t> above = pixels.pixels, below;
+    int width = pixels.width, height = pixels.height, level = 0;
+    while (width > 1 || height > 1) {
+        const int nextWidth = std::max(1, width / 2), nextHeight = std::max(1, height / 2);
+        below.assign(static_cast<size_t>(nextWidth) * nextHeight * 4, 0);
+        for (int y = 0; y < nextHeight; ++y) {
+            const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+            for (int x = 0; x < nextWidth; ++x) {
+                const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                const auto at = [&](int px, int py) {
+                    return &above[(static_cast<size_t>(py) * width + px) * 4];
+                };
+                const std::uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
+                std::uint8_t* out = &below[(static_cast<size_t>(y) * nextWidth + x) * 4];
+                for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+            }
+        }
+        above.swap(below);
+        width = nextWidth;
+        height = nextHeight;
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, above.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+}
+
 size_t GpuBytes(const Engine::Texture& pixels) {
     // The picture and its mipmaps.
     return static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4 * 4 / 3;
@@ -138,7 +167,7 @@ GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source, cons
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width, pixels.height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, pixels.pixels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadMipmaps(pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
