@@ -22,8 +22,10 @@ std::unique_ptr<Presenter> Presenter::Create(Window& window, std::string* error)
     }
     // Desktop GL encodes only with GL_FRAMEBUFFER_SRGB on, which stays off:
     // there the window takes frames straight whatever it stores.
-    if (epoxy_is_desktop_gl()) glDisable(GL_FRAMEBUFFER_SRGB);
-    presenter->windowIsSrgb_ = encoding == GL_SRGB && !epoxy_is_desktop_gl();
+#ifndef __EMSCRIPTEN__
+    if (IsDesktopGl()) glDisable(GL_FRAMEBUFFER_SRGB);
+#endif
+    presenter->windowIsSrgb_ = encoding == GL_SRGB && !IsDesktopGl();
     return presenter;
 }
 
