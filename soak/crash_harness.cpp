@@ -5,12 +5,15 @@
 //   - PRAGMA integrity_check passes;
 //   - the store opens without being moved aside and with no error;
 //   - every acknowledged write is there (nothing newer than was sent);
-//   - a multi-key save is there whole or not at all.
+//   - a multi-key save is there whole or not at all;
+//   - a level or chapter bought through the menu's buttons, and a won
+//     level's Continue or Restart (completion, stars, balances), are there
+//     whole or not at all, and whole once the tap was answered.
 //
 //   ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR]
 //
-// Prints the kills, acknowledged writes, saves and wins; exits 1 on the
-// first broken check, naming it.
+// Prints the kills, acknowledged writes, saves, purchases and wins; exits 1
+// on the first broken check, naming it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "board_player.h"
+#include "progress/keys.h"
 
 namespace {
 
@@ -110,11 +115,33 @@ private:
     bool dead_ = false;
 };
 
+// Stored integers by key; nullopt for a key that is not there.
+using KeyState = std::map<std::string, std::optional<long long>>;
+
+// What one tap the game commits in one frame must leave: every key as
+// before, or every key as after; after only, once the tap was answered.
+struct Expectation {
+    std::string what;
+    std::string tap;  // the command line of the tap
+    KeyState before, after;
+    bool answered = false;
+};
+
 struct Ledger {
     long long ackedWrite = 0, sentWrite = 0;  // "harnessWrite"
     long long ackedSave = 0, sentSave = 0;    // the multi-key save number
     long long acks = 0, saves = 0, wins = 0, purchases = 0, purchaseChecks = 0;
+    long long levelEnds = 0, foundDone = 0, foundNotYet = 0;
+    // The last predicted tap of this run, checked after the kill.
+    std::optional<Expectation> pending;
 };
+
+std::string Describe(const KeyState& state) {
+    std::string text;
+    for (const auto& [key, value] : state)
+        text += " " + key + "=" + (value ? std::to_string(*value) : "absent");
+    return text;
+}
 
 [[noreturn]] void Broken(const std::string& what, int kill) {
     std::fprintf(stderr, "crash harness: after kill %d: %s\n", kill, what.c_str());
@@ -192,6 +219,24 @@ void CheckStore(const fs::path& dir, Ledger& ledger, int kill) {
                    kill);
         ++ledger.purchaseChecks;
     }
+    if (ledger.pending) {
+        const Expectation& expected = *ledger.pending;
+        KeyState found;
+        for (const auto& [key, value] : expected.after) {
+            const auto stored = ints.find(key);
+            found[key] = stored == ints.end() ? std::nullopt : std::optional<long long>(stored->second);
+        }
+        KeyState before;
+        for (const auto& [key, value] : expected.after)
+            before[key] = expected.before.count(key) ? expected.before.at(key) : std::nullopt;
+        if (found != expected.after && (expected.answered || found != before)) {
+            Broken(expected.what + (expected.answered ? " was answered but is not whole:" : " is half there:") +
+                       Describe(found) + "; before:" + Describe(before) + "; after:" + Describe(expected.after),
+                   kill);
+        }
+        ++(found == expected.after ? ledger.foundDone : ledger.foundNotYet);
+        ledger.pending.reset();
+    }
     if (save < ledger.ackedSave || save > ledger.sentSave) {
         Broken("the save is number " + std::to_string(save) + ", acknowledged " +
                    std::to_string(ledger.ackedSave) + ", sent " + std::to_string(ledger.sentSave),
@@ -202,20 +247,149 @@ void CheckStore(const fs::path& dir, Ledger& ledger, int kill) {
     ledger.ackedSave = ledger.sentSave = save;
 }
 
-// A tap on a visible "Buy..." button, or on the chapter panel in view when
-// there is none (it opens the chapter's levels); empty when neither shows.
-std::string PurchaseTap(const Soak::Send& send) {
-    const Json buttons = send(R"({"cmd":"find","kind":"Button"})");
-    if (!buttons.value("ok", false)) return {};
-    std::string panel;
-    for (const Json& button : buttons.at("objects")) {
-        if (!button.at("activeInHierarchy").get<bool>()) continue;
-        const std::string name = button.at("name").get<std::string>();
-        const std::string path = button.at("path").get<std::string>();
-        if (name.starts_with("Buy")) return Json{{"cmd", "tap"}, {"path", path}}.dump();
-        if (panel.empty() && name.find("ChapterPanel") != std::string::npos) panel = path;
+// Every stored integer, as the game holds it (the last frame committed it).
+std::map<std::string, long long> StoredInts(const Soak::Send& send) {
+    std::map<std::string, long long> ints;
+    const Json reply = send(R"({"cmd":"prefs"})");
+    const Json prefs = reply.value("prefs", Json::object());
+    for (const auto& [key, value] : prefs.items())
+        if (value.contains("int")) ints[key] = value.at("int").get<long long>();
+    return ints;
+}
+
+std::optional<long long> Stored(const std::map<std::string, long long>& ints, const std::string& key) {
+    const auto found = ints.find(key);
+    return found == ints.end() ? std::nullopt : std::optional<long long>(found->second);
+}
+
+// The fields of the first `kind` component on an object that shows, and
+// that object's path; nullopt when none shows.
+std::optional<std::pair<std::string, Json>> Showing(const Soak::Send& send, const std::string& kind) {
+    const Json found = send(Json{{"cmd", "find"}, {"kind", kind}}.dump());
+    const Json objects = found.value("objects", Json::array());
+    for (const Json& object : objects) {
+        if (!object.at("activeInHierarchy").get<bool>()) continue;
+        for (const Json& component : object.at("components"))
+            if (component.at("kind") == kind) return std::make_pair(object.at("path").get<std::string>(), component.at("fields"));
     }
-    return panel.empty() ? std::string() : Json{{"cmd", "tap"}, {"path", panel}}.dump();
+    return std::nullopt;
+}
+
+bool Shows(const Soak::Send& send, const std::string& path) {
+    const Json reply = send(Json{{"cmd", "object"}, {"path", path}}.dump());
+    return reply.value("ok", false) && reply.at("object").at("activeInHierarchy").get<bool>();
+}
+
+std::string TapLine(const std::string& path) { return Json{{"cmd", "tap"}, {"path", path}}.dump(); }
+
+int Wrapped(long long balance, long long change) {
+    return static_cast<int>(static_cast<unsigned>(balance) + static_cast<unsigned>(change));
+}
+
+// The next tap of a player buying levels and chapters, the way a person
+// does it: on a chapter's level screen the "Unlock a level" button under a
+// locked level (paging on to one, or back when none is left); on the main
+// screen "Buy chapter" under a chapter for sale, else the chapter in view
+// (which opens its levels), now and then paging to the next chapter. A tap
+// that buys gets its expectation: the unlock, the chapter's order and count
+// and the tokens (or the chapter and the money) all change, or none does.
+std::string PurchaseTap(const Soak::Send& send, Ledger& ledger, const std::function<long long(long long)>& below) {
+    const auto ints = StoredInts(send);
+    if (const auto levels = Showing(send, "LevelManager")) {
+        const auto& [screen, fields] = *levels;
+        const std::string buy = screen + "/BuyLevelButton";
+        if (Shows(send, buy)) {
+            const std::string chapter = fields.at("chapterName").get<std::string>();
+            const Json priceLabel = send(Json{{"cmd", "object"}, {"path", buy + "/Price"}}.dump());
+            long long price = -1;
+            for (const Json& component : priceLabel.at("object").at("components"))
+                if (component.at("kind") == "Text") price = std::stoll(component.at("fields").at("text").get<std::string>());
+            Expectation expected;
+            expected.what = "a level bought in " + chapter;
+            const std::string order = Kelvaro::Keys::Order(chapter), counter = Kelvaro::Keys::Counter(chapter),
+                              tokens = Kelvaro::Keys::Tokens();
+            expected.before = {{order, Stored(ints, order)}, {counter, Stored(ints, counter)}, {tokens, Stored(ints, tokens)}};
+            expected.after = expected.before;
+            const long long have = Stored(ints, tokens).value_or(0);
+            if (price >= 0 && have >= price) {
+                expected.after[order] = Stored(ints, order).value_or(0) + 1;
+                expected.after[counter] = Stored(ints, counter).value_or(0) + 1;
+                expected.after[tokens] = Wrapped(have, -price);
+            }
+            expected.tap = TapLine(buy);
+            ledger.pending = expected;
+            ++ledger.purchases;
+            return expected.tap;
+        }
+        if (Shows(send, screen + "/LevelCarouselNext")) return TapLine(screen + "/LevelCarouselNext");
+        return TapLine(screen + "/BackButton");
+    }
+    const auto chapters = Showing(send, "ChapterManager");
+    const auto carousel = Showing(send, "PagedScrollSnap");
+    if (!chapters || !carousel) return {};
+    const std::string& screen = chapters->first;
+    const int target = carousel->second.at("targetPanel").get<int>();
+    const Json& prices = chapters->second.at("chapterCoasts");
+    if (Shows(send, screen + "/BuyChapterButton") && target >= 0 && target < static_cast<int>(prices.size())) {
+        Expectation expected;
+        expected.what = "chapter " + std::to_string(target) + " bought";
+        const std::string bought = Kelvaro::Keys::IsChapterBought(target), money = Kelvaro::Keys::Money();
+        expected.before = {{bought, Stored(ints, bought)}, {money, Stored(ints, money)}};
+        expected.after = expected.before;
+        const long long price = prices.at(static_cast<size_t>(target)).get<long long>();
+        const long long have = Stored(ints, money).value_or(0);
+        if (have >= price) {
+            expected.after[bought] = 1;
+            expected.after[money] = Wrapped(have, -price);
+        }
+        expected.tap = TapLine(screen + "/BuyChapterButton");
+        ledger.pending = expected;
+        ++ledger.purchases;
+        return expected.tap;
+    }
+    if (below(3) == 0 && Shows(send, screen + "/ChapterCarouselNext")) return TapLine(screen + "/ChapterCarouselNext");
+    const Json& panels = carousel->second.at("panels");
+    if (target < 0 || target >= static_cast<int>(panels.size())) return {};
+    return TapLine(panels.at(static_cast<size_t>(target)).get<std::string>());
+}
+
+// After a win, once the card has counted up: Continue or Restart, with what
+// the tap must store (the completion flag and the current level for
+// Continue, the better stars, the balances with the rewards).
+std::string LevelEndTap(const Soak::Send& send, Ledger& ledger, bool restart) {
+    const auto ints = StoredInts(send);
+    const auto finish = Showing(send, "LevelFinish");
+    const auto board = Showing(send, "GameManagerPuzzle");
+    const Json level = send(R"({"cmd":"level"})");
+    if (!finish || !board || !level.value("ok", false)) return {};
+    const Json& f = finish->second;
+    const std::string chapter = level.at("level").at("chapterName").get<std::string>();
+    const int number = f.at("difficult").get<int>();
+    const bool hard = f.at("isHard").get<bool>();
+    const long long stars = board->second.at("numberOfStars").get<long long>();
+    const std::string starsKey = hard ? Kelvaro::Keys::HardStars(chapter, number) : Kelvaro::Keys::EasyStars(chapter, number);
+    const std::string money = Kelvaro::Keys::Money(), tokens = Kelvaro::Keys::Tokens();
+    Expectation expected;
+    expected.what = std::string(restart ? "Restart" : "Continue") + " after a win of " + chapter + " level " +
+                    std::to_string(number);
+    expected.before = {{starsKey, Stored(ints, starsKey)}, {money, Stored(ints, money)}, {tokens, Stored(ints, tokens)}};
+    expected.after = expected.before;
+    if (Stored(ints, starsKey).value_or(0) < stars) expected.after[starsKey] = stars;
+    expected.after[money] = Wrapped(f.at("money").get<long long>(), f.at("moneyAmount").get<long long>());
+    expected.after[tokens] = Wrapped(f.at("tokens").get<long long>(), f.at("tokensAmount").get<long long>());
+    if (!restart) {
+        const std::string done = hard ? Kelvaro::Keys::IsHardCompleted(chapter, number)
+                                      : Kelvaro::Keys::IsEasyCompleted(chapter, number);
+        const std::string current = Kelvaro::Keys::CurrentLevel(chapter);
+        expected.before[done] = Stored(ints, done);
+        expected.before[current] = Stored(ints, current);
+        expected.after[done] = 1;
+        expected.after[current] = number;
+    }
+    expected.tap = TapLine(restart ? "WinCanvas/WinScreen/Card/RestartButton" : "WinCanvas/WinScreen/Card/SaveButton");
+    ledger.pending = expected;
+    ++ledger.levelEnds;
+    return expected.tap;
 }
 
 long long Number(const char* text) {
@@ -267,10 +441,10 @@ int main(int argc, char** argv) {
     };
     Ledger ledger;
     for (int kill = first; kill < first + kills; ++kill) {
-        // Every third run is on a board, and every tenth plays it to its win
-        // between its saves.
-        const bool puzzle = kill % 3 == 0 || kill % 10 == 0;
-        const bool play = kill % 10 == 0;
+        // Every third run is on a board, and every fifth plays it to its win
+        // between its saves and leaves the win card by Continue or Restart.
+        const bool puzzle = kill % 3 == 0 || kill % 5 == 0;
+        const bool play = kill % 5 == 0;
         std::vector<std::string> args = {
             "--headless", "--data-dir", data.string(), "--seed",
             std::to_string(seed + static_cast<unsigned long long>(kill))};
@@ -286,6 +460,8 @@ int main(int argc, char** argv) {
         // Enough to buy with, read by the wallet when the menu starts.
         if (!puzzle) {
             child.Send(R"({"cmd":"setprefs","int":{"money":100000,"tokens":100}})");
+            // A person taps only once the menu has settled on its chapter.
+            child.Send(R"({"cmd":"frames","n":10})");
         }
         for (long long c = 0;; ++c) {
             const long long kind = below(10);
@@ -295,14 +471,10 @@ int main(int argc, char** argv) {
                 line = R"({"cmd":"setpref","key":"harnessWrite","int":)" +
                        std::to_string(++ledger.sentWrite) + "}";
                 isWrite = true;
-            } else if (kind == 7 && !puzzle) {
-                // A purchase the way a player makes one: the buy button on
-                // screen if there is one, else open the chapter in view.
-                line = PurchaseTap(send);
-                if (line.empty())
-                    line = R"({"cmd":"frames","n":1})";
-                else
-                    ++ledger.purchases;
+            } else if ((kind == 7 || kind == 8) && !puzzle) {
+                // A step of a purchase the way a player makes one.
+                line = PurchaseTap(send, ledger, below);
+                if (line.empty()) line = R"({"cmd":"frames","n":1})";
             } else if (kind < 7) {
                 Json ints = Json::object();
                 ++ledger.sentSave;
@@ -324,6 +496,8 @@ int main(int argc, char** argv) {
             if (!reply.value("ok", false) && !line.starts_with(R"({"cmd":"tap")")) {
                 Broken("the game refused " + line + ": " + reply.dump(), kill);
             }
+            if (ledger.pending && ledger.pending->tap == line && reply.value("ok", false))
+                ledger.pending->answered = true;
             if (isWrite) ledger.ackedWrite = ledger.sentWrite, ++ledger.acks;
             if (isSave) ledger.ackedSave = ledger.sentSave, ++ledger.saves;
             if (play && !won && c >= commands / 2) {
@@ -338,15 +512,34 @@ int main(int argc, char** argv) {
                            kill);
                 won = true;
                 ++ledger.wins;
+                // The card counts its rewards up; then Continue or Restart,
+                // killed in its commit every other time.
+                send(R"({"cmd":"frames","n":120})");
+                const long long mode = kill / 5 % 4;
+                const std::string leave = LevelEndTap(send, ledger, mode >= 2);
+                if (leave.empty()) Broken("no win card to leave", kill);
+                if (mode % 2 == 0) {
+                    child.Write(leave);
+                    // A tap takes well under a millisecond and its commit a few:
+                    // a kill within 1.5 ms lands before, in or after the commit.
+                    std::this_thread::sleep_for(std::chrono::microseconds(below(1500)));
+                    child.Kill();
+                    break;
+                }
+                if (!child.Send(leave).value("ok", false)) Broken("the win card refused " + leave, kill);
+                ledger.pending->answered = true;
             }
         }
         CheckStore(data, ledger, kill);
     }
     std::printf(
         "crash harness: %lld kills, %lld acknowledged writes, %lld multi-key saves, %lld "
-        "purchase taps (%lld purchase checks), %lld wins, no fault (seed %llu)\n",
+        "purchase taps (%lld purchase checks), %lld wins left by %lld level-end taps; the last "
+        "such tap before a kill found whole %lld times (%lld done, %lld not yet), no fault "
+        "(seed %llu)\n",
         kills, ledger.acks, ledger.saves, ledger.purchases, ledger.purchaseChecks, ledger.wins,
-        seed);
+        ledger.levelEnds, ledger.foundDone + ledger.foundNotYet, ledger.foundDone,
+        ledger.foundNotYet, seed);
     if (ownDir) fs::remove_all(dir);
     return 0;
 }

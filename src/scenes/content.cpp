@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/meshes.h"
 #include "platform/engine/engine.h"
@@ -121,6 +122,26 @@ std::shared_ptr<Material> MakeMaterial(const char* name, Engine::Color color, bo
     return material;
 }
 
+// What the content generates, made once per process: painting and
+// synthesising cost far more than copying, and every runtime (each test,
+// each headless set-up such as a dealt board) asks for the same assets.
+struct Generated {
+    Texture picture;
+    std::vector<Texture> symbols;
+    std::vector<Engine::AudioClip> sounds;
+};
+
+const Generated& GeneratedOnce() {
+    static const Generated generated = [] {
+        Generated made;
+        made.picture = *TestPicture();
+        for (int symbol = 0; symbol < 5; ++symbol) made.symbols.push_back(*RingSymbols(symbol));
+        for (const char* sound : kSoundNames) made.sounds.push_back(*MakeSound(sound));
+        return made;
+    }();
+    return generated;
+}
+
 }  // namespace
 
 void RegisterContent(Engine::Runtime& runtime) {
@@ -128,14 +149,16 @@ void RegisterContent(Engine::Runtime& runtime) {
     Engine::AssetLibrary& assets = runtime.assets;
     if (assets.FindAny("testPicture")) return;
 
-    auto picture = TestPicture();
+    // Each runtime gets its own copies, so nothing one changes reaches another.
+    const Generated& generated = GeneratedOnce();
+    auto picture = std::make_shared<Texture>(generated.picture);
     assets.Add(picture);
     assets.Add(MakeMaterial("ringBody", Engine::kWhite));
     auto ringPicture = MakeMaterial("ringPicture", Engine::kWhite);
     ringPicture->SetTexture("_BaseMap", picture);
     assets.Add(ringPicture);
     assets.Add(MakeMaterial("marker", {1, 1, 1, 0.35f}, true));
-    for (int symbol = 0; symbol < 5; ++symbol) assets.Add(RingSymbols(symbol));
+    for (const Texture& symbols : generated.symbols) assets.Add(std::make_shared<Texture>(symbols));
     assets.Add(MakeMaterial("ringMarks", Engine::kWhite, true));
     assets.Add(MakeMaterial("homeArrow", {0.98f, 0.98f, 0.96f, 1}));
     assets.Add(MakeMaterial("tower", {0.85f, 0.85f, 0.82f, 1}));
@@ -144,7 +167,7 @@ void RegisterContent(Engine::Runtime& runtime) {
     wall->SetTexture("_BaseMap", picture);
     assets.Add(wall);
 
-    for (const char* sound : kSoundNames) assets.Add(MakeSound(sound));
+    for (const Engine::AudioClip& sound : generated.sounds) assets.Add(std::make_shared<Engine::AudioClip>(sound));
 
     auto named = [&assets](std::shared_ptr<Engine::Mesh> mesh, std::string name) {
         mesh->name = std::move(name);

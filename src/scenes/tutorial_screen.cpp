@@ -16,7 +16,7 @@ namespace {
 
 using Engine::GameObject;
 
-constexpr std::array<const char*, 4> kPageTexts{
+constexpr std::array<const char*, 6> kPageTexts{
     "Tap the top ring of a tower to lift it. The see-through rings show where it may land.",
     "Tap one of them to send the ring there. In spin levels a ring turns a step on its way to "
     "another tower; in flip levels it turns over.",
@@ -24,6 +24,9 @@ constexpr std::array<const char*, 4> kPageTexts{
     "from the bottom, every ring turned home.",
     "Every win earns a star; two when at least half of the colours stand on the tower painted "
     "in their colour, three when all do. Wins pay tokens, which buy new levels.",
+    "A chapter is bought with money on the main screen. Inside it, page to a locked level and tap "
+    "Unlock a level: the button shows its price in tokens, which grows with each level bought.",
+    "Stuck? Hint lights the ring to move and shows where it lands. Undo takes back your last move.",
 };
 
 constexpr Engine::Rect kPicture{200, 285, 680, 956};  // the pictures are 480 x 675

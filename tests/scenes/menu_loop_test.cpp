@@ -199,6 +199,9 @@ TEST_F(MenuLoop, FewerTokensThanThePriceChangeNothing) {
     EXPECT_EQ(Prefs().GetInt("orderSprayPaints", -1), -1);
     EXPECT_EQ(Prefs().GetInt("tokens"), 0);
     EXPECT_EQ(Carousel(Screen(1) + "/LevelCarousel").Panels()[0]->name, "locked0");
+    // Nothing earned in a chapter of locked levels: no star is lit.
+    for (const char* kind : {"/EasyStar", "/HardStar"})
+        for (int k = 0; k < 3; ++k) EXPECT_FALSE(Shown(Screen(1) + kind + std::to_string(k))) << kind << k;
 }
 
 // Level numbers, not pictures, carry stars and completion; hard opens once

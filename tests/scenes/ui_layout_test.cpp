@@ -147,6 +147,6 @@ TEST_P(UILayout, BoardControlsAndThePauseOverlayKeepInsideAndApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, UILayout, testing::ValuesIn(kShapes),
-                         [](const testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
 
 }  // namespace

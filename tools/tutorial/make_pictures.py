@@ -20,9 +20,17 @@ import zlib
 SEED = 20261223
 
 
-# The board without the controls around it (the pause button at the top
-# right, the camera stick at the bottom left), in 540 x 960 screenshots.
-CROP = (30, 85, 510, 760)  # left, top, right, bottom
+# Pictures are 480 x 675, cut from 540 x 960 screenshots and scaled down
+# (boxes of the same shape: left, top, right, bottom).
+SIZE = (480, 675)
+# The board without the controls around it (the top bar, the camera stick
+# at the bottom left); the camera frames three- and four-tower boards alike.
+BOARD = (9, 88, 532, 824)
+# The board with its top bar: the move count, Hint, Undo and pause.
+BOARD_AND_BAR = (9, 0, 532, 736)
+# A chapter's level screen: the balances, the level carousel and the button
+# under it, without the title and Back.
+LEVELS = (9, 132, 532, 868)
 
 
 def read_png(path):
@@ -70,11 +78,30 @@ def write_png(path, width, height, rows):
                    chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def crop(path):
+def resample(values, count, size, out):
+    """Linear interpolation of `count` samples (of `size` bytes each) to `out`."""
+    scale, result = count / out, bytearray(out * size)
+    for i in range(out):
+        at = min(max((i + 0.5) * scale - 0.5, 0), count - 1)
+        low = int(at)
+        high, weight = min(low + 1, count - 1), at - low
+        for b in range(size):
+            result[i * size + b] = int(values[low * size + b] * (1 - weight) + values[high * size + b] * weight + 0.5)
+    return result
+
+
+def crop(path, box):
     width, height, rows = read_png(path)
-    left, top, right, bottom = CROP
+    left, top, right, bottom = box
     assert (width, height) == (540, 960), "screenshots are 540 x 960"
-    write_png(path, right - left, bottom - top, [row[left * 4:right * 4] for row in rows[top:bottom]])
+    out_width, out_height = SIZE
+    assert abs((right - left) / (bottom - top) - out_width / out_height) < 0.002, "box of another shape"
+    rows = [resample(row[left * 4:right * 4], right - left, 4, out_width) for row in rows[top:bottom]]
+    # Columns: the same interpolation over each column of the narrowed rows.
+    columns = [resample(b"".join(row[x * 4:x * 4 + 4] for row in rows), len(rows), 4, out_height)
+               for x in range(out_width)]
+    write_png(path, out_width, out_height,
+              [b"".join(column[y * 4:y * 4 + 4] for column in columns) for y in range(out_height)])
 
 
 def record(exe, start, commands, recording, data_dir):
@@ -93,7 +120,7 @@ def record(exe, start, commands, recording, data_dir):
     return frame
 
 
-def picture(exe, start, commands, out):
+def picture(exe, start, commands, box, out):
     with tempfile.TemporaryDirectory() as folder:
         recording = os.path.join(folder, "set-up.rec")
         frame = record(exe, start, commands, recording, os.path.join(folder, "data"))
@@ -104,7 +131,7 @@ def picture(exe, start, commands, out):
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
         env.pop("DISPLAY", None)
         subprocess.run(args, check=True, env=env, stdout=subprocess.DEVNULL)
-        crop(out)
+        crop(out, box)
         print("%s: frame %d" % (out, frame))
 
 
@@ -123,18 +150,23 @@ def move(ring, marker):
 
 PAGES = [
     # A lifted ring over its markers.
-    ("columns=4,colors=3,mechanics=2", [frames(2), tap("Ring0[2]"), frames(40)]),
+    ("columns=4,colors=3,mechanics=2", [frames(2), tap("Ring0[2]"), frames(40)], BOARD),
     # A ring turning on its way to another tower.
-    ("columns=3,colors=2,mechanics=1,angle=90", [frames(2), tap("Ring0[1]"), frames(45), tap("Ring0[2]"), frames(14)]),
+    ("columns=3,colors=2,mechanics=1,angle=90", [frames(2), tap("Ring0[1]"), frames(45), tap("Ring0[2]"), frames(14)],
+     BOARD),
     # A solved tower: picture order from the bottom, every ring at home,
     # on a tower of another colour.
-    ("columns=3,colors=1,mechanics=2", [frames(2)] + move("Ring1", "Ring1[1]") + move("Ring2", "Ring2[1]")),
+    ("columns=3,colors=1,mechanics=2", [frames(2)] + move("Ring1", "Ring1[1]") + move("Ring2", "Ring2[1]"), BOARD),
     # The same colour solved on the tower painted in it: the best stars.
     ("columns=3,colors=1,mechanics=2", [frames(2)] + move("Ring2", "Ring2[2]") + move("Ring0", "Ring0[3]") +
-     move("Ring2", "Ring2[1]") + move("Ring1", "Ring1[3]") + move("Ring2", "Ring2[3]")),
-    # To come once the level carousel shows its panels: buying levels with
-    # tokens on the first chapter's level screen,
-    # ("", [frames(5), {"cmd": "tap", "x": 0.5, "y": 0.44}, frames(30)]).
+     move("Ring2", "Ring2[1]") + move("Ring1", "Ring1[3]") + move("Ring2", "Ring2[3]"), BOARD),
+    # Buying a level with tokens: the first chapter bought with the starting
+    # money, its level screen on a locked level and the token price.
+    ("", [frames(5), tap("Canvas/MainScreen/ChapterCarouselPrevious"), frames(40),
+          tap("Canvas/MainScreen/BuyChapterButton"), frames(5),
+          tap("Canvas/MainScreen/ChapterCarousel/ChapterPanel[0]"), frames(40)], LEVELS),
+    # Hint: the ring to move lit white and a white ghost where it lands.
+    ("columns=3,colors=2,mechanics=1,angle=90", [frames(120), tap("Hud/HintButton"), frames(40)], BOARD_AND_BAR),
 ]
 
 
@@ -143,8 +175,8 @@ def main():
         sys.exit(__doc__)
     exe = os.path.join(sys.argv[1], "ringfolio")
     os.makedirs(sys.argv[2], exist_ok=True)
-    for index, (start, commands) in enumerate(PAGES):
-        picture(exe, start, commands, os.path.join(sys.argv[2], "page%d.png" % index))
+    for index, (start, commands, box) in enumerate(PAGES):
+        picture(exe, start, commands, box, os.path.join(sys.argv[2], "page%d.png" % index))
 
 
 if __name__ == "__main__":
