@@ -199,7 +199,9 @@ void AudioSource::Play() {
     // The output hears of mixer changes at the end of the frame; a sound
     // started before then must already start at the group's new volume.
     if (auto groupVolume = runtime.mixer.GetFloat(group)) runtime.Audio().SetGroupVolume(group, *groupVolume);
-    if (clip) voice_ = runtime.Audio().Play(*clip, mute ? 0.0f : volume, loop, group);
+    if (!clip) return;
+    if (const std::string problem = clip->MakeSamplesIfDeferred(); !problem.empty()) runtime.log.Error(problem);
+    voice_ = runtime.Audio().Play(*clip, mute ? 0.0f : volume, loop, group);
 }
 
 void AudioSource::Stop() {

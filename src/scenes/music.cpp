@@ -65,8 +65,8 @@ const std::vector<std::shared_ptr<Engine::AudioClip>>& MusicClips(Engine::Runtim
     Engine::Log& log = runtime.log;
     // With nothing to hear (headless, tests) only the lengths are read.
     const bool audible = runtime.Audio().IsAudible();
-    static std::optional<std::vector<std::shared_ptr<Engine::AudioClip>>> decoded, lengthsOnly;
-    auto& clips = audible ? decoded : lengthsOnly;
+    static std::optional<std::vector<std::shared_ptr<Engine::AudioClip>>> playable, lengthsOnly;
+    auto& clips = audible ? playable : lengthsOnly;
     if (clips) return *clips;
     if (!ListSlot()) LoadGameMusic();
     clips.emplace();
@@ -76,7 +76,20 @@ const std::vector<std::shared_ptr<Engine::AudioClip>>& MusicClips(Engine::Runtim
     }
     for (const MusicTrack& track : ListSlot()->tracks) {
         std::string problem;
-        if (auto clip = Engine::DecodeOggVorbis(FolderSlot() / (track.file + ".ogg"), problem, audible)) {
+        const std::filesystem::path file = FolderSlot() / (track.file + ".ogg");
+        // Only the header is read here; an audible run decodes a track when it first plays.
+        if (auto clip = Engine::DecodeOggVorbis(file, problem, false)) {
+            if (audible) {
+                clip->makeSamples = [file](Engine::AudioClip& unloaded) {
+                    std::string decodeProblem;
+                    auto whole = Engine::DecodeOggVorbis(file, decodeProblem, true);
+                    if (!whole) return decodeProblem;
+                    unloaded.samples = std::move(whole->samples);
+                    unloaded.sampleRate = whole->sampleRate;
+                    unloaded.unloadedLength = -1;
+                    return std::string();
+                };
+            }
             clips->push_back(std::move(clip));
         } else {
             log.Error(problem);

@@ -109,6 +109,17 @@ public:
     // The length in samples of a clip whose samples were not loaded because
     // nothing would hear them (long music with no sound output); else -1.
     std::int64_t unloadedLength = -1;
+    // Long music is decoded when first played rather than when a scene is
+    // built, so a start-up does not wait for tracks nobody hears yet. The
+    // maker fills the samples and answers a problem, empty when it worked.
+    std::function<std::string(AudioClip&)> makeSamples;
+    // Runs the maker once; answers the problem it met, empty when none.
+    std::string MakeSamplesIfDeferred() {
+        if (!makeSamples) return {};
+        auto make = std::move(makeSamples);
+        makeSamples = nullptr;
+        return make(*this);
+    }
     float LengthSeconds() const {
         const double length = samples.empty() && unloadedLength >= 0 ? static_cast<double>(unloadedLength)
                                                                      : static_cast<double>(samples.size());
