@@ -1,12 +1,12 @@
 #include "engine/engine_settings.h"
 
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
+#include "engine/text_file.h"
 
 namespace Engine {
 
@@ -14,14 +14,12 @@ std::optional<int> ReadQualityLevel(const std::filesystem::path& file, std::stri
     problem.clear();
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return std::nullopt;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream || std::filesystem::is_directory(file, error)) {
+    const std::optional<std::string> text = ReadTextFile(file);
+    if (!text) {
         problem = "cannot read " + file.string();
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    const nlohmann::json json = nlohmann::json::parse(text.str(), nullptr, false);
+    const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
     if (json.is_discarded() || !json.is_object() || json.size() != 2 ||
         json.value("format", nlohmann::json()) != 1 || !json.contains("qualityLevel") ||
         !json["qualityLevel"].is_number_integer()) {

@@ -2,11 +2,9 @@
 
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +13,7 @@
 #include "engine/content_dir.h"
 #include "platform/engine/store.h"
 #include "progress/keys.h"
+#include "engine/text_file.h"
 
 namespace Scenes {
 
@@ -290,17 +289,15 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
 
 ChapterTableResult LoadChapterTable(const std::filesystem::path& file) {
     ChapterTableResult result;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream || std::filesystem::is_directory(file)) {
+    const std::optional<std::string> text = Engine::ReadTextFile(file);
+    if (!text) {
         result.error = "cannot read the chapter content " + file.string();
         if (Engine::ContentDirectory().empty()) {
             result.error += " (no content folder found; looked in " + Engine::ContentSearchPath() + ")";
         }
         return result;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    result = ParseChapterTable(text.str());
+    result = ParseChapterTable(*text);
     if (!result) result.error = "bad chapter content in " + file.string() + ": " + result.error;
     return result;
 }

@@ -1,11 +1,10 @@
 #include "scenes/music.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/content_dir.h"
 #include "engine/ogg_vorbis.h"
 #include "services/music_manager.h"
+#include "engine/text_file.h"
 
 namespace Scenes {
 
@@ -29,14 +28,12 @@ std::filesystem::path DefaultMusicFolder() { return Engine::ContentFile("music")
 
 MusicListResult LoadMusicList(const std::filesystem::path& listFile, const std::filesystem::path& folder) {
     MusicListResult result;
-    std::ifstream stream(listFile, std::ios::binary);
-    if (!stream || std::filesystem::is_directory(listFile)) {
+    const std::optional<std::string> text = Engine::ReadTextFile(listFile);
+    if (!text) {
         result.error = "cannot read the music list " + listFile.string();
         return result;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    result = ParseMusicList(text.str());
+    result = ParseMusicList(*text);
     if (!result) {
         result.error = "bad music list in " + listFile.string() + ": " + result.error;
         return result;

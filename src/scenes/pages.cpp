@@ -1,12 +1,11 @@
 #include "scenes/pages.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/content_dir.h"
 #include "platform/engine/engine.h"
+#include "engine/text_file.h"
 
 namespace Scenes {
 
@@ -139,14 +138,12 @@ PageAddressesResult ParsePageAddresses(std::string_view jsonText) {
 
 PageAddressesResult LoadPageAddresses(const std::filesystem::path& file) {
     PageAddressesResult result;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream || std::filesystem::is_directory(file)) {
+    const std::optional<std::string> text = Engine::ReadTextFile(file);
+    if (!text) {
         result.error = "cannot read the page settings " + file.string();
         return result;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    result = ParsePageAddresses(text.str());
+    result = ParsePageAddresses(*text);
     if (!result) result.error = "bad page settings in " + file.string() + ": " + result.error;
     return result;
 }

@@ -1,13 +1,13 @@
 #include "services/service_settings.h"
 
 #include <cctype>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/content_dir.h"
+#include "engine/text_file.h"
 
 namespace Services {
 
@@ -189,14 +189,12 @@ ServiceSettingsResult ParseServiceSettings(std::string_view jsonText) {
 
 ServiceSettingsResult LoadServiceSettings(const std::filesystem::path& file) {
     ServiceSettingsResult result;
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream || std::filesystem::is_directory(file)) {
+    const std::optional<std::string> text = Engine::ReadTextFile(file);
+    if (!text) {
         result.error = "cannot read the service settings " + file.string();
         return result;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    result = ParseServiceSettings(text.str());
+    result = ParseServiceSettings(*text);
     if (!result) result.error = "bad service settings in " + file.string() + ": " + result.error;
     return result;
 }
