@@ -19,6 +19,16 @@ void Check(const std::string& response) {
     }
 }
 
+// The simulated outside services on screen, scripted by their commands.
+void AddServices(AutomationTest::Rig& rig) {
+    Engine::SimulatedServiceOptions services;
+    services.loadSeconds = 0.05;
+    services.videoSeconds = 0.2;
+    services.products = {{"coins_500", "500 coins", "0.99 USD"}};
+    Engine::Automation::AddServiceCommands(rig.driver,
+                                           Engine::InstallSimulatedServices(rig.runner.runtime, services));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,13 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     {
         AutomationTest::Rig rig(limits);
-        // The simulated outside services on screen, scripted by their commands.
-        Engine::SimulatedServiceOptions services;
-        services.loadSeconds = 0.05;
-        services.videoSeconds = 0.2;
-        services.products = {{"coins_500", "500 coins", "0.99 USD"}};
-        Engine::Automation::AddServiceCommands(
-            rig.driver, Engine::InstallSimulatedServices(rig.runner.runtime, services));
+        AddServices(rig);
         size_t start = 0;
         while (start <= input.size() && !rig.driver.QuitRequested()) {
             size_t end = input.find('\n', start);
@@ -52,13 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Engine::Automation::Recording recording;
     if (!Engine::Automation::ReadRecording(file, recording)) {
         AutomationTest::Rig rig(limits);
-        // The simulated outside services on screen, scripted by their commands.
-        Engine::SimulatedServiceOptions services;
-        services.loadSeconds = 0.05;
-        services.videoSeconds = 0.2;
-        services.products = {{"coins_500", "500 coins", "0.99 USD"}};
-        Engine::Automation::AddServiceCommands(
-            rig.driver, Engine::InstallSimulatedServices(rig.runner.runtime, services));
+        AddServices(rig);
         recording.seed = Engine::HeadlessRunner::kDefaultSeed;
         recording.screen = rig.runner.runtime.ScreenSize();
         if (!rig.driver.StartReplay(recording)) {
