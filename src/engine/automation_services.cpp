@@ -1,5 +1,8 @@
 #include "engine/automation_services.h"
 
+#include <initializer_list>
+#include <string_view>
+
 namespace Engine::Automation {
 
 namespace {
@@ -9,12 +12,24 @@ const Json& Required(const Json& command, const char* key) {
     return command[key];
 }
 
-std::string Choice(const Json& command, const char* key, const std::string& choices) {
+// A string field that must be one of names; an error lists them all.
+std::string Choice(const Json& command, const char* key, std::initializer_list<std::string_view> names) {
+    std::string choices;
+    size_t listed = 0;
+    for (const std::string_view name : names) {
+        if (listed > 0) choices += listed + 1 == names.size() ? " or " : ", ";
+        choices += "\"" + std::string(name) + "\"";
+        ++listed;
+    }
     const Json& value = Required(command, key);
     if (!value.is_string()) {
         throw CommandError(std::string("\"") + key + "\" must be one of " + choices);
     }
-    return value.get<std::string>();
+    const std::string chosen = value.get<std::string>();
+    for (const std::string_view name : names) {
+        if (chosen == name) return chosen;
+    }
+    throw CommandError(std::string("\"") + key + "\" must be " + choices + ", not \"" + chosen + "\"");
 }
 
 }  // namespace
@@ -32,22 +47,15 @@ void AddServiceCommands(Driver& driver, const SimulatedServices& services) {
     driver.AddCommand(
         "adload", {"outcome"},
         [ads](const Json& command, Json&) {
-            const std::string outcome = Choice(command, "outcome", "\"succeed\" or \"fail\"");
-            if (outcome != "succeed" && outcome != "fail") {
-                throw CommandError("\"outcome\" must be \"succeed\" or \"fail\", not \"" + outcome + "\"");
-            }
-            ads->ScriptNextLoad(outcome == "succeed");
+            ads->ScriptNextLoad(Choice(command, "outcome", {"succeed", "fail"}) == "succeed");
         },
         true);
     driver.AddCommand(
         "adviewer", {"action"},
         [ads](const Json& command, Json&) {
-            const std::string choices = "\"watch\", \"close\", \"skip\" or \"fail\"";
-            const std::string name = Choice(command, "action", choices);
-            const std::optional<ViewerAction> action = ViewerActionNamed(name);
-            if (!action) throw CommandError("\"action\" must be " + choices + ", not \"" + name + "\"");
+            const std::string name = Choice(command, "action", {"watch", "close", "skip", "fail"});
             if (!ads->Showing()) throw CommandError("no video is showing");
-            if (!ads->Act(*action)) {
+            if (!ads->Act(ViewerActionNamed(name).value())) {
                 throw CommandError("\"" + name + "\" is only for the second network's videos");
             }
         },
@@ -71,11 +79,8 @@ void AddServiceCommands(Driver& driver, const SimulatedServices& services) {
     driver.AddCommand(
         "storesheet", {"action"},
         [store](const Json& command, Json&) {
-            const std::string action = Choice(command, "action", "\"buy\" or \"cancel\"");
-            if (action != "buy" && action != "cancel") {
-                throw CommandError("\"action\" must be \"buy\" or \"cancel\", not \"" + action + "\"");
-            }
-            if (!store->Decide(action == "buy")) throw CommandError("the store sheet is not open");
+            const bool buy = Choice(command, "action", {"buy", "cancel"}) == "buy";
+            if (!store->Decide(buy)) throw CommandError("the store sheet is not open");
         },
         true);
 
@@ -89,14 +94,11 @@ void AddServiceCommands(Driver& driver, const SimulatedServices& services) {
     driver.AddCommand(
         "signinnext", {"outcome"},
         [games](const Json& command, Json&) {
-            const std::string choices =
-                "\"success\", \"uiSignInRequired\", \"developerError\", \"networkError\", "
-                "\"internalError\", \"canceled\", \"alreadyInProgress\", \"failed\" or "
-                "\"notAuthenticated\"";
-            const std::string name = Choice(command, "outcome", choices);
-            const std::optional<SignInStatus> status = SignInStatusNamed(name);
-            if (!status) throw CommandError("\"outcome\" must be " + choices + ", not \"" + name + "\"");
-            games->ScriptNextOutcome(*status);
+            const std::string name =
+                Choice(command, "outcome",
+                       {"success", "uiSignInRequired", "developerError", "networkError", "internalError",
+                        "canceled", "alreadyInProgress", "failed", "notAuthenticated"});
+            games->ScriptNextOutcome(SignInStatusNamed(name).value());
         },
         true);
 }
