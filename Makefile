@@ -1,6 +1,9 @@
 # Thin wrapper over the CMake presets; see README.md.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
+# Many tests wait on a child game, a timer or the audio clock rather than
+# the CPU: twice as many tests at once as build jobs keep the cores busy.
+TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 RUN_ARGS ?=
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
@@ -26,12 +29,12 @@ run: deps
 	@scripts/run.sh build/release/bin/ringfolio $(RUN_ARGS)
 
 test: build
-	@ctest --preset dev -j $(JOBS)
+	@ctest --preset dev -j $(TEST_JOBS)
 
 asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	@ctest --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(TEST_JOBS)
 
 bench: deps
 	@cmake --preset bench >/dev/null
@@ -95,7 +98,8 @@ web-serve: web
 	@echo "Serving the page on http://127.0.0.1:$(WEB_PORT)/ringfolio.html"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/bin
 
-# The unit tests compiled to wasm, under node.
+# The unit tests compiled to wasm (at -O1, which builds in about half the
+# time of the page's optimisation), under node, a few processes per binary.
 web-node-test: web-deps
 	@cmake --preset web-node >/dev/null
 	@cmake --build --preset web-node -j $(JOBS)

@@ -19,6 +19,15 @@ function(ringfolio_library name dir)
   endif()
 endfunction()
 
+# Headers nearly every test file parses; compiled once per test binary.
+set(RINGFOLIO_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/matrix_transform.hpp>
+  <glm/gtc/quaternion.hpp> <filesystem> <fstream> <functional> <map> <memory> <optional>
+  <set> <sstream> <string> <vector>)
+# Under node every test process compiles the whole wasm binary first, so a
+# binary's tests run in a few shards rather than one process each.
+set(RINGFOLIO_NODE_TEST_SHARDS 4 CACHE STRING "Processes each test binary's tests are split into under node")
+
 # ringfolio_test(NAME DIR LINKS...) builds every .cpp of DIR into one test binary.
 function(ringfolio_test name dir)
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -27,13 +36,19 @@ function(ringfolio_test name dir)
   endif()
   add_executable(${name} ${sources})
   add_dependencies(${name} ringfolio_content)
+  add_dependencies(ringfolio_tests ${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock ringfolio_warnings)
-  set(environment "SDL_AUDIODRIVER=dummy")
+  target_precompile_headers(${name} PRIVATE ${RINGFOLIO_TEST_PRECOMPILED_HEADERS})
   if(EMSCRIPTEN)
     target_link_options(${name} PRIVATE ${RINGFOLIO_NODE_LINK_OPTIONS})
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/node_env.js")
-    # (One variable: a list here would reach the test properties split.)
-    set(environment "RINGFOLIO_CONTENT_DIR=${RINGFOLIO_CONTENT_STAGE}")
+    math(EXPR last "${RINGFOLIO_NODE_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.shard${shard} COMMAND ${name})
+      set_tests_properties(${name}.shard${shard} PROPERTIES ENVIRONMENT
+        "RINGFOLIO_CONTENT_DIR=${RINGFOLIO_CONTENT_STAGE};GTEST_TOTAL_SHARDS=${RINGFOLIO_NODE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
