@@ -117,6 +117,8 @@ bool UiRenderer::Init(std::string* error) {
 
 void UiRenderer::Begin(int width, int height) {
     font_.BeginFrame();
+    width_ = width;
+    height_ = height;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -177,9 +179,21 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
         Flush();
         batchTexture_ = texture;
     }
+    const float turn = poseAngle_ * static_cast<float>(M_PI) / 180;
+    if (overClear_) {
+        overClear_ = false;
+        // Blending an opaque plain colour over everything leaves just that colour.
+        if (vertices_.empty() && mode == 0 && texture == textures_.White() && radius <= 0 && turn == 0 &&
+            !clip_ && color.a * poseAlpha_ >= 1 && rect.x <= 0 && rect.y <= 0 &&
+            rect.x + rect.width >= static_cast<float>(width_) && rect.y + rect.height >= static_cast<float>(height_)) {
+            glClearColor(std::clamp(color.r, 0.0f, 1.0f), std::clamp(color.g, 0.0f, 1.0f),
+                         std::clamp(color.b, 0.0f, 1.0f), 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
+    }
     const float halfWidth = rect.width / 2, halfHeight = rect.height / 2;
     radius = std::min({radius, halfWidth, halfHeight});
-    const float turn = poseAngle_ * static_cast<float>(M_PI) / 180;
     const float cosTurn = std::cos(turn), sinTurn = std::sin(turn);
     // A turned quad's edges would be stairs: the shape's distance field
     // smooths them over a pixel, on a quad a pixel larger all round.
@@ -427,9 +441,10 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
     posePivot_ = outerPivot;
 }
 
-void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio) {
+void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio, bool overClear) {
     drawCalls_ = 0;
     if (!runtime.HasCurrentScene() || width <= 0 || height <= 0) return;
+    overClear_ = overClear;
     runtime_ = &runtime;
     scaler_ = &runtime.canvas;
     pixelRatio_ = pixelRatio;
@@ -457,6 +472,7 @@ void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pix
     for (const Popup& popup : popups_)
         DrawDropdownList(popup);
     End();
+    overClear_ = false;
 }
 
 void UiRenderer::DrawOverlay(const std::vector<std::string>& lines, int width, int height,

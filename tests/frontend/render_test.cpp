@@ -223,11 +223,54 @@ TEST_P(RenderTest, DeferredPicturesArriveInTheBackgroundWithinABudget) {
     EXPECT_TRUE(cache.IsResident(c.get()));
     EXPECT_LE(cache.DeferredBytes(), oneCopy * 2);
 
+    // Small quick ones (icons) are made on their first draw instead.
+    const auto quick = Deferred();
+    quick->makeWhenDrawn = true;
+    const GLuint quickCopy = cache.Get(quick);
+    EXPECT_NE(quickCopy, cache.Placeholder()) << "made on its first draw";
+    EXPECT_NE(quickCopy, cache.White());
+    EXPECT_FALSE(quick->HasPixels()) << "only the GPU keeps a copy";
+
     auto broken = std::make_shared<Engine::Texture>();
     broken->make = [](Engine::Texture&) { return false; };
     cache.SetMakeDeferredNow(true);
     EXPECT_EQ(cache.Get(broken), cache.White()) << "a maker that fails draws plain white";
     EXPECT_NE(cache.Get(a), cache.Placeholder()) << "made at once for a screenshot";
+}
+
+// Over a frame with nothing in 3D, an opaque plain panel covering all of it
+// is painted as a clear: it must look just as drawn, and whatever is not
+// such a panel is still blended as usual.
+TEST_P(RenderTest, AFullScreenPanelOverNothingIn3DLooksAsDrawn) {
+    constexpr int kPanelScene = 7;
+    runtime->RegisterScene(kPanelScene, [](Engine::Scene& scene) {
+        scene.CreateObject("Camera").AddComponent<Engine::Camera>().background = {0, 0, 1, 1};
+        Engine::GameObject& canvas = scene.CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        canvas.AddComponent<Engine::UIRect>().stretch = true;
+        Engine::GameObject& screen = canvas.AddChild("Screen");
+        screen.AddComponent<Engine::UIRect>().stretch = true;
+        screen.AddComponent<Engine::Image>().color = {0.9f, 0.6f, 0.2f, 1};
+        Engine::GameObject& panel = screen.AddChild("Panel");
+        panel.AddComponent<Engine::UIRect>().rect = {0, 0, 540, 540};
+        panel.AddComponent<Engine::Image>().color = {0, 0, 0, 0.5f};
+    });
+    runtime->LoadSceneNow(kPanelScene);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept frame" : "window");
+        if (!kept && std::string(SDL_GetCurrentVideoDriver()) != "offscreen")
+            GTEST_SKIP() << "a hidden window's pixels can be read back only offscreen";
+        presenter->KeepFrames(kept);
+        auto screen = runtime->CurrentScene().Find("Canvas/Screen")->GetComponent<Engine::Image>();
+        screen->color.a = 1;
+        auto image = Frame(1);
+        KeepIfAsked(*image, kept ? "panel_kept" : "panel_window");
+        EXPECT_TRUE(Near(PixelAt(*image, {530, 950}), {230, 153, 51}, 1));
+        EXPECT_TRUE(Near(PixelAt(*image, {10, 10}), {115, 77, 26}, 2)) << "the half-dark panel over it";
+        screen->color.a = 0.5f;  // no longer covers what is under it
+        image = Frame(1);
+        EXPECT_TRUE(Near(PixelAt(*image, {530, 950}), {115, 77, 153}, 2));
+    }
 }
 
 // Frames normally go straight to the window; a kept frame must show the same.
