@@ -9,12 +9,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <set>
 #include <thread>
 
+#include <unistd.h>
+
 #include "frontend/demo_scene.h"
+#include "frontend/gl_util.h"
 #include "frontend/gpu_cache.h"
+#include "frontend/program_cache.h"
 #include "engine/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
@@ -271,6 +277,51 @@ TEST_P(RenderTest, AFullScreenPanelOverNothingIn3DLooksAsDrawn) {
         image = Frame(1);
         EXPECT_TRUE(Near(PixelAt(*image, {530, 950}), {115, 77, 153}, 2));
     }
+}
+
+// A linked program comes back from the cache folder on the next build; a
+// damaged file, or another program's, is passed over and compiled again.
+TEST_P(RenderTest, ProgramsComeBackFromTheCacheFolder) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ringfolio_programs_" + std::to_string(getpid()) + (GetParam() ? "_gles" : "_gl"));
+    std::filesystem::remove_all(dir);
+    const std::string header = ShaderHeader();
+    const std::string vertex = header + "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    const std::string fragment = header + "out vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+    const std::string otherFragment = header + "out vec4 colour;\nvoid main() { colour = vec4(0.5); }\n";
+    std::string error;
+    const CachedProgram first = BuildCachedProgram(vertex, fragment, dir, &error);
+    ASSERT_NE(first.program, 0u) << error;
+    EXPECT_FALSE(first.loaded);
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats == 0) GTEST_SKIP() << "this driver gives no program binaries";
+    const CachedProgram again = BuildCachedProgram(vertex, fragment, dir, &error);
+    EXPECT_TRUE(again.loaded);
+    EXPECT_NE(again.program, 0u);
+    const CachedProgram other = BuildCachedProgram(vertex, otherFragment, dir, &error);
+    EXPECT_FALSE(other.loaded) << "another program's file is not taken";
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 2u) << "one file a program, nothing left half-written";
+    for (const auto& file : files) {
+        const auto size = std::filesystem::file_size(file);
+        std::filesystem::resize_file(file, size / 2);
+    }
+    const CachedProgram damaged = BuildCachedProgram(vertex, fragment, dir, &error);
+    EXPECT_FALSE(damaged.loaded);
+    EXPECT_NE(damaged.program, 0u);
+    EXPECT_TRUE(BuildCachedProgram(vertex, fragment, dir, &error).loaded) << "written again";
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc) << "RFPB";
+    std::ofstream(files[1], std::ios::binary | std::ios::trunc) << "RFPB";
+    EXPECT_FALSE(BuildCachedProgram(vertex, fragment, dir, &error).loaded);
+
+    const CachedProgram broken = BuildCachedProgram(vertex, header + "not a shader", dir, &error);
+    EXPECT_EQ(broken.program, 0u);
+    EXPECT_NE(error.find("fragment shader"), std::string::npos) << error;
+    for (GLuint program : {first.program, again.program, other.program, damaged.program}) glDeleteProgram(program);
+    std::filesystem::remove_all(dir);
 }
 
 // Frames normally go straight to the window; a kept frame must show the same.
