@@ -15,15 +15,13 @@ layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec4 aShape;
 layout(location = 3) in vec2 aRadiusMode;
 uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShape;
-out vec2 vRadiusMode;
+out vec4 vUvLocal;
+flat out vec4 vColor;
+flat out vec4 vQuad;
 void main() {
-    vUv = aPositionUv.zw;
+    vUvLocal = vec4(aPositionUv.zw, aShape.xy);
     vColor = aColor;
-    vShape = aShape;
-    vRadiusMode = aRadiusMode;
+    vQuad = vec4(aShape.zw, aRadiusMode);
     vec2 ndc = aPositionUv.xy / uScreen * 2.0 - 1.0;
     gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
 }
@@ -31,20 +29,20 @@ void main() {
 
 // Mode 0 tints a colour texture; mode 1 takes coverage from the glyph
 // atlas. A radius rounds the corners with a distance field, anti-aliased
-// over one pixel.
+// over one pixel. What is the same over a quad (colour, half size, radius,
+// mode) is flat: less for a software rasteriser to set up and interpolate.
 const char* kFragmentShader = R"(
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vShape;
-in vec2 vRadiusMode;
+in vec4 vUvLocal;
+flat in vec4 vColor;
+flat in vec4 vQuad;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    vec4 texel = texture(uTexture, vUv);
-    vec4 color = vRadiusMode.y > 0.5 ? vec4(vColor.rgb, vColor.a * texel.r) : vColor * texel;
-    float radius = vRadiusMode.x;
+    vec4 texel = texture(uTexture, vUvLocal.xy);
+    vec4 color = vQuad.w > 0.5 ? vec4(vColor.rgb, vColor.a * texel.r) : vColor * texel;
+    float radius = vQuad.z;
     if (radius > 0.0) {
-        vec2 q = abs(vShape.xy) - (vShape.zw - vec2(radius));
+        vec2 q = abs(vUvLocal.zw) - (vQuad.xy - vec2(radius));
         float distance = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
         color.a *= clamp(0.5 - distance, 0.0, 1.0);
     }
