@@ -39,6 +39,9 @@ TEST(Icons, EveryIconIsAShapeOnClearPixels) {
 // are the same pixels the first draw would paint, taken once: a later make
 // paints again.
 TEST(Icons, PaintedAheadIsWhatTheFirstDrawWouldPaint) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build has no threads (the page paints no icons ahead)";
+#endif
     for (const char* name : {"coin", "token"}) {
         SCOPED_TRACE(name);
         Engine::Texture own;
