@@ -35,6 +35,31 @@ int ScaleNote(int root, int degree) {
     return root + 12 * octave + kMajorScale[static_cast<size_t>(index)];
 }
 
+// The draws are written out rather than taken from <random>'s distributions,
+// whose algorithms differ between standard libraries: the desktop and the
+// page must compose the same track from a seed. These are the ones GCC's
+// library uses, which composed the tracks the game has always had.
+int Pick(std::mt19937& random, int low, int high) {  // [low, high]
+    const auto range = static_cast<std::uint32_t>(high - low) + 1u;
+    std::uint64_t product = static_cast<std::uint64_t>(random()) * range;
+    if (static_cast<std::uint32_t>(product) < range) {
+        const std::uint32_t threshold = (0u - range) % range;
+        while (static_cast<std::uint32_t>(product) < threshold) product = static_cast<std::uint64_t>(random()) * range;
+    }
+    return low + static_cast<int>(product >> 32);
+}
+
+// In [0, 1), from two draws (53 bits).
+double Canonical(std::mt19937& random) {
+    double sum = 0, scale = 1;
+    for (int draw = 0; draw < 2; ++draw) {
+        sum += static_cast<double>(random()) * scale;
+        scale *= 4294967296.0;
+    }
+    const double value = sum / scale;
+    return value < 1 ? value : std::nextafter(1.0, 0.0);
+}
+
 using Note = MusicScore::Note;
 
 constexpr double kPadRelease = 1.5, kBassRelease = 0.3, kBellRelease = 1.2;
@@ -110,10 +135,8 @@ std::shared_ptr<const MusicScore> ScoreTrack(std::uint32_t seed, int seconds, in
     MusicScore& score = *made;
     score.sampleRate = sampleRate;
     std::mt19937 random(seed);
-    auto pick = [&random](int low, int high) {  // [low, high]
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    auto chance = [&random](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
+    auto pick = [&random](int low, int high) { return Pick(random, low, high); };
+    auto chance = [&random](double p) { return Canonical(random) < p; };
 
     const int bpm = pick(64, 80);
     const double beat = 60.0 / bpm, bar = 4 * beat;

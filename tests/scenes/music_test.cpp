@@ -104,6 +104,27 @@ TEST(MusicComposer, ASeedGivesTheSameSamplesHoweverTheTrackIsRead) {
     }
 }
 
+TEST(MusicComposer, ASeedDrawsTheSameScoreWithEveryStandardLibrary) {
+    // <random>'s distributions differ between standard libraries (the page's
+    // and the desktop's), which once gave the page other tracks from the
+    // same seeds. These are the shipped tracks as they have always been.
+    struct Case {
+        std::uint32_t seed;
+        int seconds;
+        std::int64_t length;
+        std::size_t notes;
+        long lastNoteAt;
+    };
+    for (const Case& c : {Case{1203, 96, 3001945, 259, 2880000}, Case{5077, 104, 3557408, 317, 3420845},
+                          Case{9311, 88, 3124732, 256, 2920563}}) {
+        const auto score = Scenes::ScoreTrack(c.seed, c.seconds);
+        EXPECT_EQ(score->length, c.length) << c.seed;
+        EXPECT_EQ(score->notes.size(), c.notes) << c.seed;
+        ASSERT_FALSE(score->notes.empty());
+        EXPECT_EQ(score->notes.back().first, c.lastNoteAt) << c.seed;
+    }
+}
+
 TEST(MusicList, AnUnreadableOrBadListIsRefusedWithItsFileNamed) {
     const auto folder = std::filesystem::temp_directory_path() / ("ringfolio_music_list_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
