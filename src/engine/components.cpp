@@ -200,6 +200,7 @@ void AudioSource::Play() {
     // started before then must already start at the group's new volume.
     if (auto groupVolume = runtime.mixer.GetFloat(group)) runtime.Audio().SetGroupVolume(group, *groupVolume);
     if (!clip) return;
+    if (const std::string problem = clip->MakeSamplesIfDeferred(); !problem.empty()) runtime.log.Error(problem);
     voice_ = runtime.Audio().Play(*clip, mute ? 0.0f : volume, loop, group);
 }
 

@@ -25,7 +25,9 @@ std::uint64_t Mixer::Play(const Engine::AudioClip& clip, float volume, bool loop
                           const std::string& group) {
     Voice voice;
     voice.id = nextId_++;
-    if (clip.Length() <= 0 || clip.sampleRate <= 0) return voice.id;
+    // A clip's own samples only: one whose samples are not made yet is silent here.
+    const std::int64_t length = clip.openStream ? clip.streamLength : static_cast<std::int64_t>(clip.samples.size());
+    if (length <= 0 || clip.sampleRate <= 0) return voice.id;
     if (clip.openStream) {
         voice.openStream = clip.openStream;
         voice.stream = clip.openStream();
@@ -34,7 +36,7 @@ std::uint64_t Mixer::Play(const Engine::AudioClip& clip, float volume, bool loop
         // The clip may die while it plays; the voice keeps its own copy.
         voice.samples = std::make_shared<const std::vector<float>>(clip.samples);
     }
-    voice.length = clip.Length();
+    voice.length = length;
     voice.step = static_cast<double>(clip.sampleRate) / deviceRate_;
     voice.volume = std::max(0.0f, volume);
     voice.loop = loop;

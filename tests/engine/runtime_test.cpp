@@ -166,6 +166,45 @@ TEST(Runtime, AudioSourcePlaysForTheClipLengthAndMixerKnowsItsGroups) {
     EXPECT_EQ(runner.runtime.mixer.GetFloat("Sound"), 40.0f);
 }
 
+TEST(Runtime, ADeferredClipIsMadeOnceWhenFirstPlayedAndItsProblemLogged) {
+    HeadlessRunner runner;
+    runner.runtime.log.echoToStderr = false;
+    Engine::AudioSource* good = nullptr;
+    Engine::AudioSource* bad = nullptr;
+    int makes = 0;
+    EngineTest::LoadScene(runner, [&](Scene& scene) {
+        good = &scene.CreateObject("music").AddComponent<Engine::AudioSource>();
+        auto clip = std::make_shared<Engine::AudioClip>();
+        clip->sampleRate = 1000;
+        clip->unloadedLength = 100;
+        clip->makeSamples = [&makes](Engine::AudioClip& unloaded) {
+            ++makes;
+            unloaded.samples.assign(100, 0.5f);
+            unloaded.unloadedLength = -1;
+            return std::string();
+        };
+        good->clip = clip;
+        bad = &scene.CreateObject("broken").AddComponent<Engine::AudioSource>();
+        auto broken = std::make_shared<Engine::AudioClip>();
+        broken->makeSamples = [](Engine::AudioClip&) { return std::string("the lift sound cannot be made"); };
+        bad->clip = broken;
+    });
+    EXPECT_EQ(makes, 0);
+    EXPECT_FLOAT_EQ(good->clip->LengthSeconds(), 0.1f);
+    good->Play();
+    good->Play();
+    EXPECT_EQ(makes, 1);
+    EXPECT_EQ(good->clip->samples.size(), 100u);
+    EXPECT_FLOAT_EQ(good->clip->LengthSeconds(), 0.1f);
+    runner.runtime.log.TakeLines();
+    bad->Play();
+    bad->Play();
+    const auto lines = runner.runtime.log.TakeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, Engine::Log::Level::Error);
+    EXPECT_NE(lines[0].text.find("the lift sound cannot be made"), std::string::npos) << lines[0].text;
+}
+
 TEST(Runtime, AStreamedClipPlaysForItsLengthAndTheSilentOutputMakesNoSamples) {
     struct Silence final : Engine::AudioStream {
         void Read(float* out, std::size_t count) override { std::fill(out, out + count, 0.0f); }

@@ -45,6 +45,10 @@ public:
     // when it cannot.
     using Maker = std::function<bool(Texture& into)>;
     Maker make;
+    // Small pictures that are quick to make (icons) are made on the spot the
+    // first time they are drawn, so they never show a placeholder; the rest
+    // are made in the background.
+    bool makeWhenDrawn = false;
 
     bool IsDeferred() const { return static_cast<bool>(make); }
     bool HasPixels() const {
@@ -115,13 +119,28 @@ public:
     static const char* KindName() { return "AudioClip"; }
     int sampleRate = 44100;
     std::vector<float> samples;
+    // The length in samples of a clip whose samples are not made yet; else -1.
+    std::int64_t unloadedLength = -1;
+    // Sound effects are synthesised when first played rather than when a
+    // scene is built, so a start-up does not wait for sounds nobody hears
+    // yet. The maker fills the samples and answers a problem, empty when it
+    // worked.
+    std::function<std::string(AudioClip&)> makeSamples;
+    // Runs the maker once; answers the problem it met, empty when none.
+    std::string MakeSamplesIfDeferred() {
+        if (!makeSamples) return {};
+        auto make = std::move(makeSamples);
+        makeSamples = nullptr;
+        return make(*this);
+    }
     // A streamed clip holds no samples: each play opens its own stream of
     // `streamLength` samples, which the sound output reads as it needs them,
     // so a long track is neither held whole nor waited for.
     std::function<std::unique_ptr<AudioStream>()> openStream;
     std::int64_t streamLength = 0;
     std::int64_t Length() const {
-        return openStream ? streamLength : static_cast<std::int64_t>(samples.size());
+        if (openStream) return streamLength;
+        return samples.empty() && unloadedLength >= 0 ? unloadedLength : static_cast<std::int64_t>(samples.size());
     }
     float LengthSeconds() const {
         return sampleRate > 0 ? static_cast<float>(static_cast<double>(Length()) / sampleRate) : 0.0f;
