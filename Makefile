@@ -1,9 +1,6 @@
 # Thin wrapper over the CMake presets; see README.md.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
-# Many tests wait on a child game, a timer or the audio clock rather than
-# the CPU: twice as many tests at once as build jobs keep the cores busy.
-TEST_JOBS ?= $(shell echo $$((2 * $(JOBS))))
 RUN_ARGS ?=
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
@@ -29,12 +26,12 @@ run: deps
 	@scripts/run.sh build/release/bin/ringfolio $(RUN_ARGS)
 
 test: build
-	@ctest --preset dev -j $(TEST_JOBS)
+	@ctest --preset dev -j $(JOBS)
 
 asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	@ctest --preset asan -j $(TEST_JOBS)
+	@ctest --preset asan -j $(JOBS)
 
 bench: deps
 	@cmake --preset bench >/dev/null
