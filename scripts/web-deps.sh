@@ -142,7 +142,7 @@ if ! stamp libvorbis; then
   done_with libvorbis
 fi
 
-if ! stamp freetype; then
+if ! stamp freetype-lean; then
   dir="$(fetch freetype)"
   # The page draws one TrueType font, unhinted (its subset has no bytecode,
   # so the auto-hinter does what hinting there is), through the smooth
@@ -172,12 +172,12 @@ MODULES
   mkdir -p "$prefix/include/freetype2"
   cp -r "$dir/include/ft2build.h" "$dir/include/freetype" "$prefix/include/freetype2/"
   cp "$config/ftmodule.h" "$config/ftoption.h" "$prefix/include/freetype2/freetype/config/"
-  done_with freetype
+  done_with freetype-lean
 fi
 
-if ! stamp sqlite; then
+if ! stamp sqlite-lean; then
   dir="$(fetch sqlite3)"
-  build="$root/build/sqlite"
+  build="$root/build/sqlite-lean"
   mkdir -p "$build"
   # Without the SQL and the interfaces the stores do not use. The grammar's
   # omissions must be known when the parser is generated, so the same list
@@ -191,10 +191,10 @@ if ! stamp sqlite; then
   emcc -Os $options -c "$build/sqlite3.c" -o "$build/sqlite3.o"
   emar rcs "$prefix/lib/libsqlite3.a" "$build/sqlite3.o"
   cp "$build/sqlite3.h" "$prefix/include/"
-  done_with sqlite
+  done_with sqlite-lean
 fi
 
-if ! stamp sdl2; then
+if ! stamp sdl2-lean; then
   dir="$(fetch libsdl2)"
   # Against its own Emscripten configuration header (threads off), which
   # needs no probing.
@@ -212,7 +212,7 @@ if ! stamp sdl2; then
   compile_library SDL2 "-I$dir/include -DSDL_LEAN_AND_MEAN=1 -Wno-everything" -- "${sources[@]}"
   mkdir -p "$prefix/include/SDL2"
   cp "$dir"/include/*.h "$prefix/include/SDL2/"
-  done_with sdl2
+  done_with sdl2-lean
 fi
 
 # Header-only libraries and GoogleTest come from the machine's Debian packages.
