@@ -183,8 +183,8 @@ if ! stamp sqlite-lean; then
   # omissions must be known when the parser is generated, so the same list
   # goes to the amalgamation's make (it needs tclsh) and to the compiler.
   omit=(LOAD_EXTENSION DEPRECATED SHARED_CACHE PROGRESS_CALLBACK DECLTYPE UTF16 GET_TABLE JSON
-        COMPLETE COMPILEOPTION_DIAGS DATETIME_FUNCS TRACE AUTHORIZATION WINDOWFUNC TRIGGER ALTERTABLE
-        ANALYZE REINDEX EXPLAIN FOREIGN_KEY CTE VIEW INCRBLOB AUTOVACUUM TCL_VARIABLE)
+        COMPLETE COMPILEOPTION_DIAGS DATETIME_FUNCS TRACE AUTHORIZATION WINDOWFUNC ALTERTABLE
+        ANALYZE REINDEX EXPLAIN FOREIGN_KEY CTE INCRBLOB AUTOVACUUM TCL_VARIABLE)
   options="-DSQLITE_THREADSAFE=0 -DSQLITE_DEFAULT_MEMSTATUS=0 $(printf -- '-DSQLITE_OMIT_%s ' "${omit[@]}")"
   (cd "$build" && [[ -f sqlite3.c ]] || { "$dir/configure" --disable-tcl >>"$log" 2>&1 && make -j "$jobs" OPTS="$options" sqlite3.c >>"$log" 2>&1; })
   # shellcheck disable=SC2086  # the options are separate words
@@ -220,7 +220,9 @@ if ! stamp headers; then
   cp -r /usr/include/glm /usr/include/nlohmann "$prefix/include/"
   done_with headers
 fi
-if ! stamp gtest; then
-  cmake_web /usr/src/googletest "$root/build/gtest" -Dgtest_disable_pthreads=ON -DINSTALL_GTEST=ON
-  done_with gtest
+# With the same (WebAssembly) exceptions as the tests it runs.
+if ! stamp gtest-wasm-eh; then
+  CXXFLAGS="$CXXFLAGS -fwasm-exceptions" cmake_web /usr/src/googletest "$root/build/gtest-wasm-eh" \
+    -Dgtest_disable_pthreads=ON -DINSTALL_GTEST=ON
+  done_with gtest-wasm-eh
 fi
