@@ -32,3 +32,8 @@ foreach(relative IN LISTS ringfolio_asset_files)
   list(APPEND ringfolio_staged_files "${staged}")
 endforeach()
 add_custom_target(ringfolio_content ALL DEPENDS ${ringfolio_staged_files})
+
+# The encoded tracks older builds wrote here: nothing reads them now, and the
+# page's data file and the package would still carry them from an old tree.
+file(REMOVE_RECURSE "${RINGFOLIO_CONTENT_STAGE}/music")
+file(REMOVE "${CMAKE_BINARY_DIR}/music.stamp")

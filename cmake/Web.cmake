@@ -3,7 +3,7 @@
 
 set(RINGFOLIO_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
   "Prefix that scripts/web-deps.sh installed the web libraries into")
-if(NOT EXISTS "${RINGFOLIO_WEB_DEPS}/lib/libsqlite3.a" OR NOT EXISTS "${RINGFOLIO_WEB_DEPS}/lib/libvorbisfile.a")
+if(NOT EXISTS "${RINGFOLIO_WEB_DEPS}/lib/libsqlite3.a" OR NOT EXISTS "${RINGFOLIO_WEB_DEPS}/lib/libpng16.a")
   message(FATAL_ERROR "No web libraries in ${RINGFOLIO_WEB_DEPS}: run scripts/web-deps.sh first")
 endif()
 list(APPEND CMAKE_FIND_ROOT_PATH "${RINGFOLIO_WEB_DEPS}")
@@ -31,7 +31,6 @@ ringfolio_web_library(SQLite::SQLite3 LIBS sqlite3)
 # Everything runs on the page's one thread.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 ringfolio_web_library(Ringfolio::PNG LIBS png16 z)
-ringfolio_web_library(Ringfolio::Vorbisfile LIBS vorbisfile vorbis ogg)
 # SDL2 (video, touch and audio through its Emscripten back end) and FreeType
 # for the front end. The SDL2 folder goes first so that <SDL.h> is ours, not
 # the toolchain's own SDL 1 headers.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ pkg-config
-  libglm-dev libsqlite3-dev nlohmann-json3-dev libpng-dev libvorbis-dev libogg-dev
+  libglm-dev libsqlite3-dev nlohmann-json3-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # The desktop front end and the offscreen renderer used by CI.

@@ -113,35 +113,6 @@ if ! stamp libpng; then
   done_with libpng
 fi
 
-if ! stamp libogg; then
-  dir="$(fetch libogg)"
-  # The one header configure would write: wasm has the C99 fixed-width types.
-  mkdir -p "$prefix/include/ogg"
-  sed -e 's/@INCLUDE_INTTYPES_H@/0/; s/@INCLUDE_STDINT_H@/1/; s/@INCLUDE_SYS_TYPES_H@/0/' \
-      -e 's/@SIZE16@/int16_t/; s/@USIZE16@/uint16_t/; s/@SIZE32@/int32_t/; s/@USIZE32@/uint32_t/' \
-      -e 's/@SIZE64@/int64_t/; s/@USIZE64@/uint64_t/' \
-      "$dir/include/ogg/config_types.h.in" >"$prefix/include/ogg/config_types.h"
-  cp "$dir/include/ogg/ogg.h" "$dir/include/ogg/os_types.h" "$prefix/include/ogg/"
-  compile_library ogg "-I$prefix/include" -- "$dir/src/bitwise.c" "$dir/src/framing.c"
-  done_with libogg
-fi
-
-if ! stamp libvorbis; then
-  dir="$(fetch libvorbis)"
-  # The decoder and vorbisfile; the encoder is not needed in the page (the
-  # build composes the music with a program for the build machine).
-  sources=()
-  for file in analysis bitrate block codebook envelope floor0 floor1 info lookup lpc lsp \
-              mapping0 mdct psy registry res0 sharedbook smallft synthesis window; do
-    sources+=("$dir/lib/$file.c")
-  done
-  compile_library vorbis "-I$dir/include -I$dir/lib -I$prefix/include -Wno-everything" -- "${sources[@]}"
-  compile_library vorbisfile "-I$dir/include -I$dir/lib -I$prefix/include -Wno-everything" -- "$dir/lib/vorbisfile.c"
-  mkdir -p "$prefix/include/vorbis"
-  cp "$dir"/include/vorbis/*.h "$prefix/include/vorbis/"
-  done_with libvorbis
-fi
-
 if ! stamp freetype-lean; then
   dir="$(fetch freetype)"
   # The page draws one TrueType font, unhinted (its subset has no bytecode,
