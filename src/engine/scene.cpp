@@ -55,13 +55,18 @@ Scene::Scene(Runtime& runtime, int index) : runtime_(runtime), index_(index) {}
 Scene::~Scene() { Unload(); }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
-    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), parent));
+    return NewObject(std::move(name), parent, 1);
+}
+
+GameObject& Scene::NewObject(std::string name, GameObject* parent, size_t componentRoom) {
+    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), parent, componentRoom));
     GameObject& created = *object;
     if (parent != nullptr) {
         parent->children_.push_back(std::move(object));
     } else {
         roots_.push_back(std::move(object));
     }
+    created.SiblingsChanged();
     return created;
 }
 
@@ -145,51 +150,48 @@ void Scene::FinishBuilding() {
     }
 }
 
+GameObject& Scene::CopyTree(const GameObject& source, GameObject* copyParent) {
+    GameObject& copy = NewObject(source.Name(), copyParent, source.components_.size());
+    copy.children_.reserve(source.children_.size());
+    copy.activeSelf_ = source.activeSelf_;
+    copy.activeInHierarchy_ =
+        copy.activeSelf_ && (copyParent == nullptr || copyParent->ActiveInHierarchy());
+    cloneCopies_.emplace_back(&source, &copy);
+    for (const auto& component : source.Components()) {
+        if (component.get() == &source.transform_) {
+            Transform& transform = copy.GetTransform();
+            transform.localPosition = source.transform_.localPosition;
+            transform.localRotation = source.transform_.localRotation;
+            transform.localScale = source.transform_.localScale;
+            cloneCopies_.emplace_back(component.get(), &transform);
+            continue;
+        }
+        ComponentPtr cloned = component->Clone();
+        Component* raw = cloned.get();
+        copy.Attach(std::move(cloned));
+        cloneCopies_.emplace_back(component.get(), raw);
+        clonedComponents_.push_back(raw);
+    }
+    for (const auto& child : source.Children()) CopyTree(*child, &copy);
+    return copy;
+}
+
 GameObject& Scene::Instantiate(const GameObject& original, const Vec3& position,
                                const Quat& rotation, GameObject* parent) {
-    // Original to copy, sorted once the tree is copied: a vector costs far
-    // fewer allocations than a map over the dozens of parts of a ring.
-    std::vector<std::pair<const Object*, Object*>> copies;
-    std::vector<Component*> copiedComponents;
-    copies.reserve(32);
-    copiedComponents.reserve(32);
+    // Nothing below runs a hook, so nothing can instantiate into the lists
+    // while they are in use.
+    cloneCopies_.clear();
+    clonedComponents_.clear();
     const bool wasBuilding = building_;
     building_ = true;  // hooks wait until the copy is complete
 
-    std::function<GameObject&(const GameObject&, GameObject*)> copyTree =
-        [&](const GameObject& source, GameObject* copyParent) -> GameObject& {
-        GameObject& copy = CreateObject(source.name, copyParent);
-        copy.components_.reserve(source.components_.size());
-        copy.children_.reserve(source.children_.size());
-        copy.activeSelf_ = source.activeSelf_;
-        copy.activeInHierarchy_ =
-            copy.activeSelf_ && (copyParent == nullptr || copyParent->ActiveInHierarchy());
-        copies.emplace_back(&source, &copy);
-        for (const auto& component : source.Components()) {
-            if (As<const Transform>(component.get()) != nullptr) {
-                Transform& transform = copy.GetTransform();
-                const auto& sourceTransform = static_cast<const Transform&>(*component);
-                transform.localPosition = sourceTransform.localPosition;
-                transform.localRotation = sourceTransform.localRotation;
-                transform.localScale = sourceTransform.localScale;
-                copies.emplace_back(component.get(), &transform);
-                continue;
-            }
-            std::unique_ptr<Component> cloned = component->Clone();
-            Component* raw = cloned.get();
-            copy.Attach(std::move(cloned));
-            copies.emplace_back(component.get(), raw);
-            copiedComponents.push_back(raw);
-        }
-        for (const auto& child : source.Children()) copyTree(*child, &copy);
-        return copy;
-    };
-
-    GameObject& root = copyTree(original, parent);
-    std::sort(copies.begin(), copies.end(),
+    GameObject& root = CopyTree(original, parent);
+    // Sorted once the tree is copied: a vector costs far fewer allocations
+    // than a map over the dozens of parts of a ring.
+    std::sort(cloneCopies_.begin(), cloneCopies_.end(),
               [](const auto& a, const auto& b) { return std::less<const Object*>()(a.first, b.first); });
-    RemapVisitor remap(copies);
-    for (Component* component : copiedComponents) component->VisitFields(remap);
+    RemapVisitor remap(cloneCopies_);
+    for (Component* component : clonedComponents_) component->VisitFields(remap);
     root.GetTransform().SetPosition(position);
     root.GetTransform().SetRotation(rotation);
 
@@ -259,7 +261,7 @@ void Scene::RunLateFrameHooks() {
 
 void Scene::StartSequence(Behaviour& owner, Sequence::Handle handle) {
     if (!owner.GetGameObject().ActiveInHierarchy() || !owner.IsAlive() || unloaded_) {
-        runtime_.log.Error("A timed sequence of '" + owner.GetGameObject().name +
+        runtime_.log.Error("A timed sequence of '" + owner.GetGameObject().Name() +
                            "' was not started: its object is inactive.");
         handle.destroy();
         return;
@@ -347,6 +349,7 @@ void Scene::DestroyNow(GameObject& object) {
         }
     });
     MarkSubtreeDead(object);
+    object.SiblingsChanged();
     auto& siblings = object.parent_ != nullptr ? object.parent_->children_ : roots_;
     std::erase_if(siblings, [&](const std::unique_ptr<GameObject>& each) { return each.get() == &object; });
 }
@@ -367,7 +370,7 @@ void Scene::DestroyComponentNow(Component& component) {
     Untrack(component);
     component.MarkDestroyed();
     std::erase_if(object.components_,
-                  [&](const std::unique_ptr<Component>& each) { return each.get() == &component; });
+                  [&](const ComponentPtr& each) { return each.get() == &component; });
 }
 
 void Scene::RunDestruction() {
@@ -413,6 +416,7 @@ void Scene::Unload() {
     behaviours_.clear();
     pendingStarts_.clear();
     roots_.clear();
+    rootIndexStale_ = true;
 }
 
 // --- Behaviour ---

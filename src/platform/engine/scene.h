@@ -93,6 +93,10 @@ private:
         bool running = false;
     };
 
+    // The object made by CreateObject, its component list sized for
+    // `componentRoom` components.
+    GameObject& NewObject(std::string name, GameObject* parent, size_t componentRoom);
+    GameObject& CopyTree(const GameObject& source, GameObject* copyParent);
     void Register(Component& component);
     void Untrack(Component& component);
     // Brings a behaviour's hooks in line with its object's state.
@@ -112,6 +116,11 @@ private:
     bool building_ = true;
     bool unloaded_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
+    mutable bool rootIndexStale_ = true;  // see GameObject::childIndexStale_
+    // Instantiate's working lists, kept so a clone allocates none of its own:
+    // original to copy (sorted before remapping) and the copied components.
+    std::vector<std::pair<const Object*, Object*>> cloneCopies_;
+    std::vector<Component*> clonedComponents_;
     std::vector<Behaviour*> behaviours_;  // in attach order; null once destroyed
     std::vector<Behaviour*> pendingStarts_;
     std::vector<Ref<GameObject>> destroyQueue_;
