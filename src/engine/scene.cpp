@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/object_memory.h"
 #include "engine/object_paths.h"
 #include "platform/engine/components.h"
 #include "platform/engine/engine.h"
@@ -43,6 +44,16 @@ private:
     const std::vector<std::pair<const Object*, Object*>>& copies_;
 };
 
+// What a copy of `object`'s tree takes in one ObjectBlock.
+size_t TreeBytes(const GameObject& object) {
+    size_t bytes = ObjectBlock::SlotSize(sizeof(GameObject));
+    for (const auto& component : object.Components()) {
+        if (component.get() != &object.GetTransform()) bytes += ObjectBlock::SlotSize(component->CloneSize());
+    }
+    for (const auto& child : object.Children()) bytes += TreeBytes(*child);
+    return bytes;
+}
+
 void ForEachInTree(GameObject& object, const std::function<void(GameObject&)>& visit) {
     visit(object);
     for (size_t i = 0; i < object.ChildCount(); ++i) ForEachInTree(*object.Child(i), visit);
@@ -58,8 +69,12 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
     return NewObject(std::move(name), parent, 1);
 }
 
-GameObject& Scene::NewObject(std::string name, GameObject* parent, size_t componentRoom) {
-    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), parent, componentRoom));
+GameObject& Scene::NewObject(std::string name, GameObject* parent, size_t componentRoom,
+                             ObjectBlock* block) {
+    void* memory = block != nullptr ? block->Place(sizeof(GameObject)) : nullptr;
+    auto object = std::unique_ptr<GameObject>(
+        memory != nullptr ? ::new (memory) GameObject(*this, std::move(name), parent, componentRoom)
+                          : new GameObject(*this, std::move(name), parent, componentRoom));
     GameObject& created = *object;
     if (parent != nullptr) {
         parent->children_.push_back(std::move(object));
@@ -150,8 +165,8 @@ void Scene::FinishBuilding() {
     }
 }
 
-GameObject& Scene::CopyTree(const GameObject& source, GameObject* copyParent) {
-    GameObject& copy = NewObject(source.Name(), copyParent, source.components_.size());
+GameObject& Scene::CopyTree(const GameObject& source, GameObject* copyParent, ObjectBlock& block) {
+    GameObject& copy = NewObject(source.Name(), copyParent, source.components_.size(), &block);
     copy.children_.reserve(source.children_.size());
     copy.activeSelf_ = source.activeSelf_;
     copy.activeInHierarchy_ =
@@ -166,13 +181,14 @@ GameObject& Scene::CopyTree(const GameObject& source, GameObject* copyParent) {
             cloneCopies_.emplace_back(component.get(), &transform);
             continue;
         }
-        ComponentPtr cloned = component->Clone();
+        void* memory = block.Place(component->CloneSize());
+        ComponentPtr cloned = memory != nullptr ? ComponentPtr(component->CloneInto(memory)) : component->Clone();
         Component* raw = cloned.get();
         copy.Attach(std::move(cloned));
         cloneCopies_.emplace_back(component.get(), raw);
         clonedComponents_.push_back(raw);
     }
-    for (const auto& child : source.Children()) CopyTree(*child, &copy);
+    for (const auto& child : source.Children()) CopyTree(*child, &copy, block);
     return copy;
 }
 
@@ -185,7 +201,10 @@ GameObject& Scene::Instantiate(const GameObject& original, const Vec3& position,
     const bool wasBuilding = building_;
     building_ = true;  // hooks wait until the copy is complete
 
-    GameObject& root = CopyTree(original, parent);
+    // Every part of the copy in one allocation; it goes once all of them have.
+    ObjectBlock* block = ObjectBlock::Make(TreeBytes(original));
+    GameObject& root = CopyTree(original, parent, *block);
+    block->Release();
     // Sorted once the tree is copied: a vector costs far fewer allocations
     // than a map over the dozens of parts of a ring.
     std::sort(cloneCopies_.begin(), cloneCopies_.end(),

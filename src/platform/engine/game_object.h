@@ -1,8 +1,10 @@
 #pragma once
 // Scene objects, their components and their transforms.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,10 @@ public:
     static const char* KindName() { return "Component"; }
     virtual const char* Kind() const = 0;
     virtual ComponentPtr Clone() const = 0;
+    // What Clone makes, in memory the caller provides: CloneSize() bytes at
+    // the largest fundamental alignment (Scene::Instantiate's one block).
+    virtual std::size_t CloneSize() const = 0;
+    virtual Component* CloneInto(void* memory) const = 0;
     // Declares the component's fields by their code names.
     virtual void VisitFields(FieldVisitor&) {}
 
@@ -82,6 +88,13 @@ public:
     KindId GetKindId() const override { return KindIdOf<Derived>(); }
     const char* Kind() const override { return Derived::KindName(); }
     ComponentPtr Clone() const override { return ComponentPtr(new Derived(static_cast<const Derived&>(*this))); }
+    std::size_t CloneSize() const override {
+        static_assert(alignof(Derived) <= alignof(std::max_align_t), "objects get at most the fundamental alignment");
+        return sizeof(Derived);
+    }
+    Component* CloneInto(void* memory) const override {
+        return ::new (memory) Derived(static_cast<const Derived&>(*this));
+    }
 };
 
 class Transform final : public ComponentOf<Transform> {

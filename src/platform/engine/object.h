@@ -2,6 +2,7 @@
 // Base of every scene object and component, and the reference type that
 // reads as absent once its target has been destroyed.
 
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 
@@ -22,8 +23,17 @@ struct LifeToken {
     bool alive = true;
 };
 
+// One allocation shared by the objects and components of a cloned tree
+// (engine/object_memory.h); freed when the last of them is deleted.
+class ObjectBlock;
+
 class Object {
 public:
+    // Every object's memory starts with a word saying where it came from:
+    // an allocation of its own, or a share of an ObjectBlock.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory) noexcept;
+
     Object() = default;
     // A copy is a new object: it gets its own life token.
     Object(const Object&) {}

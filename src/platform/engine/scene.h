@@ -94,9 +94,10 @@ private:
     };
 
     // The object made by CreateObject, its component list sized for
-    // `componentRoom` components.
-    GameObject& NewObject(std::string name, GameObject* parent, size_t componentRoom);
-    GameObject& CopyTree(const GameObject& source, GameObject* copyParent);
+    // `componentRoom` components, in `block` when given.
+    GameObject& NewObject(std::string name, GameObject* parent, size_t componentRoom,
+                          ObjectBlock* block = nullptr);
+    GameObject& CopyTree(const GameObject& source, GameObject* copyParent, ObjectBlock& block);
     void Register(Component& component);
     void Untrack(Component& component);
     // Brings a behaviour's hooks in line with its object's state.
