@@ -18,11 +18,11 @@ namespace {
 // time; the tolerance absorbs float noise in summed frame times.
 constexpr double kWaitTolerance = 1e-6;
 
+}  // namespace
+
 // Points references that lead into the original subtree at the copies.
-class RemapVisitor final : public FieldVisitor {
+class Scene::RemapVisitor final : public FieldVisitor {
 public:
-    // `copies` sorted by original.
-    explicit RemapVisitor(const std::vector<std::pair<const Object*, Object*>>& copies) : copies_(copies) {}
     void Visit(std::string_view, int&) override {}
     void Visit(std::string_view, float&) override {}
     void Visit(std::string_view, bool&) override {}
@@ -32,17 +32,14 @@ public:
     void Visit(std::string_view, AssetAccess&) override {}
     void Visit(std::string_view, RefBase& value) override {
         const Object* original = value.GetObject();
-        auto found = std::lower_bound(copies_.begin(), copies_.end(), original,
-                                      [](const auto& copy, const Object* key) { return std::less<const Object*>()(copy.first, key); });
-        if (found != copies_.end() && found->first == original) value.SetObject(found->second);
+        if (original != nullptr && original->copy_ != nullptr) value.SetObject(original->copy_);
     }
     void Visit(std::string_view, ArrayAccess& value) override {
         for (size_t i = 0; i < value.Size(); ++i) value.VisitElement(i, *this);
     }
-
-private:
-    const std::vector<std::pair<const Object*, Object*>>& copies_;
 };
+
+namespace {
 
 // What a copy of `object`'s tree takes in one ObjectBlock.
 size_t TreeBytes(const GameObject& object) {
@@ -149,12 +146,11 @@ void Scene::UpdateBehaviour(Behaviour& behaviour) {
 }
 
 void Scene::UpdateSubtree(GameObject& object) {
-    ForEachInTree(object, [this](GameObject& each) {
-        // By index: a hook may add components.
-        for (size_t i = 0; i < each.components_.size(); ++i) {
-            if (Behaviour* behaviour = each.components_[i]->AsBehaviour()) UpdateBehaviour(*behaviour);
-        }
-    });
+    // By index: a hook may add components and children.
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        if (Behaviour* behaviour = object.components_[i]->AsBehaviour()) UpdateBehaviour(*behaviour);
+    }
+    for (size_t i = 0; i < object.children_.size(); ++i) UpdateSubtree(*object.children_[i]);
 }
 
 void Scene::FinishBuilding() {
@@ -171,21 +167,24 @@ GameObject& Scene::CopyTree(const GameObject& source, GameObject* copyParent, Ob
     copy.activeSelf_ = source.activeSelf_;
     copy.activeInHierarchy_ =
         copy.activeSelf_ && (copyParent == nullptr || copyParent->ActiveInHierarchy());
-    cloneCopies_.emplace_back(&source, &copy);
+    source.copy_ = &copy;
+    cloneOriginals_.push_back(&source);
     for (const auto& component : source.Components()) {
         if (component.get() == &source.transform_) {
             Transform& transform = copy.GetTransform();
             transform.localPosition = source.transform_.localPosition;
             transform.localRotation = source.transform_.localRotation;
             transform.localScale = source.transform_.localScale;
-            cloneCopies_.emplace_back(component.get(), &transform);
+            source.transform_.copy_ = &transform;
+            cloneOriginals_.push_back(&source.transform_);
             continue;
         }
         void* memory = block.Place(component->CloneSize());
         ComponentPtr cloned = memory != nullptr ? ComponentPtr(component->CloneInto(memory)) : component->Clone();
         Component* raw = cloned.get();
         copy.Attach(std::move(cloned));
-        cloneCopies_.emplace_back(component.get(), raw);
+        component->copy_ = raw;
+        cloneOriginals_.push_back(component.get());
         clonedComponents_.push_back(raw);
     }
     for (const auto& child : source.Children()) CopyTree(*child, &copy, block);
@@ -196,7 +195,7 @@ GameObject& Scene::Instantiate(const GameObject& original, const Vec3& position,
                                const Quat& rotation, GameObject* parent) {
     // Nothing below runs a hook, so nothing can instantiate into the lists
     // while they are in use.
-    cloneCopies_.clear();
+    cloneOriginals_.clear();
     clonedComponents_.clear();
     const bool wasBuilding = building_;
     building_ = true;  // hooks wait until the copy is complete
@@ -205,12 +204,9 @@ GameObject& Scene::Instantiate(const GameObject& original, const Vec3& position,
     ObjectBlock* block = ObjectBlock::Make(TreeBytes(original));
     GameObject& root = CopyTree(original, parent, *block);
     block->Release();
-    // Sorted once the tree is copied: a vector costs far fewer allocations
-    // than a map over the dozens of parts of a ring.
-    std::sort(cloneCopies_.begin(), cloneCopies_.end(),
-              [](const auto& a, const auto& b) { return std::less<const Object*>()(a.first, b.first); });
-    RemapVisitor remap(cloneCopies_);
+    RemapVisitor remap;
     for (Component* component : clonedComponents_) component->VisitFields(remap);
+    for (const Object* original : cloneOriginals_) original->copy_ = nullptr;
     root.GetTransform().SetPosition(position);
     root.GetTransform().SetRotation(rotation);
 

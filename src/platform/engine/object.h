@@ -63,6 +63,8 @@ private:
         if (token_) token_->alive = false;
     }
     mutable std::shared_ptr<LifeToken> token_;
+    // Its copy while Scene::Instantiate copies a tree holding it, else null.
+    mutable Object* copy_ = nullptr;
     bool alive_ = true;
 };
 

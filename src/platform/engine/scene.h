@@ -83,6 +83,7 @@ private:
     friend class GameObject;
     friend class Behaviour;
 
+    class RemapVisitor;
     struct SequenceEntry {
         Behaviour* owner;
         std::shared_ptr<LifeToken> ownerToken;
@@ -119,8 +120,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
     mutable bool rootIndexStale_ = true;  // see GameObject::childIndexStale_
     // Instantiate's working lists, kept so a clone allocates none of its own:
-    // original to copy (sorted before remapping) and the copied components.
-    std::vector<std::pair<const Object*, Object*>> cloneCopies_;
+    // the originals (their copy_ set while copying) and the copied components.
+    std::vector<const Object*> cloneOriginals_;
     std::vector<Component*> clonedComponents_;
     std::vector<Behaviour*> behaviours_;  // in attach order; null once destroyed
     std::vector<Behaviour*> pendingStarts_;
