@@ -90,10 +90,16 @@ void Scene::ForEachObject(const std::function<void(GameObject&)>& visit) const {
 
 namespace {
 
-// Adds or removes `component` in the list of its kind, if it has one.
+// Adds or removes `component` in the list of its kind, if it has one;
+// `kind` is its GetKindId(), asked once for all the lists.
 template <class T>
-bool TrackAs(Component& component, std::vector<T*>& list, bool add) {
-    auto* typed = ComponentAs<T>(&component);
+bool TrackAs(Component& component, KindId kind, std::vector<T*>& list, bool add) {
+    T* typed = nullptr;
+    if constexpr (MatchedById<T>) {
+        if (kind == KindIdOf<T>()) typed = static_cast<T*>(&component);
+    } else {
+        typed = ComponentAs<T>(&component);
+    }
     if (typed == nullptr) return false;
     if (add) {
         list.push_back(typed);
@@ -106,15 +112,17 @@ bool TrackAs(Component& component, std::vector<T*>& list, bool add) {
 }  // namespace
 
 void Scene::Untrack(Component& component) {
-    TrackAs(component, renderers_, false) || TrackAs(component, colliders_, false) ||
-        TrackAs(component, cameras_, false) || TrackAs(component, lights_, false) ||
-        TrackAs(component, audioSources_, false);
+    const KindId kind = component.GetKindId();
+    TrackAs(component, kind, renderers_, false) || TrackAs(component, kind, colliders_, false) ||
+        TrackAs(component, kind, cameras_, false) || TrackAs(component, kind, lights_, false) ||
+        TrackAs(component, kind, audioSources_, false);
 }
 
 void Scene::Register(Component& component) {
-    TrackAs(component, renderers_, true) || TrackAs(component, colliders_, true) ||
-        TrackAs(component, cameras_, true) || TrackAs(component, lights_, true) ||
-        TrackAs(component, audioSources_, true);
+    const KindId kind = component.GetKindId();
+    TrackAs(component, kind, renderers_, true) || TrackAs(component, kind, colliders_, true) ||
+        TrackAs(component, kind, cameras_, true) || TrackAs(component, kind, lights_, true) ||
+        TrackAs(component, kind, audioSources_, true);
     auto* behaviour = component.AsBehaviour();
     if (behaviour == nullptr) return;
     behaviours_.push_back(behaviour);
