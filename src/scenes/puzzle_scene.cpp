@@ -359,6 +359,8 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     message.alignment = Engine::Text::Align::Left;
     help.message = &message;
     Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"MoveCounter", "HintButton", "UndoButton", "HintMessage"});
+    // The win card shows the moves itself; a counter left over the dim reads as a stray label.
+    board.buttonsToHide.emplace_back(&counter.GetGameObject());
     board.buttonsToHide.emplace_back(&hint.GetGameObject());
     board.buttonsToHide.emplace_back(&undo.GetGameObject());
     board.buttonsToHide.emplace_back(&message.GetGameObject());

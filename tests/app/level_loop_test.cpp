@@ -83,6 +83,7 @@ TEST(LevelLoop, UnlockADogsLevelWinItOnEasyWithThreeStarsAndReturn) {
     ASSERT_EQ(level["money"], 1.0);
     ASSERT_TRUE(AppTest::PlayToThreeStars(game, "EasyBoard"));
     Ok(game, {{"cmd", "seconds"}, {"s", 5}});
+    EXPECT_FALSE(AppTest::ActiveObject(game, "Hud/MoveCounter"));  // the card says the moves
     ASSERT_TRUE(AppTest::Tap(game, kCard + "SaveButton"));
     ASSERT_TRUE(ReachScene(game, 1, 60));
 
@@ -126,6 +127,7 @@ TEST(LevelLoop, RestartThenPauseBackThenWinScreenBack) {
     ASSERT_TRUE(AppTest::FramesUntil(
         game, [&] { return !AppTest::ActiveObject(game, "WinCanvas/WinScreen"); }, 10));
     ASSERT_EQ(SceneIndex(game), 2);
+    EXPECT_TRUE(AppTest::ActiveObject(game, "Hud/MoveCounter"));
     ASSERT_TRUE(AppTest::Tap(game, "Hud/PauseButton"));
     ASSERT_TRUE(AppTest::Tap(game, "PauseCanvas/PauseMenu/Card/BackButton"));
     ASSERT_TRUE(ReachScene(game, 1, 60));
