@@ -8,6 +8,12 @@ offscreen EGL, Mesa's llvmpipe with two threads, pinned to two cores, at
 
 Usage: bench/side_by_side.py [--bin DIR] [--frames N] [--rounds N]
                              [--starts N] [--memory-frames N] [--quick]
+                             [--only FIGURE ...] [--baseline-bin DIR]
+
+--only runs just the named figures (frames, start, memory, headless);
+--baseline-bin also times another build's game (an earlier commit, say) in
+the start figure, in turn with the others, so before and after come from
+one run.
 """
 import argparse
 import json
@@ -20,6 +26,9 @@ import sys
 import time
 
 
+FIGURES = ("frames", "start", "memory", "headless")
+
+
 def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", default="build/bench/bin", help="where the programs are")
@@ -29,6 +38,9 @@ def parse_args():
     parser.add_argument("--memory-frames", type=int, default=3900,
                         help="frames of the peak-memory run (3900 is 65 s at 60 frames a second)")
     parser.add_argument("--quick", action="store_true", help="fewer frames, rounds and starts")
+    parser.add_argument("--only", nargs="+", choices=FIGURES, default=list(FIGURES),
+                        help="run just these figures")
+    parser.add_argument("--baseline-bin", help="another build's programs to time in the start figure")
     args = parser.parse_args()
     if args.quick:
         args.frames, args.rounds, args.starts, args.memory_frames = 100, 1, 5, 600
@@ -88,12 +100,13 @@ def pair(game_command, reference_command, rounds, env):
     return statistics.median(games), statistics.median(references), game_memory, reference_memory
 
 
-def starts(game, reference, count, env):
-    games, references = [], []
+def starts(programs, count, env):
+    """Median start of each program, run in turn so load changes hit all alike."""
+    times = [[] for _ in programs]
     for _ in range(count):
-        games.append(number(r"first frame: ([0-9.]+)", run(game, env)[0]))
-        references.append(number(r"first frame: ([0-9.]+)", run(reference, env)[0]))
-    return statistics.median(games), statistics.median(references)
+        for program, kept in zip(programs, times):
+            kept.append(number(r"first frame: ([0-9.]+)", run(program, env)[0]))
+    return [statistics.median(kept) for kept in times]
 
 
 def headless(binary, env):
@@ -122,29 +135,38 @@ def main():
         value, base, _, _ = pair(game_command, reference_command, args.rounds, env)
         rows.append((label, f"{value:.2f} ms", f"{reference_label} {base:.2f} ms", ratio(value, base)))
 
-    # Four colours is the most a board takes: 5x4 is the largest.
-    for board, rings in (("columns=5,colors=3", 9), ("columns=5,colors=4", 12)):
-        name = "5x3" if rings == 9 else "5x4"
-        for quality, quality_name in ((2, "high"), (0, "low")):
-            frame_row(f"Board {name} frame, {quality_name} quality, median",
-                      [game, *bench, "--puzzle", board, "--quality", str(quality)],
-                      [reference, *frames, "--rings", str(rings)], "minimal renderer")
-    frame_row("Menu frame, high quality, median", [game, *bench, "--bench-menu", "--quality", "2"],
-              [reference, *frames, "--menu"], "minimal renderer")
+    if "frames" in args.only:
+        # Four colours is the most a board takes: 5x4 is the largest.
+        for board, rings in (("columns=5,colors=3", 9), ("columns=5,colors=4", 12)):
+            name = "5x3" if rings == 9 else "5x4"
+            for quality, quality_name in ((2, "high"), (0, "low")):
+                frame_row(f"Board {name} frame, {quality_name} quality, median",
+                          [game, *bench, "--puzzle", board, "--quality", str(quality)],
+                          [reference, *frames, "--rings", str(rings)], "minimal renderer")
+        frame_row("Menu frame, high quality, median", [game, *bench, "--bench-menu", "--quality", "2"],
+                  [reference, *frames, "--menu"], "minimal renderer")
 
-    value, base = starts([game, "--bench-start"], [empty], args.starts, env)
-    rows.append((f"Start to first presented menu frame, median of {args.starts}", f"{value:.1f} ms",
-                 f"empty window {base:.1f} ms", ratio(value, base)))
+    if "start" in args.only:
+        programs = [[game, "--bench-start"], [empty]]
+        if args.baseline_bin:
+            programs.append([os.path.join(args.baseline_bin, "ringfolio"), "--bench-start"])
+        value, base, *baseline = starts(programs, args.starts, env)
+        label = f"Start to first presented menu frame, median of {args.starts}"
+        rows.append((label, f"{value:.1f} ms", f"empty window {base:.1f} ms", ratio(value, base)))
+        if baseline:
+            rows.append((label + ", baseline build", f"{baseline[0]:.1f} ms", f"empty window {base:.1f} ms",
+                         ratio(baseline[0], base)))
 
-    memory_frames = ["--bench-frames", str(args.memory_frames)]
-    _, _, game_memory, reference_memory = pair(
-        [game, *memory_frames, "--quality", "2"],
-        [reference, "--frames", str(args.memory_frames)], 1, env)
-    rows.append((f"Peak memory, {args.memory_frames} frames of the 5x3 board at high quality",
-                 f"{game_memory:.1f} MiB", f"minimal renderer {reference_memory:.1f} MiB",
-                 ratio(game_memory, reference_memory)))
+    if "memory" in args.only:
+        memory_frames = ["--bench-frames", str(args.memory_frames)]
+        _, _, game_memory, reference_memory = pair(
+            [game, *memory_frames, "--quality", "2"],
+            [reference, "--frames", str(args.memory_frames)], 1, env)
+        rows.append((f"Peak memory, {args.memory_frames} frames of the 5x3 board at high quality",
+                     f"{game_memory:.1f} MiB", f"minimal renderer {reference_memory:.1f} MiB",
+                     ratio(game_memory, reference_memory)))
 
-    results = headless(os.path.join(args.bin, "ringfolio_bench"), env)
+    results = headless(os.path.join(args.bin, "ringfolio_bench"), env) if "headless" in args.only else []
     for entry in results:
         name = entry["name"]
         if name.startswith("BM_HeadlessFrameMovesUnderWay"):
@@ -166,6 +188,8 @@ def main():
         shown = f"{factor:.2f}x" if factor is not None else ""
         print(f"| {label:<{width}} | {value:>22} | {base:<28} | {shown:>5} |")
 
+    if not results:
+        return
     print("\ngrowth:")
     for entry in results:
         name = entry["name"]

@@ -91,6 +91,12 @@ int RunWindow(const Options& options) {
         !options.benchMenu) {
         puzzle = kBenchPuzzle;
     }
+#ifndef __EMSCRIPTEN__
+    // The window takes a while to open on one core; another paints the
+    // menu's first icons meanwhile.
+    std::jthread iconsAhead;
+    if (puzzle.empty() && !options.demo) iconsAhead = Scenes::PaintMainScreenIconsAhead();
+#endif
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {
         runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.

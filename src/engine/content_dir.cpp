@@ -24,7 +24,7 @@ std::filesystem::path ExecutableDirectory() {
     return error ? std::filesystem::path() : exe.parent_path();
 }
 
-std::vector<std::filesystem::path> Candidates() {
+std::vector<std::filesystem::path> MakeCandidates() {
     std::vector<std::filesystem::path> candidates;
     if (const char* dir = std::getenv("RINGFOLIO_CONTENT_DIR"); dir && *dir) candidates.emplace_back(dir);
     if (!ChosenDirectory().empty()) candidates.push_back(ChosenDirectory());
@@ -38,6 +38,30 @@ std::vector<std::filesystem::path> Candidates() {
         if (!dir.empty() && dir.front() == '/') candidates.push_back(std::filesystem::path(dir) / "ringfolio");
     }
     return candidates;
+}
+
+// The list is asked for hundreds of times while a menu is built; it is
+// made again only when what it comes from changes. Which folder holds the
+// content is still looked up on every call.
+const std::vector<std::filesystem::path>& Candidates() {
+    struct Made {
+        std::string variable, chosen, dataDirs;
+        std::vector<std::filesystem::path> candidates;
+        bool valid = false;
+    };
+    static thread_local Made made;
+    const char* variable = std::getenv("RINGFOLIO_CONTENT_DIR");
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    const std::string variableText = variable ? variable : "", dataDirsText = dataDirs ? dataDirs : "";
+    if (!made.valid || made.variable != variableText || made.chosen != ChosenDirectory().native() ||
+        made.dataDirs != dataDirsText) {
+        made.candidates = MakeCandidates();
+        made.variable = variableText;
+        made.chosen = ChosenDirectory().native();
+        made.dataDirs = dataDirsText;
+        made.valid = true;
+    }
+    return made.candidates;
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ namespace Frontend {
 // The version and precision header for the current context.
 std::string ShaderHeader();
 
-// Links a program from vertex and fragment bodies (without the header).
-// Returns 0 and sets `error` on failure.
+// Links a program from vertex and fragment bodies (without the header),
+// through the program cache (frontend/program_cache.h) in its default
+// folder. Returns 0 and sets `error` on failure.
 GLuint BuildProgram(const char* vertexBody, const char* fragmentBody, std::string* error);
 
 // A 1x1 texture of one colour, for draws without a texture.

@@ -201,7 +201,7 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         if (expected == 0 || texture->pixels.size() != expected) return white_;
         return Upload(texture, *texture, false);
     }
-    if (missing == Missing::MakeNow || makeNow_) {
+    if (missing == Missing::MakeNow || makeNow_ || texture->makeWhenDrawn) {
         PictureMaker::Made made = PictureMaker::Run({texture.get(), texture, texture->make});
         const Engine::Texture none;
         return Upload(texture, made.pixels ? *made.pixels : none, true);

@@ -20,8 +20,9 @@ namespace Frontend {
 class PictureMaker;
 
 // Deferred textures (Engine::Texture::make) are made in the background the
-// first time they are drawn, a plain placeholder standing in until then, and
-// only the GPU copy is kept. Their copies stay within a budget: past it the
+// first time they are drawn, a plain placeholder standing in until then
+// (those marked makeWhenDrawn are made there and then), and only the GPU
+// copy is kept. Their copies stay within a budget: past it the
 // least recently drawn go, and are made again when shown again.
 class TextureCache {
 public:

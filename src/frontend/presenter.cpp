@@ -84,7 +84,7 @@ void Presenter::Render(Engine::Runtime& runtime, const std::vector<std::string>&
     meshes_.Prune();
     scene_.Draw(runtime, target, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    ui_.Draw(runtime, width, height, pixelRatio);
+    ui_.Draw(runtime, width, height, pixelRatio, scene_.OnlyCleared());
     if (!overlay.empty()) ui_.DrawOverlay(overlay, width, height, pixelRatio);
     if (keepFrames_) Show();
 }

@@ -234,6 +234,7 @@ void SceneRenderer::CollectItems(Engine::Runtime& runtime, const glm::mat4& view
 void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int height) {
     drawCalls_ = 0;
     culled_ = 0;
+    onlyCleared_ = false;
     if (width <= 0 || height <= 0) return;
     Engine::Camera* camera = runtime.HasCurrentScene() ? runtime.MainCamera() : nullptr;
     const Engine::Color background = camera ? camera->background : Engine::Color{0, 0, 0, 1};
@@ -274,6 +275,7 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glDepthMask(GL_TRUE);
     glClearColor(background.r, background.g, background.b, 1);
     glClear(anything ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
+    onlyCleared_ = !anything;
     if (!anything) return;
 
     Engine::Scene& scene = runtime.CurrentScene();

@@ -27,6 +27,8 @@ public:
     void Draw(Engine::Runtime& runtime, GLuint target, int width, int height);
 
     int DrawCalls() const { return drawCalls_; }
+    // Whether the last Draw left only a clear of its target (nothing in 3D).
+    bool OnlyCleared() const { return onlyCleared_; }
     // Renderers left out last frame because the camera could not see them.
     int Culled() const { return culled_; }
     // Mesa's llvmpipe and the like: multisampling costs too much there.
@@ -61,6 +63,7 @@ private:
     int width_ = 0, height_ = 0, samples_ = -1;
     int drawCalls_ = 0, culled_ = 0;
     bool software_ = false;
+    bool onlyCleared_ = false;
     std::vector<Item> opaque_, transparent_;
 };
 

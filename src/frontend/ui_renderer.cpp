@@ -15,15 +15,13 @@ layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec4 aShape;
 layout(location = 3) in vec2 aRadiusMode;
 uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vShape;
-out vec2 vRadiusMode;
+out vec4 vUvLocal;
+flat out vec4 vColor;
+flat out vec4 vQuad;
 void main() {
-    vUv = aPositionUv.zw;
+    vUvLocal = vec4(aPositionUv.zw, aShape.xy);
     vColor = aColor;
-    vShape = aShape;
-    vRadiusMode = aRadiusMode;
+    vQuad = vec4(aShape.zw, aRadiusMode);
     vec2 ndc = aPositionUv.xy / uScreen * 2.0 - 1.0;
     gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
 }
@@ -31,20 +29,20 @@ void main() {
 
 // Mode 0 tints a colour texture; mode 1 takes coverage from the glyph
 // atlas. A radius rounds the corners with a distance field, anti-aliased
-// over one pixel.
+// over one pixel. What is the same over a quad (colour, half size, radius,
+// mode) is flat: less for a software rasteriser to set up and interpolate.
 const char* kFragmentShader = R"(
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vShape;
-in vec2 vRadiusMode;
+in vec4 vUvLocal;
+flat in vec4 vColor;
+flat in vec4 vQuad;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    vec4 texel = texture(uTexture, vUv);
-    vec4 color = vRadiusMode.y > 0.5 ? vec4(vColor.rgb, vColor.a * texel.r) : vColor * texel;
-    float radius = vRadiusMode.x;
+    vec4 texel = texture(uTexture, vUvLocal.xy);
+    vec4 color = vQuad.w > 0.5 ? vec4(vColor.rgb, vColor.a * texel.r) : vColor * texel;
+    float radius = vQuad.z;
     if (radius > 0.0) {
-        vec2 q = abs(vShape.xy) - (vShape.zw - vec2(radius));
+        vec2 q = abs(vUvLocal.zw) - (vQuad.xy - vec2(radius));
         float distance = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
         color.a *= clamp(0.5 - distance, 0.0, 1.0);
     }
@@ -117,6 +115,8 @@ bool UiRenderer::Init(std::string* error) {
 
 void UiRenderer::Begin(int width, int height) {
     font_.BeginFrame();
+    width_ = width;
+    height_ = height;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -177,9 +177,21 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
         Flush();
         batchTexture_ = texture;
     }
+    const float turn = poseAngle_ * static_cast<float>(M_PI) / 180;
+    if (overClear_) {
+        overClear_ = false;
+        // Blending an opaque plain colour over everything leaves just that colour.
+        if (vertices_.empty() && mode == 0 && texture == textures_.White() && radius <= 0 && turn == 0 &&
+            !clip_ && color.a * poseAlpha_ >= 1 && rect.x <= 0 && rect.y <= 0 &&
+            rect.x + rect.width >= static_cast<float>(width_) && rect.y + rect.height >= static_cast<float>(height_)) {
+            glClearColor(std::clamp(color.r, 0.0f, 1.0f), std::clamp(color.g, 0.0f, 1.0f),
+                         std::clamp(color.b, 0.0f, 1.0f), 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
+    }
     const float halfWidth = rect.width / 2, halfHeight = rect.height / 2;
     radius = std::min({radius, halfWidth, halfHeight});
-    const float turn = poseAngle_ * static_cast<float>(M_PI) / 180;
     const float cosTurn = std::cos(turn), sinTurn = std::sin(turn);
     // A turned quad's edges would be stairs: the shape's distance field
     // smooths them over a pixel, on a quad a pixel larger all round.
@@ -427,9 +439,10 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
     posePivot_ = outerPivot;
 }
 
-void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio) {
+void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio, bool overClear) {
     drawCalls_ = 0;
     if (!runtime.HasCurrentScene() || width <= 0 || height <= 0) return;
+    overClear_ = overClear;
     runtime_ = &runtime;
     scaler_ = &runtime.canvas;
     pixelRatio_ = pixelRatio;
@@ -457,6 +470,7 @@ void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pix
     for (const Popup& popup : popups_)
         DrawDropdownList(popup);
     End();
+    overClear_ = false;
 }
 
 void UiRenderer::DrawOverlay(const std::vector<std::string>& lines, int width, int height,

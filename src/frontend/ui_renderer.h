@@ -27,8 +27,11 @@ public:
 
     bool Init(std::string* error);
     // Draws onto the bound framebuffer of `width` x `height` pixels;
-    // `pixelRatio` is framebuffer pixels per window pixel.
-    void Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio);
+    // `pixelRatio` is framebuffer pixels per window pixel. `overClear`: the
+    // framebuffer holds only a clear so far, so a first opaque plain fill
+    // of all of it can be a clear too (far cheaper on software rasterisers).
+    void Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio,
+              bool overClear = false);
     // A block of text lines at the top left, on a dark panel.
     void DrawOverlay(const std::vector<std::string>& lines, int width, int height,
                      float pixelRatio);
@@ -98,6 +101,8 @@ private:
     Engine::Vec2 posePivot_{0};
     float poseAlpha_ = 1;
     float pixelRatio_ = 1;
+    int width_ = 0, height_ = 0;
+    bool overClear_ = false;
     std::vector<Popup> popups_;
 };
 

@@ -20,13 +20,11 @@ using Engine::Texture;
 // A picture in neutral tones, so the rings' colours stay easy to tell apart:
 // a pale sky, a white moon and a dark ridge that cross every slice, so a
 // slice out of place or turned breaks the outline.
-std::shared_ptr<Texture> TestPicture() {
+void DrawTestPicture(Texture& texture) {
     constexpr int kSize = 256;
-    auto texture = std::make_shared<Texture>();
-    texture->name = "testPicture";
-    texture->width = kSize;
-    texture->height = kSize;
-    texture->pixels.resize(kSize * kSize * 4);
+    texture.width = kSize;
+    texture.height = kSize;
+    texture.pixels.resize(kSize * kSize * 4);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const float u = (x + 0.5f) / kSize;
@@ -38,13 +36,24 @@ std::shared_ptr<Texture> TestPicture() {
             if (moon < 0.14f) shade = moon > 0.125f ? 0.35f : 1.0f;
             if (v < ridge) shade = v > ridge - 0.025f ? 0.95f : 0.22f + 0.1f * v;
             const std::uint8_t grey = static_cast<std::uint8_t>(std::clamp(shade, 0.0f, 1.0f) * 255);
-            std::uint8_t* pixel = &texture->pixels[static_cast<size_t>((y * kSize + x) * 4)];
+            std::uint8_t* pixel = &texture.pixels[static_cast<size_t>((y * kSize + x) * 4)];
             pixel[0] = grey;
             pixel[1] = grey;
             pixel[2] = static_cast<std::uint8_t>(std::min(255, grey + 12));
             pixel[3] = 255;
         }
     }
+}
+
+// Made on a board's first frame, like the ring marks.
+std::shared_ptr<Texture> TestPicture() {
+    auto texture = std::make_shared<Texture>();
+    texture->name = "testPicture";
+    texture->width = texture->height = 256;
+    texture->make = [](Texture& into) {
+        DrawTestPicture(into);
+        return true;
+    };
     return texture;
 }
 
@@ -155,7 +164,7 @@ const Generated& GeneratedOnce() {
         Generated made;
         made.picture = *TestPicture();
         for (int symbol = 0; symbol < 5; ++symbol) made.symbols.push_back(*RingSymbols(symbol));
-        for (const char* sound : kSoundNames) made.sounds.push_back(*MakeSound(sound));
+        for (const char* sound : kSoundNames) made.sounds.push_back(*DeferredSound(sound));
         return made;
     }();
     return generated;

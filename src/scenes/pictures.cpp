@@ -253,8 +253,8 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
     const bool card = kind == PictureKind::ChapterCard || kind == PictureKind::ChapterCardLocked;
     if (card) pictureIndex = 0;
     pictureIndex = std::max(0, pictureIndex);
-    // Only the texture objects are kept for good: the drawn pictures' pixels
-    // (4 MiB and more each, over a hundred of them) are made when shown.
+    // Only the texture objects are kept for good: the pixels (4 MiB and
+    // more each for drawn art, over two hundred pictures) are made when shown.
     static std::map<std::tuple<std::string, PictureKind, int>, std::shared_ptr<Engine::Texture>>
         cache;
     auto& slot = cache[{chapterName, kind, pictureIndex}];
@@ -272,7 +272,12 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
             return true;
         };
     } else {
-        Generate(chapterName, kind, pictureIndex, *slot);
+        // Generated ones too: a menu builds over two hundred and shows a few.
+        slot->width = slot->height = kSize;
+        slot->make = [chapterName, kind, pictureIndex](Engine::Texture& into) {
+            Generate(chapterName, kind, pictureIndex, into);
+            return true;
+        };
     }
     return slot;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Scenes {
@@ -85,35 +88,52 @@ private:
     std::vector<float> samples_;
 };
 
+const char* const kStarSounds[] = {"oneStar", "twoStar", "threeStar"};
+
+// How long each sound lasts, known without making it.
+double SoundSeconds(const std::string& name) {
+    if (name == "lift") return 0.16;
+    if (name == "drop") return 0.18;
+    if (name == "no") return 0.24;
+    if (name == "click") return 0.05;
+    if (name == "win") return 1.4;
+    for (int count = 1; count <= 3; ++count) {
+        if (name != kStarSounds[count - 1]) continue;
+        const double last = (count - 1) * kStarChimeSeconds + kStarLandsSeconds;
+        return last + (count == 3 ? 0.9 : 0.85);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::shared_ptr<Engine::AudioClip> MakeSound(const std::string& name, int sampleRate) {
     if (name == "lift") {  // a light upward pluck
-        Synth synth(sampleRate, 0.16);
+        Synth synth(sampleRate, SoundSeconds(name));
         synth.Note(0, 0.16, 520, 1, 22, 1.5);
         synth.Note(0.01, 0.12, 1040, 0.25, 30, 1.5);
         return synth.Finish(name, 0.3f);
     }
     if (name == "drop") {  // a wooden knock as the ring settles
-        Synth synth(sampleRate, 0.18);
+        Synth synth(sampleRate, SoundSeconds(name));
         synth.Note(0, 0.18, 220, 1, 28, 0.7, 0.2f);
         synth.Knock(0, 0.05, 0.6f, 0.35, 7);
         return synth.Finish(name, 0.35f);
     }
     if (name == "no") {  // two low, soft bumps: "not this one"
-        Synth synth(sampleRate, 0.24);
+        Synth synth(sampleRate, SoundSeconds(name));
         synth.Note(0, 0.09, 196, 1, 25, 0.85, 0.6f);
         synth.Note(0.11, 0.12, 165, 1, 25, 0.85, 0.6f);
         return synth.Finish(name, 0.28f);
     }
     if (name == "click") {  // a short tick for buttons
-        Synth synth(sampleRate, 0.05);
+        Synth synth(sampleRate, SoundSeconds(name));
         synth.Note(0, 0.05, 1800, 0.6, 90, 0.8, 0.1f);
         synth.Knock(0, 0.012, 0.5f, 0.6, 3);
         return synth.Finish(name, 0.25f);
     }
     if (name == "win") {  // a rising major arpeggio that rings out
-        Synth synth(sampleRate, 1.4);
+        Synth synth(sampleRate, SoundSeconds(name));
         const double notes[] = {523.25, 659.25, 783.99, 1046.5};
         for (int i = 0; i < 4; ++i) synth.Note(i * 0.11, 1.4 - i * 0.11, notes[i], 0.8f, 3.5);
         synth.Note(0.44, 0.96, 1318.5, 0.35f, 4);
@@ -123,12 +143,11 @@ std::shared_ptr<Engine::AudioClip> MakeSound(const std::string& name, int sample
     // kStarChimeSeconds apart: one chime per star, each on the moment its
     // star lands and higher than the last, and a glitter run with the
     // third star's confetti.
-    const char* stars[] = {"oneStar", "twoStar", "threeStar"};
     for (int count = 1; count <= 3; ++count) {
-        if (name != stars[count - 1]) continue;
+        if (name != kStarSounds[count - 1]) continue;
         const double chimes[] = {659.25, 783.99, 1046.5};  // E5, G5, C6
         const double last = (count - 1) * kStarChimeSeconds + kStarLandsSeconds;
-        Synth synth(sampleRate, last + (count == 3 ? 0.9 : 0.85));
+        Synth synth(sampleRate, SoundSeconds(name));
         for (int i = 0; i < count; ++i) {
             const double at = i * kStarChimeSeconds + kStarLandsSeconds;
             synth.Note(at, 0.8, chimes[i], 1, 5.5, 1.003, 0.3f);
@@ -144,6 +163,31 @@ std::shared_ptr<Engine::AudioClip> MakeSound(const std::string& name, int sample
         return synth.Finish(name, 0.34f);
     }
     return nullptr;
+}
+
+std::shared_ptr<Engine::AudioClip> DeferredSound(const std::string& name, int sampleRate) {
+    const double seconds = SoundSeconds(name);
+    if (seconds <= 0) return nullptr;
+    auto clip = std::make_shared<Engine::AudioClip>();
+    clip->name = name;
+    clip->sampleRate = sampleRate;
+    // What the synthesiser will make: its length in whole samples.
+    clip->unloadedLength = static_cast<std::int64_t>(static_cast<size_t>(seconds * sampleRate));
+    clip->makeSamples = [name, sampleRate](Engine::AudioClip& unmade) {
+        static std::mutex mutex;
+        static std::map<std::pair<std::string, int>, std::shared_ptr<const Engine::AudioClip>> made;
+        std::shared_ptr<const Engine::AudioClip> sound;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto& slot = made[{name, sampleRate}];
+            if (!slot) slot = MakeSound(name, sampleRate);
+            sound = slot;
+        }
+        unmade.samples = sound->samples;
+        unmade.unloadedLength = -1;
+        return std::string();
+    };
+    return clip;
 }
 
 }  // namespace Scenes

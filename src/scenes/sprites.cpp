@@ -14,13 +14,10 @@ namespace {
 
 using Rgba = std::array<float, 4>;
 
-std::shared_ptr<Engine::Texture> Paint(const std::string& name, int width, int height,
-                                       const std::function<Rgba(float, float)>& paint) {
-    auto texture = std::make_shared<Engine::Texture>();
-    texture->name = name;
-    texture->width = width;
-    texture->height = height;
-    texture->pixels.resize(static_cast<size_t>(width * height * 4));
+void Paint(Engine::Texture& texture, int width, int height, const std::function<Rgba(float, float)>& paint) {
+    texture.width = width;
+    texture.height = height;
+    texture.pixels.resize(static_cast<size_t>(width * height * 4));
     // Four samples a pixel, so edges come out smooth.
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -32,11 +29,26 @@ std::shared_ptr<Engine::Texture> Paint(const std::string& name, int width, int h
                 for (int k = 0; k < 4; ++k) sum[static_cast<size_t>(k)] += c[static_cast<size_t>(k)] / 4;
             }
             for (int k = 0; k < 4; ++k) {
-                texture->pixels[static_cast<size_t>((y * width + x) * 4 + k)] = static_cast<std::uint8_t>(
+                texture.pixels[static_cast<size_t>((y * width + x) * 4 + k)] = static_cast<std::uint8_t>(
                     std::lround(std::clamp(sum[static_cast<size_t>(k)], 0.0f, 1.0f) * 255));
             }
         }
     }
+}
+
+// Painted when first drawn, like the icons: the faces belong to a screen
+// the menu does not open on.
+std::shared_ptr<Engine::Texture> Paint(const std::string& name, int width, int height,
+                                       std::function<Rgba(float, float)> paint) {
+    auto texture = std::make_shared<Engine::Texture>();
+    texture->name = name;
+    texture->width = width;
+    texture->height = height;
+    texture->make = [width, height, paint = std::move(paint)](Engine::Texture& into) {
+        Paint(into, width, height, paint);
+        return true;
+    };
+    texture->makeWhenDrawn = true;
     return texture;
 }
 

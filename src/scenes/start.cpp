@@ -3,6 +3,7 @@
 #include "engine/parse_number.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
+#include "scenes/icons.h"
 #include "scenes/pages.h"
 #include "scenes/pictures.h"
 #include "scenes/scene_table.h"
@@ -108,5 +109,13 @@ std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::strin
     runtime.LoadSceneNow(level.isHard ? kHardPuzzleScene : kEasyPuzzleScene);
     return std::nullopt;
 }
+
+#ifndef __EMSCRIPTEN__
+std::jthread PaintMainScreenIconsAhead() {
+    // The wallet's, the shop's and the chapter price's coin, the token
+    // balance, the video offer's play and the settings button's gear.
+    return std::jthread([] { PaintAhead({"coin", "token", "play", "settings"}); });
+}
+#endif
 
 }  // namespace Scenes

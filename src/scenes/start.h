@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 
 #include "board/level_records.h"
 
@@ -33,5 +36,13 @@ Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime&
 // scene 2 (easy) or 3 (hard). On a malformed value it loads nothing and
 // returns the message.
 std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::string& puzzle);
+
+#ifndef __EMSCRIPTEN__
+// Paints the icons of the menu's main screen on a worker thread, to be
+// started as the window opens: their first frame then only uploads them.
+// The thread is joined when the returned object goes. (The web page has
+// one thread.)
+std::jthread PaintMainScreenIconsAhead();
+#endif
 
 }  // namespace Scenes

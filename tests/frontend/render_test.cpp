@@ -9,12 +9,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <set>
 #include <thread>
 
+#include <unistd.h>
+
 #include "frontend/demo_scene.h"
+#include "frontend/gl_util.h"
 #include "frontend/gpu_cache.h"
+#include "frontend/program_cache.h"
 #include "engine/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
@@ -223,11 +229,99 @@ TEST_P(RenderTest, DeferredPicturesArriveInTheBackgroundWithinABudget) {
     EXPECT_TRUE(cache.IsResident(c.get()));
     EXPECT_LE(cache.DeferredBytes(), oneCopy * 2);
 
+    // Small quick ones (icons) are made on their first draw instead.
+    const auto quick = Deferred();
+    quick->makeWhenDrawn = true;
+    const GLuint quickCopy = cache.Get(quick);
+    EXPECT_NE(quickCopy, cache.Placeholder()) << "made on its first draw";
+    EXPECT_NE(quickCopy, cache.White());
+    EXPECT_FALSE(quick->HasPixels()) << "only the GPU keeps a copy";
+
     auto broken = std::make_shared<Engine::Texture>();
     broken->make = [](Engine::Texture&) { return false; };
     cache.SetMakeDeferredNow(true);
     EXPECT_EQ(cache.Get(broken), cache.White()) << "a maker that fails draws plain white";
     EXPECT_NE(cache.Get(a), cache.Placeholder()) << "made at once for a screenshot";
+}
+
+// Over a frame with nothing in 3D, an opaque plain panel covering all of it
+// is painted as a clear: it must look just as drawn, and whatever is not
+// such a panel is still blended as usual.
+TEST_P(RenderTest, AFullScreenPanelOverNothingIn3DLooksAsDrawn) {
+    constexpr int kPanelScene = 7;
+    runtime->RegisterScene(kPanelScene, [](Engine::Scene& scene) {
+        scene.CreateObject("Camera").AddComponent<Engine::Camera>().background = {0, 0, 1, 1};
+        Engine::GameObject& canvas = scene.CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        canvas.AddComponent<Engine::UIRect>().stretch = true;
+        Engine::GameObject& screen = canvas.AddChild("Screen");
+        screen.AddComponent<Engine::UIRect>().stretch = true;
+        screen.AddComponent<Engine::Image>().color = {0.9f, 0.6f, 0.2f, 1};
+        Engine::GameObject& panel = screen.AddChild("Panel");
+        panel.AddComponent<Engine::UIRect>().rect = {0, 0, 540, 540};
+        panel.AddComponent<Engine::Image>().color = {0, 0, 0, 0.5f};
+    });
+    runtime->LoadSceneNow(kPanelScene);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept frame" : "window");
+        if (!kept && std::string(SDL_GetCurrentVideoDriver()) != "offscreen")
+            GTEST_SKIP() << "a hidden window's pixels can be read back only offscreen";
+        presenter->KeepFrames(kept);
+        auto screen = runtime->CurrentScene().Find("Canvas/Screen")->GetComponent<Engine::Image>();
+        screen->color.a = 1;
+        auto image = Frame(1);
+        KeepIfAsked(*image, kept ? "panel_kept" : "panel_window");
+        EXPECT_TRUE(Near(PixelAt(*image, {530, 950}), {230, 153, 51}, 1));
+        EXPECT_TRUE(Near(PixelAt(*image, {10, 10}), {115, 77, 26}, 2)) << "the half-dark panel over it";
+        screen->color.a = 0.5f;  // no longer covers what is under it
+        image = Frame(1);
+        EXPECT_TRUE(Near(PixelAt(*image, {530, 950}), {115, 77, 153}, 2));
+    }
+}
+
+// A linked program comes back from the cache folder on the next build; a
+// damaged file, or another program's, is passed over and compiled again.
+TEST_P(RenderTest, ProgramsComeBackFromTheCacheFolder) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ringfolio_programs_" + std::to_string(getpid()) + (GetParam() ? "_gles" : "_gl"));
+    std::filesystem::remove_all(dir);
+    const std::string header = ShaderHeader();
+    const std::string vertex = header + "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    const std::string fragment = header + "out vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+    const std::string otherFragment = header + "out vec4 colour;\nvoid main() { colour = vec4(0.5); }\n";
+    std::string error;
+    const CachedProgram first = BuildCachedProgram(vertex, fragment, dir, &error);
+    ASSERT_NE(first.program, 0u) << error;
+    EXPECT_FALSE(first.loaded);
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats == 0) GTEST_SKIP() << "this driver gives no program binaries";
+    const CachedProgram again = BuildCachedProgram(vertex, fragment, dir, &error);
+    EXPECT_TRUE(again.loaded);
+    EXPECT_NE(again.program, 0u);
+    const CachedProgram other = BuildCachedProgram(vertex, otherFragment, dir, &error);
+    EXPECT_FALSE(other.loaded) << "another program's file is not taken";
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 2u) << "one file a program, nothing left half-written";
+    for (const auto& file : files) {
+        const auto size = std::filesystem::file_size(file);
+        std::filesystem::resize_file(file, size / 2);
+    }
+    const CachedProgram damaged = BuildCachedProgram(vertex, fragment, dir, &error);
+    EXPECT_FALSE(damaged.loaded);
+    EXPECT_NE(damaged.program, 0u);
+    EXPECT_TRUE(BuildCachedProgram(vertex, fragment, dir, &error).loaded) << "written again";
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc) << "RFPB";
+    std::ofstream(files[1], std::ios::binary | std::ios::trunc) << "RFPB";
+    EXPECT_FALSE(BuildCachedProgram(vertex, fragment, dir, &error).loaded);
+
+    const CachedProgram broken = BuildCachedProgram(vertex, header + "not a shader", dir, &error);
+    EXPECT_EQ(broken.program, 0u);
+    EXPECT_NE(error.find("fragment shader"), std::string::npos) << error;
+    for (GLuint program : {first.program, again.program, other.program, damaged.program}) glDeleteProgram(program);
+    std::filesystem::remove_all(dir);
 }
 
 // Frames normally go straight to the window; a kept frame must show the same.

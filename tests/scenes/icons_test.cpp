@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "engine/image_io.h"
 #include "scenes/icons.h"
@@ -17,6 +18,7 @@ TEST(Icons, EveryIconIsAShapeOnClearPixels) {
         const auto icon = Scenes::Icon(name);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(Scenes::Icon(name), icon);
+        ASSERT_TRUE(icon->Load());
         int clear = 0, solid = 0;
         for (size_t i = 3; i < icon->pixels.size(); i += 4) {
             clear += icon->pixels[i] == 0;
@@ -31,6 +33,25 @@ TEST(Icons, EveryIconIsAShapeOnClearPixels) {
         }
     }
     EXPECT_EQ(Scenes::Icon("nothing"), nullptr);
+}
+
+// Icons painted ahead (on a worker, as a start does for the main screen's)
+// are the same pixels the first draw would paint, taken once: a later make
+// paints again.
+TEST(Icons, PaintedAheadIsWhatTheFirstDrawWouldPaint) {
+    for (const char* name : {"coin", "token"}) {
+        SCOPED_TRACE(name);
+        Engine::Texture own;
+        ASSERT_TRUE(Scenes::Icon(name)->make(own));  // painted here
+        std::thread worker([name] { Scenes::PaintAhead({name, "nothing"}); });
+        Engine::Texture ahead, again;
+        ASSERT_TRUE(Scenes::Icon(name)->make(ahead));  // waits for the worker if it must
+        worker.join();
+        ASSERT_TRUE(Scenes::Icon(name)->make(again));
+        EXPECT_EQ(ahead.width, own.width);
+        EXPECT_EQ(ahead.pixels, own.pixels);
+        EXPECT_EQ(again.pixels, own.pixels);
+    }
 }
 
 }  // namespace

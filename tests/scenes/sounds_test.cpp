@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 #include "scenes/sounds.h"
 
@@ -30,6 +32,29 @@ TEST(Sounds, EveryEffectIsShortBalancedAndClickFree) {
         EXPECT_LT(std::abs(clip->samples.back()), 0.02f);
     }
     EXPECT_EQ(Scenes::MakeSound("nothing"), nullptr);
+}
+
+// The clips a start registers make their samples when first played: until
+// then their length must already be the synthesiser's, for "is playing",
+// and what they make must be the very same sound.
+TEST(Sounds, AClipMadeOnFirstPlayIsTheSameSoundAndLength) {
+    for (const char* name : Scenes::kSoundNames) {
+        SCOPED_TRACE(name);
+        const auto made = Scenes::MakeSound(name);
+        const auto deferred = Scenes::DeferredSound(name);
+        ASSERT_NE(deferred, nullptr);
+        EXPECT_EQ(deferred->name, name);
+        EXPECT_TRUE(deferred->samples.empty());
+        EXPECT_EQ(deferred->unloadedLength, static_cast<std::int64_t>(made->samples.size()));
+        EXPECT_EQ(deferred->LengthSeconds(), made->LengthSeconds());
+        const auto copy = std::make_shared<Engine::AudioClip>(*deferred);  // as each runtime takes one
+        EXPECT_EQ(deferred->MakeSamplesIfDeferred(), "");
+        EXPECT_EQ(copy->MakeSamplesIfDeferred(), "");
+        EXPECT_EQ(deferred->samples, made->samples);
+        EXPECT_EQ(copy->samples, made->samples);
+        EXPECT_EQ(deferred->unloadedLength, -1);
+    }
+    EXPECT_EQ(Scenes::DeferredSound("nothing"), nullptr);
 }
 
 float Loudness(const Engine::AudioClip& clip, double from, double seconds) {

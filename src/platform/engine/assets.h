@@ -44,6 +44,10 @@ public:
     // when it cannot.
     using Maker = std::function<bool(Texture& into)>;
     Maker make;
+    // Small pictures that are quick to make (icons) are made on the spot the
+    // first time they are drawn, so they never show a placeholder; the rest
+    // are made in the background.
+    bool makeWhenDrawn = false;
 
     bool IsDeferred() const { return static_cast<bool>(make); }
     bool HasPixels() const {
@@ -107,11 +111,13 @@ public:
     int sampleRate = 44100;
     std::vector<float> samples;
     // The length in samples of a clip whose samples were not loaded because
-    // nothing would hear them (long music with no sound output); else -1.
+    // nothing would hear them (long music with no sound output) or are not
+    // made yet; else -1.
     std::int64_t unloadedLength = -1;
-    // Long music is decoded when first played rather than when a scene is
-    // built, so a start-up does not wait for tracks nobody hears yet. The
-    // maker fills the samples and answers a problem, empty when it worked.
+    // Long music is decoded, and sound effects synthesised, when first
+    // played rather than when a scene is built, so a start-up does not wait
+    // for sounds nobody hears yet. The maker fills the samples and answers a
+    // problem, empty when it worked.
     std::function<std::string(AudioClip&)> makeSamples;
     // Runs the maker once; answers the problem it met, empty when none.
     std::string MakeSamplesIfDeferred() {
