@@ -1,5 +1,5 @@
-// The front end's CPU work outside GL: mixing a buffer of sound, laying out
-// text, and making the board's meshes.
+// The front end's CPU work outside GL: mixing a buffer of sound (with the
+// music composed in it), laying out text, and making the board's meshes.
 #include <benchmark/benchmark.h>
 
 #include "engine/meshes.h"
@@ -8,6 +8,7 @@
 #include "frontend/audio.h"
 #include "frontend/font.h"
 #include "frontend/placeholders.h"
+#include "scenes/music_composer.h"
 #endif
 
 namespace {
@@ -40,6 +41,20 @@ void BM_MixBuffer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MixBuffer)->Arg(0)->Arg(8);
+
+// The same buffer with the first shipped track composed as it plays: what
+// the sound device's callback does for the music.
+void BM_MixBufferComposedMusic(benchmark::State& state) {
+    Frontend::Mixer mixer(48000, 2);
+    const auto music = Scenes::ComposedMusicClip(1203, 96);
+    mixer.Play(*music, 1, true, "Music");
+    std::vector<float> out(1024 * 2);
+    for (auto _ : state) {
+        mixer.Mix(out.data(), 1024);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_MixBufferComposedMusic)->Unit(benchmark::kMicrosecond);
 
 // A wrapped paragraph with its glyphs already in the atlas, as every frame sees it.
 void BM_LayoutParagraph(benchmark::State& state) {

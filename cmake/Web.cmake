@@ -3,7 +3,7 @@
 
 set(RINGFOLIO_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
   "Prefix that scripts/web-deps.sh installed the web libraries into")
-if(NOT EXISTS "${RINGFOLIO_WEB_DEPS}/lib/libsqlite3.a" OR NOT EXISTS "${RINGFOLIO_WEB_DEPS}/lib/libvorbisfile.a")
+if(NOT EXISTS "${RINGFOLIO_WEB_DEPS}/lib/libsqlite3.a" OR NOT EXISTS "${RINGFOLIO_WEB_DEPS}/lib/libpng16.a")
   message(FATAL_ERROR "No web libraries in ${RINGFOLIO_WEB_DEPS}: run scripts/web-deps.sh first")
 endif()
 list(APPEND CMAKE_FIND_ROOT_PATH "${RINGFOLIO_WEB_DEPS}")
@@ -31,16 +31,17 @@ ringfolio_web_library(SQLite::SQLite3 LIBS sqlite3)
 # Everything runs on the page's one thread.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 ringfolio_web_library(Ringfolio::PNG LIBS png16 z)
-ringfolio_web_library(Ringfolio::Vorbisfile LIBS vorbisfile vorbis ogg)
 # SDL2 (video, touch and audio through its Emscripten back end) and FreeType
 # for the front end. The SDL2 folder goes first so that <SDL.h> is ours, not
 # the toolchain's own SDL 1 headers.
 ringfolio_web_library(Ringfolio::WebFrontendDeps LIBS SDL2 freetype png16 z
   INCLUDES SDL2 freetype2 LINK "-sMIN_WEBGL_VERSION=2;-sMAX_WEBGL_VERSION=2")
 
-# The automation driver and its recordings report bad input by exceptions.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The automation driver and its recordings report bad input by exceptions:
+# the engine's own (WebAssembly) exceptions, not the JavaScript emulation,
+# which wraps every call that may throw in a JS trampoline.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # clang 14 still offers coroutines as the experimental TS; say so once.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 

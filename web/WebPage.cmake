@@ -30,7 +30,7 @@ function(ringfolio_web_page target)
     add_dependencies(${target} ringfolio_web_font ringfolio_content)
     # The packed files are made at link time: a changed file packs again.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-      "${RINGFOLIO_WEB_FONT};${ringfolio_staged_files};${CMAKE_BINARY_DIR}/music.stamp")
+      "${RINGFOLIO_WEB_FONT};${ringfolio_staged_files}")
     # The content goes where the game looks on any system (/usr/share/ringfolio).
     target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query]"
       "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio"

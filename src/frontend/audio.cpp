@@ -25,15 +25,48 @@ std::uint64_t Mixer::Play(const Engine::AudioClip& clip, float volume, bool loop
                           const std::string& group) {
     Voice voice;
     voice.id = nextId_++;
-    if (clip.samples.empty() || clip.sampleRate <= 0) return voice.id;
-    // The clip may die while it plays; the voice keeps its own copy.
-    voice.samples = std::make_shared<const std::vector<float>>(clip.samples);
+    // A clip's own samples only: one whose samples are not made yet is silent here.
+    const std::int64_t length = clip.openStream ? clip.streamLength : static_cast<std::int64_t>(clip.samples.size());
+    if (length <= 0 || clip.sampleRate <= 0) return voice.id;
+    if (clip.openStream) {
+        voice.openStream = clip.openStream;
+        voice.stream = clip.openStream();
+        if (!voice.stream) return voice.id;
+    } else {
+        // The clip may die while it plays; the voice keeps its own copy.
+        voice.samples = std::make_shared<const std::vector<float>>(clip.samples);
+    }
+    voice.length = length;
     voice.step = static_cast<double>(clip.sampleRate) / deviceRate_;
     voice.volume = std::max(0.0f, volume);
     voice.loop = loop;
     voice.group = group;
     voices_.push_back(std::move(voice));
     return voices_.back().id;
+}
+
+float Mixer::SampleAt(Voice& voice, std::int64_t index) {
+    if (!voice.stream) return (*voice.samples)[static_cast<size_t>(index)];
+    if (index < voice.windowStart) {
+        // Only a loop goes back: it plays the stream again from the start.
+        voice.stream = voice.openStream();
+        voice.window.clear();
+        voice.windowStart = 0;
+    }
+    // Reads move forward, a frame's two samples at a time: what lies before
+    // the sample ahead of `index` goes, then the next block is read (the
+    // stream's position is always the window's end).
+    while (index >= voice.windowStart + static_cast<std::int64_t>(voice.window.size())) {
+        const std::int64_t windowEnd = voice.windowStart + static_cast<std::int64_t>(voice.window.size());
+        const auto keep = static_cast<size_t>(std::clamp<std::int64_t>(windowEnd - (index - 1), 0,
+                                                                       static_cast<std::int64_t>(voice.window.size())));
+        voice.window.erase(voice.window.begin(), voice.window.end() - static_cast<std::ptrdiff_t>(keep));
+        voice.windowStart = windowEnd - static_cast<std::int64_t>(keep);
+        voice.window.resize(keep + kStreamBlock);
+        voice.stream->Read(voice.window.data() + keep, kStreamBlock);
+        if (voice.windowStart == 0) voice.firstSample = voice.window[0];
+    }
+    return voice.window[static_cast<size_t>(index - voice.windowStart)];
 }
 
 void Mixer::Stop(std::uint64_t voice) {
@@ -58,8 +91,7 @@ float Mixer::GroupGain(const std::string& group) const {
 void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * channels_, 0.0f);
     for (Voice& voice : voices_) {
-        const std::vector<float>& samples = *voice.samples;
-        const double length = static_cast<double>(samples.size());
+        const auto length = static_cast<double>(voice.length);
         const float gain = voice.muted ? 0.0f : voice.volume * GroupGain(voice.group);
         for (int frame = 0; frame < frames; ++frame) {
             if (voice.position >= length) {
@@ -67,10 +99,13 @@ void Mixer::Mix(float* out, int frames) {
                 voice.position = std::fmod(voice.position, length);
             }
             // Linear interpolation; the wrap keeps loops seamless.
-            const auto index = static_cast<size_t>(voice.position);
-            const auto fraction = static_cast<float>(voice.position - index);
-            const size_t next = index + 1 < samples.size() ? index + 1 : (voice.loop ? 0 : index);
-            const float sample = samples[index] + (samples[next] - samples[index]) * fraction;
+            const auto index = static_cast<std::int64_t>(voice.position);
+            const auto fraction = static_cast<float>(voice.position - static_cast<double>(index));
+            const std::int64_t next = index + 1 < voice.length ? index + 1 : (voice.loop ? 0 : index);
+            const float here = SampleAt(voice, index);
+            // A stream is not read backwards: its first sample is kept for the wrap.
+            const float ahead = next < index && voice.stream ? voice.firstSample : SampleAt(voice, next);
+            const float sample = here + (ahead - here) * fraction;
             if (gain > 0) {
                 for (int channel = 0; channel < channels_; ++channel) {
                     out[frame * channels_ + channel] += sample * gain;
@@ -79,9 +114,7 @@ void Mixer::Mix(float* out, int frames) {
             voice.position += voice.step;
         }
     }
-    std::erase_if(voices_, [](const Voice& v) {
-        return !v.loop && v.position >= static_cast<double>(v.samples->size());
-    });
+    std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= static_cast<double>(v.length); });
     for (size_t i = 0; i < static_cast<size_t>(frames) * channels_; ++i) {
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
     }
@@ -174,8 +207,11 @@ void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int bytes) {
 std::uint64_t SdlAudioOutput::Play(const Engine::AudioClip& clip, float volume, bool loop,
                                    const std::string& group) {
     if (!mixer_) return ++silentVoices_;
+    // Nothing would hear streamed music on the dummy driver: nothing composes it.
+    static const Engine::AudioClip kNothing;
+    const Engine::AudioClip& played = !IsAudible() && clip.openStream ? kNothing : clip;
     SDL_LockAudioDevice(device_);
-    const std::uint64_t voice = mixer_->Play(clip, volume, loop, group);
+    const std::uint64_t voice = mixer_->Play(played, volume, loop, group);
     SDL_UnlockAudioDevice(device_);
     return voice;
 }

@@ -4,6 +4,7 @@
 // game behaves the same on a machine with no sound.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +39,14 @@ private:
     struct Voice {
         std::uint64_t id;
         std::shared_ptr<const std::vector<float>> samples;
+        // A streamed clip: its samples are read from the stream a block at
+        // a time into `window`, which starts at sample `windowStart`.
+        std::function<std::unique_ptr<Engine::AudioStream>()> openStream;
+        std::unique_ptr<Engine::AudioStream> stream;
+        std::vector<float> window;
+        std::int64_t windowStart = 0;
+        float firstSample = 0;
+        std::int64_t length = 0;
         double position = 0;  // in source samples
         double step = 1;      // source samples per device frame
         float volume = 1;
@@ -45,6 +54,12 @@ private:
         bool muted = false;  // still advances, so unmuting resumes in time
         std::string group;
     };
+
+    // Samples a streamed voice reads at once: 32 ms of 32 kHz music, composed
+    // in well under a millisecond, inside the device's pull.
+    static constexpr size_t kStreamBlock = 1024;
+    // Sample `index` (< length) of the voice; a stream reads ahead as needed.
+    static float SampleAt(Voice& voice, std::int64_t index);
 
     int deviceRate_;
     int channels_;

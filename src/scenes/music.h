@@ -1,7 +1,6 @@
 #pragma once
-// The game's background music: the track list of assets/music.json and the
-// tracks the build composed (music/<file>.ogg in the content folder), decoded once per
-// process when a scene first asks for them.
+// The game's background music: the track list of assets/music.json, each
+// track composed from its seed while it plays (scenes/music_composer.h).
 
 #include <filesystem>
 #include <memory>
@@ -15,18 +14,15 @@
 namespace Scenes {
 
 std::filesystem::path DefaultMusicListFile();
-std::filesystem::path DefaultMusicFolder();
 
-// The list with every track's file checked to exist; errors name the file.
-MusicListResult LoadMusicList(const std::filesystem::path& listFile, const std::filesystem::path& folder);
+// The list read and checked; errors name the file.
+MusicListResult LoadMusicList(const std::filesystem::path& listFile);
 
 // Reads the list for the rest of the process; the app stops on the error.
-std::optional<std::string> LoadGameMusic(const std::filesystem::path& listFile = DefaultMusicListFile(),
-                                         const std::filesystem::path& folder = DefaultMusicFolder());
+std::optional<std::string> LoadGameMusic(const std::filesystem::path& listFile = DefaultMusicListFile());
 
-// The decoded tracks in list order, read once per process; a track that
-// cannot be decoded is left out and logged. When the runtime's sound output
-// is not audible only the tracks' lengths are read.
+// One clip per track in list order, made once per process. Only the scores
+// are drawn here; a track's samples are composed as it plays.
 const std::vector<std::shared_ptr<Engine::AudioClip>>& MusicClips(Engine::Runtime& runtime);
 
 // An object with a music source (group "Music", not looping) and its

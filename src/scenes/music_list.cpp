@@ -8,7 +8,7 @@ namespace Scenes {
 
 namespace {
 
-bool IsFileName(const std::string& text) {
+bool IsTrackName(const std::string& text) {
     if (text.empty() || text.size() > 64 || text.front() == '-') return false;
     for (char c : text) {
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
@@ -36,10 +36,10 @@ MusicListResult ParseMusicList(std::string_view jsonText) {
         result.error = "lists no tracks; the music needs at least one";
         return result;
     }
-    std::set<std::string> files;
+    std::set<std::string> names;
     for (size_t i = 0; i < tracks.size(); ++i) {
         const Json& entry = tracks[i];
-        const std::string where = "track " + std::to_string(i);
+        std::string where = "track " + std::to_string(i);
         auto fail = [&](const std::string& what) {
             result.error = where + " " + what;
             result.tracks.clear();
@@ -47,14 +47,15 @@ MusicListResult ParseMusicList(std::string_view jsonText) {
         };
         if (!entry.is_object()) return fail("must be an object");
         for (const auto& [key, value] : entry.items()) {
-            if (key != "file" && key != "seed" && key != "seconds") return fail("has an unknown entry \"" + key + "\"");
+            if (key != "name" && key != "seed" && key != "seconds") return fail("has an unknown entry \"" + key + "\"");
         }
         MusicTrack track;
-        if (!entry.contains("file") || !entry["file"].is_string() ||
-            !IsFileName(track.file = entry["file"].get<std::string>())) {
-            return fail("needs \"file\": lower-case letters, digits and '-'");
+        if (!entry.contains("name") || !entry["name"].is_string() ||
+            !IsTrackName(track.name = entry["name"].get<std::string>())) {
+            return fail("needs \"name\": lower-case letters, digits and '-'");
         }
-        if (!files.insert(track.file).second) return fail("has the file of an earlier track");
+        if (!names.insert(track.name).second) return fail("has the name of an earlier track");
+        where += " (" + track.name + ")";
         if (!entry.contains("seed") || !entry["seed"].is_number_unsigned() ||
             entry["seed"].get<unsigned long long>() > 0xffffffffull) {
             return fail("needs \"seed\", a whole number from 0 to 4294967295");

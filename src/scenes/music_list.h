@@ -1,7 +1,7 @@
 #pragma once
-// The background-music tracks: assets/music.json lists each track's file
-// name, the seed its composition is drawn from and its length. The build
-// composes and encodes them (tools/music); the game plays them.
+// The background-music tracks: assets/music.json lists each track's name,
+// the seed its composition is drawn from and its length. The game composes
+// them as they play (scenes/music_composer.h).
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@
 namespace Scenes {
 
 struct MusicTrack {
-    std::string file;  // lower-case letters, digits and '-'; ".ogg" is added
+    std::string name;  // lower-case letters, digits and '-'; unique
     std::uint32_t seed = 0;
     int seconds = 0;   // 60 to 120
 };

@@ -186,7 +186,7 @@ TEST(Runtime, ADeferredClipIsMadeOnceWhenFirstPlayedAndItsProblemLogged) {
         good->clip = clip;
         bad = &scene.CreateObject("broken").AddComponent<Engine::AudioSource>();
         auto broken = std::make_shared<Engine::AudioClip>();
-        broken->makeSamples = [](Engine::AudioClip&) { return std::string("track.ogg is damaged"); };
+        broken->makeSamples = [](Engine::AudioClip&) { return std::string("the lift sound cannot be made"); };
         bad->clip = broken;
     });
     EXPECT_EQ(makes, 0);
@@ -202,7 +202,35 @@ TEST(Runtime, ADeferredClipIsMadeOnceWhenFirstPlayedAndItsProblemLogged) {
     const auto lines = runner.runtime.log.TakeLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, Engine::Log::Level::Error);
-    EXPECT_NE(lines[0].text.find("track.ogg is damaged"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("the lift sound cannot be made"), std::string::npos) << lines[0].text;
+}
+
+TEST(Runtime, AStreamedClipPlaysForItsLengthAndTheSilentOutputMakesNoSamples) {
+    struct Silence final : Engine::AudioStream {
+        void Read(float* out, std::size_t count) override { std::fill(out, out + count, 0.0f); }
+    };
+    HeadlessRunner runner;
+    Engine::AudioSource* source = nullptr;
+    int opened = 0;
+    EngineTest::LoadScene(runner, [&](Scene& scene) {
+        source = &scene.CreateObject("music").AddComponent<Engine::AudioSource>();
+        auto clip = std::make_shared<Engine::AudioClip>();
+        clip->sampleRate = 1000;
+        clip->streamLength = 100;
+        clip->openStream = [&opened] {
+            ++opened;
+            return std::make_unique<Silence>();
+        };
+        source->clip = clip;
+    });
+    EXPECT_FLOAT_EQ(source->clip->LengthSeconds(), 0.1f);
+    EXPECT_TRUE(source->clip->samples.empty());
+    source->Play();
+    EXPECT_TRUE(source->IsPlaying());
+    runner.Frames(7);  // 1/60 s each: past the tenth of a second
+    EXPECT_FALSE(source->IsPlaying());
+    // Nothing hears the headless output, so nothing was composed for it.
+    EXPECT_EQ(opened, 0);
 }
 
 TEST(Runtime, LogKeepsABoundedTailAndHandsOutEachLineOnce) {

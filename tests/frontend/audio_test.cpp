@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Frontend {
@@ -52,6 +54,48 @@ TEST(Mixer, LoopKeepsPlayingUntilStopped) {
     EXPECT_EQ(mixer.VoiceCount(), 0u);
     for (float sample : Pull(mixer, 5))
         EXPECT_FLOAT_EQ(sample, 0);
+}
+
+// The same samples handed out by a stream, in whatever blocks are asked for.
+struct HeldStream final : Engine::AudioStream {
+    std::vector<float> samples;
+    std::size_t at = 0;
+    void Read(float* out, std::size_t count) override {
+        for (std::size_t i = 0; i < count; ++i, ++at) out[i] = at < samples.size() ? samples[at] : 0.0f;
+    }
+};
+
+Engine::AudioClip Streamed(const Engine::AudioClip& held, int* opened) {
+    Engine::AudioClip clip;
+    clip.sampleRate = held.sampleRate;
+    clip.streamLength = static_cast<std::int64_t>(held.samples.size());
+    clip.openStream = [samples = held.samples, opened] {
+        ++*opened;
+        auto stream = std::make_unique<HeldStream>();
+        stream->samples = samples;
+        return stream;
+    };
+    return clip;
+}
+
+TEST(Mixer, AStreamedClipSoundsAsTheSameSamplesHeldWhole) {
+    // Longer than a few of the stream's blocks, resampled from 32 kHz to 48 kHz.
+    Engine::AudioClip held;
+    held.sampleRate = 32000;
+    for (int i = 0; i < 5000; ++i) held.samples.push_back(std::sin(static_cast<float>(i) * 0.01f) * 0.5f);
+    for (bool loop : {false, true}) {
+        int opened = 0;
+        Mixer whole(48000, 2), streamed(48000, 2);
+        whole.Play(held, 0.8f, loop, "Music");
+        streamed.Play(Streamed(held, &opened), 0.8f, loop, "Music");
+        EXPECT_EQ(opened, 1);
+        // Uneven device buffers, past the end (and, looping, round again).
+        for (int frames : {1, 700, 1024, 333, 2048, 4000, 1024}) {
+            EXPECT_EQ(Pull(streamed, frames), Pull(whole, frames)) << "loop " << loop << ", buffer " << frames;
+        }
+        EXPECT_EQ(streamed.VoiceCount(), loop ? 1u : 0u);
+        EXPECT_EQ(opened, loop ? 2 : 1) << "a loop plays the stream again from its start";
+    }
 }
 
 TEST(Mixer, GroupVolumeAndMuteScaleOnlyTheirVoices) {

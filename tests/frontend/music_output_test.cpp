@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,13 +61,26 @@ float Peak(const std::vector<float>& samples) {
     return peak;
 }
 
-// The first `seconds` of music, from the first sound on: the device starts
-// at a different moment in each run and runs for as long as the run takes.
-std::vector<float> Opening(const std::vector<float>& samples, double seconds) {
-    auto onset = std::find_if(samples.begin(), samples.end(), [](float s) { return std::abs(s) > 1e-4f; });
-    const auto length = static_cast<std::ptrdiff_t>(seconds * 48000 * 2);
-    const auto end = samples.end() - onset > length ? onset + length : samples.end();
-    return {onset, end};
+// The music from its first sample on: the device starts at a different
+// moment in each run and runs for as long as the run takes. Silence is
+// exact zeros, so the first non-zero sample is the track's start whatever
+// the volume (a level threshold would find a quieter run's start later).
+std::vector<float> FromOnset(const std::vector<float>& samples) {
+    auto onset = std::find_if(samples.begin(), samples.end(), [](float s) { return s != 0.0f; });
+    return {onset, samples.end()};
+}
+
+// The same stretch of both runs' openings, at most `seconds` long: a slow
+// run may have recorded less.
+std::pair<std::vector<float>, std::vector<float>> SameOpening(const std::vector<float>& a,
+                                                              const std::vector<float>& b, double seconds) {
+    std::vector<float> first = FromOnset(a);
+    std::vector<float> second = FromOnset(b);
+    const size_t length =
+        std::min({first.size(), second.size(), static_cast<size_t>(seconds * 48000 * 2)});
+    first.resize(length);
+    second.resize(length);
+    return {first, second};
 }
 
 TEST(MenuMusic, PlaysAtTheStoredVolumeAndIsSilentAtZero) {
@@ -92,7 +106,9 @@ TEST(MenuMusic, PlaysAtTheStoredVolumeAndIsSilentAtZero) {
     // The same track (same seed) opens both runs; loudness follows the
     // square of the slider value, so 50 is a quarter of 100 at the peak.
     // The device starts at a slightly different moment each run, hence the margin.
-    EXPECT_NEAR(Peak(Opening(quieter.samples, 1.5)) / Peak(Opening(loud.samples, 1.5)), 0.25f, 0.06f);
+    const auto [quieterOpening, loudOpening] = SameOpening(quieter.samples, loud.samples, 1.5);
+    ASSERT_GT(loudOpening.size(), 48000u) << "half a second of music at least";
+    EXPECT_NEAR(Peak(quieterOpening) / Peak(loudOpening), 0.25f, 0.06f);
     EXPECT_EQ(Peak(silent.samples), 0.0f);
 }
 #endif

@@ -3,6 +3,7 @@
 // Assets are shared by pointer; renderers copy a material on first change so a
 // change reaches only that renderer.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -104,20 +105,26 @@ public:
     Vec3 boundsMax{0};
 };
 
+// Samples made as they play (long music), read in order a block at a time.
+class AudioStream {
+public:
+    virtual ~AudioStream() = default;
+    // The next `count` samples; silence past the end.
+    virtual void Read(float* out, std::size_t count) = 0;
+};
+
 // Mono float samples; length is what decides "is playing".
 class AudioClip final : public AssetOf<AudioClip> {
 public:
     static const char* KindName() { return "AudioClip"; }
     int sampleRate = 44100;
     std::vector<float> samples;
-    // The length in samples of a clip whose samples were not loaded because
-    // nothing would hear them (long music with no sound output) or are not
-    // made yet; else -1.
+    // The length in samples of a clip whose samples are not made yet; else -1.
     std::int64_t unloadedLength = -1;
-    // Long music is decoded, and sound effects synthesised, when first
-    // played rather than when a scene is built, so a start-up does not wait
-    // for sounds nobody hears yet. The maker fills the samples and answers a
-    // problem, empty when it worked.
+    // Sound effects are synthesised when first played rather than when a
+    // scene is built, so a start-up does not wait for sounds nobody hears
+    // yet. The maker fills the samples and answers a problem, empty when it
+    // worked.
     std::function<std::string(AudioClip&)> makeSamples;
     // Runs the maker once; answers the problem it met, empty when none.
     std::string MakeSamplesIfDeferred() {
@@ -126,10 +133,17 @@ public:
         makeSamples = nullptr;
         return make(*this);
     }
+    // A streamed clip holds no samples: each play opens its own stream of
+    // `streamLength` samples, which the sound output reads as it needs them,
+    // so a long track is neither held whole nor waited for.
+    std::function<std::unique_ptr<AudioStream>()> openStream;
+    std::int64_t streamLength = 0;
+    std::int64_t Length() const {
+        if (openStream) return streamLength;
+        return samples.empty() && unloadedLength >= 0 ? unloadedLength : static_cast<std::int64_t>(samples.size());
+    }
     float LengthSeconds() const {
-        const double length = samples.empty() && unloadedLength >= 0 ? static_cast<double>(unloadedLength)
-                                                                     : static_cast<double>(samples.size());
-        return sampleRate > 0 ? static_cast<float>(length / sampleRate) : 0.0f;
+        return sampleRate > 0 ? static_cast<float>(static_cast<double>(Length()) / sampleRate) : 0.0f;
     }
 };
 

@@ -126,7 +126,7 @@ public:
     virtual void Stop(std::uint64_t voice) = 0;
     virtual void SetMuted(std::uint64_t voice, bool muted) = 0;
     virtual void SetGroupVolume(const std::string& group, float value) = 0;
-    // False when nothing is heard (no device), so long clips need not be decoded.
+    // False when nothing is heard (no device), so streamed music need not be composed.
     virtual bool IsAudible() const { return true; }
 };
 
