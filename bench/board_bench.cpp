@@ -2,6 +2,7 @@
 // 4-colour board) and the set-up with its random deal.
 #include <benchmark/benchmark.h>
 
+#include "allocation_count.h"
 #include "board/game_manager_puzzle.h"
 #include "board/level_records.h"
 #include "engine/headless.h"
@@ -75,21 +76,27 @@ void BM_BoardFixedStepMidMove(benchmark::State& state) {
 
 // The board's start hook alone: set-up, tower colours and the deal (with its
 // redraws), on a freshly built scene each time; seeds vary per iteration.
+// "allocs" is the allocations one deal makes.
 void BM_BoardDeal(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     const int colors = static_cast<int>(state.range(1));
     const int mechanics = static_cast<int>(state.range(2));
     Engine::HeadlessRunner runner;
     std::uint64_t seed = 1;
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         runner.runtime.random.Seed(seed++);
         StartLevel(runner, columns, colors, mechanics);
         GameManagerPuzzle& board = Board(runner);
         state.ResumeTiming();
+        const std::uint64_t before = Bench::AllocationsSoFar();
         board.OnStart();
+        allocations += Bench::AllocationsSoFar() - before;
         benchmark::DoNotOptimize(board.selectable);
     }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_BoardFixedStepIdle);

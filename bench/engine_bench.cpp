@@ -1,4 +1,5 @@
-// One frame of a scene with a few hundred objects, and a ray cast into it.
+// One frame of a scene with a few hundred objects, a ray cast into it, and
+// an object's path among many siblings.
 #include <benchmark/benchmark.h>
 
 #include "engine/headless.h"
@@ -53,5 +54,26 @@ void BM_RaycastThroughScreen(benchmark::State& state) {
 }
 // 50 to 1,000 colliders; the fit shows the growth.
 BENCHMARK(BM_RaycastThroughScreen)->Arg(50)->Arg(100)->Arg(300)->Arg(1000)->Complexity();
+
+// Path() of one object at a time among `count` siblings under one parent,
+// five names repeated (so every path carries its "[k]"), asked in turn.
+void BM_PathAmongSiblings(benchmark::State& state) {
+    Engine::HeadlessRunner runner;
+    const int count = static_cast<int>(state.range(0));
+    runner.runtime.RegisterScene(0, [count](Engine::Scene& scene) {
+        auto& board = scene.CreateObject("Board");
+        for (int i = 0; i < count; ++i) board.AddChild("Ring" + std::to_string(i % 5)).AddChild("Picture");
+    });
+    runner.runtime.LoadSceneNow(0);
+    const Engine::GameObject& board = *runner.runtime.CurrentScene().Roots().at(0);
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(board.Child(next)->Child(0)->Path());
+        next = next + 1 < board.ChildCount() ? next + 1 : 0;
+    }
+    state.SetComplexityN(count);
+}
+// 50 to 1,000 siblings; the fit shows the growth per call.
+BENCHMARK(BM_PathAmongSiblings)->Arg(50)->Arg(100)->Arg(300)->Arg(1000)->Complexity();
 
 }  // namespace

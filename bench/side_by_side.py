@@ -110,10 +110,10 @@ def starts(programs, count, env):
 
 
 def headless(binary, env):
-    """CPU per headless frame, instructions per frame, deals, hash and ray-cast growth."""
+    """CPU per headless frame, instructions per frame, deals, hash, ray-cast and path growth."""
     output, _ = run([binary, "--benchmark_format=json",
                      "--benchmark_filter=BM_HeadlessFrame|BM_BoardDeal/columns:5/colors:4/mechanics:1"
-                     "|BM_StateHash|BM_RaycastThroughScreen"], env)
+                     "|BM_StateHash|BM_RaycastThroughScreen|BM_PathAmongSiblings"], env)
     return json.loads(output)["benchmarks"]
 
 
@@ -176,7 +176,9 @@ def main():
             rows.append((f"Engine and game CPU per headless frame, {board} board, moves under way",
                          f"{entry['cpu_time'] / 1000:.2f} us{extra}", "", None))
         elif name.startswith("BM_BoardDeal"):
-            rows.append(("Deal of a 5x4 board", f"{entry['cpu_time'] / 1000:.1f} us", "", None))
+            allocations = entry.get("allocs")
+            extra = f", {allocations:.0f} allocations" if allocations is not None else ""
+            rows.append(("Deal of a 5x4 board", f"{entry['cpu_time'] / 1000:.1f} us{extra}", "", None))
 
     print(f"side by side: {args.frames} frames, {args.rounds} rounds, "
           f"SDL_VIDEODRIVER={env['SDL_VIDEODRIVER']}, LP_NUM_THREADS={env['LP_NUM_THREADS']}, "
@@ -193,7 +195,7 @@ def main():
     print("\ngrowth:")
     for entry in results:
         name = entry["name"]
-        if name.startswith(("BM_StateHash", "BM_RaycastThroughScreen")):
+        if name.startswith(("BM_StateHash", "BM_RaycastThroughScreen", "BM_PathAmongSiblings")):
             if entry.get("aggregate_name") == "BigO":
                 print(f"  {name:<40} fit {entry.get('big_o', '')}")
             elif entry.get("aggregate_name") == "RMS":

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <vector>
 
 #include "board/solver.h"
@@ -55,3 +56,30 @@ void BM_SolverFlip180FiveTowersFourColoursThreeStars(benchmark::State& state) { 
 
 BENCHMARK(BM_SolverSpin90FiveTowersFourColoursThreeStars)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SolverFlip180FiveTowersFourColoursThreeStars)->Iterations(1)->Unit(benchmark::kSecond);
+
+namespace {
+
+// What a hint's search holds at its largest: the deal of those above that
+// runs into the hint's state limit, sampled every 64k states.
+void BM_SolverMemoryOfAHintThatGivesUp(benchmark::State& state) {
+    const auto board = Scenes::DealtBoard({"Dogs", 5, 4, 1, 90}, 1018);
+    double peak = 0, stored = 0;
+    for (auto _ : state) {
+        const struct mallinfo2 start = mallinfo2();
+        const std::size_t before = start.uordblks + start.hblkhd;
+        Kelvaro::Solver::Search search(board, 3, kStateLimit);
+        std::size_t most = 0;
+        do {
+            const struct mallinfo2 now = mallinfo2();
+            most = std::max(most, now.uordblks + now.hblkhd - before);
+        } while (!search.Run(1 << 16));
+        peak = static_cast<double>(most);
+        stored = search.Outcome().gaveUp ? static_cast<double>(kStateLimit) : 0;
+    }
+    state.counters["peak_MiB"] = peak / (1 << 20);
+    state.counters["bytes_per_stored_state"] = stored > 0 ? peak / stored : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_SolverMemoryOfAHintThatGivesUp)->Iterations(1)->Unit(benchmark::kSecond);

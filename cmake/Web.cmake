@@ -37,9 +37,11 @@ ringfolio_web_library(Ringfolio::PNG LIBS png16 z)
 ringfolio_web_library(Ringfolio::WebFrontendDeps LIBS SDL2 freetype png16 z
   INCLUDES SDL2 freetype2 LINK "-sMIN_WEBGL_VERSION=2;-sMAX_WEBGL_VERSION=2")
 
-# The automation driver and its recordings report bad input by exceptions.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The automation driver and its recordings report bad input by exceptions:
+# the engine's own (WebAssembly) exceptions, not the JavaScript emulation,
+# which wraps every call that may throw in a JS trampoline.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # clang 14 still offers coroutines as the experimental TS; say so once.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 

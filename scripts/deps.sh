@@ -18,9 +18,9 @@ ci_packages=(clang libclang-rt-dev appstream desktop-file-utils dpkg-dev)
 # Only tools/make_pictures.sh needs these (and npm); the game ships the pictures made.
 tools_packages=(librsvg2-bin fonts-league-spartan)
 # The browser build: the toolchain, what fetches and unpacks source
-# packages, tcl for SQLite's amalgamation, the font subsetter, and the
-# browser its playthrough runs in.
-web_packages=(emscripten dpkg-dev tcl fonttools fonts-dejavu-core chromium)
+# packages, tcl for SQLite's amalgamation, the font subsetter, the picture
+# packer (palette PNGs) and the browser its playthrough runs in.
+web_packages=(emscripten dpkg-dev tcl fonttools fonts-dejavu-core pngquant chromium)
 
 want=("${build_packages[@]}" "${frontend_packages[@]}")
 case "${1:-build}" in

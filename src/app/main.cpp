@@ -39,10 +39,22 @@ int main(int argc, char** argv) {
             return 3;
         }
     }
+#ifdef RINGFOLIO_WINDOW_ONLY
+    // A web page has no terminal to read JSON lines from or print a table to.
+    if (options.analyse || options.headless) {
+        std::fputs("ringfolio: the web page plays in its window only (no --analyse or --headless)\n", stderr);
+        return 2;
+    }
+#else
     if (options.analyse) return App::RunAnalysis(options);
+#endif
     if (auto error = Services::LoadGameServiceSettings()) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
         return 3;
     }
+#ifdef RINGFOLIO_WINDOW_ONLY
+    return App::RunWindow(options);
+#else
     return options.headless ? App::RunHeadless(options) : App::RunWindow(options);
+#endif
 }

@@ -333,28 +333,109 @@ bool GoalReached(const Board& shape, const Layout& layout, const Goal& goal, con
     return Stars(board) >= std::max(1, goal.stars);
 }
 
+// How a node's cells are packed: each cell in as few bits as its values
+// need (ring ids and turning steps), all of them in one to seven words. A
+// 5x3 board of quarter turns takes 12 bytes instead of a 32-byte array.
+using Word = std::uint32_t;
+constexpr int kWordBits = 32;
+
+struct Packing {
+    int cells = 0;
+    int idBits = 0;
+    int bits = 0;   // per cell
+    int words = 1;  // per node
+
+    Packing(const Layout& layout, int rings)
+        : cells(layout.towers * layout.rows),
+          idBits(std::bit_width(static_cast<unsigned>(rings))),
+          bits(idBits + std::bit_width(static_cast<unsigned>(layout.steps - 1))),
+          words(std::max(1, (cells * bits + kWordBits - 1) / kWordBits)) {}
+
+    void Pack(const Cells& from, Word* into) const {
+        std::fill(into, into + words, 0);
+        for (int i = 0; i < cells; ++i) {
+            const Word value = static_cast<Word>(IdOf(from[static_cast<size_t>(i)]) + 1) |
+                               static_cast<Word>(StepOf(from[static_cast<size_t>(i)])) << idBits;
+            const int at = i * bits, word = at / kWordBits, shift = at % kWordBits;
+            into[word] |= value << shift;
+            if (shift + bits > kWordBits) into[word + 1] |= value >> (kWordBits - shift);
+        }
+    }
+
+    Cells Unpack(const Word* from) const {
+        Cells out{};
+        const Word mask = (Word{1} << bits) - 1;
+        for (int i = 0; i < cells; ++i) {
+            const int at = i * bits, word = at / kWordBits, shift = at % kWordBits;
+            Word value = from[word] >> shift;
+            if (shift + bits > kWordBits) value |= from[word + 1] << (kWordBits - shift);
+            value &= mask;
+            const auto id = static_cast<int>(value & ((Word{1} << idBits) - 1));
+            const auto step = static_cast<int>(value >> idBits);
+            out[static_cast<size_t>(i)] = id == 0 ? 0 : static_cast<std::uint16_t>(id | (step << kStepShift));
+        }
+        return out;
+    }
+};
+
+// What a node knows besides its cells.
 struct Node {
-    Cells cells;
     std::uint32_t parent;
     std::uint16_t depth;
     std::uint8_t from, to;
+    int closedAt = -1;  // the estimate it was last expanded at, -1 for none
 };
 
 constexpr std::uint32_t kNoParent = UINT32_MAX;
 
-// Searches reach hundreds of thousands of nodes while a board is played: a
-// deque grows by blocks, never holding the old and the new copy at once as
-// a growing vector does (half again the memory at each doubling).
-using Nodes = std::deque<Node>;
+// Searches reach hundreds of thousands of nodes while a board is played:
+// packed cells and the node beside them, in fixed blocks that are never
+// copied as the store grows (a growing vector holds the old and the new
+// copy at once).
+class Nodes {
+public:
+    explicit Nodes(const Packing& packing) : packing_(packing) {}
 
-std::uint64_t HashOf(const Cells& cells) {
-    // Four words through a strong mixer: small cell values cluster badly
-    // under simpler hashes.
-    std::uint64_t words[kMaxCells / 4];
-    std::memcpy(words, cells.data(), sizeof words);
+    std::size_t size() const { return size_; }
+    Node& operator[](std::uint32_t index) { return nodes_[index >> kBlockBits][index & kBlockMask]; }
+    const Node& operator[](std::uint32_t index) const { return nodes_[index >> kBlockBits][index & kBlockMask]; }
+    const Word* Key(std::uint32_t index) const {
+        return &keys_[index >> kBlockBits][static_cast<size_t>(index & kBlockMask) * static_cast<size_t>(packing_.words)];
+    }
+    Cells CellsOf(std::uint32_t index) const { return packing_.Unpack(Key(index)); }
+    bool SameCells(std::uint32_t a, std::uint32_t b) const {
+        return std::equal(Key(a), Key(a) + packing_.words, Key(b));
+    }
+    int Words() const { return packing_.words; }
+
+    void push_back(const Cells& cells, const Node& node) {
+        if ((size_ >> kBlockBits) == nodes_.size()) {
+            nodes_.push_back(std::make_unique<Node[]>(kBlock));
+            keys_.push_back(std::make_unique<Word[]>(kBlock * static_cast<size_t>(packing_.words)));
+        }
+        const auto index = static_cast<std::uint32_t>(size_++);
+        (*this)[index] = node;
+        packing_.Pack(cells, &keys_[index >> kBlockBits][static_cast<size_t>(index & kBlockMask) *
+                                                      static_cast<size_t>(packing_.words)]);
+    }
+    void pop_back() { --size_; }
+
+private:
+    static constexpr int kBlockBits = 14;
+    static constexpr std::size_t kBlock = std::size_t{1} << kBlockBits;
+    static constexpr std::uint32_t kBlockMask = kBlock - 1;
+    Packing packing_;
+    std::vector<std::unique_ptr<Node[]>> nodes_;
+    std::vector<std::unique_ptr<Word[]>> keys_;
+    std::size_t size_ = 0;
+};
+
+std::uint64_t HashOf(const Word* words, int count) {
+    // Each word through a strong mixer: packed cells cluster badly under
+    // simpler hashes.
     std::uint64_t hash = 0x9e3779b97f4a7c15ull;
-    for (std::uint64_t word : words) {
-        hash ^= word;
+    for (int i = 0; i < count; ++i) {
+        hash ^= words[i];
         hash ^= hash >> 30;
         hash *= 0xbf58476d1ce4e5b9ull;
         hash ^= hash >> 27;
@@ -366,13 +447,13 @@ std::uint64_t HashOf(const Cells& cells) {
 
 // Node indices keyed by their cells, so each state is stored once. Open
 // addressing with a fingerprint beside each index: most probes never touch
-// the node array, whose random reads dominated a node-based set.
+// the node store, whose random reads dominated a node-based set.
 class StateSet {
 public:
     // The index already stored for these cells, or `candidate` after storing it.
     std::uint32_t Insert(const Nodes& nodes, std::uint32_t candidate) {
         if ((count_ + 1) * 2 > slots_.size()) Grow(nodes);
-        const std::uint64_t hash = HashOf(nodes[candidate].cells);
+        const std::uint64_t hash = HashOf(nodes.Key(candidate), nodes.Words());
         const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -382,7 +463,7 @@ public:
                 ++count_;
                 return candidate;
             }
-            if (fingerprints_[at] == fingerprint && nodes[slots_[at]].cells == nodes[candidate].cells) {
+            if (fingerprints_[at] == fingerprint && nodes.SameCells(slots_[at], candidate)) {
                 return slots_[at];
             }
         }
@@ -398,7 +479,7 @@ private:
         const std::size_t mask = slots_.size() - 1;
         for (std::uint32_t index : old) {
             if (index == kEmpty) continue;
-            const std::uint64_t hash = HashOf(nodes[index].cells);
+            const std::uint64_t hash = HashOf(nodes.Key(index), nodes.Words());
             std::size_t at = hash & mask;
             while (slots_[at] != kEmpty) at = (at + 1) & mask;
             slots_[at] = index;
@@ -444,7 +525,6 @@ struct Search::State {
     StateSet seen;
     std::priority_queue<Open, std::vector<Open>, std::greater<>> open;  // the deepest first among equals
     std::deque<std::uint32_t> fifo;
-    std::vector<int> closedAt;  // the estimate each state was last expanded at, -1 for none
 
     State(const Board& start, int stars, std::size_t limit, bool useBound, int boundWeight)
         : board(start),
@@ -452,7 +532,8 @@ struct Search::State {
           goal{&board, std::clamp(stars, 1, 3), {}},
           informed(useBound),
           weight(boundWeight),
-          stateLimit(limit) {
+          stateLimit(limit),
+          nodes(Packing(layout, start.numberOfColors * start.rows)) {
         if (goal.stars < 3) return;
         std::vector<int> own(static_cast<size_t>(board.numberOfColors), -1);
         for (size_t t = 0; t < board.towerColor.size(); ++t) {
@@ -486,18 +567,18 @@ bool Search::State::Step(Result& result) {
         const int depthThen = -open.top().negativeDepth;
         open.pop();
         // Stale: a shorter path came later, or the state was expanded at this estimate already.
-        if (depthThen != nodes[index].depth || (index < closedAt.size() && closedAt[index] >= f)) return false;
+        if (depthThen != nodes[index].depth || nodes[index].closedAt >= f) return false;
     } else {
         index = fifo.front();
         fifo.pop_front();
     }
-    if (closedAt.size() <= index) closedAt.resize(index + 1, -1);
-    closedAt[index] = f;
+    nodes[index].closedAt = f;
     ++result.statesExplored;
 
     // Every ring settled is a solved board; only two stars need a count.
     const bool settledEverywhere = !informed || weight != 1 || f == nodes[index].depth;
-    if (settledEverywhere && GoalReached(board, layout, goal, nodes[index].cells)) {
+    const Cells cells = nodes.CellsOf(index);
+    if (settledEverywhere && GoalReached(board, layout, goal, cells)) {
         result.found = true;
         result.moves = PathTo(nodes, index);
         return true;
@@ -511,7 +592,6 @@ bool Search::State::Step(Result& result) {
     // expansion): in a search whose estimates rise in whole turns most
     // successors lie beyond the current estimate and would only fill memory.
     // The state comes back with the least estimate it held back.
-    const Cells cells = nodes[index].cells;
     const int depth = nodes[index].depth;
     int heldBack = INT_MAX;
     int heights[kMaxCells];
@@ -524,20 +604,20 @@ bool Search::State::Step(Result& result) {
         const auto turned = static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
         for (int to = 0; to < layout.towers; ++to) {
             if (to == from || heights[to] == layout.rows) continue;
-            Node next{cells, index, static_cast<std::uint16_t>(depth + 1), static_cast<std::uint8_t>(from),
-                      static_cast<std::uint8_t>(to)};
-            next.cells[top] = 0;
-            next.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
+            Cells next = cells;
+            next[top] = 0;
+            next[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
             int estimate = 0;
             if (informed) {
                 // Never below the parent's estimate: the bound less one per move stays a bound.
-                estimate = std::max(f, Estimate(depth + 1, next.cells, f));
+                estimate = std::max(f, Estimate(depth + 1, next, f));
                 if (estimate > f) {
                     heldBack = std::min(heldBack, estimate);
                     continue;
                 }
             }
-            nodes.push_back(next);
+            nodes.push_back(next, {index, static_cast<std::uint16_t>(depth + 1), static_cast<std::uint8_t>(from),
+                                   static_cast<std::uint8_t>(to)});
             const auto candidate = static_cast<std::uint32_t>(nodes.size() - 1);
             const std::uint32_t known = seen.Insert(nodes, candidate);
             if (known != candidate) {
@@ -549,7 +629,7 @@ bool Search::State::Step(Result& result) {
                     nodes[known].depth = static_cast<std::uint16_t>(depth + 1);
                     nodes[known].from = static_cast<std::uint8_t>(from);
                     nodes[known].to = static_cast<std::uint8_t>(to);
-                    if (known < closedAt.size()) closedAt[known] = -1;
+                    nodes[known].closedAt = -1;
                     open.push({estimate, -(depth + 1), known});
                 }
                 continue;
@@ -577,10 +657,11 @@ Search::Search(const Board& board, int stars, std::size_t stateLimit, bool infor
     }
     state_ = std::make_unique<State>(board, clamped, stateLimit, informed, std::max(1, weight));
     State& state = *state_;
-    state.nodes.push_back({Encode(board), kNoParent, 0, 0, 0});
+    const Cells start = Encode(board);
+    state.nodes.push_back(start, {kNoParent, 0, 0, 0});
     state.seen.Insert(state.nodes, 0);
     if (informed) {
-        state.open.push({state.Estimate(0, state.nodes[0].cells), 0, 0});
+        state.open.push({state.Estimate(0, start), 0, 0});
     } else {
         state.fifo.push_back(0);
     }

@@ -136,7 +136,7 @@ void GameManager::MakeTargetMarkers(Selectable& ring) {
         Engine::GameObject& clone =
             scene.Instantiate(ring.GetGameObject(), SlotPosition(static_cast<int>(k), column[k]),
                               ring.GetTransform().Rotation());
-        clone.name = "Marker" + std::to_string(k);
+        clone.SetName("Marker" + std::to_string(k));
         Selectable* marker = clone.GetComponent<Selectable>();
         marker->isT = true;
         marker->row = static_cast<int>(k);

@@ -378,12 +378,12 @@ Json ComponentJson(Component& component) {
 Json ObjectJson(GameObject& object) {
     Json children = Json::array();
     for (const auto& child : object.Children())
-        children.push_back(child->name);
+        children.push_back(child->Name());
     Json components = Json::array();
     for (const auto& component : object.Components())
         components.push_back(ComponentJson(*component));
     const Transform& transform = object.GetTransform();
-    return Json{{"name", object.name},
+    return Json{{"name", object.Name()},
                 {"path", object.Path()},
                 {"active", object.ActiveSelf()},
                 {"activeInHierarchy", object.ActiveInHierarchy()},
@@ -417,7 +417,7 @@ std::string StateHash(Runtime& runtime, const std::vector<NamedRecord>& records)
     if (runtime.HasCurrentScene()) {
         runtime.CurrentScene().ForEachObject([&](GameObject& object) {
             hasher.Tag('O');
-            hasher.Text(object.name);
+            hasher.Text(object.Name());
             hasher.Number(object.ActiveSelf() ? 1 : 0);
             hasher.Number(object.ActiveInHierarchy() ? 1 : 0);
             hasher.Number(static_cast<std::int64_t>(object.ChildCount()));

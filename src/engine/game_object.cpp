@@ -1,5 +1,7 @@
 #include "platform/engine/game_object.h"
 
+#include <unordered_map>
+
 #include "engine/object_paths.h"
 #include "engine/parse_number.h"
 #include "platform/engine/behaviour.h"
@@ -8,6 +10,11 @@
 namespace Engine {
 
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
+
+void ComponentDelete::operator()(Component* component) const noexcept {
+    if (component->owner_ != nullptr && component == &component->owner_->transform_) return;
+    delete component;
+}
 Runtime& Component::GetRuntime() const { return owner_->GetRuntime(); }
 
 // --- Transform ---
@@ -68,19 +75,34 @@ void Transform::VisitFields(FieldVisitor& visitor) {
 
 // --- GameObject ---
 
-GameObject::GameObject(Scene& scene, std::string objectName, GameObject* parent)
-    : scene_(&scene), parent_(parent) {
-    name = std::move(objectName);
+GameObject::GameObject(Scene& scene, std::string objectName, GameObject* parent, size_t componentRoom)
+    : scene_(&scene), parent_(parent), name_(std::move(objectName)) {
     activeInHierarchy_ = parent == nullptr || parent->ActiveInHierarchy();
-    auto transform = std::make_unique<Transform>();
-    transform->owner_ = this;
-    transform_ = transform.get();
-    components_.push_back(std::move(transform));
+    transform_.owner_ = this;
+    components_.reserve(componentRoom);
+    components_.emplace_back(&transform_);
 }
 
 GameObject::~GameObject() = default;
 
 Runtime& GameObject::GetRuntime() const { return scene_->GetRuntime(); }
+
+void GameObject::SetName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    SiblingsChanged();
+}
+
+void GameObject::SiblingsChanged() {
+    (parent_ != nullptr ? parent_->childIndexStale_ : scene_->rootIndexStale_) = true;
+}
+
+void GameObject::IndexSiblings(const std::vector<std::unique_ptr<GameObject>>& siblings) {
+    std::unordered_map<std::string_view, std::uint32_t> seen;
+    seen.reserve(siblings.size());
+    for (const auto& sibling : siblings) sibling->sameNameIndex_ = seen[sibling->name_]++;
+    for (const auto& sibling : siblings) sibling->nameRepeated_ = seen[sibling->name_] > 1;
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -103,7 +125,7 @@ void GameObject::RefreshActiveInHierarchy() {
 
 GameObject* GameObject::FindChild(std::string_view childName) const {
     for (const auto& child : children_) {
-        if (child->name == childName) return child.get();
+        if (child->Name() == childName) return child.get();
     }
     return nullptr;
 }
@@ -136,7 +158,7 @@ GameObject* FindInList(const std::vector<std::unique_ptr<GameObject>>& list, std
     GameObject* found = nullptr;
     size_t seen = 0;
     for (const auto& object : list) {
-        if (object->name == partName && seen++ == index) {
+        if (object->Name() == partName && seen++ == index) {
             found = object.get();
             break;
         }
@@ -148,23 +170,27 @@ GameObject* FindInList(const std::vector<std::unique_ptr<GameObject>>& list, std
 GameObject* GameObject::Find(std::string_view path) const { return FindInList(children_, path); }
 
 std::string GameObject::Path() const {
-    const auto& siblings = parent_ != nullptr ? parent_->Children() : scene_->Roots();
-    size_t sameNameBefore = 0, sameNameTotal = 0;
-    for (const auto& sibling : siblings) {
-        if (sibling->name != name) continue;
-        if (sibling.get() == this) sameNameBefore = sameNameTotal;
-        ++sameNameTotal;
+    std::string path;
+    AppendPath(path);
+    return path;
+}
+
+void GameObject::AppendPath(std::string& path) const {
+    if (parent_ != nullptr) {
+        parent_->AppendPath(path);
+        path += '/';
     }
-    // Appended piece by piece: GCC 12 misreads `a + "/" + b` as an overlapping copy.
-    std::string path = parent_ != nullptr ? parent_->Path() : std::string();
-    if (parent_ != nullptr) path += '/';
-    path += name;
-    if (sameNameTotal > 1) {
+    bool& stale = parent_ != nullptr ? parent_->childIndexStale_ : scene_->rootIndexStale_;
+    if (stale) {
+        IndexSiblings(parent_ != nullptr ? parent_->children_ : scene_->roots_);
+        stale = false;
+    }
+    path += name_;
+    if (nameRepeated_) {
         path += '[';
-        path += std::to_string(sameNameBefore);
+        path += std::to_string(sameNameIndex_);
         path += ']';
     }
-    return path;
 }
 
 namespace {
@@ -172,12 +198,12 @@ namespace {
 void AddPaths(const std::vector<std::unique_ptr<GameObject>>& siblings, const std::string& prefix,
               std::unordered_map<const GameObject*, std::string>& paths) {
     std::unordered_map<std::string_view, size_t> total, seen;
-    for (const auto& sibling : siblings) ++total[sibling->name];
+    for (const auto& sibling : siblings) ++total[sibling->Name()];
     for (const auto& sibling : siblings) {
         std::string path = prefix;
-        path += sibling->name;
-        const size_t index = seen[sibling->name]++;
-        if (total[sibling->name] > 1) {
+        path += sibling->Name();
+        const size_t index = seen[sibling->Name()]++;
+        if (total[sibling->Name()] > 1) {
             path += '[';
             path += std::to_string(index);
             path += ']';
@@ -201,7 +227,7 @@ GameObject& GameObject::AddChild(std::string childName) {
     return scene_->CreateObject(std::move(childName), this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(ComponentPtr component) {
     component->owner_ = this;
     Component& attached = *component;
     components_.push_back(std::move(component));

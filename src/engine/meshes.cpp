@@ -136,11 +136,34 @@ std::shared_ptr<Mesh> MakeRingBand(const RingShape& shape, int slice, int sliceC
 float RingBandArc() { return kBandArc; }
 float RingBandHeightShare() { return kBandHeightShare; }
 
-std::shared_ptr<Mesh> MakeRingMarks(const RingShape& shape) {
+std::shared_ptr<Mesh> MakeRingMarks(const RingShape& shape, const std::vector<TextureArea>& shown) {
     auto mesh = std::make_shared<Mesh>();
     const int segments = std::max(3, shape.segments * 2);
     const float half = shape.height / 2;
-    AddWall(*mesh, shape.outerRadius + kMarksLift, -half, half, segments, true);
+    const float radius = shape.outerRadius + kMarksLift;
+    if (shown.empty()) {
+        AddWall(*mesh, radius, -half, half, segments, true);
+        return Finish(mesh, "RingMarks");
+    }
+    // Corners computed as AddWall computes them, so what is drawn lies
+    // exactly where the whole face would.
+    auto corner = [&](int i, float v) {
+        const float u = static_cast<float>(i) / segments;
+        const float angle = kSeamAngle + u * kTwoPi;
+        const float y = v <= 0 ? -half : v >= 1 ? half : -half + v * shape.height;
+        return AddVertex(*mesh, Around(angle, radius, y), Vec3(std::cos(angle), 0, std::sin(angle)), {u, v});
+    };
+    for (int i = 0; i < segments; ++i) {
+        const float start = static_cast<float>(i) / segments, end = static_cast<float>(i + 1) / segments;
+        float low = 1, high = 0;
+        for (const TextureArea& area : shown) {
+            if (area.u0 >= end || area.u1 <= start) continue;
+            low = std::min(low, std::max(0.0f, area.v0));
+            high = std::max(high, std::min(1.0f, area.v1));
+        }
+        if (high <= low) continue;
+        AddQuad(*mesh, corner(i, low), corner(i + 1, low), corner(i + 1, high), corner(i, high));
+    }
     return Finish(mesh, "RingMarks");
 }
 

@@ -8,6 +8,7 @@
 // the side a camera looking along +z sees; there u grows toward +x.
 
 #include <memory>
+#include <vector>
 
 #include "platform/engine/assets.h"
 
@@ -34,9 +35,18 @@ std::shared_ptr<Mesh> MakeRingBand(const RingShape& shape, int slice, int sliceC
 float RingBandArc();          // fraction of a full turn
 float RingBandHeightShare();  // fraction of the ring's height
 
-// The whole outer face again, between the body and the band, for a texture
-// of marks around the ring (u as on the ring, v over its full height).
-std::shared_ptr<Mesh> MakeRingMarks(const RingShape& shape);
+// A rectangle of a texture: u and v ranges as the meshes map them.
+struct TextureArea {
+    float u0 = 0, u1 = 1;
+    float v0 = 0, v1 = 1;
+};
+
+// The outer face again, between the body and the band, for a texture of
+// marks around the ring (u as on the ring, v over its full height). Given
+// the areas where the texture can show, only the wall's segments over them
+// are made (each over the height its areas span), exactly where the whole
+// face has them: a see-through decal costs its every pixel to draw.
+std::shared_ptr<Mesh> MakeRingMarks(const RingShape& shape, const std::vector<TextureArea>& shown = {});
 
 // A flat arrow on the ring's top face pointing at -z, where the picture
 // faces: it shows a ring's home orientation from above.

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/object_memory.h"
 #include "engine/object_paths.h"
 #include "platform/engine/components.h"
 #include "platform/engine/engine.h"
@@ -17,11 +18,11 @@ namespace {
 // time; the tolerance absorbs float noise in summed frame times.
 constexpr double kWaitTolerance = 1e-6;
 
+}  // namespace
+
 // Points references that lead into the original subtree at the copies.
-class RemapVisitor final : public FieldVisitor {
+class Scene::RemapVisitor final : public FieldVisitor {
 public:
-    // `copies` sorted by original.
-    explicit RemapVisitor(const std::vector<std::pair<const Object*, Object*>>& copies) : copies_(copies) {}
     void Visit(std::string_view, int&) override {}
     void Visit(std::string_view, float&) override {}
     void Visit(std::string_view, bool&) override {}
@@ -31,17 +32,24 @@ public:
     void Visit(std::string_view, AssetAccess&) override {}
     void Visit(std::string_view, RefBase& value) override {
         const Object* original = value.GetObject();
-        auto found = std::lower_bound(copies_.begin(), copies_.end(), original,
-                                      [](const auto& copy, const Object* key) { return std::less<const Object*>()(copy.first, key); });
-        if (found != copies_.end() && found->first == original) value.SetObject(found->second);
+        if (original != nullptr && original->copy_ != nullptr) value.SetObject(original->copy_);
     }
     void Visit(std::string_view, ArrayAccess& value) override {
         for (size_t i = 0; i < value.Size(); ++i) value.VisitElement(i, *this);
     }
-
-private:
-    const std::vector<std::pair<const Object*, Object*>>& copies_;
 };
+
+namespace {
+
+// What a copy of `object`'s tree takes in one ObjectBlock.
+size_t TreeBytes(const GameObject& object) {
+    size_t bytes = ObjectBlock::SlotSize(sizeof(GameObject));
+    for (const auto& component : object.Components()) {
+        if (component.get() != &object.GetTransform()) bytes += ObjectBlock::SlotSize(component->CloneSize());
+    }
+    for (const auto& child : object.Children()) bytes += TreeBytes(*child);
+    return bytes;
+}
 
 void ForEachInTree(GameObject& object, const std::function<void(GameObject&)>& visit) {
     visit(object);
@@ -55,13 +63,22 @@ Scene::Scene(Runtime& runtime, int index) : runtime_(runtime), index_(index) {}
 Scene::~Scene() { Unload(); }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
-    auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), parent));
+    return NewObject(std::move(name), parent, 1);
+}
+
+GameObject& Scene::NewObject(std::string name, GameObject* parent, size_t componentRoom,
+                             ObjectBlock* block) {
+    void* memory = block != nullptr ? block->Place(sizeof(GameObject)) : nullptr;
+    auto object = std::unique_ptr<GameObject>(
+        memory != nullptr ? ::new (memory) GameObject(*this, std::move(name), parent, componentRoom)
+                          : new GameObject(*this, std::move(name), parent, componentRoom));
     GameObject& created = *object;
     if (parent != nullptr) {
         parent->children_.push_back(std::move(object));
     } else {
         roots_.push_back(std::move(object));
     }
+    created.SiblingsChanged();
     return created;
 }
 
@@ -73,10 +90,16 @@ void Scene::ForEachObject(const std::function<void(GameObject&)>& visit) const {
 
 namespace {
 
-// Adds or removes `component` in the list of its kind, if it has one.
+// Adds or removes `component` in the list of its kind, if it has one;
+// `kind` is its GetKindId(), asked once for all the lists.
 template <class T>
-bool TrackAs(Component& component, std::vector<T*>& list, bool add) {
-    auto* typed = ComponentAs<T>(&component);
+bool TrackAs(Component& component, KindId kind, std::vector<T*>& list, bool add) {
+    T* typed = nullptr;
+    if constexpr (MatchedById<T>) {
+        if (kind == KindIdOf<T>()) typed = static_cast<T*>(&component);
+    } else {
+        typed = ComponentAs<T>(&component);
+    }
     if (typed == nullptr) return false;
     if (add) {
         list.push_back(typed);
@@ -89,15 +112,17 @@ bool TrackAs(Component& component, std::vector<T*>& list, bool add) {
 }  // namespace
 
 void Scene::Untrack(Component& component) {
-    TrackAs(component, renderers_, false) || TrackAs(component, colliders_, false) ||
-        TrackAs(component, cameras_, false) || TrackAs(component, lights_, false) ||
-        TrackAs(component, audioSources_, false);
+    const KindId kind = component.GetKindId();
+    TrackAs(component, kind, renderers_, false) || TrackAs(component, kind, colliders_, false) ||
+        TrackAs(component, kind, cameras_, false) || TrackAs(component, kind, lights_, false) ||
+        TrackAs(component, kind, audioSources_, false);
 }
 
 void Scene::Register(Component& component) {
-    TrackAs(component, renderers_, true) || TrackAs(component, colliders_, true) ||
-        TrackAs(component, cameras_, true) || TrackAs(component, lights_, true) ||
-        TrackAs(component, audioSources_, true);
+    const KindId kind = component.GetKindId();
+    TrackAs(component, kind, renderers_, true) || TrackAs(component, kind, colliders_, true) ||
+        TrackAs(component, kind, cameras_, true) || TrackAs(component, kind, lights_, true) ||
+        TrackAs(component, kind, audioSources_, true);
     auto* behaviour = component.AsBehaviour();
     if (behaviour == nullptr) return;
     behaviours_.push_back(behaviour);
@@ -129,12 +154,11 @@ void Scene::UpdateBehaviour(Behaviour& behaviour) {
 }
 
 void Scene::UpdateSubtree(GameObject& object) {
-    ForEachInTree(object, [this](GameObject& each) {
-        // By index: a hook may add components.
-        for (size_t i = 0; i < each.components_.size(); ++i) {
-            if (Behaviour* behaviour = each.components_[i]->AsBehaviour()) UpdateBehaviour(*behaviour);
-        }
-    });
+    // By index: a hook may add components and children.
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        if (Behaviour* behaviour = object.components_[i]->AsBehaviour()) UpdateBehaviour(*behaviour);
+    }
+    for (size_t i = 0; i < object.children_.size(); ++i) UpdateSubtree(*object.children_[i]);
 }
 
 void Scene::FinishBuilding() {
@@ -145,51 +169,52 @@ void Scene::FinishBuilding() {
     }
 }
 
+GameObject& Scene::CopyTree(const GameObject& source, GameObject* copyParent, ObjectBlock& block) {
+    GameObject& copy = NewObject(source.Name(), copyParent, source.components_.size(), &block);
+    copy.children_.reserve(source.children_.size());
+    copy.activeSelf_ = source.activeSelf_;
+    copy.activeInHierarchy_ =
+        copy.activeSelf_ && (copyParent == nullptr || copyParent->ActiveInHierarchy());
+    source.copy_ = &copy;
+    cloneOriginals_.push_back(&source);
+    for (const auto& component : source.Components()) {
+        if (component.get() == &source.transform_) {
+            Transform& transform = copy.GetTransform();
+            transform.localPosition = source.transform_.localPosition;
+            transform.localRotation = source.transform_.localRotation;
+            transform.localScale = source.transform_.localScale;
+            source.transform_.copy_ = &transform;
+            cloneOriginals_.push_back(&source.transform_);
+            continue;
+        }
+        void* memory = block.Place(component->CloneSize());
+        ComponentPtr cloned = memory != nullptr ? ComponentPtr(component->CloneInto(memory)) : component->Clone();
+        Component* raw = cloned.get();
+        copy.Attach(std::move(cloned));
+        component->copy_ = raw;
+        cloneOriginals_.push_back(component.get());
+        clonedComponents_.push_back(raw);
+    }
+    for (const auto& child : source.Children()) CopyTree(*child, &copy, block);
+    return copy;
+}
+
 GameObject& Scene::Instantiate(const GameObject& original, const Vec3& position,
                                const Quat& rotation, GameObject* parent) {
-    // Original to copy, sorted once the tree is copied: a vector costs far
-    // fewer allocations than a map over the dozens of parts of a ring.
-    std::vector<std::pair<const Object*, Object*>> copies;
-    std::vector<Component*> copiedComponents;
-    copies.reserve(32);
-    copiedComponents.reserve(32);
+    // Nothing below runs a hook, so nothing can instantiate into the lists
+    // while they are in use.
+    cloneOriginals_.clear();
+    clonedComponents_.clear();
     const bool wasBuilding = building_;
     building_ = true;  // hooks wait until the copy is complete
 
-    std::function<GameObject&(const GameObject&, GameObject*)> copyTree =
-        [&](const GameObject& source, GameObject* copyParent) -> GameObject& {
-        GameObject& copy = CreateObject(source.name, copyParent);
-        copy.components_.reserve(source.components_.size());
-        copy.children_.reserve(source.children_.size());
-        copy.activeSelf_ = source.activeSelf_;
-        copy.activeInHierarchy_ =
-            copy.activeSelf_ && (copyParent == nullptr || copyParent->ActiveInHierarchy());
-        copies.emplace_back(&source, &copy);
-        for (const auto& component : source.Components()) {
-            if (As<const Transform>(component.get()) != nullptr) {
-                Transform& transform = copy.GetTransform();
-                const auto& sourceTransform = static_cast<const Transform&>(*component);
-                transform.localPosition = sourceTransform.localPosition;
-                transform.localRotation = sourceTransform.localRotation;
-                transform.localScale = sourceTransform.localScale;
-                copies.emplace_back(component.get(), &transform);
-                continue;
-            }
-            std::unique_ptr<Component> cloned = component->Clone();
-            Component* raw = cloned.get();
-            copy.Attach(std::move(cloned));
-            copies.emplace_back(component.get(), raw);
-            copiedComponents.push_back(raw);
-        }
-        for (const auto& child : source.Children()) copyTree(*child, &copy);
-        return copy;
-    };
-
-    GameObject& root = copyTree(original, parent);
-    std::sort(copies.begin(), copies.end(),
-              [](const auto& a, const auto& b) { return std::less<const Object*>()(a.first, b.first); });
-    RemapVisitor remap(copies);
-    for (Component* component : copiedComponents) component->VisitFields(remap);
+    // Every part of the copy in one allocation; it goes once all of them have.
+    ObjectBlock* block = ObjectBlock::Make(TreeBytes(original));
+    GameObject& root = CopyTree(original, parent, *block);
+    block->Release();
+    RemapVisitor remap;
+    for (Component* component : clonedComponents_) component->VisitFields(remap);
+    for (const Object* original : cloneOriginals_) original->copy_ = nullptr;
     root.GetTransform().SetPosition(position);
     root.GetTransform().SetRotation(rotation);
 
@@ -259,7 +284,7 @@ void Scene::RunLateFrameHooks() {
 
 void Scene::StartSequence(Behaviour& owner, Sequence::Handle handle) {
     if (!owner.GetGameObject().ActiveInHierarchy() || !owner.IsAlive() || unloaded_) {
-        runtime_.log.Error("A timed sequence of '" + owner.GetGameObject().name +
+        runtime_.log.Error("A timed sequence of '" + owner.GetGameObject().Name() +
                            "' was not started: its object is inactive.");
         handle.destroy();
         return;
@@ -347,6 +372,7 @@ void Scene::DestroyNow(GameObject& object) {
         }
     });
     MarkSubtreeDead(object);
+    object.SiblingsChanged();
     auto& siblings = object.parent_ != nullptr ? object.parent_->children_ : roots_;
     std::erase_if(siblings, [&](const std::unique_ptr<GameObject>& each) { return each.get() == &object; });
 }
@@ -367,7 +393,7 @@ void Scene::DestroyComponentNow(Component& component) {
     Untrack(component);
     component.MarkDestroyed();
     std::erase_if(object.components_,
-                  [&](const std::unique_ptr<Component>& each) { return each.get() == &component; });
+                  [&](const ComponentPtr& each) { return each.get() == &component; });
 }
 
 void Scene::RunDestruction() {
@@ -413,6 +439,7 @@ void Scene::Unload() {
     behaviours_.clear();
     pendingStarts_.clear();
     roots_.clear();
+    rootIndexStale_ = true;
 }
 
 // --- Behaviour ---

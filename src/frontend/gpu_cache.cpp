@@ -110,8 +110,11 @@ constexpr size_t kUploadsPerFrame = 2;
 // Each mipmap level from the one above by 2 x 2 averages. glGenerateMipmap
 // would do the same, but on a software rasteriser its first call compiles
 // a blit shader: tens of milliseconds of start-up for four small icons.
+// The first level reads the picture itself: a copy of it would only add
+// its size to the peak while a big picture goes up.
 void UploadMipmaps(const Engine::Texture& pixels) {
-    std::vector<std::uint8_t> above = pixels.pixels, below;
+    std::vector<std::uint8_t> above, below;
+    const std::uint8_t* from = pixels.pixels.data();
     int width = pixels.width, height = pixels.height, level = 0;
     while (width > 1 || height > 1) {
         const int nextWidth = std::max(1, width / 2), nextHeight = std::max(1, height / 2);
@@ -120,15 +123,14 @@ void UploadMipmaps(const Engine::Texture& pixels) {
             const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
             for (int x = 0; x < nextWidth; ++x) {
                 const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
-                const auto at = [&](int px, int py) {
-                    return &above[(static_cast<size_t>(py) * width + px) * 4];
-                };
+                const auto at = [&](int px, int py) { return from + (static_cast<size_t>(py) * width + px) * 4; };
                 const std::uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
                 std::uint8_t* out = &below[(static_cast<size_t>(y) * nextWidth + x) * 4];
                 for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
             }
         }
         above.swap(below);
+        from = above.data();
         width = nextWidth;
         height = nextHeight;
         glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, above.data());

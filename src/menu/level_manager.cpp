@@ -86,7 +86,7 @@ void LevelManager::RefreshScroll() {
     const int levels = PictureCount() - 1;
     auto add = [&](std::shared_ptr<Engine::Texture> sprite, std::string name) {
         if (image != nullptr) image->sprite = std::move(sprite);
-        panelTemplate.name = std::move(name);
+        panelTemplate.SetName(std::move(name));
         scrollSnap->AddToBack(panelTemplate);
     };
 

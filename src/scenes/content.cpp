@@ -72,23 +72,24 @@ float SymbolDistance(int symbol, float x, float y) {
     }
 }
 
+constexpr int kWidth = 1024, kHeight = 96;
+constexpr float kRadius = 22;  // pixels
+constexpr float kSymbolCentres[] = {0.5f - 0.2f, 0.5f + 0.2f, 0.5f - 0.3f, 0.5f + 0.3f,
+                                    0.5f - 0.4f, 0.5f + 0.4f, 0.0f};
+
 // The marks round a ring of colour number `symbol`: its symbol, dark with a
 // light edge so it reads on every ring colour, at intervals beside and
 // behind the picture band, and a light arrow in the top rim above the
 // band's middle that shows the home orientation. Transparent elsewhere.
 void DrawRingSymbols(int symbol, Texture& texture) {
-    constexpr int kWidth = 1024, kHeight = 96;
-    constexpr float kRadius = 22;  // pixels
     texture.width = kWidth;
     texture.height = kHeight;
     texture.pixels.assign(static_cast<size_t>(kWidth * kHeight * 4), 0);
-    const float centres[] = {0.5f - 0.2f, 0.5f + 0.2f, 0.5f - 0.3f, 0.5f + 0.3f,
-                             0.5f - 0.4f, 0.5f + 0.4f, 0.0f};
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
             float best = 1e9f;
-            for (float u : centres) {
+            for (float u : kSymbolCentres) {
                 float dx = px - u * kWidth;
                 if (dx > kWidth / 2) dx -= kWidth;
                 if (dx < -kWidth / 2) dx += kWidth;
@@ -110,6 +111,24 @@ void DrawRingSymbols(int symbol, Texture& texture) {
             pixel[3] = static_cast<std::uint8_t>(alpha * 255);
         }
     }
+}
+
+// Where the marks texture is not see-through, with room for what mipmaps
+// blur into the clear parts as rings turn away: the marks mesh covers only
+// these. The widest symbol (the triangle) reaches 0.9 radii beside its centre,
+// its light edge 3 pixels further; the arrow 26 pixels beside the middle,
+// 16 rows down from the top.
+std::vector<Engine::TextureArea> RingSymbolAreas() {
+    constexpr float kBlur = 32;  // pixels
+    constexpr float kSymbolHalf = 0.9f * kRadius + 3 + 1;
+    std::vector<Engine::TextureArea> areas;
+    for (float centre : kSymbolCentres) {
+        const float half = (kSymbolHalf + kBlur) / kWidth;
+        for (float turn : {-1.0f, 0.0f, 1.0f}) areas.push_back({centre + turn - half, centre + turn + half, 0, 1});
+    }
+    const float arrowHalf = (27 + kBlur) / kWidth;
+    areas.push_back({0.5f - arrowHalf, 0.5f + arrowHalf, 1 - (17 + kBlur) / kHeight, 1});
+    return areas;
 }
 
 // Made on a board's first frame: the menu never shows them.
@@ -187,7 +206,7 @@ void RegisterContent(Engine::Runtime& runtime) {
     for (int slice = 0; slice < 3; ++slice) {
         named(Engine::MakeRingBand(ring, slice, 3), "ringBand" + std::to_string(slice));
     }
-    named(Engine::MakeRingMarks(ring), "ringMarks");
+    named(Engine::MakeRingMarks(ring, RingSymbolAreas()), "ringMarks");
     named(Engine::MakeHomeArrow(ring), "homeArrow");
     named(Engine::MakeTower(), "tower");
     named(Engine::MakeBox(), "box");

@@ -24,7 +24,7 @@ TEST(ClassicDeal, ThreeRingsStandOnTowerZeroAtTheirSlotsFirstTemplateOnTop) {
                                            game.Origin(0) + Engine::Vec3(0, heights[s], 0)))
             << "slot " << s;
     }
-    EXPECT_EQ(game.Cell(0, 2)->GetGameObject().name, game.board->rings[0]->name);
+    EXPECT_EQ(game.Cell(0, 2)->GetGameObject().Name(), game.board->rings[0]->Name());
     EXPECT_EQ(game.Height(1) + game.Height(2), 0);
     EXPECT_EQ(game.board->column, (std::vector<int>{0, 0, 0}));
     EXPECT_FALSE(game.Won());

@@ -79,7 +79,7 @@ public:
     int ObjectsNamed(const std::string& prefix) {
         int count = 0;
         Scene().ForEachObject([&](Engine::GameObject& object) {
-            if (object.IsAlive() && object.name.rfind(prefix, 0) == 0) ++count;
+            if (object.IsAlive() && object.Name().rfind(prefix, 0) == 0) ++count;
         });
         return count;
     }
@@ -89,7 +89,7 @@ public:
     // press landed on it.
     void Tap(const Selectable& piece) {
         ASSERT_TRUE(runner.Tap(piece.GetGameObject()));
-        EXPECT_EQ(ray->currentSelectable.Get(), &piece) << piece.GetGameObject().name;
+        EXPECT_EQ(ray->currentSelectable.Get(), &piece) << piece.GetGameObject().Name();
     }
     // Frames until the lifted ring waits over its tower with its markers.
     bool LiftTop(int t) {

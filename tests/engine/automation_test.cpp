@@ -252,7 +252,7 @@ TEST(AutomationHash, FollowsTreeFieldsRecordsAndStore) {
         rig.runner.runtime.CurrentScene().Find("Empty")->GetTransform().localPosition.x = 0.001f;
     }));
     EXPECT_TRUE(changed(
-        [&](Rig& rig) { rig.runner.runtime.CurrentScene().Find("Row/Slot[0]")->name = "Peg"; }));
+        [&](Rig& rig) { rig.runner.runtime.CurrentScene().Find("Row/Slot[0]")->SetName("Peg"); }));
     EXPECT_TRUE(changed([&](Rig& rig) { rig.record.name = "Letters"; }));
     EXPECT_TRUE(changed([&](Rig& rig) { rig.runner.runtime.Prefs().SetInt("money", 0); }));
     EXPECT_TRUE(changed([&](Rig& rig) { rig.runner.runtime.Prefs().SetFloat("money", 0); }));

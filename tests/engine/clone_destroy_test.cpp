@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/object_paths.h"
 #include "engine_fixtures.h"
 
 using Engine::GameObject;
@@ -31,6 +32,15 @@ public:
         visitor("list", list);
         visitor("grid", grid);
     }
+};
+
+// Takes a reference to itself in its destroy hook, which is after any
+// reference anyone held before it.
+class LateReference final : public Engine::ComponentOf<LateReference, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "LateReference"; }
+    Ref<LateReference>* out = nullptr;
+    void OnDestroy() override { *out = this; }
 };
 
 }  // namespace
@@ -93,6 +103,55 @@ TEST(Clone, CopyHasItsOwnLifecycle) {
     const Strings hooks = Take(journal);
     ASSERT_FALSE(hooks.empty());
     EXPECT_EQ(hooks.front(), "c.start");
+}
+
+// The parts of a copy share one allocation: each must still go on its own,
+// in any order, with the original gone first or not.
+TEST(Clone, PartsOfACopyGoOneByOneAndTheCopyOutlivesItsOriginal) {
+    Strings journal;  // outlives the runner's scene
+    HeadlessRunner runner;
+    GameObject* original = nullptr;
+    EngineTest::LoadScene(runner, [&](Scene& scene) {
+        original = &scene.CreateObject("template");
+        GameObject& face = original->AddChild("face");
+        face.AddComponent<Recorder>(&journal, "f");
+        face.AddComponent<Engine::Renderer>();
+        auto& linker = original->AddComponent<Linker>();
+        linker.child = &face;
+        linker.number = 3;
+    });
+    runner.Frames(1);
+    Scene& scene = runner.runtime.CurrentScene();
+    GameObject& copy = scene.Instantiate(*original, {1, 0, 0}, Engine::Quat(1, 0, 0, 0));
+    auto* linker = copy.GetComponent<Linker>();
+    ASSERT_NE(linker, nullptr);
+    GameObject* face = copy.FindChild("face");
+    ASSERT_EQ(linker->child.Get(), face);
+    linker->number = 9;
+    EXPECT_EQ(original->GetComponent<Linker>()->number, 3) << "a copy is independent";
+
+    Ref<Engine::Renderer> faceRenderer(face->GetComponent<Engine::Renderer>());
+    scene.Destroy(*face->GetComponent<Recorder>());
+    runner.Frames(1);
+    EXPECT_EQ(face->GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(faceRenderer) << "the rest of the object stays";
+
+    scene.Destroy(*face);
+    scene.Destroy(*original);
+    runner.Frames(1);
+    EXPECT_FALSE(faceRenderer);
+    EXPECT_FALSE(linker->child) << "the copy's reference reads absent";
+    EXPECT_EQ(copy.ChildCount(), 0u);
+    EXPECT_EQ(linker->number, 9);
+    EXPECT_EQ(copy.GetTransform().Position(), Engine::Vec3(1, 0, 0));
+
+    Ref<GameObject> copyRef(&copy);
+    Ref<LateReference> late;
+    copy.AddComponent<LateReference>().out = &late;
+    scene.Destroy(copy);
+    runner.Frames(1);
+    EXPECT_FALSE(copyRef);
+    EXPECT_FALSE(late) << "a reference first taken in the destroy hook reads absent too";
 }
 
 TEST(Destroy, WaitsForTheEndOfTheFrameThenReferencesReadAbsent) {
@@ -164,4 +223,45 @@ TEST(Paths, NamesWithRepeatsAndIndices) {
     EXPECT_EQ(scene.Find("Nothing"), nullptr);
     EXPECT_EQ(scene.Find(""), nullptr);
     EXPECT_NE(scene.Find("odd[name]"), nullptr);
+}
+
+// Path() keeps an index per list of siblings; every change to a list must
+// show in the paths asked for next.
+TEST(Paths, FollowRenamesAdditionsAndDestructions) {
+    HeadlessRunner runner;
+    EngineTest::LoadScene(runner, [&](Scene& scene) {
+        GameObject& board = scene.CreateObject("Board");
+        board.AddChild("Ring");
+        board.AddChild("Ring").AddChild("Face");
+        board.AddChild("Peg");
+        scene.CreateObject("Board");
+    });
+    Scene& scene = runner.runtime.CurrentScene();
+    GameObject& board = *scene.Roots()[0];
+    const GameObject& face = *board.Child(1)->Child(0);
+    EXPECT_EQ(face.Path(), "Board[0]/Ring[1]/Face");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* facePath;
+    };
+    const Step steps[] = {
+        {"the first ring renamed", [&] { board.Child(0)->SetName("Peg"); }, "Board[0]/Ring/Face"},
+        {"a ring added", [&] { board.AddChild("Ring"); }, "Board[0]/Ring[0]/Face"},
+        {"the other board destroyed",
+         [&] {
+             scene.Destroy(*scene.Roots()[1]);
+             runner.Frames(1);
+         },
+         "Board/Ring[0]/Face"},
+        {"the first renamed back", [&] { board.Child(0)->SetName("Ring"); }, "Board/Ring[1]/Face"},
+        {"a board added", [&] { scene.CreateObject("Board"); }, "Board[0]/Ring[1]/Face"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(face.Path(), step.facePath);
+        const auto paths = Engine::AllPaths(scene);
+        scene.ForEachObject([&](GameObject& object) { EXPECT_EQ(object.Path(), paths.at(&object)); });
+    }
 }

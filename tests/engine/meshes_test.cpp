@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <functional>
@@ -53,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(Procedural, MeshShapes,
                                                   }},
                                          MeshCase{"Band", [] { return MakeRingBand({}, 1, 3); }},
                                          MeshCase{"Marks", [] { return MakeRingMarks({}); }},
+                                         MeshCase{"MarksInAreas",
+                                                  [] {
+                                                      return MakeRingMarks({}, {{0.45f, 0.55f, 0.5f, 1}});
+                                                  }},
                                          MeshCase{"HomeArrow", [] { return MakeHomeArrow({}); }},
                                          MeshCase{"Tower", [] { return MakeTower(); }},
                                          MeshCase{"Box",
@@ -63,6 +68,34 @@ INSTANTIATE_TEST_SUITE_P(Procedural, MeshShapes,
                          [](const testing::TestParamInfo<MeshCase>& param) {
                              return param.param.name;
                          });
+
+// Marks over some areas only: the wall's segments over them, corner for
+// corner where the whole face has them, over the height the areas span.
+TEST(RingMarksMesh, CoversTheAreasShownWhereTheWholeFaceLies) {
+    const RingShape shape;
+    const auto whole = MakeRingMarks(shape);
+    const auto part = MakeRingMarks(shape, {{0.45f, 0.55f, 0, 1}, {0.9f, 1.1f, 0.5f, 1}});
+    ASSERT_FALSE(part->indices.empty());
+    EXPECT_LT(part->indices.size() * 4, whole->indices.size());
+    const float half = shape.height / 2;
+    for (const Vertex& vertex : part->vertices) {
+        const bool onWhole = std::any_of(whole->vertices.begin(), whole->vertices.end(), [&](const Vertex& w) {
+            return w.position.x == vertex.position.x && w.position.z == vertex.position.z && w.uv.x == vertex.uv.x &&
+                   w.normal == vertex.normal;
+        });
+        EXPECT_TRUE(onWhole) << "u " << vertex.uv.x;
+        const bool first = vertex.uv.x > 0.44f && vertex.uv.x < 0.56f;
+        const bool second = vertex.uv.x > 0.89f;
+        EXPECT_TRUE(first || second) << "u " << vertex.uv.x;
+        // The second area keeps to the upper half, the first spans it all.
+        EXPECT_FLOAT_EQ(vertex.position.y, vertex.uv.y * shape.height - half);
+        if (second) {
+            EXPECT_GE(vertex.position.y, 0);
+        }
+    }
+    EXPECT_FLOAT_EQ(part->boundsMax.y, half);
+    EXPECT_FLOAT_EQ(part->boundsMin.y, -half);
+}
 
 TEST(RingMesh, HasTheHoleAndHeightAsked) {
     const RingShape shape{0.5f, 0.2f, 0.3f, 24};

@@ -30,7 +30,7 @@ struct Carousel {
             panelTemplate->AddComponent<Engine::Button>();
             panelTemplate->SetActive(false);
             for (int i = 0; i < count; ++i) {
-                panelTemplate->name = "Panel" + std::to_string(i);
+                panelTemplate->SetName("Panel" + std::to_string(i));
                 snap->AddToBack(*panelTemplate);
             }
         });
@@ -50,7 +50,7 @@ struct Carousel {
 TEST(ScrollSnap, PanelsAreActiveCopiesSideBySideOnePagePerPanel) {
     Carousel carousel(3);
     ASSERT_EQ(carousel.snap->NumberOfPanels(), 3);
-    EXPECT_EQ(carousel.snap->Panels()[2]->name, "Panel2");
+    EXPECT_EQ(carousel.snap->Panels()[2]->Name(), "Panel2");
     EXPECT_TRUE(carousel.snap->Panels()[0]->ActiveInHierarchy());
     EXPECT_FALSE(carousel.panelTemplate->ActiveSelf());
     EXPECT_FLOAT_EQ(carousel.CentreX(0), 540);
@@ -102,7 +102,7 @@ TEST(ScrollSnap, RemovingTheFrontShrinksAtOnceAndDestroysAtFrameEnd) {
     Engine::Ref<GameObject> frontRef(front);
     carousel.snap->RemoveFromFront();
     EXPECT_EQ(carousel.snap->NumberOfPanels(), 2);
-    EXPECT_EQ(carousel.snap->Panels()[0]->name, "Panel1");
+    EXPECT_EQ(carousel.snap->Panels()[0]->Name(), "Panel1");
     EXPECT_EQ(carousel.snap->TargetPanel(), 1);
     while (carousel.snap->NumberOfPanels() > 0)
         carousel.snap->RemoveFromFront();

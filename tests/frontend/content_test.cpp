@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <unistd.h>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "frontend/frame_stats.h"
 #include "engine/image_io.h"
@@ -70,6 +74,33 @@ TEST(Png, RoundTripsPixelsAndReportsBadFiles) {
 
     Engine::Texture empty;
     EXPECT_FALSE(Engine::SavePng(path.string(), empty, &error));
+}
+
+// The web page packs its pictures as palette PNGs, some entries partly
+// transparent; the loader must hand out the same RGBA as a full-colour file.
+TEST(Png, ExpandsAPaletteWithTransparencyToRgba) {
+    const std::uint8_t palette[3 * 4] = {255, 0, 0, 255, 0, 255, 0, 128, 10, 20, 30, 0};
+    const std::uint8_t indices[3 * 2] = {0, 1, 2, 2, 1, 0};
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 3;
+    image.height = 2;
+    image.format = PNG_FORMAT_RGBA_COLORMAP;
+    image.colormap_entries = 3;
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("ringfolio_palette_" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(png_image_write_to_file(&image, path.string().c_str(), 0, indices, 0, palette)) << image.message;
+
+    std::string error;
+    const auto loaded = Engine::LoadPng(path.string(), &error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(loaded->width, 3);
+    ASSERT_EQ(loaded->height, 2);
+    std::vector<std::uint8_t> expected;
+    for (const std::uint8_t index : indices) expected.insert(expected.end(), palette + 4 * index, palette + 4 * index + 4);
+    EXPECT_EQ(loaded->pixels, expected);
 }
 
 TEST(FrameStats, NearestRankMedianAndP99) {

@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 
 // What the player hears in the menu: the mixer's output written by SDL's
 // disk audio driver (48 kHz float stereo) while the menu runs for a while.
+// Offscreen frames are not paced, so the recording lasts as long as the
+// frames take: enough of them for a few seconds on a fast start.
 struct Recorded {
     std::vector<float> samples;
     std::string output;
@@ -41,7 +43,7 @@ Recorded RecordMenu(const std::string& musicVolume) {
     if (recorded.status != 0) return recorded;
     command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
               "SDL_DISKAUDIOFILE='" + (folder / "out.raw").string() + "' '" + exe + "' --data-dir '" + data +
-              "' --screenshot '" + (folder / "shot.png").string() + "' --frames 120 >'" + log + "' 2>&1";
+              "' --screenshot '" + (folder / "shot.png").string() + "' --frames 600 >'" + log + "' 2>&1";
     recorded.status = std::system(command.c_str());
     std::ifstream logFile(log);
     std::stringstream text;

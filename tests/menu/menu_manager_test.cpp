@@ -27,7 +27,7 @@ public:
 
 private:
     void Note(const char* what) {
-        if (journal != nullptr) journal->push_back(GetGameObject().name + " " + what);
+        if (journal != nullptr) journal->push_back(GetGameObject().Name() + " " + what);
     }
 };
 
@@ -74,7 +74,7 @@ protected:
     Strings Shown() const {
         Strings shown;
         for (GameObject* each : screens) {
-            if (each->ActiveSelf()) shown.push_back(each->name);
+            if (each->ActiveSelf()) shown.push_back(each->Name());
         }
         return shown;
     }

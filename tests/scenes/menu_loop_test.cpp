@@ -140,7 +140,7 @@ TEST_F(MenuLoop, AFreshChapterShowsTenLockedPanelsInPictureOrder) {
     ASSERT_EQ(carousel.NumberOfPanels(), 10);
     for (int i = 0; i < 10; ++i) {
         const auto& panel = carousel.Panels()[static_cast<size_t>(i)];
-        EXPECT_EQ(panel->name, "locked" + std::to_string(i));
+        EXPECT_EQ(panel->Name(), "locked" + std::to_string(i));
         EXPECT_EQ(SpriteOf(panel), "Dogs/locked" + std::to_string(i));
     }
     EXPECT_EQ(carousel.TargetPanel(), 0);
@@ -166,9 +166,9 @@ TEST_F(MenuLoop, APurchaseUnlocksOneRandomPictureAtTheFrontAndRaisesThePrice) {
     ASSERT_NE(unlocked, -1);
     Engine::ScrollSnap& carousel = Carousel(Screen(0) + "/LevelCarousel");
     ASSERT_EQ(carousel.NumberOfPanels(), 10);
-    EXPECT_EQ(carousel.Panels()[0]->name, std::to_string(unlocked));
+    EXPECT_EQ(carousel.Panels()[0]->Name(), std::to_string(unlocked));
     EXPECT_EQ(SpriteOf(carousel.Panels()[0]), "Dogs/level" + std::to_string(unlocked));
-    for (int p = 1; p < 10; ++p) EXPECT_EQ(carousel.Panels()[static_cast<size_t>(p)]->name.rfind("locked", 0), 0u);
+    for (int p = 1; p < 10; ++p) EXPECT_EQ(carousel.Panels()[static_cast<size_t>(p)]->Name().rfind("locked", 0), 0u);
     EXPECT_EQ(Text(Screen(0) + "/BuyLevelButton/Price"), "2");
     EXPECT_TRUE(Shown(Screen(0) + "/EasyButton"));
 }
@@ -198,7 +198,7 @@ TEST_F(MenuLoop, FewerTokensThanThePriceChangeNothing) {
     Tap(Screen(1) + "/BuyLevelButton");
     EXPECT_EQ(Prefs().GetInt("orderSprayPaints", -1), -1);
     EXPECT_EQ(Prefs().GetInt("tokens"), 0);
-    EXPECT_EQ(Carousel(Screen(1) + "/LevelCarousel").Panels()[0]->name, "locked0");
+    EXPECT_EQ(Carousel(Screen(1) + "/LevelCarousel").Panels()[0]->Name(), "locked0");
     // Nothing earned in a chapter of locked levels: no star is lit.
     for (const char* kind : {"/EasyStar", "/HardStar"})
         for (int k = 0; k < 3; ++k) EXPECT_FALSE(Shown(Screen(1) + kind + std::to_string(k))) << kind << k;
@@ -217,7 +217,7 @@ TEST_F(MenuLoop, StarsAndTheHardLockFollowTheLevelNumber) {
     const std::string s = Screen(2);
     Engine::ScrollSnap& carousel = Carousel(s + "/LevelCarousel");
     ASSERT_EQ(carousel.TargetPanel(), 1);  // reopened on the last level played
-    EXPECT_EQ(carousel.Panels()[1]->name, "2");
+    EXPECT_EQ(carousel.Panels()[1]->Name(), "2");
     auto stars = [&](const char* kind) {
         std::string shown;
         for (int k = 0; k < 3; ++k) shown += Shown(s + "/" + kind + std::to_string(k)) ? '*' : '.';

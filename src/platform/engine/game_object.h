@@ -1,7 +1,10 @@
 #pragma once
 // Scene objects, their components and their transforms.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +17,18 @@ namespace Engine {
 
 class Runtime;
 class Behaviour;
+class Component;
 class Collider;
 class GameObject;
 class Scene;
 class Transform;
+
+// Frees a component, except an object's transform, which lives inside its
+// object (one allocation less for every object made).
+struct ComponentDelete {
+    void operator()(Component* component) const noexcept;
+};
+using ComponentPtr = std::unique_ptr<Component, ComponentDelete>;
 
 class Component : public Object {
 public:
@@ -28,7 +39,11 @@ public:
 
     static const char* KindName() { return "Component"; }
     virtual const char* Kind() const = 0;
-    virtual std::unique_ptr<Component> Clone() const = 0;
+    virtual ComponentPtr Clone() const = 0;
+    // What Clone makes, in memory the caller provides: CloneSize() bytes at
+    // the largest fundamental alignment (Scene::Instantiate's one block).
+    virtual std::size_t CloneSize() const = 0;
+    virtual Component* CloneInto(void* memory) const = 0;
     // Declares the component's fields by their code names.
     virtual void VisitFields(FieldVisitor&) {}
 
@@ -46,6 +61,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend struct ComponentDelete;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
 };
@@ -71,8 +87,13 @@ public:
     using KindSelf = Derived;
     KindId GetKindId() const override { return KindIdOf<Derived>(); }
     const char* Kind() const override { return Derived::KindName(); }
-    std::unique_ptr<Component> Clone() const override {
-        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    ComponentPtr Clone() const override { return ComponentPtr(new Derived(static_cast<const Derived&>(*this))); }
+    std::size_t CloneSize() const override {
+        static_assert(alignof(Derived) <= alignof(std::max_align_t), "objects get at most the fundamental alignment");
+        return sizeof(Derived);
+    }
+    Component* CloneInto(void* memory) const override {
+        return ::new (memory) Derived(static_cast<const Derived&>(*this));
     }
 };
 
@@ -118,8 +139,12 @@ public:
 
     Scene& GetScene() const { return *scene_; }
     Runtime& GetRuntime() const;
-    Transform& GetTransform() const { return *transform_; }
+    Transform& GetTransform() const { return transform_; }
     GameObject* Parent() const { return parent_; }
+
+    const std::string& Name() const { return name_; }
+    // Through here only, so the siblings' path indices stay right.
+    void SetName(std::string name);
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
@@ -145,8 +170,9 @@ public:
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
-        T& result = *component;
+        static_assert(!std::is_same_v<T, Transform>, "every object has its one transform already");
+        auto component = ComponentPtr(new T(std::forward<Args>(args)...));
+        T& result = static_cast<T&>(*component);
         Attach(std::move(component));
         return result;
     }
@@ -176,22 +202,38 @@ public:
         }
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    const std::vector<ComponentPtr>& Components() const { return components_; }
 
 private:
     friend class Scene;
-    GameObject(Scene& scene, std::string objectName, GameObject* parent);
-    void Attach(std::unique_ptr<Component> component);
+    friend struct ComponentDelete;
+    // `componentRoom`: how many components the object will have, so the
+    // list is allocated once.
+    GameObject(Scene& scene, std::string objectName, GameObject* parent, size_t componentRoom = 1);
+    void Attach(ComponentPtr component);
     void RefreshActiveInHierarchy();
+    // Marks the index of the list this object is in (its parent's children
+    // or the scene's roots) as out of date.
+    void SiblingsChanged();
+    void AppendPath(std::string& path) const;
+    // Sets sameNameIndex_ and nameRepeated_ of every object in `siblings`.
+    static void IndexSiblings(const std::vector<std::unique_ptr<GameObject>>& siblings);
 
     Scene* scene_;
     GameObject* parent_;
-    Transform* transform_ = nullptr;
+    std::string name_;
+    mutable Transform transform_;
     std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<ComponentPtr> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
+    // Path(): the k of "name[k]" and whether the name repeats among the
+    // siblings, valid while the list's index is not stale; rebuilt for the
+    // whole list at once, so a path costs its depth, not its siblings.
+    mutable bool childIndexStale_ = true;
+    mutable bool nameRepeated_ = false;
+    mutable std::uint32_t sameNameIndex_ = 0;
 };
 
 }  // namespace Engine

@@ -2,8 +2,8 @@
 // Base of every scene object and component, and the reference type that
 // reads as absent once its target has been destroyed.
 
+#include <cstddef>
 #include <memory>
-#include <string>
 #include <type_traits>
 
 namespace Engine {
@@ -23,26 +23,49 @@ struct LifeToken {
     bool alive = true;
 };
 
+// One allocation shared by the objects and components of a cloned tree
+// (engine/object_memory.h); freed when the last of them is deleted.
+class ObjectBlock;
+
 class Object {
 public:
-    Object() : token_(std::make_shared<LifeToken>()) {}
+    // Every object's memory starts with a word saying where it came from:
+    // an allocation of its own, or a share of an ObjectBlock.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory) noexcept;
+
+    Object() = default;
     // A copy is a new object: it gets its own life token.
-    Object(const Object& other) : name(other.name), token_(std::make_shared<LifeToken>()) {}
+    Object(const Object&) {}
     Object& operator=(const Object&) = delete;
-    virtual ~Object() { token_->alive = false; }
+    virtual ~Object() {
+        if (token_) token_->alive = false;
+    }
 
-    std::string name;
-
-    bool IsAlive() const { return token_->alive; }
-    const std::shared_ptr<LifeToken>& Token() const { return token_; }
+    bool IsAlive() const { return alive_; }
+    // Made on first use: most objects (the parts of a cloned ring) are never
+    // referenced, and a token each was most of a deal's allocations.
+    const std::shared_ptr<LifeToken>& Token() const {
+        if (!token_) {
+            token_ = std::make_shared<LifeToken>();
+            token_->alive = alive_;
+        }
+        return token_;
+    }
     // The exact class's KindIdOf, for classes that declare `KindSelf` (every
     // component made with ComponentOf, GameObject); null otherwise.
     virtual KindId GetKindId() const { return nullptr; }
 
 private:
     friend class Scene;
-    void MarkDestroyed() { token_->alive = false; }
-    std::shared_ptr<LifeToken> token_;
+    void MarkDestroyed() {
+        alive_ = false;
+        if (token_) token_->alive = false;
+    }
+    mutable std::shared_ptr<LifeToken> token_;
+    // Its copy while Scene::Instantiate copies a tree holding it, else null.
+    mutable Object* copy_ = nullptr;
+    bool alive_ = true;
 };
 
 // True when T's objects all report T's own kind id: T is final and

@@ -83,6 +83,7 @@ private:
     friend class GameObject;
     friend class Behaviour;
 
+    class RemapVisitor;
     struct SequenceEntry {
         Behaviour* owner;
         std::shared_ptr<LifeToken> ownerToken;
@@ -93,6 +94,11 @@ private:
         bool running = false;
     };
 
+    // The object made by CreateObject, its component list sized for
+    // `componentRoom` components, in `block` when given.
+    GameObject& NewObject(std::string name, GameObject* parent, size_t componentRoom,
+                          ObjectBlock* block = nullptr);
+    GameObject& CopyTree(const GameObject& source, GameObject* copyParent, ObjectBlock& block);
     void Register(Component& component);
     void Untrack(Component& component);
     // Brings a behaviour's hooks in line with its object's state.
@@ -112,6 +118,11 @@ private:
     bool building_ = true;
     bool unloaded_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
+    mutable bool rootIndexStale_ = true;  // see GameObject::childIndexStale_
+    // Instantiate's working lists, kept so a clone allocates none of its own:
+    // the originals (their copy_ set while copying) and the copied components.
+    std::vector<const Object*> cloneOriginals_;
+    std::vector<Component*> clonedComponents_;
     std::vector<Behaviour*> behaviours_;  // in attach order; null once destroyed
     std::vector<Behaviour*> pendingStarts_;
     std::vector<Ref<GameObject>> destroyQueue_;
