@@ -96,7 +96,7 @@ web-serve: web
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/bin
 
 # The unit tests compiled to wasm (at -O1, which builds in about half the
-# time of the page's optimisation), under node, a few processes per binary.
+# time of -O3), under node, a few processes per binary.
 web-node-test: web-deps
 	@cmake --preset web-node >/dev/null
 	@cmake --build --preset web-node -j $(JOBS)
