@@ -19,7 +19,8 @@ function(ringfolio_library name dir)
   endif()
 endfunction()
 
-# Headers nearly every test file parses; compiled once per test binary.
+# Headers nearly every test file parses; compiled once per test binary
+# under emcc.
 set(RINGFOLIO_TEST_PRECOMPILED_HEADERS
   <gtest/gtest.h> <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/matrix_transform.hpp>
   <glm/gtc/quaternion.hpp> <filesystem> <fstream> <functional> <map> <memory> <optional>
@@ -38,8 +39,10 @@ function(ringfolio_test name dir)
   add_dependencies(${name} ringfolio_content)
   add_dependencies(ringfolio_tests ${name})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock ringfolio_warnings)
-  target_precompile_headers(${name} PRIVATE ${RINGFOLIO_TEST_PRECOMPILED_HEADERS})
   if(EMSCRIPTEN)
+    # Worth it only under emcc (natively about 4%, not worth a second way
+    # for a test object's dependencies to go stale).
+    target_precompile_headers(${name} PRIVATE ${RINGFOLIO_TEST_PRECOMPILED_HEADERS})
     target_link_options(${name} PRIVATE ${RINGFOLIO_NODE_LINK_OPTIONS})
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/web/node_env.js")
     math(EXPR last "${RINGFOLIO_NODE_TEST_SHARDS} - 1")
