@@ -214,7 +214,7 @@ GameObject& Scene::Instantiate(const GameObject& original, const Vec3& position,
     block->Release();
     RemapVisitor remap;
     for (Component* component : clonedComponents_) component->VisitFields(remap);
-    for (const Object* original : cloneOriginals_) original->copy_ = nullptr;
+    for (const Object* copied : cloneOriginals_) copied->copy_ = nullptr;
     root.GetTransform().SetPosition(position);
     root.GetTransform().SetRotation(rotation);
 

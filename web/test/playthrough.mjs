@@ -169,15 +169,25 @@ async function openDogs(page) {
 }
 
 // One move the way a person takes a hint: Hint, the ring it lights, then
-// the landing marker on the lit place. Returns what went wrong, or "".
+// the landing marker on the lit place. Returns what went wrong, "" after a
+// move, or null when the board turned out solved already.
 async function hintedMove(page, board, shot) {
-  // Hint answers once the last move has come to rest.
-  await until(page, async () => (await fields(page, "Hud/HintButton", "Button"))?.interactable, 30000);
+  // Hint answers once the last move has come to rest. The move before may
+  // have solved the board a moment after it landed: then there is nothing
+  // left to hint, and nothing went wrong.
+  const solved = async () => (await fields(page, board, "GameManagerPuzzle"))?.isRowOk === true;
+  const ready = await until(page, async () => {
+    if (await solved()) return "solved";
+    return (await fields(page, "Hud/HintButton", "Button"))?.interactable ? "ready" : null;
+  }, 30000);
+  if (ready === "solved") return null;
   if (!(await tapObject(page, "Hud/HintButton"))) return "no Hint button on screen";
   const glow = await until(page, async () => {
     const g = await locate(page, "HintRingGlow");
-    return g.active ? g : null;
+    if (g.active) return g;
+    return (await solved()) ? "solved" : null;
   }, 60000);
+  if (glow === "solved") return null;
   if (!glow) return "the hint never lit a ring";
   const target = await locate(page, "HintTargetGlow");
   const pieces = (await ask(page, { cmd: "find", kind: "SelectablePuzzle" })).objects;
@@ -283,6 +293,10 @@ try {
       check("the hint lights the ring it means in white", whiteNear(lit) > whiteNear(board) + 20,
             `${whiteNear(board)} white samples before, ${whiteNear(lit)} after`);
     });
+    if (problem === null) {
+      problem = "";
+      break;
+    }
     if (problem) break;
     if (moves === 0) await screenshot(page, "board-moved.png");
   }
