@@ -109,6 +109,16 @@ void SaveBinary(GLuint program, const std::filesystem::path& dir, const std::fil
 }
 #endif
 
+// A shader's or a program's log: GL reads the two through parallel getters.
+template <typename GetLength, typename GetLog>
+std::string InfoLog(GLuint object, GetLength getLength, GetLog getLog) {
+    GLint length = 0;
+    getLength(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
+    getLog(object, length, nullptr, log.data());
+    return log.data();
+}
+
 GLuint Compile(GLenum stage, const std::string& source, std::string* error) {
     const GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
@@ -117,12 +127,9 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* error) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
         if (error) {
-            *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+            *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " +
+                     InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         }
         glDeleteShader(shader);
         return 0;
@@ -153,11 +160,7 @@ GLuint CompileAndLink(const std::string& vertexSource, const std::string& fragme
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<size_t>(length) + 1, '\0');
-        glGetProgramInfoLog(program, length, nullptr, log.data());
-        if (error) *error = std::string("link: ") + log.data();
+        if (error) *error = "link: " + InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program);
         return 0;
     }
