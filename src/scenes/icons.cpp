@@ -27,6 +27,11 @@ float Box(Vec2 p, Vec2 centre, Vec2 half, float round = 0) {
     return glm::length(glm::max(d, Vec2(0))) + std::min(std::max(d.x, d.y), 0.0f) - round;
 }
 float Circle(Vec2 p, Vec2 centre, float radius) { return glm::length(p - centre) - radius; }
+// A hexagon with flat top and bottom, `r` from the centre to each side.
+float Hexagon(Vec2 p, float r) {
+    p = glm::abs(p);
+    return std::max(p.x * 0.866f + p.y * 0.5f, p.y) - r;
+}
 float Segment(Vec2 p, Vec2 a, Vec2 b, float radius) {
     const Vec2 pa = p - a, ba = b - a;
     const float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
@@ -186,12 +191,8 @@ std::vector<Layer> Layers(const std::string& name) {
     }
     if (name == "token") {
         const Vec3 edge(0.30f, 0.16f, 0.62f), face(0.55f, 0.36f, 0.95f), mark(1, 0.95f, 0.6f);
-        auto hexagon = [](Vec2 p, float r) {
-            p = glm::abs(p);
-            return std::max(p.x * 0.866f + p.y * 0.5f, p.y) - r;
-        };
-        return std::vector<Layer>({{[=](Vec2 p) { return hexagon(p, 0.9f); }, edge},
-                            {[=](Vec2 p) { return hexagon(p, 0.72f); }, face},
+        return std::vector<Layer>({{[=](Vec2 p) { return Hexagon(p, 0.9f); }, edge},
+                            {[=](Vec2 p) { return Hexagon(p, 0.72f); }, face},
                             {[star = Star(0.48f, 0.2f, 5)](Vec2 p) { return star(p + Vec2(0, -0.04f)); }, mark}});
     }
     if (name == "starGold") {
@@ -215,11 +216,7 @@ std::vector<Layer> Layers(const std::string& name) {
                             {[=](Vec2 p) { return std::max(inset(p + up), inset(p + lower + up)); }, hollow}});
     }
     if (name == "tokenSlot") {
-        auto hexagon = [](Vec2 p, float r) {
-            p = glm::abs(p);
-            return std::max(p.x * 0.866f + p.y * 0.5f, p.y) - r;
-        };
-        return std::vector<Layer>({{[=](Vec2 p) { return std::abs(hexagon(p, 0.82f)) - 0.07f; }, white}});
+        return std::vector<Layer>({{[=](Vec2 p) { return std::abs(Hexagon(p, 0.82f)) - 0.07f; }, white}});
     }
     if (name == "sparkle") {  // a four-pointed glint
         return std::vector<Layer>({{[](Vec2 p) {
