@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
 
 #include "engine/content_dir.h"
 #include "engine/image_io.h"
@@ -23,6 +27,29 @@ std::string FileName(PictureKind kind, int pictureIndex) {
     char name[16];
     std::snprintf(name, sizeof name, "%02d.png", pictureIndex);
     return name;
+}
+
+// The drawn files under `folder` as "chapter/file", read once per folder: a
+// menu asks about every picture of every chapter, and one look at each
+// chapter's folder costs less than a file check per picture.
+bool IsListed(const std::filesystem::path& folder, const std::string& chapterName,
+              const std::string& fileName) {
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, std::set<std::string>> listings;
+    const std::lock_guard lock(mutex);
+    auto [listing, fresh] = listings.try_emplace(folder);
+    if (fresh) {
+        std::error_code error;
+        for (const auto& chapter : std::filesystem::directory_iterator(folder, error)) {
+            if (!chapter.is_directory(error)) continue;
+            for (const auto& file : std::filesystem::directory_iterator(chapter.path(), error)) {
+                if (file.is_regular_file(error))
+                    listing->second.insert(chapter.path().filename().string() + "/" +
+                                           file.path().filename().string());
+            }
+        }
+    }
+    return listing->second.count(chapterName + "/" + fileName) != 0;
 }
 
 }  // namespace
@@ -80,8 +107,7 @@ std::shared_ptr<Engine::Texture> FramedLook(const Engine::Texture& picture) {
 bool HasDrawnPicture(const std::string& chapterName, PictureKind kind, int pictureIndex,
                      const std::filesystem::path& folder) {
     if (!IsPlainName(chapterName) || pictureIndex < 0 || pictureIndex > 99) return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(folder / chapterName / FileName(kind, pictureIndex), error);
+    return IsListed(folder, chapterName, FileName(kind, pictureIndex));
 }
 
 bool MakeDrawnPicture(const std::string& chapterName, PictureKind kind, int pictureIndex,

@@ -16,7 +16,8 @@ namespace Scenes {
 std::filesystem::path PictureFolder();
 
 // Whether the chapter has a drawn file for these arguments (not an unknown
-// chapter or an index past its files). Reads no pixels.
+// chapter or an index past its files). Reads no pixels; each folder's
+// files are listed once, as content does not change while the game runs.
 bool HasDrawnPicture(const std::string& chapterName, PictureKind kind, int pictureIndex,
                      const std::filesystem::path& folder = PictureFolder());
 // Decodes the drawn picture into `into`, in the look of `kind`; false when

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "scenes/chapter_art.h"
 
@@ -265,8 +266,8 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
     // The drawn art (assets/pictures/) where the chapter has it; a generated
     // picture for any other chapter or panel, and for a file that does not
     // decode.
-    if (HasDrawnPicture(chapterName, kind, pictureIndex)) {
-        slot->make = [chapterName, kind, pictureIndex, folder = PictureFolder()](Engine::Texture& into) {
+    if (std::filesystem::path folder = PictureFolder(); HasDrawnPicture(chapterName, kind, pictureIndex, folder)) {
+        slot->make = [chapterName, kind, pictureIndex, folder = std::move(folder)](Engine::Texture& into) {
             if (!MakeDrawnPicture(chapterName, kind, pictureIndex, into, folder))
                 Generate(chapterName, kind, pictureIndex, into);
             return true;
