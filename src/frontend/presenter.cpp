@@ -11,7 +11,8 @@ std::unique_ptr<Presenter> Presenter::Create(Window& window, std::string* error)
     auto font = Font::Load(kDefaultFontPath, error);
     if (!font) return nullptr;
     std::unique_ptr<Presenter> presenter(new Presenter(window, std::move(font)));
-    if (!presenter->scene_.Init(error) || !presenter->ui_.Init(error)) return nullptr;
+    presenter->scene_.Init();
+    if (!presenter->ui_.Init(error)) return nullptr;
     // A window that stores sRGB (Mesa's GLES surfaces) would blend the UI in
     // linear light and look unlike every screenshot: compose off-window there.
     GLint encoding = GL_LINEAR;

@@ -66,9 +66,26 @@ SceneRenderer::~SceneRenderer() {
     if (program_) glDeleteProgram(program_);
 }
 
-bool SceneRenderer::Init(std::string* error) {
-    program_ = BuildProgram(kVertexShader, kFragmentShader, error);
-    if (!program_) return false;
+void SceneRenderer::Init() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer ? renderer : "";
+    software_ = name.find("llvmpipe") != std::string::npos ||
+                name.find("softpipe") != std::string::npos ||
+                name.find("SwiftShader") != std::string::npos ||
+                name.find("swrast") != std::string::npos;
+}
+
+// Built at the first frame with something in 3D: a menu never needs it, so
+// start-up goes without.
+bool SceneRenderer::EnsureProgram(Engine::Log& log) {
+    if (program_ || programFailed_) return program_ != 0;
+    std::string error;
+    program_ = BuildProgram(kVertexShader, kFragmentShader, &error);
+    if (!program_) {
+        programFailed_ = true;
+        log.Error("The 3D view cannot be drawn: " + error);
+        return false;
+    }
     uModel_ = glGetUniformLocation(program_, "uModel");
     uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
     uNormalMatrix_ = glGetUniformLocation(program_, "uNormalMatrix");
@@ -79,12 +96,6 @@ bool SceneRenderer::Init(std::string* error) {
     uAmbient_ = glGetUniformLocation(program_, "uAmbient");
     uCameraPosition_ = glGetUniformLocation(program_, "uCameraPosition");
     uTexture_ = glGetUniformLocation(program_, "uTexture");
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string name = renderer ? renderer : "";
-    software_ = name.find("llvmpipe") != std::string::npos ||
-                name.find("softpipe") != std::string::npos ||
-                name.find("SwiftShader") != std::string::npos ||
-                name.find("swrast") != std::string::npos;
     return true;
 }
 
@@ -276,7 +287,7 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glClearColor(background.r, background.g, background.b, 1);
     glClear(anything ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
     onlyCleared_ = !anything;
-    if (!anything) return;
+    if (!anything || !EnsureProgram(runtime.log)) return;
 
     Engine::Scene& scene = runtime.CurrentScene();
     Engine::Vec3 lightDirection(0.3f, -1, 0.5f);

@@ -22,7 +22,8 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    bool Init(std::string* error);
+    // Finds out what rasterises; the shader is built when first needed.
+    void Init();
     // Draws into framebuffer `target` of the given pixel size.
     void Draw(Engine::Runtime& runtime, GLuint target, int width, int height);
 
@@ -50,10 +51,12 @@ private:
     void EnsureTargets(int width, int height, int samples);
     void FreeTargets();
     void DrawItem(const Item& item);
+    bool EnsureProgram(Engine::Log& log);
 
     TextureCache& textures_;
     MeshCache& meshes_;
     GLuint program_ = 0;
+    bool programFailed_ = false;  // said once, not every frame
     GLint uModel_ = -1, uViewProjection_ = -1, uNormalMatrix_ = -1, uColor_ = -1, uUnlit_ = -1,
           uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uCameraPosition_ = -1,
           uTexture_ = -1;
