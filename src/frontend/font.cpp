@@ -7,6 +7,13 @@
 #include <cmath>
 
 namespace Frontend {
+namespace {
+
+// The solid block's side: wide enough that filtering at its middle reads
+// only full texels.
+constexpr int kSolidBlock = 4;
+
+}  // namespace
 
 struct Font::FreeTypeState {
     FT_Library library = nullptr;
@@ -60,8 +67,30 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         if (error) *error = path + ": not a font FreeType can open";
         return nullptr;
     }
-    font->atlas_.assign(static_cast<size_t>(font->atlasSize_) * font->atlasSize_, 0);
+    font->atlas_.reset(static_cast<std::uint8_t*>(
+        std::calloc(static_cast<size_t>(font->atlasSize_) * font->atlasSize_, 1)));
+    if (!font->atlas_) {
+        if (error) *error = "no memory for the glyph atlas";
+        return nullptr;
+    }
+    font->PlaceSolidBlock();
     return font;
+}
+
+void Font::PlaceSolidBlock() {
+    for (int row = 1; row <= kSolidBlock; ++row)
+        std::fill_n(atlas_.get() + static_cast<size_t>(row) * atlasSize_ + 1, kSolidBlock, 255);
+    shelfX_ = 1 + kSolidBlock + 1;
+    shelfY_ = 1;
+    shelfHeight_ = kSolidBlock;
+    dirtyFirst_ = 0;
+    dirtyEnd_ = std::max(dirtyEnd_, kSolidBlock + 2);
+    ++atlasVersion_;
+}
+
+Engine::Rect Font::SolidUv() const {
+    const float middle = (1 + kSolidBlock / 2.0f) / static_cast<float>(atlasSize_);
+    return {middle, middle, 0, 0};
 }
 
 Font::~Font() = default;
@@ -75,13 +104,11 @@ void Font::SetSize(int pixelSize) {
 void Font::BeginFrame() {
     if (!atlasFull_) return;
     glyphs_.clear();
-    std::fill(atlas_.begin(), atlas_.end(), 0);
-    shelfX_ = shelfY_ = 1;
-    shelfHeight_ = 0;
+    std::fill_n(atlas_.get(), static_cast<size_t>(atlasSize_) * atlasSize_, 0);
     atlasFull_ = false;
     dirtyFirst_ = 0;
     dirtyEnd_ = atlasSize_;
-    ++atlasVersion_;
+    PlaceSolidBlock();
 }
 
 std::pair<int, int> Font::TakeDirtyRows() {
@@ -120,14 +147,17 @@ const Font::Glyph& Font::GetGlyph(char32_t code, int pixelSize) {
     for (int row = 0; row < glyph.height; ++row) {
         const std::uint8_t* source = bitmap.buffer + row * bitmap.pitch;
         std::copy(source, source + glyph.width,
-                  atlas_.begin() + static_cast<size_t>(glyph.y + row) * atlasSize_ + glyph.x);
+                  atlas_.get() + static_cast<size_t>(glyph.y + row) * atlasSize_ + glyph.x);
     }
+    // The gutter rows above and below go too: filtering reads them, and the
+    // GPU copy starts with nothing in it.
+    const int top = glyph.y - 1, bottom = std::min(atlasSize_, glyph.y + glyph.height + 1);
     if (dirtyFirst_ == dirtyEnd_) {
-        dirtyFirst_ = glyph.y;
-        dirtyEnd_ = glyph.y + glyph.height;
+        dirtyFirst_ = top;
+        dirtyEnd_ = bottom;
     } else {
-        dirtyFirst_ = std::min(dirtyFirst_, glyph.y);
-        dirtyEnd_ = std::max(dirtyEnd_, glyph.y + glyph.height);
+        dirtyFirst_ = std::min(dirtyFirst_, top);
+        dirtyEnd_ = std::max(dirtyEnd_, bottom);
     }
     shelfX_ += glyph.width + 1;
     shelfHeight_ = std::max(shelfHeight_, glyph.height);

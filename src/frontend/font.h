@@ -3,6 +3,7 @@
 // single-channel atlas, and line layout inside a rectangle.
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,12 +49,18 @@ public:
                              Engine::Text::Align align);
 
     int AtlasSize() const { return atlasSize_; }
-    const std::vector<std::uint8_t>& AtlasPixels() const { return atlas_; }
+    // Where the atlas has full coverage (a block kept beside the glyphs), as
+    // a point: a quad sampling it there is its plain colour.
+    Engine::Rect SolidUv() const;
+    // AtlasSize() rows of AtlasSize() bytes.
+    const std::uint8_t* AtlasPixels() const { return atlas_.get(); }
     // Bumped whenever atlas pixels change, so the GPU copy knows to follow.
     std::uint64_t AtlasVersion() const { return atlasVersion_; }
-    // The atlas rows changed since the last TakeDirtyRows, as [first, end);
-    // empty when nothing changed. Uploading only these rows keeps a new
-    // glyph from sending the whole atlas again.
+    // The atlas rows changed since the last TakeDirtyRows, as [first, end),
+    // with the gutter rows around new glyphs; empty when nothing changed.
+    // Uploading only these rows keeps a new glyph from sending the whole
+    // atlas again, and a GPU copy made empty holds every texel a glyph's
+    // quad can sample.
     std::pair<int, int> TakeDirtyRows();
     // When the atlas is full, the next BeginFrame starts it afresh.
     void BeginFrame();
@@ -61,13 +68,19 @@ public:
 private:
     Font() = default;
     void SetSize(int pixelSize);
+    void PlaceSolidBlock();
     std::vector<std::u32string> BreakLines(const std::u32string& text, int pixelSize, float width);
 
     struct FreeTypeState;
     std::unique_ptr<FreeTypeState> freeType_;
     int currentSize_ = 0;
     std::map<std::pair<int, char32_t>, Glyph> glyphs_;
-    std::vector<std::uint8_t> atlas_;
+    struct FreeBytes {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    // From calloc: pages no glyph was written to are never touched, so
+    // start-up does not pay for a megabyte of zeros.
+    std::unique_ptr<std::uint8_t[], FreeBytes> atlas_;
     // 1024 square holds every glyph the game's screens show at phone sizes;
     // when it fills up it starts afresh.
     int atlasSize_ = 1024;

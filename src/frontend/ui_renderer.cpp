@@ -28,9 +28,10 @@ void main() {
 )";
 
 // Mode 0 tints a colour texture; mode 1 takes coverage from the glyph
-// atlas. A radius rounds the corners with a distance field, anti-aliased
-// over one pixel. What is the same over a quad (colour, half size, radius,
-// mode) is flat: less for a software rasteriser to set up and interpolate.
+// atlas (plain fills too, from its solid block). A radius rounds the
+// corners with a distance field, anti-aliased over one pixel. What is the
+// same over a quad (colour, half size, radius, mode) is flat: less for a
+// software rasteriser to set up and interpolate.
 const char* kFragmentShader = R"(
 in vec4 vUvLocal;
 flat in vec4 vColor;
@@ -101,15 +102,14 @@ bool UiRenderer::Init(std::string* error) {
 
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Made empty: the first frame sends the rows its glyphs went into.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.AtlasSize(), font_.AtlasSize(), 0, GL_RED,
-                 GL_UNSIGNED_BYTE, font_.AtlasPixels().data());
+                 GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    font_.TakeDirtyRows();  // the whole atlas just went up
-    atlasVersion_ = font_.AtlasVersion();
+    atlasVersion_ = 0;  // whatever the font holds already goes up with the first frame
     return true;
 }
 
@@ -132,30 +132,41 @@ void UiRenderer::Begin(int width, int height) {
 
 void UiRenderer::End() {
     Flush();
+    // New glyphs go up before the frame's first draw: changing a texture a
+    // software rasteriser has already drawn from makes it finish the frame so
+    // far and wait.
+    if (atlasVersion_ != font_.AtlasVersion()) {
+        const auto [first, end] = font_.TakeDirtyRows();
+        if (end > first) {
+            glBindTexture(GL_TEXTURE_2D, atlas_);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            const size_t offset = static_cast<size_t>(first) * font_.AtlasSize();
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, font_.AtlasSize(), end - first, GL_RED,
+                            GL_UNSIGNED_BYTE, font_.AtlasPixels() + offset);
+        }
+        atlasVersion_ = font_.AtlasVersion();
+    }
+    if (!vertices_.empty()) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                     vertices_.data(), GL_STREAM_DRAW);
+        for (const Batch& batch : batches_) {
+            glBindTexture(GL_TEXTURE_2D, batch.texture);
+            glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+        }
+        drawCalls_ += static_cast<int>(batches_.size());
+    }
+    vertices_.clear();
+    batches_.clear();
+    batchTexture_ = 0;
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }
 
+// Closes the batch of quads that share a texture; End draws them all.
 void UiRenderer::Flush() {
-    if (vertices_.empty()) return;
-    if (batchTexture_ == atlas_ && atlasVersion_ != font_.AtlasVersion()) {
-        // Only the rows new glyphs went into.
-        const auto [first, end] = font_.TakeDirtyRows();
-        glBindTexture(GL_TEXTURE_2D, atlas_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (end > first) {
-            const size_t offset = static_cast<size_t>(first) * font_.AtlasSize();
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, font_.AtlasSize(), end - first, GL_RED,
-                            GL_UNSIGNED_BYTE, font_.AtlasPixels().data() + offset);
-        }
-        atlasVersion_ = font_.AtlasVersion();
-    }
-    glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    ++drawCalls_;
-    vertices_.clear();
+    const auto first = batches_.empty() ? 0 : batches_.back().first + batches_.back().count;
+    const auto count = static_cast<GLsizei>(vertices_.size()) - first;
+    if (count > 0) batches_.push_back({batchTexture_, first, count});
 }
 
 void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, float radius,
@@ -171,7 +182,13 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
         x1 = (shown->x + shown->width - rect.x) / rect.width;
         y1 = (shown->y + shown->height - rect.y) / rect.height;
     }
-    if (texture == 0) texture = textures_.White();
+    // Plain fills take full coverage from the glyph atlas: they share text's
+    // texture, so a panel and its label go in one draw.
+    const bool plain = texture == 0 || texture == textures_.White();
+    if (plain) {
+        texture = atlas_;
+        uv = font_.SolidUv();
+    }
     const float mode = texture == atlas_ ? 1.0f : 0.0f;
     if (texture != batchTexture_) {
         Flush();
@@ -181,7 +198,7 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
     if (overClear_) {
         overClear_ = false;
         // Blending an opaque plain colour over everything leaves just that colour.
-        if (vertices_.empty() && mode == 0 && texture == textures_.White() && radius <= 0 && turn == 0 &&
+        if (vertices_.empty() && plain && radius <= 0 && turn == 0 &&
             !clip_ && color.a * poseAlpha_ >= 1 && rect.x <= 0 && rect.y <= 0 &&
             rect.x + rect.width >= static_cast<float>(width_) && rect.y + rect.height >= static_cast<float>(height_)) {
             glClearColor(std::clamp(color.r, 0.0f, 1.0f), std::clamp(color.g, 0.0f, 1.0f),
@@ -195,7 +212,7 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
     const float cosTurn = std::cos(turn), sinTurn = std::sin(turn);
     // A turned quad's edges would be stairs: the shape's distance field
     // smooths them over a pixel, on a quad a pixel larger all round.
-    if (turn != 0 && mode == 0) {
+    if (turn != 0 && (plain || mode == 0)) {
         radius = std::max(radius, std::min({1.0f, halfWidth, halfHeight}));
         // Edges a clip cut stay where they are.
         if (x0 == 0) x0 -= 1 / rect.width;

@@ -52,6 +52,13 @@ private:
         const Engine::Dropdown* dropdown;
         Style style;
     };
+    // Quads [first, first + count) of the frame's vertices, drawn with one
+    // texture.
+    struct Batch {
+        GLuint texture;
+        GLint first;
+        GLsizei count;
+    };
 
     void Begin(int width, int height);
     void End();
@@ -85,7 +92,9 @@ private:
     GLuint program_ = 0, vao_ = 0, buffer_ = 0, atlas_ = 0;
     GLint uScreen_ = -1, uTexture_ = -1;
     std::uint64_t atlasVersion_ = 0;
+    // The whole frame's quads, drawn at End in batches.
     std::vector<Vertex> vertices_;
+    std::vector<Batch> batches_;
     GLuint batchTexture_ = 0;
     int drawCalls_ = 0;
     // Per frame.

@@ -83,14 +83,15 @@ TEST_F(FontTest, GlyphsLandInTheAtlasOnce) {
     EXPECT_GT(font->GetGlyph(U' ', 40).advance, 0);
 }
 
-// Only the rows a new glyph went into need uploading, once.
+// Only the rows a new glyph went into need uploading, once: with the gutter
+// rows either side, which filtering at the glyph's edges reads.
 TEST_F(FontTest, ANewGlyphMarksOnlyItsRowsForUpload) {
     font->TakeDirtyRows();
     const Font::Glyph& b = font->GetGlyph(U'B', 30);
     ASSERT_TRUE(b.placed);
     const auto [first, end] = font->TakeDirtyRows();
-    EXPECT_LE(first, b.y);
-    EXPECT_GE(end, b.y + b.height);
+    EXPECT_LE(first, b.y - 1);
+    EXPECT_GE(end, b.y + b.height + 1);
     EXPECT_LT(end - first, font->AtlasSize() / 4);
     font->GetGlyph(U'B', 30);
     const auto again = font->TakeDirtyRows();
