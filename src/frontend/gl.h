@@ -20,4 +20,15 @@ inline bool IsDesktopGl() {
 #endif
 }
 
+// Immutable texture storage (glTexStorage2D): GLES 3.0 and WebGL 2 have
+// it, desktop GL from 4.2 or with the extension.
+inline bool HasTextureStorage() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return !epoxy_is_desktop_gl() || epoxy_gl_version() >= 42 ||
+           epoxy_has_gl_extension("GL_ARB_texture_storage");
+#endif
+}
+
 }  // namespace Frontend

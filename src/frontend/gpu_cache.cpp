@@ -1,6 +1,7 @@
 #include "frontend/gpu_cache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <deque>
 #include <vector>
@@ -107,12 +108,36 @@ namespace {
 // Each upload of a big picture costs the main thread a few milliseconds.
 constexpr size_t kUploadsPerFrame = 2;
 
-// Each mipmap level from the one above by 2 x 2 averages. glGenerateMipmap
-// would do the same, but on a software rasteriser its first call compiles
-// a blit shader: tens of milliseconds of start-up for four small icons.
-// The first level reads the picture itself: a copy of it would only add
-// its size to the peak while a big picture goes up.
-void UploadMipmaps(const Engine::Texture& pixels) {
+int LevelCount(int width, int height) {
+    int levels = 1;
+    for (; width > 1 || height > 1; ++levels) {
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+    }
+    return levels;
+}
+
+void UploadLevel(int level, int width, int height, const std::uint8_t* data, bool allocated) {
+    if (allocated) {
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    }
+}
+
+// The picture and each mipmap level from the one above by 2 x 2 averages.
+// glGenerateMipmap would do the same, but on a software rasteriser its
+// first call compiles a blit shader: tens of milliseconds of start-up for
+// four small icons. The first level reads the picture itself: a copy of it
+// would only add its size to the peak while a big picture goes up. All
+// levels' storage is made at once where the GL can: given one by one, a
+// driver copies them all into new storage at the first draw.
+void UploadWithMipmaps(const Engine::Texture& pixels) {
+    const bool allocated = HasTextureStorage();
+    if (allocated)
+        glTexStorage2D(GL_TEXTURE_2D, LevelCount(pixels.width, pixels.height), GL_RGBA8, pixels.width,
+                       pixels.height);
+    UploadLevel(0, pixels.width, pixels.height, pixels.pixels.data(), allocated);
     std::vector<std::uint8_t> above, below;
     const std::uint8_t* from = pixels.pixels.data();
     int width = pixels.width, height = pixels.height, level = 0;
@@ -133,10 +158,12 @@ void UploadMipmaps(const Engine::Texture& pixels) {
         from = above.data();
         width = nextWidth;
         height = nextHeight;
-        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, above.data());
+        UploadLevel(++level, width, height, above.data(), allocated);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
 }
+
+unsigned char Byte(float channel) { return static_cast<unsigned char>(std::lround(channel * 255)); }
 
 size_t GpuBytes(const Engine::Texture& pixels) {
     // The picture and its mipmaps.
@@ -147,8 +174,8 @@ size_t GpuBytes(const Engine::Texture& pixels) {
 
 TextureCache::TextureCache(size_t deferredBudgetBytes)
     : white_(MakeSolidTexture(255, 255, 255, 255)),
-      // A quiet slate: reads as "still coming" on panels and walls alike.
-      placeholder_(MakeSolidTexture(92, 100, 118, 255)),
+      placeholder_(MakeSolidTexture(Byte(kPlaceholderColor.r), Byte(kPlaceholderColor.g),
+                                    Byte(kPlaceholderColor.b), Byte(kPlaceholderColor.a))),
       budget_(deferredBudgetBytes) {}
 
 TextureCache::~TextureCache() {
@@ -167,9 +194,7 @@ GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source, cons
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width, pixels.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, pixels.pixels.data());
-        UploadMipmaps(pixels);
+        UploadWithMipmaps(pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "platform/engine/assets.h"
+#include "platform/engine/math.h"
 
 namespace Frontend {
 
@@ -40,6 +41,9 @@ public:
     GLuint Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing = Missing::Placeholder);
     GLuint White() const { return white_; }
     GLuint Placeholder() const { return placeholder_; }
+    // The placeholder's one colour: a quiet slate, which reads as "still
+    // coming" on panels and walls alike.
+    static constexpr Engine::Color kPlaceholderColor{92 / 255.0f, 100 / 255.0f, 118 / 255.0f, 1};
     // Screenshots: never show a placeholder, make deferred textures at once.
     void SetMakeDeferredNow(bool now) { makeNow_ = now; }
     // Once a frame, before drawing: takes in what the background has made,

@@ -169,7 +169,7 @@ void UiRenderer::Flush() {
     if (count > 0) batches_.push_back({batchTexture_, first, count});
 }
 
-void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, float radius,
+void UiRenderer::Fill(const Engine::Rect& rect, Engine::Color color, float radius,
                       GLuint texture, Engine::Rect uv) {
     if (rect.width <= 0 || rect.height <= 0 || color.a * poseAlpha_ <= 0) return;
     // Clipped quads keep their corners' shape: only the covered part is drawn.
@@ -182,8 +182,15 @@ void UiRenderer::Fill(const Engine::Rect& rect, const Engine::Color& color, floa
         x1 = (shown->x + shown->width - rect.x) / rect.width;
         y1 = (shown->y + shown->height - rect.y) / rect.height;
     }
+    // A picture's stand-in is one colour too.
+    if (texture == textures_.Placeholder()) {
+        const Engine::Color& shade = TextureCache::kPlaceholderColor;
+        color = {color.r * shade.r, color.g * shade.g, color.b * shade.b, color.a * shade.a};
+        texture = 0;
+    }
     // Plain fills take full coverage from the glyph atlas: they share text's
-    // texture, so a panel and its label go in one draw.
+    // texture, so a panel and its label go in one draw, and a software
+    // rasteriser compiles no shader variant for another texture.
     const bool plain = texture == 0 || texture == textures_.White();
     if (plain) {
         texture = atlas_;

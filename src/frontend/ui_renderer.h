@@ -63,7 +63,7 @@ private:
     void Begin(int width, int height);
     void End();
     void Flush();
-    void Fill(const Engine::Rect& rect, const Engine::Color& color, float radius,
+    void Fill(const Engine::Rect& rect, Engine::Color color, float radius,
               GLuint texture = 0, Engine::Rect uv = {0, 0, 1, 1});
     void Label(const std::string& text, const Engine::Rect& rect, float pixelSize,
                const Engine::Color& color, Engine::Text::Align align);
