@@ -12,6 +12,7 @@ namespace {
 // The solid block's side: wide enough that filtering at its middle reads
 // only full texels.
 constexpr int kSolidBlock = 4;
+constexpr int kLargestAtlas = 1024;
 
 }  // namespace
 
@@ -111,6 +112,26 @@ void Font::BeginFrame() {
     PlaceSolidBlock();
 }
 
+bool Font::GrowAtlas() {
+    if (atlasSize_ >= kLargestAtlas) return false;
+    const int size = atlasSize_ * 2;
+    std::unique_ptr<std::uint8_t[], FreeBytes> grown(
+        static_cast<std::uint8_t*>(std::calloc(static_cast<size_t>(size) * size, 1)));
+    if (!grown) return false;
+    const int used = std::min(atlasSize_, shelfY_ + shelfHeight_ + 1);
+    for (int row = 0; row < used; ++row) {
+        std::copy_n(atlas_.get() + static_cast<size_t>(row) * atlasSize_, atlasSize_,
+                    grown.get() + static_cast<size_t>(row) * size);
+    }
+    atlas_ = std::move(grown);
+    atlasSize_ = size;
+    // A GPU copy of the new size starts empty: every row in use goes again.
+    dirtyFirst_ = 0;
+    dirtyEnd_ = std::max(dirtyEnd_, used);
+    ++atlasVersion_;
+    return true;
+}
+
 std::pair<int, int> Font::TakeDirtyRows() {
     const std::pair<int, int> rows{dirtyFirst_, dirtyEnd_};
     dirtyFirst_ = dirtyEnd_ = 0;
@@ -138,9 +159,11 @@ const Font::Glyph& Font::GetGlyph(char32_t code, int pixelSize) {
         shelfY_ += shelfHeight_ + 1;
         shelfHeight_ = 0;
     }
-    if (shelfY_ + glyph.height + 1 > atlasSize_ || glyph.width + 2 > atlasSize_) {
-        atlasFull_ = true;
-        return glyph;
+    while (shelfY_ + glyph.height + 1 > atlasSize_ || glyph.width + 2 > atlasSize_) {
+        if (!GrowAtlas()) {
+            atlasFull_ = true;
+            return glyph;
+        }
     }
     glyph.x = shelfX_;
     glyph.y = shelfY_;
@@ -219,7 +242,6 @@ std::vector<Font::Quad> Font::Layout(const std::string& text, int pixelSize,
     const float capHeight = pixelSize * 0.73f;
     const float blockHeight = lineHeight * (lines.size() - 1) + capHeight;
     float baseline = std::round(box.y + (box.height - blockHeight) / 2 + capHeight);
-    const float scale = 1.0f / atlasSize_;
     for (const auto& line : lines) {
         const float lineWidth = Width(line, pixelSize);
         float pen = box.x;
@@ -231,13 +253,23 @@ std::vector<Font::Quad> Font::Layout(const std::string& text, int pixelSize,
             if (glyph.placed) {
                 const float x0 = pen + glyph.left;
                 const float y0 = baseline - glyph.top;
-                quads.push_back({x0, y0, x0 + glyph.width, y0 + glyph.height, glyph.x * scale,
-                                 glyph.y * scale, (glyph.x + glyph.width) * scale,
-                                 (glyph.y + glyph.height) * scale});
+                quads.push_back({x0, y0, x0 + glyph.width, y0 + glyph.height,
+                                 static_cast<float>(glyph.x), static_cast<float>(glyph.y),
+                                 static_cast<float>(glyph.x + glyph.width),
+                                 static_cast<float>(glyph.y + glyph.height)});
             }
             pen += glyph.advance;
         }
         baseline += lineHeight;
+    }
+    // In the atlas's size once every glyph is placed: placing one may have
+    // grown it.
+    const float scale = 1.0f / static_cast<float>(atlasSize_);
+    for (Quad& quad : quads) {
+        quad.u0 *= scale;
+        quad.v0 *= scale;
+        quad.u1 *= scale;
+        quad.v1 *= scale;
     }
     return quads;
 }

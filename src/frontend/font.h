@@ -48,6 +48,9 @@ public:
     std::vector<Quad> Layout(const std::string& text, int pixelSize, const Engine::Rect& box,
                              Engine::Text::Align align);
 
+    // The atlas's side in texels. It may grow while glyphs are placed,
+    // keeping every glyph where it is: UVs laid out before then scale by the
+    // old size over the new.
     int AtlasSize() const { return atlasSize_; }
     // Where the atlas has full coverage (a block kept beside the glyphs), as
     // a point: a quad sampling it there is its plain colour.
@@ -69,6 +72,7 @@ private:
     Font() = default;
     void SetSize(int pixelSize);
     void PlaceSolidBlock();
+    bool GrowAtlas();
     std::vector<std::u32string> BreakLines(const std::u32string& text, int pixelSize, float width);
 
     struct FreeTypeState;
@@ -81,9 +85,11 @@ private:
     // From calloc: pages no glyph was written to are never touched, so
     // start-up does not pay for a megabyte of zeros.
     std::unique_ptr<std::uint8_t[], FreeBytes> atlas_;
-    // 1024 square holds every glyph the game's screens show at phone sizes;
-    // when it fills up it starts afresh.
-    int atlasSize_ = 1024;
+    // 512 square holds what a menu shows at phone sizes (and is a quarter of
+    // the memory to make at start-up); it doubles once when it fills, as the
+    // larger text of a won level may need, and when 1024 square fills up it
+    // starts afresh.
+    int atlasSize_ = 512;
     int dirtyFirst_ = 0, dirtyEnd_ = 0;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
     bool atlasFull_ = false;

@@ -109,12 +109,14 @@ bool UiRenderer::Init(std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlasTextureSize_ = font_.AtlasSize();
     atlasVersion_ = 0;  // whatever the font holds already goes up with the first frame
     return true;
 }
 
 void UiRenderer::Begin(int width, int height) {
     font_.BeginFrame();
+    quadsAtlasSize_ = font_.AtlasSize();
     width_ = width;
     height_ = height;
     glViewport(0, 0, width, height);
@@ -132,6 +134,13 @@ void UiRenderer::Begin(int width, int height) {
 
 void UiRenderer::End() {
     Flush();
+    FollowAtlasGrowth();
+    if (atlasTextureSize_ != font_.AtlasSize()) {
+        atlasTextureSize_ = font_.AtlasSize();
+        glBindTexture(GL_TEXTURE_2D, atlas_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasTextureSize_, atlasTextureSize_, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, nullptr);
+    }
     // New glyphs go up before the frame's first draw: changing a texture a
     // software rasteriser has already drawn from makes it finish the frame so
     // far and wait.
@@ -160,6 +169,26 @@ void UiRenderer::End() {
     batchTexture_ = 0;
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+}
+
+// Quads laid out before the atlas grew keep their texels: their UVs shrink
+// by the old size over the new (a power of two, so exactly).
+void UiRenderer::FollowAtlasGrowth() {
+    if (quadsAtlasSize_ == font_.AtlasSize()) return;
+    const float ratio = static_cast<float>(quadsAtlasSize_) / static_cast<float>(font_.AtlasSize());
+    quadsAtlasSize_ = font_.AtlasSize();
+    auto rescale = [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
+            vertices_[i].u *= ratio;
+            vertices_[i].v *= ratio;
+        }
+    };
+    size_t closed = 0;
+    for (const Batch& batch : batches_) {
+        if (batch.texture == atlas_) rescale(batch.first, batch.first + batch.count);
+        closed = batch.first + batch.count;
+    }
+    if (batchTexture_ == atlas_) rescale(closed, vertices_.size());
 }
 
 // Closes the batch of quads that share a texture; End draws them all.
@@ -197,6 +226,7 @@ void UiRenderer::Fill(const Engine::Rect& rect, Engine::Color color, float radiu
         uv = font_.SolidUv();
     }
     const float mode = texture == atlas_ ? 1.0f : 0.0f;
+    if (texture == atlas_) FollowAtlasGrowth();
     if (texture != batchTexture_) {
         Flush();
         batchTexture_ = texture;

@@ -63,6 +63,7 @@ private:
     void Begin(int width, int height);
     void End();
     void Flush();
+    void FollowAtlasGrowth();
     void Fill(const Engine::Rect& rect, Engine::Color color, float radius,
               GLuint texture = 0, Engine::Rect uv = {0, 0, 1, 1});
     void Label(const std::string& text, const Engine::Rect& rect, float pixelSize,
@@ -92,6 +93,8 @@ private:
     GLuint program_ = 0, vao_ = 0, buffer_ = 0, atlas_ = 0;
     GLint uScreen_ = -1, uTexture_ = -1;
     std::uint64_t atlasVersion_ = 0;
+    int atlasTextureSize_ = 0;  // of the GPU copy
+    int quadsAtlasSize_ = 0;    // the atlas size the frame's quads' UVs are in
     // The whole frame's quads, drawn at End in batches.
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;

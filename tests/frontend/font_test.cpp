@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace Frontend {
 namespace {
 
@@ -96,6 +99,53 @@ TEST_F(FontTest, ANewGlyphMarksOnlyItsRowsForUpload) {
     font->GetGlyph(U'B', 30);
     const auto again = font->TakeDirtyRows();
     EXPECT_EQ(again.first, again.second);
+}
+
+// The atlas starts small and doubles once when it fills: every glyph keeps
+// its place and pixels, and all rows in use go up again (the GPU copy of the
+// new size starts empty). When the larger one fills, the next frame starts
+// it afresh at that size.
+TEST_F(FontTest, TheAtlasGrowsOnceKeepingItsGlyphs) {
+    const int first = font->AtlasSize();
+    const Font::Glyph a = font->GetGlyph(U'A', 40);
+    ASSERT_TRUE(a.placed);
+    std::vector<std::uint8_t> pixels;
+    for (int row = 0; row < a.height; ++row) {
+        const std::uint8_t* at = font->AtlasPixels() + static_cast<size_t>(a.y + row) * first + a.x;
+        pixels.insert(pixels.end(), at, at + a.width);
+    }
+    font->TakeDirtyRows();
+    // Ever larger printable characters.
+    auto placeNext = [&, size = 100, code = U' ']() mutable -> const Font::Glyph& {
+        if (++code > U'~') code = U'!';
+        return font->GetGlyph(code, size++);
+    };
+    while (font->AtlasSize() == first) placeNext();
+    const int grown = font->AtlasSize();
+    EXPECT_EQ(grown, 2 * first);
+    const Font::Glyph& again = font->GetGlyph(U'A', 40);
+    EXPECT_EQ(again.x, a.x);
+    EXPECT_EQ(again.y, a.y);
+    std::vector<std::uint8_t> after;
+    for (int row = 0; row < a.height; ++row) {
+        const std::uint8_t* at = font->AtlasPixels() + static_cast<size_t>(a.y + row) * grown + a.x;
+        after.insert(after.end(), at, at + a.width);
+    }
+    EXPECT_EQ(after, pixels);
+    const auto [from, to] = font->TakeDirtyRows();
+    EXPECT_EQ(from, 0);
+    EXPECT_GE(to, first - 200) << "the rows in use before the growth go up again";
+
+    // Laid out now, the glyph's UVs are in the new size.
+    const auto quads = font->Layout("A", 40, {0, 0, 200, 100}, Engine::Text::Align::Left);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].u0, static_cast<float>(a.x) / grown);
+
+    while (placeNext().placed) {
+    }
+    font->BeginFrame();
+    EXPECT_EQ(font->AtlasSize(), grown);
+    EXPECT_TRUE(font->GetGlyph(U'B', 60).placed);
 }
 
 }  // namespace

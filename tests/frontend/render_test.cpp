@@ -279,6 +279,45 @@ TEST_P(RenderTest, AFullScreenPanelOverNothingIn3DLooksAsDrawn) {
     }
 }
 
+// Text laid out before the glyph atlas grows, in the same frame, still
+// shows the glyphs it was laid out with.
+TEST_P(RenderTest, TextBeforeTheAtlasGrowsInAFrameKeepsItsGlyphs) {
+    constexpr int kTextScene = 7;
+    runtime->RegisterScene(kTextScene, [](Engine::Scene& scene) {
+        scene.CreateObject("Camera").AddComponent<Engine::Camera>().background = {0, 0, 0, 1};
+        Engine::GameObject& canvas = scene.CreateObject("Canvas");
+        canvas.AddComponent<Engine::Canvas>();
+        canvas.AddComponent<Engine::UIRect>().stretch = true;
+        Engine::GameObject& small = canvas.AddChild("Small");
+        small.AddComponent<Engine::UIRect>().rect = {0, 0, 1080, 200};
+        auto& smallText = small.AddComponent<Engine::Text>();
+        smallText.text = "Small words first";
+        smallText.fontSize = 72;
+        smallText.color = {1, 1, 1, 1};
+        // Enough large glyphs to outgrow the first atlas in one frame.
+        Engine::GameObject& large = canvas.AddChild("Large");
+        large.AddComponent<Engine::UIRect>().rect = {0, 1000, 1080, 900};
+        auto& largeText = large.AddComponent<Engine::Text>();
+        largeText.text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        largeText.fontSize = 420;
+        largeText.color = {1, 1, 1, 1};
+        large.SetActive(false);
+    });
+    runtime->LoadSceneNow(kTextScene);
+    auto top = [](const Engine::Texture& image) {
+        return std::vector<std::uint8_t>(image.pixels.begin(),
+                                         image.pixels.begin() + static_cast<size_t>(image.width) * 4 * 100);
+    };
+    const auto alone = Frame(1);
+    runtime->CurrentScene().Find("Canvas/Large")->SetActive(true);
+    const auto withLarge = Frame(1);
+    KeepIfAsked(*withLarge, "atlas_grown");
+    EXPECT_EQ(top(*withLarge), top(*alone));
+    int lit = 0;
+    for (size_t i = 0; i < withLarge->pixels.size(); i += 4) lit += withLarge->pixels[i] > 128;
+    EXPECT_GT(lit, 20000) << "the large letters are drawn";
+}
+
 // A linked program comes back from the cache folder on the next build; a
 // damaged file, or another program's, is passed over and compiled again.
 TEST_P(RenderTest, ProgramsComeBackFromTheCacheFolder) {
