@@ -73,7 +73,8 @@ UiRenderer::~UiRenderer() {
     if (program_) glDeleteProgram(program_);
     if (buffer_) glDeleteBuffers(1, &buffer_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (atlas_) glDeleteTextures(1, &atlas_);
+    for (const AtlasCopy& copy : atlasCopies_)
+        if (copy.texture) glDeleteTextures(1, &copy.texture);
 }
 
 bool UiRenderer::Init(std::string* error) {
@@ -100,22 +101,27 @@ bool UiRenderer::Init(std::string* error) {
                           reinterpret_cast<void*>(offsetof(Vertex, radius)));
     glBindVertexArray(0);
 
-    glGenTextures(1, &atlas_);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    // Made empty: the first frame sends the rows its glyphs went into.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.AtlasSize(), font_.AtlasSize(), 0, GL_RED,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    atlasTextureSize_ = font_.AtlasSize();
+    for (AtlasCopy& copy : atlasCopies_) {
+        glGenTextures(1, &copy.texture);
+        glBindTexture(GL_TEXTURE_2D, copy.texture);
+        // Made empty: each gets the rows glyphs went into before its first use.
+        copy.size = font_.AtlasSize();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    atlas_ = atlasCopies_[atlasCopy_].texture;
     atlasVersion_ = 0;  // whatever the font holds already goes up with the first frame
     return true;
 }
 
 void UiRenderer::Begin(int width, int height) {
     font_.BeginFrame();
+    atlasCopy_ = 1 - atlasCopy_;
+    atlas_ = atlasCopies_[atlasCopy_].texture;
     quadsAtlasSize_ = font_.AtlasSize();
     width_ = width;
     height_ = height;
@@ -135,25 +141,35 @@ void UiRenderer::Begin(int width, int height) {
 void UiRenderer::End() {
     Flush();
     FollowAtlasGrowth();
-    if (atlasTextureSize_ != font_.AtlasSize()) {
-        atlasTextureSize_ = font_.AtlasSize();
-        glBindTexture(GL_TEXTURE_2D, atlas_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasTextureSize_, atlasTextureSize_, 0, GL_RED,
-                     GL_UNSIGNED_BYTE, nullptr);
-    }
-    // New glyphs go up before the frame's first draw: changing a texture a
-    // software rasteriser has already drawn from makes it finish the frame so
-    // far and wait.
+    // New glyphs go up before the pass's first draw, into this pass's copy:
+    // changing a texture a software rasteriser has already drawn from, or is
+    // still drawing the last frame from, makes it finish that first and wait.
     if (atlasVersion_ != font_.AtlasVersion()) {
         const auto [first, end] = font_.TakeDirtyRows();
         if (end > first) {
-            glBindTexture(GL_TEXTURE_2D, atlas_);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            const size_t offset = static_cast<size_t>(first) * font_.AtlasSize();
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, font_.AtlasSize(), end - first, GL_RED,
-                            GL_UNSIGNED_BYTE, font_.AtlasPixels() + offset);
+            for (AtlasCopy& copy : atlasCopies_) {
+                const bool none = copy.pendingEnd <= copy.pendingFirst;
+                copy.pendingFirst = none ? first : std::min(copy.pendingFirst, first);
+                copy.pendingEnd = none ? end : std::max(copy.pendingEnd, end);
+            }
         }
         atlasVersion_ = font_.AtlasVersion();
+    }
+    AtlasCopy& copy = atlasCopies_[atlasCopy_];
+    glBindTexture(GL_TEXTURE_2D, copy.texture);
+    if (copy.size != font_.AtlasSize()) {
+        // The atlas grew; the rows in use were marked for both copies then.
+        copy.size = font_.AtlasSize();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+    if (copy.pendingEnd > copy.pendingFirst) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const size_t offset = static_cast<size_t>(copy.pendingFirst) * copy.size;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, copy.pendingFirst, copy.size,
+                        copy.pendingEnd - copy.pendingFirst, GL_RED, GL_UNSIGNED_BYTE,
+                        font_.AtlasPixels() + offset);
+        copy.pendingFirst = copy.pendingEnd = 0;
     }
     if (!vertices_.empty()) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),

@@ -90,10 +90,20 @@ private:
 
     TextureCache& textures_;
     Font& font_;
-    GLuint program_ = 0, vao_ = 0, buffer_ = 0, atlas_ = 0;
+    GLuint program_ = 0, vao_ = 0, buffer_ = 0;
+    // Two GPU copies of the glyph atlas, drawn from in turn, each with the
+    // rows it has still to receive: new glyphs go into the one the last pass
+    // did not use, which a software rasteriser may still be drawing from.
+    struct AtlasCopy {
+        GLuint texture = 0;
+        int size = 0;
+        int pendingFirst = 0, pendingEnd = 0;
+    };
+    AtlasCopy atlasCopies_[2];
+    int atlasCopy_ = 0;
+    GLuint atlas_ = 0;  // this pass's copy
     GLint uScreen_ = -1, uTexture_ = -1;
     std::uint64_t atlasVersion_ = 0;
-    int atlasTextureSize_ = 0;  // of the GPU copy
     int quadsAtlasSize_ = 0;    // the atlas size the frame's quads' UVs are in
     // The whole frame's quads, drawn at End in batches.
     std::vector<Vertex> vertices_;
