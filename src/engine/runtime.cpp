@@ -179,6 +179,10 @@ void Runtime::ReplaceScene(int index) {
     scene_->FinishBuilding();
 }
 
+bool Runtime::SceneReplacedByNextFrame() const {
+    return pendingScene_ >= 0 && (pendingSceneNow_ || time.frameCount + 1 > pendingSceneFrame_);
+}
+
 void Runtime::ApplyPendingLoad() {
     if (pendingScene_ < 0) return;
     // An asynchronous load lets the old scene (and its loading screen) run

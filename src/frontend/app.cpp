@@ -149,6 +149,11 @@ std::vector<std::string> OverlayLines(const RollingTimes& frame, const RollingTi
 struct FrameTimer {
     RollingTimes frame, update, draw;
     std::function<void(Engine::Runtime&)> beforeFrame;
+    // The window opens on the first scene that stays: until a frame has been
+    // shown, one whose scene the next frame replaces (the loading screen the
+    // game starts on) is not drawn, rather than flashed for a frame.
+    bool openOnAStayingScene = false;
+    bool shown = false;
 
     void Step(Session& session, double deltaSeconds, bool present = true) {
         const auto start = Clock::now();
@@ -157,12 +162,19 @@ struct FrameTimer {
         if (beforeFrame) beforeFrame(*session.runtime);
         session.runtime->RunFrame(deltaSeconds);
         const auto updated = Clock::now();
+        if (openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame()) {
+            update.Add(Milliseconds(start, updated));
+            return;
+        }
         session.presenter->Render(
             *session.runtime,
             session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
                             : std::vector<std::string>{});
         const auto drawn = Clock::now();
-        if (present) session.presenter->Present();
+        if (present) {
+            session.presenter->Present();
+            shown = true;
+        }
         update.Add(Milliseconds(start, updated));
         draw.Add(Milliseconds(updated, drawn));
         frame.Add(Milliseconds(start, Clock::now()));
@@ -171,6 +183,7 @@ struct FrameTimer {
 
 int Play(Session& session) {
     FrameTimer timer;
+    timer.openOnAStayingScene = true;
     auto last = Clock::now();
     while (!session.quit) {
         const auto now = Clock::now();
@@ -338,6 +351,7 @@ double MillisecondsSinceLaunch(Clock::time_point fallback) {
 // any loading scene before it), shown and finished.
 int FirstFrame(Session& session, const Options& options, Clock::time_point started) {
     FrameTimer timer;
+    timer.openOnAStayingScene = true;  // as a player's window does
     constexpr int kMostFrames = 600;
     for (int frame = 0; frame < kMostFrames; ++frame) {
         timer.Step(session, kFixedFrameSeconds);
@@ -385,6 +399,7 @@ int Run(const Options& options, const Setup& setup) {
     // the heap for as long as the page does.
     SDL_SetMainReady();
     auto* loop = new PageLoop();
+    loop->timer.openOnAStayingScene = true;
     if (int result = Start(loop->session, options, setup); result != 0) return result;
     WebPage::Attach(*loop->session.runtime);
     emscripten_set_main_loop_arg(PageFrame, loop, 0, true);

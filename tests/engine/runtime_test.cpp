@@ -29,11 +29,15 @@ struct SceneLoadTest : ::testing::Test {
 }  // namespace
 
 TEST_F(SceneLoadTest, AsyncLoadLetsTheOldSceneRunOneMoreFrame) {
+    EXPECT_FALSE(runner.runtime.SceneReplacedByNextFrame());
     runner.runtime.LoadSceneAsync(1);
+    EXPECT_FALSE(runner.runtime.SceneReplacedByNextFrame()) << "asked between frames: two more";
     runner.Frames(1);
     EXPECT_EQ(runner.runtime.CurrentScene().Index(), 0) << "not in the frame it was asked for";
+    EXPECT_TRUE(runner.runtime.SceneReplacedByNextFrame());
     runner.Frames(1);
     EXPECT_EQ(runner.runtime.CurrentScene().Index(), 1);
+    EXPECT_FALSE(runner.runtime.SceneReplacedByNextFrame());
     EXPECT_NE(std::find(journal.begin(), journal.end(), "s0.frame"), journal.end());
     EXPECT_NE(std::find(journal.begin(), journal.end(), "s0.destroy"), journal.end());
     EXPECT_NE(std::find(journal.begin(), journal.end(), "s1.load"), journal.end());
@@ -41,6 +45,7 @@ TEST_F(SceneLoadTest, AsyncLoadLetsTheOldSceneRunOneMoreFrame) {
 
 TEST_F(SceneLoadTest, SyncLoadReplacesAtTheEndOfTheFrameAndUnknownScenesAreRefused) {
     runner.runtime.LoadScene(1);
+    EXPECT_TRUE(runner.runtime.SceneReplacedByNextFrame());
     runner.Frames(1);
     EXPECT_EQ(runner.runtime.CurrentScene().Index(), 1);
     runner.runtime.LoadSceneAsync(9);

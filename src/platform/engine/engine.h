@@ -199,6 +199,9 @@ public:
     bool HasCurrentScene() const { return scene_ != nullptr; }
     // Builds scene `index` now (start-up, tests).
     void LoadSceneNow(int index);
+    // Whether a load asked for replaces the current scene by the end of the
+    // next frame, so what this frame shows is gone one frame later.
+    bool SceneReplacedByNextFrame() const;
 
     // --- Screen, camera and physics ---
     Vec2 ScreenSize() const { return screenSize_; }
