@@ -70,25 +70,57 @@ private:
 struct Layer {
     std::function<float(Vec2)> distance;
     Vec3 colour;
+    // The distance changes no faster than the point moves (true of the
+    // shapes above and their unions, cuts and moves), so one look at a
+    // block's middle can tell that all of the block is in or out.
+    bool steady = true;
 };
 
+// Each pixel covers as much of each layer as lies within half a pixel of
+// its edge, over the layers below. Pixels are painted in blocks: a steady
+// layer the whole block is in or out of is not looked at per pixel (most of
+// an icon is plain inside or outside), which paints the same pixels in a
+// fraction of the time.
 void Paint(const std::vector<Layer>& layers, Engine::Texture& texture) {
     texture.width = texture.height = kSize;
     texture.pixels.assign(static_cast<size_t>(kSize * kSize * 4), 0);
     const float pixel = 2.0f / kSize;
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const Vec2 p((x + 0.5f) * pixel - 1, (y + 0.5f) * pixel - 1);
-            Vec3 colour(0);
-            float alpha = 0;
-            for (const Layer& layer : layers) {
-                const float cover = std::clamp(0.5f - layer.distance(p) / pixel, 0.0f, 1.0f);
-                colour = glm::mix(colour, layer.colour, alpha > 0 ? cover : 1.0f);
-                alpha = alpha + cover * (1 - alpha);
+    constexpr int kBlock = 8;
+    // From a block's middle to its farthest pixel centre, and a margin for
+    // rounding, so "out" and "in" mean a cover of exactly 0 and 1.
+    const float reach = std::sqrt(2.0f) * (kBlock - 1) / 2 * pixel;
+    const float sure = 0.5f * pixel + reach + 0.01f * pixel;
+    enum class Cover { Out, In, Each };
+    std::vector<Cover> covers(layers.size());
+    for (int by = 0; by < kSize; by += kBlock) {
+        for (int bx = 0; bx < kSize; bx += kBlock) {
+            const Vec2 middle((bx + kBlock / 2.0f) * pixel - 1, (by + kBlock / 2.0f) * pixel - 1);
+            for (size_t i = 0; i < layers.size(); ++i) {
+                covers[i] = Cover::Each;
+                if (!layers[i].steady) continue;
+                const float d = layers[i].distance(middle);
+                if (d >= sure) covers[i] = Cover::Out;
+                if (d <= -sure) covers[i] = Cover::In;
             }
-            std::uint8_t* out = &texture.pixels[static_cast<size_t>((y * kSize + x) * 4)];
-            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(std::clamp(colour[c], 0.0f, 1.0f) * 255);
-            out[3] = static_cast<std::uint8_t>(alpha * 255);
+            for (int y = by; y < by + kBlock; ++y) {
+                for (int x = bx; x < bx + kBlock; ++x) {
+                    const Vec2 p((x + 0.5f) * pixel - 1, (y + 0.5f) * pixel - 1);
+                    Vec3 colour(0);
+                    float alpha = 0;
+                    for (size_t i = 0; i < layers.size(); ++i) {
+                        const float cover =
+                            covers[i] == Cover::Out  ? 0.0f
+                            : covers[i] == Cover::In ? 1.0f
+                                                     : std::clamp(0.5f - layers[i].distance(p) / pixel, 0.0f, 1.0f);
+                        colour = glm::mix(colour, layers[i].colour, alpha > 0 ? cover : 1.0f);
+                        alpha = alpha + cover * (1 - alpha);
+                    }
+                    std::uint8_t* out = &texture.pixels[static_cast<size_t>((y * kSize + x) * 4)];
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = static_cast<std::uint8_t>(std::clamp(colour[c], 0.0f, 1.0f) * 255);
+                    out[3] = static_cast<std::uint8_t>(alpha * 255);
+                }
+            }
         }
     }
 }
@@ -148,7 +180,7 @@ std::vector<Layer> Layers(const std::string& name) {
                                  const float teeth = 0.62f + 0.16f * std::clamp(3 * std::cos(8 * angle), -1.0f, 1.0f);
                                  return std::max(glm::length(p) - teeth, -Circle(p, {0, 0}, 0.28f));
                              },
-                             white}});
+                             white, /*steady=*/false}});  // the teeth turn faster than that
     }
     if (name == "lock") {
         return std::vector<Layer>({{[](Vec2 p) {
@@ -179,7 +211,7 @@ std::vector<Layer> Layers(const std::string& name) {
                                                   -std::sin(turn) * (p - tip).x + std::cos(turn) * (p - tip).y);
                                  return std::min(arc, arrowhead(local));
                              },
-                             white}});
+                             white, /*steady=*/false}});  // the gap is a jump
     }
     if (name == "coin") {
         const Vec3 gold(0.98f, 0.76f, 0.16f), rim(0.80f, 0.52f, 0.05f), shine(1.0f, 0.92f, 0.55f);
@@ -223,7 +255,7 @@ std::vector<Layer> Layers(const std::string& name) {
                                  const Vec2 a = glm::abs(p);
                                  return std::min(std::sqrt(a.x) + std::sqrt(a.y) - 0.95f, Circle(p, {0, 0}, 0.2f));
                              },
-                             white}});
+                             white, /*steady=*/false}});  // steep along the axes
     }
     if (name == "confetti") {  // a paper strip, turned by its particle
         return std::vector<Layer>({{[](Vec2 p) { return Box(p, {0, 0}, {0.28f, 0.62f}, 0.08f); }, white}});
