@@ -92,16 +92,13 @@ int RunWindow(const Options& options) {
         puzzle = kBenchPuzzle;
     }
 #ifndef __EMSCRIPTEN__
+    // While the renderer starts and the menu is built, another core paints
+    // the menu's first icons.
     std::jthread iconsAhead;
+    if (puzzle.empty() && !options.demo)
+        window.windowOpened = [&iconsAhead] { iconsAhead = Scenes::PaintMainScreenIconsAhead(); };
 #endif
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {
-#ifndef __EMSCRIPTEN__
-        // The first frame keeps one core compiling the software rasteriser's
-        // shaders; another paints the menu's first icons meanwhile. Not while
-        // the window opens: loading the GL driver slows down when another
-        // thread takes memory at the same time.
-        if (puzzle.empty() && !options.demo) iconsAhead = Scenes::PaintMainScreenIconsAhead();
-#endif
         runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.
 #ifdef __EMSCRIPTEN__

@@ -100,6 +100,7 @@ int Start(Session& session, const Options& options, const Setup& setup) {
         if (!HasDisplay()) std::cerr << NoDisplayAdvice();
         return 1;
     }
+    if (options.windowOpened) options.windowOpened();
     session.presenter = Presenter::Create(*session.window, &error);
     if (!session.presenter) {
         std::cerr << "ringfolio: renderer: " << error << "\n";

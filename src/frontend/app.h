@@ -35,6 +35,10 @@ struct Options {
     // FirstFrame: true once the frame just run is the one to time (the start
     // scene may hand over to another first); none times the very first frame.
     std::function<bool(Engine::Runtime&)> startedScene;
+    // Called once the window is open, before anything is drawn: work for
+    // another core to start then (while the window opens, it would slow the
+    // GL driver's loading down).
+    std::function<void()> windowOpened;
 };
 
 // Registers the scenes on a fresh runtime and loads the first one (and may

@@ -39,7 +39,7 @@ std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::strin
 
 #ifndef __EMSCRIPTEN__
 // Paints the icons of the menu's main screen on a worker thread, to be
-// started before the first frame: the menu's first frame then only uploads
+// started once the window is open: the menu's first frame then only uploads
 // them.
 // The thread is joined when the returned object goes. (The web page has
 // one thread.)
