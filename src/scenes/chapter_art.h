@@ -13,8 +13,6 @@
 
 namespace Scenes {
 
-std::filesystem::path PictureFolder();
-
 // Whether the chapter has a drawn file for these arguments (not an unknown
 // chapter or an index past its files). Reads no pixels; each folder's
 // files are listed once, as content does not change while the game runs.

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +81,7 @@ Engine::PagedScrollSnap& Carousel(GameObject& screen, const std::string& name, c
 
 // The main screen's chapter carousel and the chapter buy button.
 void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuManagerPuzzle& manager,
-                     EconomyManager& wallet) {
+                     EconomyManager& wallet, const std::filesystem::path& pictures) {
     auto& chapters = mainScreen.AddComponent<Kelvaro::ChapterManager>();
     chapters.chapterCoasts = content.ChapterCoasts();
     chapters.economyManager = &wallet;
@@ -102,12 +103,12 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     panelTemplate.SetActive(false);
 
     for (const ChapterData& chapter : content.chapters) {
-        chapters.images.push_back(ChapterPicture(chapter.name, PictureKind::ChapterCard, 0));
-        chapters.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::ChapterCardLocked, 0));
+        chapters.images.push_back(ChapterPicture(chapter.name, PictureKind::ChapterCard, 0, pictures));
+        chapters.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::ChapterCardLocked, 0, pictures));
         chapters.titles.push_back(chapter.name);
     }
     // The last panel: never bought, so its locked picture is all it shows.
-    chapters.images.push_back(ChapterPicture(content.lastPanelTitle, PictureKind::ChapterCardLocked, 0));
+    chapters.images.push_back(ChapterPicture(content.lastPanelTitle, PictureKind::ChapterCardLocked, 0, pictures));
     chapters.imagesLocked.push_back(chapters.images.back());
     chapters.titles.push_back(content.lastPanelTitle);
 
@@ -139,7 +140,8 @@ GameObject& Picture(GameObject& parent, const std::string& name, const Rect& rec
 // The art of every picture of a chapter, by picture index: the board's
 // rings carry the level picture, the wall behind them the framed one.
 std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> ChapterArt(Engine::Runtime& runtime,
-                                                                  const ChapterData& chapter) {
+                                                                  const ChapterData& chapter,
+                                                                  const std::filesystem::path& pictures) {
     std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> art;
     const auto ringBody = runtime.assets.Find<Engine::Material>("ringBody");
     const auto ringPicture = runtime.assets.Find<Engine::Material>("ringPicture");
@@ -150,9 +152,9 @@ std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> ChapterArt(Engine::Runtim
         auto picture = ringPicture ? std::make_shared<Engine::Material>(*ringPicture)
                                    : std::make_shared<Engine::Material>();
         picture->name = chapter.name + "/ringPicture" + std::to_string(i);
-        picture->SetTexture("_BaseMap", ChapterPicture(chapter.name, PictureKind::Level, i));
+        picture->SetTexture("_BaseMap", ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
         attributes->ringPicture = std::move(picture);
-        attributes->wallPicture = ChapterPicture(chapter.name, PictureKind::Wall, i);
+        attributes->wallPicture = ChapterPicture(chapter.name, PictureKind::Wall, i, pictures);
         art.push_back(std::move(attributes));
     }
     return art;
@@ -161,7 +163,8 @@ std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> ChapterArt(Engine::Runtim
 // One chapter's level-selection screen: the wall, the level carousel, the
 // stars, the start buttons on their big face, the buy button and Back.
 GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter, MenuManagerPuzzle& manager,
-                                 EconomyManager& wallet, AnalitycsComponent& analytics) {
+                                 EconomyManager& wallet, AnalitycsComponent& analytics,
+                                 const std::filesystem::path& pictures) {
     Engine::Runtime& runtime = canvas.GetRuntime();
     GameObject& screen = Widgets::Screen(canvas, "LevelSelectionScreen");
     GameObject& wall = Picture(screen, "Wall", {}, nullptr, {1, 1, 1, 0.18f});
@@ -191,9 +194,9 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     levels.scrollSnapContent = panelTemplate;
 
     for (int i = 0; i < chapter.pictures; ++i) {
-        levels.images.push_back(ChapterPicture(chapter.name, PictureKind::Level, i));
-        levels.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::Locked, i));
-        levels.backgrounds.push_back(ChapterPicture(chapter.name, PictureKind::Wall, i));
+        levels.images.push_back(ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
+        levels.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::Locked, i, pictures));
+        levels.backgrounds.push_back(ChapterPicture(chapter.name, PictureKind::Wall, i, pictures));
     }
     for (size_t n = 0; n < chapter.difficultyLevels.size(); ++n) {
         const DifficultyStep& step = chapter.difficultyLevels[n];
@@ -204,7 +207,7 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
         level->moneyCoef = step.moneyCoef;
         levels.difficultyLevels.push_back(std::move(level));
     }
-    levels.levelAttributes = ChapterArt(runtime, chapter);
+    levels.levelAttributes = ChapterArt(runtime, chapter, pictures);
 
     // Stars: easy on the left, hard on the right, each over a dark one.
     const auto star = UiSprite("star");
@@ -285,6 +288,8 @@ void BuildMenuScene(Engine::Scene& scene) {
     const ChapterTableResult& loaded = GameChapters();
     if (!loaded) scene.GetRuntime().log.Error(loaded.error);
     const ChapterTable content = loaded ? *loaded.table : ChapterTable{};
+    // Looked up once for all the chapters' pictures.
+    const std::filesystem::path pictures = PictureFolder();
 
     scene.CreateObject("Camera").AddComponent<Engine::Camera>();
     AddMusic(scene);
@@ -297,7 +302,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     GameObject& mainScreen = Widgets::Screen(canvas, "MainScreen");
     Widgets::Label(mainScreen, "Title", "Ringfolio", kTitle, 110);
     WalletBar(mainScreen, wallet);
-    ChapterCarousel(mainScreen, content, manager, wallet);
+    ChapterCarousel(mainScreen, content, manager, wallet, pictures);
     Engine::Button& shop = Widgets::TextButton(mainScreen, "ShopButton", "Shop", {240, 1410, 600, 100});
     Widgets::AddButtonIcon(shop, "coin");
     shop.AddListener([&manager] { manager.Shop(); });
@@ -326,7 +331,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     manager.settingsScreen = BuildSettingsScreen(canvas, manager);
     std::vector<Kelvaro::LevelManager*> levelManagers;
     for (const ChapterData& chapter : content.chapters) {
-        GameObject& screen = LevelSelectionScreen(canvas, chapter, manager, wallet, analytics);
+        GameObject& screen = LevelSelectionScreen(canvas, chapter, manager, wallet, analytics, pictures);
         levelManagers.push_back(screen.GetComponent<Kelvaro::LevelManager>());
         manager.levelSelectionScreens.emplace_back(screen);
     }

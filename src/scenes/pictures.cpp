@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
-#include <utility>
 
 #include "scenes/chapter_art.h"
 
@@ -250,7 +249,7 @@ void Generate(const std::string& chapterName, PictureKind kind, int pictureIndex
 }  // namespace
 
 std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, PictureKind kind,
-                                                int pictureIndex) {
+                                                int pictureIndex, const std::filesystem::path& folder) {
     const bool card = kind == PictureKind::ChapterCard || kind == PictureKind::ChapterCardLocked;
     if (card) pictureIndex = 0;
     pictureIndex = std::max(0, pictureIndex);
@@ -266,8 +265,8 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
     // The drawn art (assets/pictures/) where the chapter has it; a generated
     // picture for any other chapter or panel, and for a file that does not
     // decode.
-    if (std::filesystem::path folder = PictureFolder(); HasDrawnPicture(chapterName, kind, pictureIndex, folder)) {
-        slot->make = [chapterName, kind, pictureIndex, folder = std::move(folder)](Engine::Texture& into) {
+    if (HasDrawnPicture(chapterName, kind, pictureIndex, folder)) {
+        slot->make = [chapterName, kind, pictureIndex, folder](Engine::Texture& into) {
             if (!MakeDrawnPicture(chapterName, kind, pictureIndex, into, folder))
                 Generate(chapterName, kind, pictureIndex, into);
             return true;
