@@ -101,26 +101,31 @@ bool UiRenderer::Init(std::string* error) {
                           reinterpret_cast<void*>(offsetof(Vertex, radius)));
     glBindVertexArray(0);
 
-    for (AtlasCopy& copy : atlasCopies_) {
-        glGenTextures(1, &copy.texture);
-        glBindTexture(GL_TEXTURE_2D, copy.texture);
-        // Made empty: each gets the rows glyphs went into before its first use.
-        copy.size = font_.AtlasSize();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    atlas_ = atlasCopies_[atlasCopy_].texture;
     atlasVersion_ = 0;  // whatever the font holds already goes up with the first frame
     return true;
+}
+
+// Made empty at the atlas's size when first used (the second copy is not
+// needed before the second frame) and again when the atlas grows: it gets
+// the rows glyphs went into before its pass draws.
+void UiRenderer::SizeAtlasCopy(AtlasCopy& copy) {
+    if (copy.texture != 0 && copy.size == font_.AtlasSize()) return;
+    const bool made = copy.texture != 0;
+    if (!made) glGenTextures(1, &copy.texture);
+    glBindTexture(GL_TEXTURE_2D, copy.texture);
+    copy.size = font_.AtlasSize();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    if (made) return;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 void UiRenderer::Begin(int width, int height) {
     font_.BeginFrame();
     atlasCopy_ = 1 - atlasCopy_;
+    SizeAtlasCopy(atlasCopies_[atlasCopy_]);
     atlas_ = atlasCopies_[atlasCopy_].texture;
     quadsAtlasSize_ = font_.AtlasSize();
     width_ = width;
@@ -156,13 +161,8 @@ void UiRenderer::End() {
         atlasVersion_ = font_.AtlasVersion();
     }
     AtlasCopy& copy = atlasCopies_[atlasCopy_];
+    SizeAtlasCopy(copy);  // grown this pass: the rows in use were marked for both copies then
     glBindTexture(GL_TEXTURE_2D, copy.texture);
-    if (copy.size != font_.AtlasSize()) {
-        // The atlas grew; the rows in use were marked for both copies then.
-        copy.size = font_.AtlasSize();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     nullptr);
-    }
     if (copy.pendingEnd > copy.pendingFirst) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const size_t offset = static_cast<size_t>(copy.pendingFirst) * copy.size;

@@ -99,6 +99,7 @@ private:
         int size = 0;
         int pendingFirst = 0, pendingEnd = 0;
     };
+    void SizeAtlasCopy(AtlasCopy& copy);
     AtlasCopy atlasCopies_[2];
     int atlasCopy_ = 0;
     GLuint atlas_ = 0;  // this pass's copy
