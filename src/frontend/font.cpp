@@ -68,8 +68,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         if (error) *error = path + ": not a font FreeType can open";
         return nullptr;
     }
-    font->atlas_.reset(static_cast<std::uint8_t*>(
-        std::calloc(static_cast<size_t>(font->atlasSize_) * font->atlasSize_, 1)));
+    font->atlas_ = ClearAtlas(font->atlasSize_);
     if (!font->atlas_) {
         if (error) *error = "no memory for the glyph atlas";
         return nullptr;
@@ -78,14 +77,17 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     return font;
 }
 
+Font::Pixels Font::ClearAtlas(int size) {
+    return Pixels(static_cast<std::uint8_t*>(std::calloc(static_cast<size_t>(size) * size, 1)));
+}
+
 void Font::PlaceSolidBlock() {
     for (int row = 1; row <= kSolidBlock; ++row)
         std::fill_n(atlas_.get() + static_cast<size_t>(row) * atlasSize_ + 1, kSolidBlock, 255);
     shelfX_ = 1 + kSolidBlock + 1;
     shelfY_ = 1;
     shelfHeight_ = kSolidBlock;
-    dirtyFirst_ = 0;
-    dirtyEnd_ = std::max(dirtyEnd_, kSolidBlock + 2);
+    dirty_.Add(0, kSolidBlock + 2);
     ++atlasVersion_;
 }
 
@@ -107,16 +109,14 @@ void Font::BeginFrame() {
     glyphs_.clear();
     std::fill_n(atlas_.get(), static_cast<size_t>(atlasSize_) * atlasSize_, 0);
     atlasFull_ = false;
-    dirtyFirst_ = 0;
-    dirtyEnd_ = atlasSize_;
+    dirty_.Add(0, atlasSize_);
     PlaceSolidBlock();
 }
 
 bool Font::GrowAtlas() {
     if (atlasSize_ >= kLargestAtlas) return false;
     const int size = atlasSize_ * 2;
-    std::unique_ptr<std::uint8_t[], FreeBytes> grown(
-        static_cast<std::uint8_t*>(std::calloc(static_cast<size_t>(size) * size, 1)));
+    Pixels grown = ClearAtlas(size);
     if (!grown) return false;
     const int used = std::min(atlasSize_, shelfY_ + shelfHeight_ + 1);
     for (int row = 0; row < used; ++row) {
@@ -126,15 +126,14 @@ bool Font::GrowAtlas() {
     atlas_ = std::move(grown);
     atlasSize_ = size;
     // A GPU copy of the new size starts empty: every row in use goes again.
-    dirtyFirst_ = 0;
-    dirtyEnd_ = std::max(dirtyEnd_, used);
+    dirty_.Add(0, used);
     ++atlasVersion_;
     return true;
 }
 
 std::pair<int, int> Font::TakeDirtyRows() {
-    const std::pair<int, int> rows{dirtyFirst_, dirtyEnd_};
-    dirtyFirst_ = dirtyEnd_ = 0;
+    const std::pair<int, int> rows{dirty_.first, dirty_.end};
+    dirty_ = {};
     return rows;
 }
 
@@ -174,14 +173,7 @@ const Font::Glyph& Font::GetGlyph(char32_t code, int pixelSize) {
     }
     // The gutter rows above and below go too: filtering reads them, and the
     // GPU copy starts with nothing in it.
-    const int top = glyph.y - 1, bottom = std::min(atlasSize_, glyph.y + glyph.height + 1);
-    if (dirtyFirst_ == dirtyEnd_) {
-        dirtyFirst_ = top;
-        dirtyEnd_ = bottom;
-    } else {
-        dirtyFirst_ = std::min(dirtyFirst_, top);
-        dirtyEnd_ = std::max(dirtyEnd_, bottom);
-    }
+    dirty_.Add(glyph.y - 1, std::min(atlasSize_, glyph.y + glyph.height + 1));
     shelfX_ += glyph.width + 1;
     shelfHeight_ = std::max(shelfHeight_, glyph.height);
     glyph.placed = true;

@@ -2,6 +2,7 @@
 // Text through FreeType: glyphs rasterised on demand into one shared
 // single-channel atlas, and line layout inside a rectangle.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -17,6 +18,17 @@ namespace Frontend {
 inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::u32string DecodeUtf8(const std::string& text);
+
+// Atlas rows [first, end); empty when end <= first.
+struct RowSpan {
+    int first = 0, end = 0;
+    bool Empty() const { return end <= first; }
+    // Grows to cover [from, to) too.
+    void Add(int from, int to) {
+        first = Empty() ? from : std::min(first, from);
+        end = Empty() ? to : std::max(end, to);
+    }
+};
 
 class Font {
 public:
@@ -82,15 +94,17 @@ private:
     struct FreeBytes {
         void operator()(std::uint8_t* bytes) const { std::free(bytes); }
     };
+    using Pixels = std::unique_ptr<std::uint8_t[], FreeBytes>;
     // From calloc: pages no glyph was written to are never touched, so
-    // start-up does not pay for a megabyte of zeros.
-    std::unique_ptr<std::uint8_t[], FreeBytes> atlas_;
+    // start-up does not pay for a megabyte of zeros. Null when out of memory.
+    static Pixels ClearAtlas(int size);
+    Pixels atlas_;
     // 512 square holds what a menu shows at phone sizes (and is a quarter of
     // the memory to make at start-up); it doubles once when it fills, as the
     // larger text of a won level may need, and when 1024 square fills up it
     // starts afresh.
     int atlasSize_ = 512;
-    int dirtyFirst_ = 0, dirtyEnd_ = 0;
+    RowSpan dirty_;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
     bool atlasFull_ = false;
     std::uint64_t atlasVersion_ = 1;

@@ -152,24 +152,19 @@ void UiRenderer::End() {
     if (atlasVersion_ != font_.AtlasVersion()) {
         const auto [first, end] = font_.TakeDirtyRows();
         if (end > first) {
-            for (AtlasCopy& copy : atlasCopies_) {
-                const bool none = copy.pendingEnd <= copy.pendingFirst;
-                copy.pendingFirst = none ? first : std::min(copy.pendingFirst, first);
-                copy.pendingEnd = none ? end : std::max(copy.pendingEnd, end);
-            }
+            for (AtlasCopy& copy : atlasCopies_) copy.pending.Add(first, end);
         }
         atlasVersion_ = font_.AtlasVersion();
     }
     AtlasCopy& copy = atlasCopies_[atlasCopy_];
     SizeAtlasCopy(copy);  // grown this pass: the rows in use were marked for both copies then
     glBindTexture(GL_TEXTURE_2D, copy.texture);
-    if (copy.pendingEnd > copy.pendingFirst) {
+    if (!copy.pending.Empty()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const size_t offset = static_cast<size_t>(copy.pendingFirst) * copy.size;
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, copy.pendingFirst, copy.size,
-                        copy.pendingEnd - copy.pendingFirst, GL_RED, GL_UNSIGNED_BYTE,
-                        font_.AtlasPixels() + offset);
-        copy.pendingFirst = copy.pendingEnd = 0;
+        const RowSpan rows = copy.pending;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, copy.size, rows.end - rows.first, GL_RED,
+                        GL_UNSIGNED_BYTE, font_.AtlasPixels() + static_cast<size_t>(rows.first) * copy.size);
+        copy.pending = {};
     }
     if (!vertices_.empty()) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),

@@ -97,7 +97,7 @@ private:
     struct AtlasCopy {
         GLuint texture = 0;
         int size = 0;
-        int pendingFirst = 0, pendingEnd = 0;
+        RowSpan pending;
     };
     void SizeAtlasCopy(AtlasCopy& copy);
     AtlasCopy atlasCopies_[2];
