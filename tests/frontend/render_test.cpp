@@ -50,6 +50,16 @@ int Brightness(Rgb c) {
     return c.r + c.g + c.b;
 }
 
+// A camera with nothing in 3D before `background`, and a full-screen canvas
+// to build the UI under test in.
+Engine::GameObject& CanvasOverNothing(Engine::Scene& scene, Engine::Color background) {
+    scene.CreateObject("Camera").AddComponent<Engine::Camera>().background = background;
+    Engine::GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<Engine::Canvas>();
+    canvas.AddComponent<Engine::UIRect>().stretch = true;
+    return canvas;
+}
+
 // RINGFOLIO_TEST_SHOTS=DIR keeps the frames the tests looked at, to see them.
 void KeepIfAsked(const Engine::Texture& image, const std::string& name) {
     const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
@@ -250,10 +260,7 @@ TEST_P(RenderTest, DeferredPicturesArriveInTheBackgroundWithinABudget) {
 TEST_P(RenderTest, AFullScreenPanelOverNothingIn3DLooksAsDrawn) {
     constexpr int kPanelScene = 7;
     runtime->RegisterScene(kPanelScene, [](Engine::Scene& scene) {
-        scene.CreateObject("Camera").AddComponent<Engine::Camera>().background = {0, 0, 1, 1};
-        Engine::GameObject& canvas = scene.CreateObject("Canvas");
-        canvas.AddComponent<Engine::Canvas>();
-        canvas.AddComponent<Engine::UIRect>().stretch = true;
+        Engine::GameObject& canvas = CanvasOverNothing(scene, {0, 0, 1, 1});
         Engine::GameObject& screen = canvas.AddChild("Screen");
         screen.AddComponent<Engine::UIRect>().stretch = true;
         screen.AddComponent<Engine::Image>().color = {0.9f, 0.6f, 0.2f, 1};
@@ -284,10 +291,7 @@ TEST_P(RenderTest, AFullScreenPanelOverNothingIn3DLooksAsDrawn) {
 TEST_P(RenderTest, TextBeforeTheAtlasGrowsInAFrameKeepsItsGlyphs) {
     constexpr int kTextScene = 7;
     runtime->RegisterScene(kTextScene, [](Engine::Scene& scene) {
-        scene.CreateObject("Camera").AddComponent<Engine::Camera>().background = {0, 0, 0, 1};
-        Engine::GameObject& canvas = scene.CreateObject("Canvas");
-        canvas.AddComponent<Engine::Canvas>();
-        canvas.AddComponent<Engine::UIRect>().stretch = true;
+        Engine::GameObject& canvas = CanvasOverNothing(scene, {0, 0, 0, 1});
         Engine::GameObject& small = canvas.AddChild("Small");
         small.AddComponent<Engine::UIRect>().rect = {0, 0, 1080, 200};
         auto& smallText = small.AddComponent<Engine::Text>();
