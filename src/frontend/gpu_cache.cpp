@@ -1,6 +1,7 @@
 #include "frontend/gpu_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <deque>
@@ -108,15 +109,6 @@ namespace {
 // Each upload of a big picture costs the main thread a few milliseconds.
 constexpr size_t kUploadsPerFrame = 2;
 
-int LevelCount(int width, int height) {
-    int levels = 1;
-    for (; width > 1 || height > 1; ++levels) {
-        width = std::max(1, width / 2);
-        height = std::max(1, height / 2);
-    }
-    return levels;
-}
-
 void UploadLevel(int level, int width, int height, const std::uint8_t* data, bool allocated) {
     if (allocated) {
         glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, data);
@@ -135,8 +127,9 @@ void UploadLevel(int level, int width, int height, const std::uint8_t* data, boo
 void UploadWithMipmaps(const Engine::Texture& pixels) {
     const bool allocated = HasTextureStorage();
     if (allocated)
-        glTexStorage2D(GL_TEXTURE_2D, LevelCount(pixels.width, pixels.height), GL_RGBA8, pixels.width,
-                       pixels.height);
+        glTexStorage2D(GL_TEXTURE_2D,
+                       std::bit_width(static_cast<unsigned>(std::max(pixels.width, pixels.height))),
+                       GL_RGBA8, pixels.width, pixels.height);
     UploadLevel(0, pixels.width, pixels.height, pixels.pixels.data(), allocated);
     std::vector<std::uint8_t> above, below;
     const std::uint8_t* from = pixels.pixels.data();
