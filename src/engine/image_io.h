@@ -1,6 +1,8 @@
 #pragma once
 // PNG files to and from RGBA8 textures (rows from the top).
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -8,8 +10,25 @@
 
 namespace Engine {
 
-// Any PNG colour type becomes RGBA8. Null, with `error` set, on failure.
-std::shared_ptr<Texture> LoadPng(const std::string& path, std::string* error = nullptr);
+// What a decoded picture may cost. A PNG header names any size up to 2^31
+// on a side in a few bytes, so the size is checked before anything is
+// allocated; the defaults are far above any picture the game draws.
+struct PictureLimits {
+    std::uint32_t maxSide = 4096;                   // pixels, either side
+    std::size_t maxBytes = std::size_t{64} << 20;   // of decoded RGBA8
+};
+
+// Any PNG colour type becomes RGBA8. Null, with `error` set, on failure,
+// and for a picture beyond `limits` (before any pixel is decoded).
+std::shared_ptr<Texture> LoadPng(const std::string& path, std::string* error = nullptr,
+                                 const PictureLimits& limits = {});
+// The same from bytes in memory; `name` is only for the error.
+std::shared_ptr<Texture> DecodePng(const void* bytes, std::size_t size, const std::string& name,
+                                   std::string* error = nullptr, const PictureLimits& limits = {});
+
+// Bytes of a width x height RGBA8 picture, or 0 when either side is 0 or
+// the picture is beyond `limits` (computed without overflow).
+std::size_t PictureBytes(std::uint64_t width, std::uint64_t height, const PictureLimits& limits = {});
 
 bool SavePng(const std::string& path, const Texture& image, std::string* error = nullptr);
 

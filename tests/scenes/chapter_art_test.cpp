@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/image_io.h"
+#include "scenes/chapter_art.h"
+#include "scenes/pictures.h"
+
+namespace Scenes {
+namespace {
+
+std::uint32_t Crc(const std::string& bytes) {
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+    return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian(Crc(type + data));
+}
+
+// A PNG of a few dozen bytes whose header claims any size: 8-bit RGBA,
+// with a scrap of pixel data that never decodes.
+std::string ClaimedPng(std::uint32_t width, std::uint32_t height) {
+    const std::string header = BigEndian(width) + BigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", "x") + Chunk("IEND", "");
+}
+
+TEST(PictureLimits, RefusesAClaimedSizeBeforeAllocating) {
+    struct Case {
+        std::uint32_t width, height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {1000000, 1000000, true},  // 4e12 bytes; 32-bit arithmetic wraps it to 1.46 GB
+        {30000, 20000, true},      // 2.4 GB; an int pixel offset overflows
+        {4097, 1, true},
+        {1, 4097, true},
+        {4096, 4096, false},  // exactly 64 MiB: allowed, then fails on its pixels
+        {3, 2, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::to_string(each.width) + " x " + std::to_string(each.height));
+        const std::string png = ClaimedPng(each.width, each.height);
+        std::string error;
+        EXPECT_FALSE(Engine::DecodePng(png.data(), png.size(), "card.png", &error));
+        EXPECT_EQ(error.find("is refused") != std::string::npos, each.refused) << error;
+        EXPECT_EQ(error.rfind("card.png: ", 0), 0u) << error;
+    }
+}
+
+TEST(PictureLimits, SizesInBytesWithoutOverflow) {
+    EXPECT_EQ(Engine::PictureBytes(4096, 4096), size_t{64} << 20);
+    EXPECT_EQ(Engine::PictureBytes(0, 10), 0u);
+    EXPECT_EQ(Engine::PictureBytes(8192, 2048), 0u);  // each side fits, the bytes do not
+    const Engine::PictureLimits wide{0xffffffffu, SIZE_MAX};
+    EXPECT_EQ(Engine::PictureBytes(0xffffffffu, 0xffffffffu, wide), 0u);
+    EXPECT_EQ(Engine::PictureBytes(65536, 65536, wide), size_t{1} << 34);
+}
+
+TEST(ChapterArt, AHugeCardDrawsTheGeneratedPictureAndSaysWhyOnce) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("ringfolio_art_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "Huge");
+    std::ofstream(folder / "Huge" / "card.png", std::ios::binary) << ClaimedPng(30000, 20000);
+
+    Engine::Texture drawn;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(MakeDrawnPicture("Huge", PictureKind::ChapterCard, 0, drawn, folder));
+    EXPECT_FALSE(MakeDrawnPicture("Huge", PictureKind::ChapterCardLocked, 0, drawn, folder));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("card.png: a picture of 30000 x 20000 pixels is refused"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+
+    auto card = ChapterPicture("Huge", PictureKind::ChapterCard, 0, folder);
+    ASSERT_TRUE(card->Load());
+    EXPECT_LE(card->width, 4096);
+    EXPECT_TRUE(card->HasPixels());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ChapterArt, LooksOfAnEmptyPictureTouchNoPixels) {
+    const Engine::Texture empty;
+    EXPECT_FALSE(LockedLook(empty)->HasPixels());
+    EXPECT_FALSE(FramedLook(empty)->HasPixels());
+}
+
+}  // namespace
+}  // namespace Scenes
