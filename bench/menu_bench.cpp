@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/headless.h"
-#include "scenes/chapters.h"
+#include "content/chapters.h"
 #include "engine/memory_store.h"
 #include "menu/menu_manager_puzzle.h"
 #include "progress/keys.h"

@@ -10,7 +10,7 @@
 #include "board/level_rules.h"
 #include "platform/engine/store.h"
 #include "progress/keys.h"
-#include "scenes/chapters.h"
+#include "content/chapters.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/automation.h"
 #include "engine/headless.h"
 #include "engine/memory_store.h"
-#include "scenes/chapters.h"
+#include "content/chapters.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
 

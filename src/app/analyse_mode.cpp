@@ -8,7 +8,7 @@
 
 #include "app/options.h"
 #include "board/solver.h"
-#include "scenes/chapters.h"
+#include "content/chapters.h"
 #include "scenes/dealt_board.h"
 
 namespace App {

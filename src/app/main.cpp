@@ -2,11 +2,11 @@
 #include <cstdio>
 
 #include "app/options.h"
-#include "scenes/chapters.h"
+#include "content/chapters.h"
 #include "scenes/music.h"
-#include "scenes/pages.h"
+#include "content/pages.h"
 #include "scenes/start.h"
-#include "services/service_settings.h"
+#include "content/service_settings.h"
 
 int main(int argc, char** argv) {
     App::Options options;

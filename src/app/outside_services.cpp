@@ -1,7 +1,7 @@
 #include "app/outside_services.h"
 
 #include "platform/engine/engine.h"
-#include "services/service_settings.h"
+#include "content/service_settings.h"
 
 namespace App {
 

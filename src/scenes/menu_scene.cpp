@@ -10,7 +10,7 @@
 #include "platform/engine/engine.h"
 #include "progress/analitycs_component.h"
 #include "progress/economy_manager.h"
-#include "scenes/chapters.h"
+#include "content/chapters.h"
 #include "scenes/content.h"
 #include "scenes/music.h"
 #include "scenes/pictures.h"

@@ -9,17 +9,9 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "scenes/music_list.h"
+#include "content/music_list.h"
 
 namespace Scenes {
-
-std::filesystem::path DefaultMusicListFile();
-
-// The list read and checked; errors name the file.
-MusicListResult LoadMusicList(const std::filesystem::path& listFile);
-
-// Reads the list for the rest of the process; the app stops on the error.
-std::optional<std::string> LoadGameMusic(const std::filesystem::path& listFile = DefaultMusicListFile());
 
 // One clip per track in list order, made once per process. Only the scores
 // are drawn here; a track's samples are composed as it plays.

@@ -22,7 +22,7 @@
 #include "scenes/music.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
-#include "services/service_settings.h"
+#include "content/service_settings.h"
 
 namespace Scenes {
 

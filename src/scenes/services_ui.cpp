@@ -12,7 +12,7 @@
 #include "services/gp_authentication.h"
 #include "services/mob_ads_initialize.h"
 #include "services/mob_ads_rewarded.h"
-#include "services/service_settings.h"
+#include "content/service_settings.h"
 
 namespace Scenes {
 

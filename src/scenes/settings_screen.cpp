@@ -1,7 +1,7 @@
 #include "scenes/settings_screen.h"
 
 #include "menu/menu_manager_puzzle.h"
-#include "scenes/pages.h"
+#include "content/pages.h"
 #include "scenes/widgets.h"
 #include "services/settings_buttons.h"
 #include "services/settings_manager.h"

@@ -4,7 +4,7 @@
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
 #include "scenes/icons.h"
-#include "scenes/pages.h"
+#include "content/pages.h"
 #include "scenes/pictures.h"
 #include "scenes/scene_table.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/fields.h"
-#include "services/service_settings.h"
+#include "content/service_settings.h"
 
 namespace Kelvaro {
 

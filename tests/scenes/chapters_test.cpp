@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "scenes/chapters.h"
+#include "content/chapters.h"
 
 using Json = nlohmann::json;
 

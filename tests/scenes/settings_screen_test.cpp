@@ -6,7 +6,7 @@
 #include "engine/headless.h"
 #include "platform/engine/engine.h"
 #include "progress/keys.h"
-#include "scenes/pages.h"
+#include "content/pages.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
 

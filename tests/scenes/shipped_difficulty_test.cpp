@@ -9,7 +9,7 @@
 
 #include "board/puzzle_hint.h"
 #include "board/solver.h"
-#include "scenes/chapters.h"
+#include "content/chapters.h"
 #include "scenes/dealt_board.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/simulated_services.h"
 #include "platform/engine/engine.h"
 #include "progress/economy_manager.h"
-#include "services/service_settings.h"
+#include "content/service_settings.h"
 
 namespace ServicesTest {
 

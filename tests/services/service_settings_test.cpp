@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/service_settings.h"
+#include "content/service_settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scenes/chapters.h"
+#include "content/chapters.h"
 
 #include <climits>
 #include <cmath>

@@ -1,8 +1,12 @@
-#include "scenes/music_list.h"
+#include "content/music_list.h"
 
+#include <optional>
 #include <set>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/content_dir.h"
+#include "engine/text_file.h"
 
 namespace Scenes {
 
@@ -69,6 +73,40 @@ MusicListResult ParseMusicList(std::string_view jsonText) {
         result.tracks.push_back(std::move(track));
     }
     return result;
+}
+
+namespace {
+
+std::optional<MusicListResult>& ListSlot() {
+    static std::optional<MusicListResult> slot;
+    return slot;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultMusicListFile() { return Engine::ContentFile("music.json"); }
+
+MusicListResult LoadMusicList(const std::filesystem::path& listFile) {
+    MusicListResult result;
+    const std::optional<std::string> text = Engine::ReadTextFile(listFile);
+    if (!text) {
+        result.error = "cannot read the music list " + listFile.string();
+        return result;
+    }
+    result = ParseMusicList(*text);
+    if (!result) result.error = "bad music list in " + listFile.string() + ": " + result.error;
+    return result;
+}
+
+const MusicListResult& GameMusicList() {
+    if (!ListSlot()) LoadGameMusic();
+    return *ListSlot();
+}
+
+std::optional<std::string> LoadGameMusic(const std::filesystem::path& listFile) {
+    ListSlot() = LoadMusicList(listFile);
+    if (*ListSlot()) return std::nullopt;
+    return ListSlot()->error;
 }
 
 }  // namespace Scenes

@@ -4,6 +4,8 @@
 // them as they play (scenes/music_composer.h).
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +25,15 @@ struct MusicListResult {
 };
 
 MusicListResult ParseMusicList(std::string_view jsonText);
+
+std::filesystem::path DefaultMusicListFile();
+
+// The list read and checked; errors name the file.
+MusicListResult LoadMusicList(const std::filesystem::path& listFile);
+
+// Reads the list for the rest of the process; the app stops on the error.
+std::optional<std::string> LoadGameMusic(const std::filesystem::path& listFile = DefaultMusicListFile());
+// The list read by LoadGameMusic (read from the default file if not yet).
+const MusicListResult& GameMusicList();
 
 }  // namespace Scenes

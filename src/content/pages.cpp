@@ -1,4 +1,4 @@
-#include "scenes/pages.h"
+#include "content/pages.h"
 
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "services/service_settings.h"
+#include "content/service_settings.h"
 
 #include <cctype>
 #include <set>
