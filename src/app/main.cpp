@@ -2,11 +2,8 @@
 #include <cstdio>
 
 #include "app/options.h"
-#include "content/chapters.h"
-#include "scenes/music.h"
-#include "content/pages.h"
+#include "content/game_content.h"
 #include "scenes/start.h"
-#include "content/service_settings.h"
 
 int main(int argc, char** argv) {
     App::Options options;
@@ -32,12 +29,9 @@ int main(int argc, char** argv) {
         }
     }
     // Bad content stops the game before any scene is built.
-    for (auto load : {+[] { return Scenes::LoadGameContent(); }, +[] { return Scenes::LoadGamePages(); },
-                      +[] { return Scenes::LoadGameMusic(); }}) {
-        if (auto error = load()) {
-            std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
-            return 3;
-        }
+    if (auto error = Content::LoadGameContent()) {
+        std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+        return 3;
     }
 #ifdef RINGFOLIO_WINDOW_ONLY
     // A web page has no terminal to read JSON lines from or print a table to.
@@ -48,10 +42,6 @@ int main(int argc, char** argv) {
 #else
     if (options.analyse) return App::RunAnalysis(options);
 #endif
-    if (auto error = Services::LoadGameServiceSettings()) {
-        std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
-        return 3;
-    }
 #ifdef RINGFOLIO_WINDOW_ONLY
     return App::RunWindow(options);
 #else

@@ -13,7 +13,8 @@
 #include "engine/content_dir.h"
 #include "platform/engine/store.h"
 #include "progress/keys.h"
-#include "engine/text_file.h"
+#include "content/content_file.h"
+#include "content/game_content.h"
 
 namespace Scenes {
 
@@ -242,11 +243,8 @@ std::vector<int> ChapterTable::ChapterCoasts() const {
 ChapterTableResult ParseChapterTable(std::string_view jsonText) {
     ChapterTableResult result;
     Json json;
-    try {
-        json = Json::parse(jsonText);
-    } catch (const Json::exception& failure) {
-        // Not only syntax: a number beyond a double (1e400) throws out_of_range.
-        result.error = std::string("is not valid JSON: ") + failure.what();
+    if (std::string problem; !Content::ParseJson(jsonText, json, problem)) {
+        result.error = "is not valid JSON: " + problem;
         return result;
     }
     auto table = std::make_shared<ChapterTable>();
@@ -288,40 +286,25 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
 }
 
 ChapterTableResult LoadChapterTable(const std::filesystem::path& file) {
-    ChapterTableResult result;
-    const std::optional<std::string> text = Engine::ReadTextFile(file);
-    if (!text) {
-        result.error = "cannot read the chapter content " + file.string();
-        if (Engine::ContentDirectory().empty()) {
-            result.error += " (no content folder found; looked in " + Engine::ContentSearchPath() + ")";
-        }
-        return result;
+    bool unreadable = false;
+    ChapterTableResult result = Content::LoadContentFile(file, "chapter content", ParseChapterTable, &unreadable);
+    if (unreadable && Engine::ContentDirectory().empty()) {
+        result.error += Content::Escaped(" (no content folder found; looked in " + Engine::ContentSearchPath() + ")");
     }
-    result = ParseChapterTable(*text);
-    if (!result) result.error = "bad chapter content in " + file.string() + ": " + result.error;
     return result;
 }
 
 std::filesystem::path DefaultChapterFile() { return Engine::ContentFile("chapters.json"); }
 
-namespace {
-
-std::optional<ChapterTableResult>& GameContentSlot() {
-    static std::optional<ChapterTableResult> slot;
-    return slot;
-}
-
-}  // namespace
-
 std::optional<std::string> LoadGameContent(const std::filesystem::path& file) {
-    GameContentSlot() = LoadChapterTable(file);
-    if (*GameContentSlot()) return std::nullopt;
-    return GameContentSlot()->error;
+    Content::TheGameContent().chapters = LoadChapterTable(file);
+    if (*Content::TheGameContent().chapters) return std::nullopt;
+    return Content::TheGameContent().chapters->error;
 }
 
 const ChapterTableResult& GameChapters() {
-    if (!GameContentSlot()) LoadGameContent();
-    return *GameContentSlot();
+    if (!Content::TheGameContent().chapters) LoadGameContent();
+    return *Content::TheGameContent().chapters;
 }
 
 }  // namespace Scenes

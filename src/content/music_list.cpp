@@ -6,7 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content_dir.h"
-#include "engine/text_file.h"
+#include "content/content_file.h"
+#include "content/game_content.h"
 
 namespace Scenes {
 
@@ -25,9 +26,9 @@ bool IsTrackName(const std::string& text) {
 MusicListResult ParseMusicList(std::string_view jsonText) {
     using Json = nlohmann::json;
     MusicListResult result;
-    const Json json = Json::parse(jsonText, nullptr, false);
-    if (json.is_discarded()) {
-        result.error = "is not valid JSON";
+    Json json;
+    if (std::string problem; !Content::ParseJson(jsonText, json, problem)) {
+        result.error = "is not valid JSON: " + problem;
         return result;
     }
     if (!json.is_object() || json.size() != 1 || !json.contains("tracks") || !json["tracks"].is_array()) {
@@ -75,38 +76,21 @@ MusicListResult ParseMusicList(std::string_view jsonText) {
     return result;
 }
 
-namespace {
-
-std::optional<MusicListResult>& ListSlot() {
-    static std::optional<MusicListResult> slot;
-    return slot;
-}
-
-}  // namespace
-
 std::filesystem::path DefaultMusicListFile() { return Engine::ContentFile("music.json"); }
 
 MusicListResult LoadMusicList(const std::filesystem::path& listFile) {
-    MusicListResult result;
-    const std::optional<std::string> text = Engine::ReadTextFile(listFile);
-    if (!text) {
-        result.error = "cannot read the music list " + listFile.string();
-        return result;
-    }
-    result = ParseMusicList(*text);
-    if (!result) result.error = "bad music list in " + listFile.string() + ": " + result.error;
-    return result;
+    return Content::LoadContentFile(listFile, "music list", ParseMusicList);
 }
 
 const MusicListResult& GameMusicList() {
-    if (!ListSlot()) LoadGameMusic();
-    return *ListSlot();
+    if (!Content::TheGameContent().music) LoadGameMusic();
+    return *Content::TheGameContent().music;
 }
 
 std::optional<std::string> LoadGameMusic(const std::filesystem::path& listFile) {
-    ListSlot() = LoadMusicList(listFile);
-    if (*ListSlot()) return std::nullopt;
-    return ListSlot()->error;
+    Content::TheGameContent().music = LoadMusicList(listFile);
+    if (*Content::TheGameContent().music) return std::nullopt;
+    return Content::TheGameContent().music->error;
 }
 
 }  // namespace Scenes

@@ -5,7 +5,8 @@
 
 #include "engine/content_dir.h"
 #include "platform/engine/engine.h"
-#include "engine/text_file.h"
+#include "content/content_file.h"
+#include "content/game_content.h"
 
 namespace Scenes {
 
@@ -95,10 +96,8 @@ const std::vector<std::string>& PageHosts() {
 PageAddressesResult ParsePageAddresses(std::string_view jsonText) {
     PageAddressesResult result;
     Json json;
-    try {
-        json = Json::parse(jsonText);
-    } catch (const Json::parse_error& failure) {
-        result.error = std::string("is not valid JSON: ") + failure.what();
+    if (std::string problem; !Content::ParseJson(jsonText, json, problem)) {
+        result.error = "is not valid JSON: " + problem;
         return result;
     }
     if (!json.is_object()) {
@@ -137,37 +136,20 @@ PageAddressesResult ParsePageAddresses(std::string_view jsonText) {
 }
 
 PageAddressesResult LoadPageAddresses(const std::filesystem::path& file) {
-    PageAddressesResult result;
-    const std::optional<std::string> text = Engine::ReadTextFile(file);
-    if (!text) {
-        result.error = "cannot read the page settings " + file.string();
-        return result;
-    }
-    result = ParsePageAddresses(*text);
-    if (!result) result.error = "bad page settings in " + file.string() + ": " + result.error;
-    return result;
+    return Content::LoadContentFile(file, "page settings", ParsePageAddresses);
 }
 
 std::filesystem::path DefaultPagesFile() { return Engine::ContentFile("pages.json"); }
 
-namespace {
-
-std::optional<PageAddressesResult>& PagesSlot() {
-    static std::optional<PageAddressesResult> slot;
-    return slot;
-}
-
-}  // namespace
-
 std::optional<std::string> LoadGamePages(const std::filesystem::path& file) {
-    PagesSlot() = LoadPageAddresses(file);
-    if (*PagesSlot()) return std::nullopt;
-    return PagesSlot()->error;
+    Content::TheGameContent().pages = LoadPageAddresses(file);
+    if (*Content::TheGameContent().pages) return std::nullopt;
+    return Content::TheGameContent().pages->error;
 }
 
 const PageAddressesResult& GamePages() {
-    if (!PagesSlot()) LoadGamePages();
-    return *PagesSlot();
+    if (!Content::TheGameContent().pages) LoadGamePages();
+    return *Content::TheGameContent().pages;
 }
 
 void AllowPageHosts(Engine::Runtime& runtime) { runtime.allowedHosts = PageHosts(); }

@@ -7,7 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content_dir.h"
-#include "engine/text_file.h"
+#include "content/content_file.h"
+#include "content/game_content.h"
 
 namespace Services {
 
@@ -159,11 +160,6 @@ ServiceSettings Parse(const Json& root) {
     return settings;
 }
 
-std::optional<ServiceSettingsResult>& Slot() {
-    static std::optional<ServiceSettingsResult> slot;
-    return slot;
-}
-
 }  // namespace
 
 const StoreProductSetting* ServiceSettings::FindProduct(std::string_view id) const {
@@ -174,8 +170,8 @@ const StoreProductSetting* ServiceSettings::FindProduct(std::string_view id) con
 
 ServiceSettingsResult ParseServiceSettings(std::string_view jsonText) {
     ServiceSettingsResult result;
-    const Json root = Json::parse(jsonText, nullptr, false);
-    if (root.is_discarded()) {
+    Json root;
+    if (std::string problem; !Content::ParseJson(jsonText, root, problem)) {
         result.error = "not valid JSON";
         return result;
     }
@@ -188,15 +184,7 @@ ServiceSettingsResult ParseServiceSettings(std::string_view jsonText) {
 }
 
 ServiceSettingsResult LoadServiceSettings(const std::filesystem::path& file) {
-    ServiceSettingsResult result;
-    const std::optional<std::string> text = Engine::ReadTextFile(file);
-    if (!text) {
-        result.error = "cannot read the service settings " + file.string();
-        return result;
-    }
-    result = ParseServiceSettings(*text);
-    if (!result) result.error = "bad service settings in " + file.string() + ": " + result.error;
-    return result;
+    return Content::LoadContentFile(file, "service settings", ParseServiceSettings);
 }
 
 std::filesystem::path DefaultServiceSettingsFile() {
@@ -204,21 +192,21 @@ std::filesystem::path DefaultServiceSettingsFile() {
 }
 
 std::optional<std::string> LoadGameServiceSettings(const std::filesystem::path& file) {
-    Slot() = LoadServiceSettings(file);
-    if (*Slot()) return std::nullopt;
-    return Slot()->error;
+    Content::TheGameContent().services = LoadServiceSettings(file);
+    if (*Content::TheGameContent().services) return std::nullopt;
+    return Content::TheGameContent().services->error;
 }
 
 const ServiceSettings& GameServiceSettings() {
     static const ServiceSettings empty;
-    if (!Slot()) LoadGameServiceSettings();
-    return *Slot() ? *Slot()->settings : empty;
+    if (!Content::TheGameContent().services) LoadGameServiceSettings();
+    return *Content::TheGameContent().services ? *Content::TheGameContent().services->settings : empty;
 }
 
 void SetGameServiceSettings(ServiceSettings settings) {
     ServiceSettingsResult result;
     result.settings = std::make_shared<const ServiceSettings>(std::move(settings));
-    Slot() = std::move(result);
+    Content::TheGameContent().services = std::move(result);
 }
 
 }  // namespace Services

@@ -14,9 +14,11 @@ std::optional<int> ReadQualityLevel(const std::filesystem::path& file, std::stri
     problem.clear();
     std::error_code error;
     if (!std::filesystem::exists(file, error)) return std::nullopt;
-    const std::optional<std::string> text = ReadTextFile(file);
+    std::string readProblem;
+    const std::optional<std::string> text = ReadTextFile(file, &readProblem);
     if (!text) {
-        problem = "cannot read " + file.string();
+        problem = readProblem.empty() ? "cannot read " + file.string()
+                                      : file.string() + " " + readProblem + "; the default quality applies";
         return std::nullopt;
     }
     const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
