@@ -52,7 +52,7 @@ fuzz: deps
 		build/fuzz/bin/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -len_control=0 $$dict \
 			-print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/$$target/ \
 			build/fuzz/corpus/$$target fuzz/corpus/$$target 2>&1 | \
-			grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|ERROR|artifact_prefix|Test unit written)" ; \
+			grep -E "^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|ERROR|artifact_prefix|Test unit written)" ; \
 		status=$${PIPESTATUS[0]}; [ $$status -eq 0 ] || { echo "$$target: fuzzer failed ($$status)"; exit 1; }; \
 	done
 

@@ -21,7 +21,12 @@ std::optional<int> ReadQualityLevel(const std::filesystem::path& file, std::stri
                                       : file.string() + " " + readProblem + "; the default quality applies";
         return std::nullopt;
     }
-    const nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+    return ParseQualityLevel(*text, file, problem);
+}
+
+std::optional<int> ParseQualityLevel(std::string_view text, const std::filesystem::path& file, std::string& problem) {
+    problem.clear();
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object() || json.size() != 2 ||
         json.value("format", nlohmann::json()) != 1 || !json.contains("qualityLevel") ||
         !json["qualityLevel"].is_number_integer()) {
