@@ -82,6 +82,10 @@ int RunHeadless(const Options& options) {
             return 2;
         }
     }
+    if (auto problem = Engine::DataFolderProblem(DataDirectory(options))) {
+        Complain(*problem);
+        return 2;
+    }
     // A replay runs on the seed it was recorded with.
     Engine::HeadlessRunner runner(replaying ? recording.seed : options.seed);
     Engine::Runtime& runtime = runner.runtime;

@@ -85,6 +85,14 @@ int RunWindow(const Options& options) {
             for (const Engine::InputEvent& event : due->second) runtime.QueueInput(event);
         };
     }
+#ifndef __EMSCRIPTEN__
+    if (play || !options.dataDir.empty()) {
+        if (auto problem = Engine::DataFolderProblem(DataDirectory(options))) {
+            std::fprintf(stderr, "ringfolio: %s\n", problem->c_str());
+            return 2;
+        }
+    }
+#endif
     // The benchmark plays a full five-tower board unless told which.
     std::string puzzle = options.puzzle;
     if (window.mode == Frontend::Options::Mode::Bench && puzzle.empty() && !options.demo &&

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/safe_file.h"
+
 namespace Engine {
 
 namespace {
@@ -34,24 +36,6 @@ std::filesystem::path HomeDirectory() {
     return {};
 }
 
-// mkdir -p with 0700 for what it creates; empty on success, else the reason.
-std::string CreateDirectories(const std::filesystem::path& dir) {
-    std::filesystem::path partial;
-    for (const auto& part : dir) {
-        partial /= part;
-        // Some file systems (node's, under the wasm build) refuse even to
-        // try the root.
-        if (partial == partial.root_path()) continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            return partial.string() + ": " + std::strerror(errno);
-        }
-    }
-    struct stat info;
-    if (::stat(dir.c_str(), &info) != 0) return dir.string() + ": " + std::strerror(errno);
-    if (!S_ISDIR(info.st_mode)) return dir.string() + " is not a directory";
-    return {};
-}
-
 }  // namespace
 
 std::filesystem::path DefaultDataDirectory() {
@@ -67,10 +51,26 @@ std::unique_ptr<SqlitePreferencesStore> OpenPreferencesStore(const std::filesyst
         log(true, "Preferences store: no data directory");
         return std::make_unique<SqlitePreferencesStore>(std::filesystem::path(), std::move(log));
     }
-    if (std::string why = CreateDirectories(dataDir); !why.empty()) {
+    if (std::string why = CreatePrivateDirectories(dataDir); !why.empty()) {
         log(true, "Preferences store: cannot create the data directory: " + why);
     }
-    return std::make_unique<SqlitePreferencesStore>(dataDir / "prefs.db", std::move(log));
+    // A symlink planted in the store's place would make a database of
+    // whatever it names; the progress then stays in memory for this run.
+    const std::filesystem::path file = dataDir / "prefs.db";
+    if (struct stat info; ::lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        log(true, "Preferences store: " + file.string() + " is a symbolic link, which is not opened; "
+                  "progress is kept for this run only");
+        return std::make_unique<SqlitePreferencesStore>(std::filesystem::path(), std::move(log));
+    }
+    return std::make_unique<SqlitePreferencesStore>(file, std::move(log));
+}
+
+std::optional<std::string> DataFolderProblem(const std::filesystem::path& dataDir) {
+    if (dataDir.empty()) return std::nullopt;
+    if (std::string why = FolderTrustProblem(dataDir); !why.empty()) {
+        return "the data folder " + why + "; the game keeps progress only in a folder of the player's own";
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path AnalyticsOutboxFile(const std::filesystem::path& dataDir) {
@@ -80,7 +80,7 @@ std::filesystem::path AnalyticsOutboxFile(const std::filesystem::path& dataDir) 
 std::unique_ptr<SqliteAnalyticsOutbox> OpenAnalyticsOutbox(
     const std::filesystem::path& dataDir, const std::string& build,
     std::function<void(const std::string&)> logError) {
-    if (!dataDir.empty()) CreateDirectories(dataDir);  // the store reports a failure
+    if (!dataDir.empty()) CreatePrivateDirectories(dataDir);  // the store reports a failure
     return std::make_unique<SqliteAnalyticsOutbox>(AnalyticsOutboxFile(dataDir), build,
                                                    std::move(logError));
 }

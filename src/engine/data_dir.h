@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/analytics_outbox.h"
 #include "engine/sqlite_store.h"
@@ -18,6 +20,11 @@ std::filesystem::path DefaultDataDirectory();
 // Never fails: trouble is logged and the store then keeps values in memory.
 std::unique_ptr<SqlitePreferencesStore> OpenPreferencesStore(const std::filesystem::path& dataDir,
                                                              StoreLog log = LogStoreToStderr);
+
+// Why the game will not use `dataDir`, or nothing: a folder that another
+// user owns or may write to could hold files planted in the store's or the
+// settings' place. A folder that does not exist yet is fine.
+std::optional<std::string> DataFolderProblem(const std::filesystem::path& dataDir);
 
 // <dataDir>/events.db, the analytics outbox: its own file, so events never
 // mix with progress.

@@ -1,11 +1,11 @@
 #include "engine/engine_settings.h"
 
-#include <fstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.h"
+#include "engine/safe_file.h"
 #include "engine/text_file.h"
 
 namespace Engine {
@@ -42,26 +42,7 @@ std::optional<int> ParseQualityLevel(std::string_view text, const std::filesyste
 }
 
 bool WriteQualityLevel(const std::filesystem::path& file, int level, std::string& problem) {
-    problem.clear();
-    std::filesystem::path temporary = file;
-    temporary += ".new";
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream << nlohmann::json{{"format", 1}, {"qualityLevel", level}}.dump() << "\n";
-        stream.flush();
-        if (!stream) {
-            problem = "cannot write " + temporary.string();
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        problem = "cannot replace " + file.string() + ": " + error.message();
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return ReplaceFile(file, nlohmann::json{{"format", 1}, {"qualityLevel", level}}.dump() + "\n", problem);
 }
 
 void KeepQualityLevel(Runtime& runtime, const std::filesystem::path& dataDir, bool keepCurrent) {

@@ -18,10 +18,11 @@ std::string TooLarge(std::size_t maxBytes) {
 }  // namespace
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* problem,
-                                        std::size_t maxBytes) {
+                                        std::size_t maxBytes, bool followSymlink) {
     if (problem) problem->clear();
     // Non-blocking, so a pipe planted in its place cannot hang the open.
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor =
+        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followSymlink ? 0 : O_NOFOLLOW));
     if (descriptor < 0) return std::nullopt;
     struct CloseAtEnd {
         int descriptor;
