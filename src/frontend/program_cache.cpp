@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "engine/safe_file.h"
 
 namespace Frontend {
 namespace {
@@ -15,7 +16,10 @@ namespace {
 #ifndef __EMSCRIPTEN__
 constexpr char kMagic[4] = {'R', 'F', 'P', 'B'};
 constexpr std::uint32_t kVersion = 1;
-constexpr std::uint32_t kMostBytes = 64u << 20;
+constexpr std::uint32_t kMostBytes = 16u << 20;
+// A whole entry: header, key and binary. Checked before a byte is read, so
+// an entry that is a huge file (or a symlink to /dev/zero) costs nothing.
+constexpr std::size_t kMostFileBytes = kMostBytes;
 
 std::string GlString(GLenum name) {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -52,15 +56,15 @@ std::uint32_t TakeNumber(const std::string& in, size_t at) {
 }
 
 GLuint LoadBinary(const std::filesystem::path& file, const std::string& key) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return 0;
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> read = Engine::ReadOwnFile(file, kMostFileBytes);
+    if (!read) return 0;
+    const std::string& data = *read;
     constexpr size_t kHeader = 20;
     if (data.size() < kHeader || data.compare(0, 4, kMagic, 4) != 0 || TakeNumber(data, 4) != kVersion) return 0;
     const std::uint32_t format = TakeNumber(data, 8), keyLength = TakeNumber(data, 12),
                         binaryLength = TakeNumber(data, 16);
     if (keyLength > kMostBytes || binaryLength > kMostBytes || binaryLength == 0 ||
-        data.size() != kHeader + keyLength + binaryLength || data.compare(kHeader, keyLength, key) != 0)
+        data.size() != kHeader + std::size_t{keyLength} + binaryLength || data.compare(kHeader, keyLength, key) != 0)
         return 0;
     const GLuint program = glCreateProgram();
     glProgramBinary(program, format, data.data() + kHeader + keyLength, static_cast<GLsizei>(binaryLength));
@@ -90,22 +94,12 @@ void SaveBinary(GLuint program, const std::filesystem::path& dir, const std::fil
     PutNumber(out, static_cast<std::uint32_t>(written));
     out += key;
     out.append(binary.data(), static_cast<size_t>(written));
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) return;
+    if (out.size() > kMostFileBytes) return;
+    if (!Engine::CreatePrivateDirectories(dir).empty() || !Engine::FolderTrustProblem(dir).empty()) return;
     // Written aside and renamed over, so a run starting meanwhile never
     // reads half a file.
-    const std::filesystem::path partial = file.string() + "." + std::to_string(::getpid()) + ".part";
-    {
-        std::ofstream stream(partial, std::ios::binary | std::ios::trunc);
-        if (!stream.write(out.data(), static_cast<std::streamsize>(out.size()))) {
-            stream.close();
-            std::filesystem::remove(partial, error);
-            return;
-        }
-    }
-    std::filesystem::rename(partial, file, error);
-    if (error) std::filesystem::remove(partial, error);
+    std::string ignored;
+    Engine::ReplaceFile(file, out, ignored, file.string() + "." + std::to_string(::getpid()) + ".part");
 }
 #endif
 
@@ -187,7 +181,9 @@ CachedProgram BuildCachedProgram(const std::string& vertexSource, const std::str
     (void)dir;
     return {CompileAndLink(vertexSource, fragmentSource, false, error), false};
 #else
-    const bool cached = !dir.empty() && DriverGivesBinaries();
+    // A folder another user owns or may write to could hold planted
+    // entries: then every program is compiled, and nothing is kept.
+    const bool cached = !dir.empty() && Engine::FolderTrustProblem(dir).empty() && DriverGivesBinaries();
     std::string key;
     std::filesystem::path file;
     if (cached) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <set>
@@ -364,6 +365,53 @@ TEST_P(RenderTest, ProgramsComeBackFromTheCacheFolder) {
     EXPECT_EQ(broken.program, 0u);
     EXPECT_NE(error.find("fragment shader"), std::string::npos) << error;
     for (GLuint program : {first.program, again.program, other.program, damaged.program}) glDeleteProgram(program);
+    std::filesystem::remove_all(dir);
+}
+
+// An entry that is not a small regular file is passed over unread (a
+// symlink to /dev/zero once ran to bad_alloc), and a folder others may
+// write to is not used at all.
+TEST_P(RenderTest, TheCacheReadsOnlySmallPlainFilesInAPrivateFolder) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ringfolio_planted_" + std::to_string(getpid()) + (GetParam() ? "_gles" : "_gl"));
+    std::filesystem::remove_all(dir);
+    const std::string header = ShaderHeader();
+    const std::string vertex = header + "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    const std::string fragment = header + "out vec4 colour;\nvoid main() { colour = vec4(0.25); }\n";
+    std::string error;
+    std::vector<GLuint> programs{BuildCachedProgram(vertex, fragment, dir, &error).program};
+    ASSERT_NE(programs[0], 0u) << error;
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats == 0) GTEST_SKIP() << "this driver gives no program binaries";
+    ASSERT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    std::filesystem::path entry;
+    for (const auto& each : std::filesystem::directory_iterator(dir)) entry = each.path();
+    ASSERT_FALSE(entry.empty());
+
+    const auto build = [&] {
+        const CachedProgram built = BuildCachedProgram(vertex, fragment, dir, &error);
+        programs.push_back(built.program);
+        EXPECT_NE(built.program, 0u) << error;
+        return built.loaded;
+    };
+    const auto plant = [&](const std::function<void()>& make) {
+        std::filesystem::remove(entry);
+        make();
+    };
+    plant([&] { std::filesystem::create_symlink("/dev/zero", entry); });
+    EXPECT_FALSE(build()) << "a symlink is not followed";
+    EXPECT_FALSE(std::filesystem::is_symlink(entry)) << "and the entry written again in its place";
+    EXPECT_TRUE(build());
+    plant([&] { std::ofstream(entry) << "RFPB"; std::filesystem::resize_file(entry, 1536ull << 20); });
+    EXPECT_FALSE(build()) << "1.5 GB (sparse) is refused by its size";
+
+    EXPECT_TRUE(build());
+    std::filesystem::permissions(dir, std::filesystem::perms::all);
+    EXPECT_FALSE(build()) << "a folder anyone may write to is not read";
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(build());
+    for (GLuint program : programs) glDeleteProgram(program);
     std::filesystem::remove_all(dir);
 }
 
