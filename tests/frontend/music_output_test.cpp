@@ -32,6 +32,8 @@ Recorded RecordMenu(const std::string& musicVolume) {
                             ("ringfolio_music_" + std::to_string(getpid()) + "_" + musicVolume);
     fs::remove_all(folder);
     fs::create_directories(folder / "data");
+    // Private whatever the umask: the game refuses a data folder others may write to.
+    fs::permissions(folder / "data", fs::perms::owner_all);
     const std::string exe = RINGFOLIO_EXE;
     const std::string data = (folder / "data").string();
     const std::string log = (folder / "log").string();
