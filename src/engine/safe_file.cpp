@@ -77,10 +77,13 @@ std::string FolderTrustProblem(const std::filesystem::path& folder) {
         return errno == ENOENT ? std::string() : folder.string() + ": " + std::strerror(errno);
     }
     if (!S_ISDIR(info.st_mode)) return folder.string() + " is not a folder";
+#ifndef __EMSCRIPTEN__
+    // (The wasm builds have one fictional user, uid 0, whatever the files say.)
     if (info.st_uid != ::geteuid()) {
         return folder.string() + " belongs to another user (uid " + std::to_string(info.st_uid) +
                "), not to this one (uid " + std::to_string(::geteuid()) + ")";
     }
+#endif
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));

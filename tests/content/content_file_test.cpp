@@ -73,12 +73,18 @@ TEST_F(ContentFolder, AFileAboveTheCapIsRefusedUnparsed) {
 }
 
 TEST_F(ContentFolder, APipeOrAFolderInPlaceOfAFileCannotBeRead) {
+    for (const Reader& reader : kReaders) {
+        SCOPED_TRACE(reader.what);
+        EXPECT_EQ(reader.load(folder_), "cannot read the " + std::string(reader.what) + " " + folder_.string());
+    }
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "node's file system, under the wasm tests, shows a pipe as a plain file";
+#endif
     const auto pipe = folder_ / "pipe.json";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const Reader& reader : kReaders) {
         SCOPED_TRACE(reader.what);
         EXPECT_EQ(reader.load(pipe), "cannot read the " + std::string(reader.what) + " " + pipe.string());
-        EXPECT_EQ(reader.load(folder_).rfind("cannot read the ", 0), 0u);
     }
 }
 

@@ -83,8 +83,10 @@ TEST_F(Planted, OwnFilesAreReadOnlyWhenSmallAndPlain) {
     EXPECT_FALSE(Engine::ReadOwnFile(data / "link", 16));
     fs::create_symlink("/dev/zero", data / "zero");
     EXPECT_FALSE(Engine::ReadOwnFile(data / "zero", 16));
+#ifndef __EMSCRIPTEN__  // node's file system, under the wasm tests, shows a pipe as a plain file
     ASSERT_EQ(::mkfifo((data / "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(Engine::ReadOwnFile(data / "pipe", 16)) << "and without blocking";
+#endif
     EXPECT_FALSE(Engine::ReadOwnFile(data / "absent", 16));
 }
 
@@ -113,6 +115,9 @@ TEST_F(Planted, OnlyAPrivateFolderOfThisUserHoldsTheData) {
     }
     fs::permissions(data, fs::perms::owner_all);
     EXPECT_NE(Engine::DataFolderProblem(victim).value_or("").find("is not a folder"), std::string::npos);
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm builds know one user only";
+#endif
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
     ASSERT_EQ(::chown(data.c_str(), 4321, 4321), 0);
     EXPECT_NE(Engine::DataFolderProblem(data).value_or("").find("belongs to another user (uid 4321)"),

@@ -68,7 +68,9 @@ TEST(PictureLimits, SizesInBytesWithoutOverflow) {
     EXPECT_EQ(Engine::PictureBytes(8192, 2048), 0u);  // each side fits, the bytes do not
     const Engine::PictureLimits wide{0xffffffffu, SIZE_MAX};
     EXPECT_EQ(Engine::PictureBytes(0xffffffffu, 0xffffffffu, wide), 0u);
-    EXPECT_EQ(Engine::PictureBytes(65536, 65536, wide), size_t{1} << 34);
+    // 16 GiB: a size_t of 64 bits holds it, one of 32 (wasm) refuses it.
+    EXPECT_EQ(static_cast<std::uint64_t>(Engine::PictureBytes(65536, 65536, wide)),
+              sizeof(size_t) >= 8 ? std::uint64_t{1} << 34 : 0);
 }
 
 TEST(ChapterArt, AHugeCardDrawsTheGeneratedPictureAndSaysWhyOnce) {
@@ -82,8 +84,10 @@ TEST(ChapterArt, AHugeCardDrawsTheGeneratedPictureAndSaysWhyOnce) {
     EXPECT_FALSE(MakeDrawnPicture("Huge", PictureKind::ChapterCard, 0, drawn, folder));
     EXPECT_FALSE(MakeDrawnPicture("Huge", PictureKind::ChapterCardLocked, 0, drawn, folder));
     const std::string said = testing::internal::GetCapturedStderr();
+#ifndef __EMSCRIPTEN__  // stderr cannot be captured under node
     EXPECT_NE(said.find("card.png: a picture of 30000 x 20000 pixels is refused"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+#endif
 
     auto card = ChapterPicture("Huge", PictureKind::ChapterCard, 0, folder);
     ASSERT_TRUE(card->Load());
