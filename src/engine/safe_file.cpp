@@ -84,7 +84,13 @@ std::string FolderTrustProblem(const std::filesystem::path& folder) {
                "), not to this one (uid " + std::to_string(::geteuid()) + ")";
     }
 #endif
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    // A group-writable folder is fine when the group is the player's own
+    // (umask 002 with a private group); anyone else's may plant files.
+    bool othersMayWrite = (info.st_mode & S_IWOTH) != 0;
+#ifndef __EMSCRIPTEN__
+    othersMayWrite = othersMayWrite || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
+#endif
+    if (othersMayWrite) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
         return folder.string() + " can be written by other users (mode " + mode + "; chmod go-w makes it private)";

@@ -100,7 +100,8 @@ TEST_F(Planted, OnlyAPrivateFolderOfThisUserHoldsTheData) {
     const Case cases[] = {
         {fs::perms::owner_all, nullptr},
         {fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec, nullptr},
-        {fs::perms::owner_all | fs::perms::group_write, "can be written by other users (mode 0720"},
+        // The folder's group is the player's own here (umask 002 with a private group).
+        {fs::perms::owner_all | fs::perms::group_write, nullptr},
         {fs::perms::all, "can be written by other users (mode 0777"},
     };
     for (const Case& each : cases) {
@@ -112,6 +113,14 @@ TEST_F(Planted, OnlyAPrivateFolderOfThisUserHoldsTheData) {
             ASSERT_TRUE(problem);
             EXPECT_EQ(problem->rfind("the data folder " + data.string() + " " + each.said, 0), 0u) << *problem;
         }
+    }
+    // A group-writable folder of some other group is refused; only root can
+    // give its folder away to test that.
+    if (::geteuid() == 0 && ::chown(data.c_str(), static_cast<uid_t>(-1), ::getegid() + 1) == 0) {
+        fs::permissions(data, fs::perms::owner_all | fs::perms::group_write);
+        const auto problem = Engine::DataFolderProblem(data);
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->find("can be written by other users (mode 0720"), std::string::npos) << *problem;
     }
     fs::permissions(data, fs::perms::owner_all);
     EXPECT_NE(Engine::DataFolderProblem(victim).value_or("").find("is not a folder"), std::string::npos);
