@@ -18,10 +18,12 @@ const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const timingRuns = Number(process.env.TIMING_RUNS ?? 5);
 fs.mkdirSync(shotsDir, { recursive: true });
 
+const startedAt = Date.now();
 let passed = 0, failed = 0;
 function check(name, ok, detail = "") {
   if (ok) passed++; else failed++;
   console.log(`${ok ? "PASS" : "FAIL"} ${name}${detail ? ` (${detail})` : ""}`);
+  if (process.env.PLAYTHROUGH_TIMES) console.log(`  at ${((Date.now() - startedAt) / 1000).toFixed(1)} s`);
   return ok;
 }
 
@@ -149,7 +151,7 @@ async function openShop(page) {
   await until(page, async () => await visible(page, kMain + "ShopButton"));
   await tapObject(page, kMain + "ShopButton");
   return !!(await until(page, async () => (await locate(page, "Canvas/ShopScreen")).active &&
-                                           shows(await still(page, kShop + "TokenOffer[0]", 3000))));
+                                           (await visible(page, kShop + "TokenOffer[0]"))));
 }
 
 // A coin pack bought through the store's sheet, as a person buys one.
@@ -177,10 +179,12 @@ function hangingIndexedDb() {
 }
 
 // The page as the browser sees it when another tab or app covers it.
+// Returns the frames drawn until then.
 function setPageHidden(hidden) {
   if (hidden) Object.defineProperty(document, "visibilityState", { get: () => "hidden", configurable: true });
   else delete document.visibilityState;
   document.dispatchEvent(new Event("visibilitychange"));
+  return Module.ringfolioFramesDrawn;
 }
 
 const framesDrawn = (page) => page.evaluate(() => Module.ringfolioFramesDrawn);
@@ -294,6 +298,16 @@ try {
 
   // The Dogs chapter by touch, then the phone's back gesture (the browser's
   // back), which acts as the game's Back and keeps the page.
+  // From here on offline: the page comes back from the service worker's
+  // copies, and the whole round of a level is played without a network.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  offline = true;
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+  check("offline, a reload reaches the menu", (await ask(page, { cmd: "scene" })).scene === 1);
+  await settle(page, 500);
+
   check("tapping the Dogs panel opens the chapter's screen", await openDogs(page));
   const chapter = await screenshot(page, "chapter.png");
   check("the chapter's screen looks unlike the menu", changed(menu, chapter) > 0.05,
@@ -343,8 +357,22 @@ try {
     }
     if (problem) break;
     if (moves === 0) await screenshot(page, "board-moved.png");
+    // Mid-level the WebGL context is lost, then given back.
+    if (moves === 0) {
+      const framesBefore = await framesDrawn(page);
+      await page.evaluate(() => {
+        window.loseContext = Module.canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
+        window.loseContext.loseContext();
+      });
+      await settle(page, 500);
+      await page.evaluate(() => window.loseContext.restoreContext());
+      await until(page, async () => (await framesDrawn(page)) > framesBefore + 10, 20000);
+      const back = await screenshot(page, "board-restored.png");
+      check("after the WebGL context is lost and restored the board is drawn again", colourCount(back) > 12,
+            `${colourCount(back)} colour buckets`);
+    }
   }
-  check("the level is solved by taps on the hinted rings", !problem &&
+  check("offline, with the context lost mid-level, the level is solved by taps on the hinted rings", !problem &&
         (await fields(page, boardPath, "GameManagerPuzzle"))?.isRowOk === true, problem || `${moves} moves`);
 
   // The win screen, and its save.
@@ -396,6 +424,8 @@ try {
   await settle(page, 500);
   check("the level's stars are still there after the reload", reopened &&
         (await pref(page, "easyStarsDogs0")) === stars && (await goldStars("chapter-reloaded.png")) === stars);
+  offline = false;
+  await context.setOffline(false);
 
   // Settings says what the browser may do with the progress when it would
   // not promise to keep it (headless Chromium never does).
@@ -473,6 +503,18 @@ try {
           (delay < 250 || drawn > 0), `${drawn} of ${runs} drawn, ${drawnAndKept} kept; ${notDrawnKept} kept before being drawn`);
   }
   check("the purchases went on through the closes", tokensNow > 0);
+  // What a save costs: from the commit to IndexedDB's answer (printed, never asserted).
+  {
+    await openShop(page);
+    for (let i = 0; i < 5; ++i) {
+      await tapObject(page, kShop + "TokenOffer[0]");
+      await settle(page, 300);
+    }
+    const saves = await page.evaluate(() => ({ ms: Module.ringfolioSaveMs,
+      files: FS.readdir("/data").filter((n) => n[0] !== ".").map((n) => `${n} ${FS.stat("/data/" + n).size}`) }));
+    console.log(`a save, commit to IndexedDB's answer: median ${median(saves.ms).toFixed(1)} ms of ${saves.ms.length}` +
+                ` (slowest ${Math.max(...saves.ms).toFixed(1)} ms); the folder: ${saves.files.join(", ")}`);
+  }
 
   // A save that never completes: the strip says so, the page goes on, a
   // later purchase is not skipped, and all of it lands once IndexedDB is back.
@@ -498,63 +540,15 @@ try {
 
   // Hidden: not one frame drawn, sound suspended; shown again, it goes on.
   await settle(page, 500);
-  const beforeHidden = await framesDrawn(page);
-  await page.evaluate(setPageHidden, true);
+  const beforeHidden = await page.evaluate(setPageHidden, true);
   await settle(page, 5000);
-  const whileHidden = (await framesDrawn(page)) - beforeHidden;
   const audioHidden = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? "none");
-  await page.evaluate(setPageHidden, false);
+  const whileHidden = (await page.evaluate(setPageHidden, false)) - beforeHidden;
   await settle(page, 1000);
   check("hidden for 5 s, the page draws no frame and suspends its sound, then draws again",
         whileHidden === 0 && audioHidden !== "running" && (await framesDrawn(page)) > beforeHidden,
         `${whileHidden} frames while hidden, sound ${audioHidden}`);
 
-  // Offline: the page comes back from the service worker's copies and a level
-  // is played; in the middle of it the WebGL context is lost and restored.
-  offline = true;
-  await context.setOffline(true);
-  await page.reload();
-  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
-  check("offline, a reload reaches the menu", (await ask(page, { cmd: "scene" })).scene === 1);
-  await settle(page, 500);
-  await screenshot(page, "menu-offline.png");
-  check("offline, the Dogs chapter opens", await openDogs(page));
-  if (await visible(page, kDogs + "BuyLevelButton")) {
-    await tapObject(page, kDogs + "BuyLevelButton");
-    await until(page, async () => await visible(page, kDogs + "EasyButton"));
-  }
-  await still(page, kDogs + "EasyButton");
-  await tapObject(page, kDogs + "EasyButton");
-  await until(page, async () => (await ask(page, { cmd: "scene" })).scene === 2, 60000);
-  await until(page, async () => (await fields(page, boardPath, "GameManagerPuzzle")) !== null);
-  await settle(page, 1000);
-  let offlineProblem = "", lostAndBack = false;
-  for (let move = 0; move < 40; ++move) {
-    const state = await fields(page, boardPath, "GameManagerPuzzle");
-    if (!state || state.isRowOk) break;
-    if (move === 1) {
-      const framesBefore = await framesDrawn(page);
-      await page.evaluate(() => {
-        const gl = Module.canvas.getContext("webgl2");
-        window.loseContext = gl.getExtension("WEBGL_lose_context");
-        window.loseContext.loseContext();
-      });
-      await settle(page, 500);
-      await page.evaluate(() => window.loseContext.restoreContext());
-      await until(page, async () => (await framesDrawn(page)) > framesBefore + 10, 20000);
-      const back = await screenshot(page, "board-restored.png");
-      lostAndBack = colourCount(back) > 12;
-      check("after the WebGL context is lost and restored the board is drawn again", lostAndBack,
-            `${colourCount(back)} colour buckets`);
-    }
-    offlineProblem = await hintedMove(page, boardPath, null);
-    if (offlineProblem === null) { offlineProblem = ""; break; }
-    if (offlineProblem) break;
-  }
-  check("offline, with the context lost and restored mid-level, the level is won", !offlineProblem && lostAndBack &&
-        (await fields(page, boardPath, "GameManagerPuzzle"))?.isRowOk === true, offlineProblem);
-  offline = false;
-  await context.setOffline(false);
   await page.close();
 
   // A browser that refuses IndexedDB: the game goes on in memory and says so once.
