@@ -18,12 +18,10 @@ const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const timingRuns = Number(process.env.TIMING_RUNS ?? 5);
 fs.mkdirSync(shotsDir, { recursive: true });
 
-const startedAt = Date.now();
 let passed = 0, failed = 0;
 function check(name, ok, detail = "") {
   if (ok) passed++; else failed++;
   console.log(`${ok ? "PASS" : "FAIL"} ${name}${detail ? ` (${detail})` : ""}`);
-  if (process.env.PLAYTHROUGH_TIMES) console.log(`  at ${((Date.now() - startedAt) / 1000).toFixed(1)} s`);
   return ok;
 }
 
@@ -465,9 +463,7 @@ try {
 
   // Closed at once after a purchase: once the new balance has been drawn the
   // purchase is in IndexedDB, whenever the page goes.
-  check("the shop opens", await openShop(page), JSON.stringify({
-    main: (await locate(page, "Canvas/MainScreen")).active, shop: (await locate(page, "Canvas/ShopScreen")).active,
-    settings: (await locate(page, "Canvas/SettingsScreen")).active, offer: await locate(page, kShop + "TokenOffer[0]") }));
+  check("the shop opens", await openShop(page));
   for (let pack = 0; pack < 2; ++pack) await buyCoins(page, 5);
   check("coin packs are bought through the store's sheet", (await pref(page, "money")) >= 27000);
   const closeDelays = [0, 20, 50, 100, 250];
