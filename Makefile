@@ -93,7 +93,7 @@ web: web-deps
 
 web-serve: web
 	@echo "Serving the page on http://127.0.0.1:$(WEB_PORT)/ringfolio.html"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build/web/bin
+	@node web/serve.mjs build/web/bin $(WEB_PORT)
 
 # The unit tests compiled to wasm (at -O1, which builds in about half the
 # time of -O3), under node, a few processes per binary.

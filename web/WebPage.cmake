@@ -14,6 +14,22 @@ add_custom_command(OUTPUT "${RINGFOLIO_WEB_FONT}"
   COMMENT "Subsetting the font for the page")
 add_custom_target(ringfolio_web_font DEPENDS "${RINGFOLIO_WEB_FONT}")
 
+# The installed app's icons, drawn from the desktop icon's SVG.
+find_program(RINGFOLIO_RSVG_CONVERT rsvg-convert REQUIRED)
+set(RINGFOLIO_WEB_ICONS)
+foreach(size 192 512)
+  set(icon "${CMAKE_BINARY_DIR}/web/icon-${size}.png")
+  add_custom_command(OUTPUT "${icon}"
+    COMMAND "${RINGFOLIO_RSVG_CONVERT}" -w ${size} -h ${size} "${PROJECT_SOURCE_DIR}/packaging/icons/ringfolio.svg" -o "${icon}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/packaging/icons/ringfolio.svg"
+    COMMENT "Drawing the page's ${size} px icon")
+  list(APPEND RINGFOLIO_WEB_ICONS "${icon}")
+endforeach()
+add_custom_target(ringfolio_web_icons DEPENDS ${RINGFOLIO_WEB_ICONS})
+# Emscripten's own node runs the packing (hashed names, manifest, worker,
+# precompressed copies).
+find_program(RINGFOLIO_NODE NAMES node nodejs REQUIRED)
+
 function(ringfolio_web_page target)
   cmake_parse_arguments(arg "EMPTY" "" "" ${ARGN})
   set(web "${PROJECT_SOURCE_DIR}/web")
@@ -27,7 +43,11 @@ function(ringfolio_web_page target)
     -lidbfs.js --pre-js "${web}/page.js" --shell-file "${web}/shell.html")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/page.js;${web}/shell.html")
   if(NOT arg_EMPTY)
-    add_dependencies(${target} ringfolio_web_font ringfolio_content)
+    add_dependencies(${target} ringfolio_web_font ringfolio_content ringfolio_web_icons)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/pack.mjs;${web}/service_worker.js")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND "${RINGFOLIO_NODE}" "${web}/pack.mjs" "$<TARGET_FILE_DIR:${target}>" ${RINGFOLIO_WEB_ICONS}
+      COMMENT "Packing the page: hashed names, manifest, service worker, compressed copies")
     # The packed files are made at link time: a changed file packs again.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
       "${RINGFOLIO_WEB_FONT};${ringfolio_staged_files}")

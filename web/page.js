@@ -1,10 +1,15 @@
 // The page's side of the web build: the store's folder on IndexedDB (saved
-// soon after every commit that wrote and when the page is hidden), the
-// loading bar, sound unlocked by the first touch, the back gesture, and the
+// after every frame that committed, before that frame is shown), persistent
+// storage, the loading bar, sound unlocked by the first touch, the page
+// hidden and shown, a lost WebGL context, the back gesture, and the
 // first-frame mark the start-up timing reads.
 
 Module.ringfolioStorageReady = false;
 Module.ringfolioSaves = 0;
+
+// IndexedDB that neither opens nor saves within this long is given up on
+// (the open) or reported and retried (a save).
+var ringfolioIndexedDbPatienceMs = 3000;
 
 function ringfolioNote(text) {
   var note = document.getElementById("note");
@@ -19,7 +24,9 @@ function ringfolioStorageRefused(reason) {
   ringfolioNote("This browser is not keeping saved progress: it lasts until the page closes.");
 }
 
-Module.preRun.push(function () {
+// /data comes back from IndexedDB before the game starts; an IndexedDB that
+// does not answer must not keep the loading bar up for ever.
+function ringfolioOpenStorage() {
   FS.mkdir("/data");
   // IDBFS asserts on a missing IndexedDB, and an assert aborts the whole
   // program even when the error reaches our callback: ask first.
@@ -36,7 +43,18 @@ Module.preRun.push(function () {
     return;
   }
   addRunDependency("ringfolio-store");
+  var answered = false;
+  var timer = setTimeout(function () {
+    answered = true;
+    ringfolioStorageRefused("it did not open within " + ringfolioIndexedDbPatienceMs / 1000 + " s");
+    removeRunDependency("ringfolio-store");
+  }, ringfolioIndexedDbPatienceMs);
   FS.syncfs(true, function (error) {
+    // Too late: the game already runs on a store in memory, which a late
+    // answer must not change under it.
+    if (answered) return;
+    answered = true;
+    clearTimeout(timer);
     if (error) {
       ringfolioStorageRefused(error);
     } else {
@@ -46,50 +64,177 @@ Module.preRun.push(function () {
     }
     removeRunDependency("ringfolio-store");
   });
-});
+}
+Module.preRun.push(ringfolioOpenStorage);
 
+// Saving: after a frame whose commit wrote, the game asks for a save and
+// holds that frame back until the save is in IndexedDB (one IDBFS sync, one
+// transaction: all of the folder or none). One save runs at a time; commits
+// made meanwhile go in the next. A save that fails, or has not answered
+// within the patience, puts the game's "not being saved" strip up (the
+// frame is shown then, with the strip) and is retried; a late answer still
+// counts. Nothing is ever skipped: every request is covered by a later save.
 (function () {
-  var timer = null, saving = false, again = false, warned = false;
-  function save() {
-    if (!Module.ringfolioStorageReady) return;
-    if (timer) { clearTimeout(timer); timer = null; }
-    if (saving) { again = true; return; }
-    saving = true;
+  var wanted = 0;       // saves asked for (one per committing frame)
+  var durable = 0;      // the latest request known to be in IndexedDB
+  var running = null;   // the save in flight: { covers, started, timer }
+  var trouble = false;  // the last save failed or did not answer
+  var retryTimer = null;
+  var askedToPersist = false;
+  Module.ringfolioSaveMs = [];  // each save's time from start to answer
+
+  function fail(reason) {
+    if (!trouble) console.error("Preferences store: IndexedDB did not take the save (" + reason + "); retrying");
+    trouble = true;
+  }
+
+  function start() {
+    if (!Module.ringfolioStorageReady || running || retryTimer || durable >= wanted) return;
+    var save = { covers: wanted, started: performance.now() };
+    running = save;
+    save.timer = setTimeout(function () {
+      if (running !== save) return;
+      running = null;
+      fail("no answer within " + ringfolioIndexedDbPatienceMs / 1000 + " s");
+      start();
+    }, ringfolioIndexedDbPatienceMs);
     FS.syncfs(false, function (error) {
-      saving = false;
+      clearTimeout(save.timer);
+      if (running === save) running = null;
       if (error) {
-        // A full quota: the game goes on with its values in memory and
-        // every later commit tries again.
-        if (!warned) {
-          warned = true;
-          console.error("Preferences store: IndexedDB did not take the save (" + error + "); keeping progress in memory");
-          ringfolioNote("Progress cannot be saved in this browser right now; it is kept until the page closes.");
-        }
-      } else {
-        Module.ringfolioSaves++;
+        fail(error);
+        // A full quota answers at once: try again in a moment, not every frame.
+        if (!retryTimer) retryTimer = setTimeout(function () { retryTimer = null; start(); }, 1000);
+        return;
       }
-      if (again) { again = false; save(); }
+      Module.ringfolioSaveMs.push(performance.now() - save.started);
+      Module.ringfolioSaves++;
+      if (save.covers > durable) durable = save.covers;
+      if (trouble && !running) {
+        trouble = false;
+        console.info("Preferences store: saving to IndexedDB again");
+      }
+      start();
     });
   }
-  // Commits come at most once a frame; a quarter of a second gathers them.
-  Module.ringfolioSaveSoon = function () { if (!timer) timer = setTimeout(save, 250); };
+
+  // The game's frame committed something: save it now.
+  Module.ringfolioSaveNow = function () {
+    wanted++;
+    if (!askedToPersist) {
+      askedToPersist = true;
+      ringfolioAskToPersist();
+    }
+    start();
+  };
+  // True while the last frame's commits are on their way to IndexedDB (the
+  // game holds that frame back meanwhile).
+  Module.ringfolioSavePending = function () { return !trouble && durable < wanted; };
+  // True while saves fail or do not answer: the game shows its strip.
+  Module.ringfolioSaveTrouble = function () { return trouble; };
+  // Anything not yet saved goes now: the page may be closing.
+  Module.ringfolioSaveAll = start;
   document.addEventListener("visibilitychange", function () {
-    if (document.visibilityState === "hidden") save();
+    if (document.visibilityState === "hidden") start();
   });
-  window.addEventListener("pagehide", save);
+  window.addEventListener("pagehide", start);
 })();
 
-Module.setStatus = function (text) {
-  var match = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-  var bar = document.querySelector("#loading > div");
-  if (match && bar) bar.style.width = Math.max(4, (100 * match[1]) / match[2]) + "%";
-};
+// Browsers may clear a site's storage under pressure (or after days unused)
+// unless asked to keep it; the answer decides what Settings says.
+// Module.ringfolioStorageKept: undefined until answered, then true or false.
+function ringfolioAskToPersist() {
+  var storage = navigator.storage;
+  if (!storage || !storage.persist) {
+    Module.ringfolioStorageKept = false;
+    return;
+  }
+  storage.persisted().then(function (kept) {
+    return kept || storage.persist();
+  }).then(function (kept) {
+    Module.ringfolioStorageKept = !!kept;
+  }, function () {
+    Module.ringfolioStorageKept = false;
+  });
+}
+
+// The loading bar: the wasm and the packed files, each by its share of the
+// bytes (sizes from the packing; unpacked, the data's own count alone). The
+// wasm still compiles while it streams in.
+(function () {
+  var sizes = typeof ringfolioSizes === "object" ? ringfolioSizes : {};
+  var wasmSize = sizes["ringfolio.wasm"] || 0, dataSize = sizes["ringfolio.data"] || 0;
+  var wasmDone = 0, dataShare = 0;
+  function show() {
+    var bar = document.querySelector("#loading > div");
+    var share = wasmSize + dataSize > 0 ? (wasmDone + dataShare * dataSize) / (wasmSize + dataSize) : dataShare;
+    if (bar) bar.style.width = Math.max(4, Math.min(100, 100 * share)) + "%";
+  }
+  Module.setStatus = function (text) {
+    var match = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+    if (!match) return;
+    dataShare = match[1] / match[2];
+    show();
+  };
+  if (!wasmSize || !window.WebAssembly || !WebAssembly.instantiateStreaming || !window.TransformStream) return;
+  Module.instantiateWasm = function (imports, receive) {
+    var url = Module.locateFile("ringfolio.wasm", "");
+    fetch(url, { credentials: "same-origin" }).then(function (response) {
+      if (!response.ok) throw new Error(url + ": " + response.status);
+      var counted = response.body.pipeThrough(new TransformStream({
+        transform: function (chunk, controller) {
+          wasmDone += chunk.length;
+          show();
+          controller.enqueue(chunk);
+        },
+      }));
+      return WebAssembly.instantiateStreaming(
+        new Response(counted, { headers: { "Content-Type": "application/wasm" } }), imports);
+    }).then(function (result) {
+      receive(result.instance, result.module);
+    }, function (error) {
+      console.error("The game's code did not load: " + error);
+      ringfolioNote("The game could not load. Check the connection and reload the page.");
+    });
+    return {};
+  };
+})();
 
 Module.ringfolioFirstFrame = function (scene) {
   window.ringfolioFirstFrame = { ms: performance.now(), scene: scene };
   var loading = document.getElementById("loading");
   if (loading) loading.remove();
+  ringfolioRegisterWorker();
 };
+
+// Offline play and installing: the service worker keeps this version's
+// files. Registered once the menu shows, so its downloads never slow the
+// start; the packed page only (an unpacked one has no worker to register).
+function ringfolioRegisterWorker() {
+  if (!navigator.serviceWorker || typeof ringfolioFiles !== "object" || !ringfolioFiles["ringfolio.wasm"]) return;
+  navigator.serviceWorker.register("service_worker.js").catch(function (error) {
+    console.warn("No offline play: the service worker did not register (" + error + ")");
+  });
+}
+
+// A newer version that finished installing while an older page ran takes
+// over when a page starts, before the game runs (never inside a level): the
+// page asks it to and loads again.
+(function () {
+  var workers = navigator.serviceWorker;
+  if (!workers || !workers.controller) return;
+  workers.getRegistration().then(function (registration) {
+    if (!registration || !registration.waiting || window.ringfolioFirstFrame) return;
+    workers.addEventListener("controllerchange", function () {
+      if (!window.ringfolioFirstFrame) location.reload();
+    });
+    registration.waiting.postMessage("take-over");
+  });
+})();
+
+// Every frame put on screen (the tests count them).
+Module.ringfolioFramesDrawn = 0;
+Module.ringfolioFrameDrawn = function () { Module.ringfolioFramesDrawn++; };
 
 // The screen's safe area (a notch, a home bar: the page asks for the whole
 // screen with viewport-fit=cover), read from a probe padded by the CSS
@@ -112,14 +257,48 @@ Module.ringfolioFirstFrame = function (scene) {
   };
 })();
 
-// Browsers start sound only after a touch or a key.
+// Sound: browsers start it only inside a touch's or click's handler, and a
+// phone call or another app may suspend it later; every touch tries again.
+// While the page is hidden it is suspended on purpose.
+function ringfolioAudioContext() {
+  var sdl = Module.SDL2;
+  return sdl && sdl.audioContext;
+}
 (function () {
-  function unlock() {
-    var sdl = Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state !== "running") sdl.audioContext.resume();
+  function resume() {
+    var context = ringfolioAudioContext();
+    if (context && context.state !== "running" && document.visibilityState !== "hidden") context.resume();
   }
-  ["touchend", "pointerup", "mousedown", "keydown"].forEach(function (type) {
-    window.addEventListener(type, unlock, true);
+  ["touchend", "click", "pointerup", "mousedown", "keydown"].forEach(function (type) {
+    window.addEventListener(type, resume, true);
+  });
+  document.addEventListener("visibilitychange", function () {
+    var context = ringfolioAudioContext();
+    if (!context) return;
+    if (document.visibilityState === "hidden") context.suspend();
+    else resume();
+  });
+})();
+
+// The page hidden: the game draws nothing and its time stands still.
+Module.ringfolioPageHidden = function () { return document.visibilityState === "hidden"; };
+
+// A lost WebGL context (the GPU reset, the tab long in the background): the
+// default would be to give it up; asking for it back lets the game rebuild
+// every texture and program once it returns.
+(function () {
+  var canvas = Module.canvas;
+  Module.ringfolioGlLost = false;
+  Module.ringfolioGlRestored = false;
+  if (!canvas) return;
+  canvas.addEventListener("webglcontextlost", function (event) {
+    event.preventDefault();
+    console.warn("WebGL context lost; waiting for it to come back");
+    Module.ringfolioGlLost = true;
+  });
+  canvas.addEventListener("webglcontextrestored", function () {
+    Module.ringfolioGlLost = false;
+    Module.ringfolioGlRestored = true;
   });
 })();
 

@@ -467,6 +467,14 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open(bool load, int busy
                        "); commits may be less safe or fail");
     }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+#ifdef __EMSCRIPTEN__
+    // The page copies every changed file whole to IndexedDB after each
+    // commit: a WAL left to grow to SQLite's 1000 pages would make each save
+    // copy 4 MB. Checkpointing every 32 pages, and cutting the file back
+    // after, keeps it near 128 KB.
+    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=32; PRAGMA journal_size_limit=131072", nullptr, nullptr,
+                 nullptr);
+#endif
     // A connection that can read but never write (no room for the WAL index,
     // a read-only file) would fail every commit: find out now.
     if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr)) !=

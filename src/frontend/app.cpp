@@ -157,16 +157,24 @@ struct FrameTimer {
     bool shown = false;
 
     void Step(Session& session, double deltaSeconds, bool present = true) {
-        const auto start = Clock::now();
+        if (Update(session, deltaSeconds, present)) Draw(session, present);
+    }
+
+    // Input and the game's frame; false when the frame is not to be drawn.
+    bool Update(Session& session, double deltaSeconds, bool present = true) {
+        start_ = Clock::now();
         session.PumpEvents();
         session.SyncScreenSize();
         if (beforeFrame) beforeFrame(*session.runtime);
         session.runtime->RunFrame(deltaSeconds);
-        const auto updated = Clock::now();
-        if (openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame()) {
-            update.Add(Milliseconds(start, updated));
-            return;
-        }
+        updated_ = Clock::now();
+        update.Add(Milliseconds(start_, updated_));
+        return !(openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame());
+    }
+
+    // Draws what the last update left (and, unless told not to, shows it).
+    void Draw(Session& session, bool present = true) {
+        const auto drawing = Clock::now();
         session.presenter->Render(
             *session.runtime,
             session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
@@ -176,10 +184,12 @@ struct FrameTimer {
             session.presenter->Present();
             shown = true;
         }
-        update.Add(Milliseconds(start, updated));
-        draw.Add(Milliseconds(updated, drawn));
-        frame.Add(Milliseconds(start, Clock::now()));
+        draw.Add(Milliseconds(drawing, drawn));
+        frame.Add(Milliseconds(start_, Clock::now()) - Milliseconds(updated_, drawing));
     }
+
+private:
+    Clock::time_point start_, updated_;
 };
 
 int Play(Session& session) {
@@ -369,10 +379,44 @@ struct PageLoop {
     Session session;
     FrameTimer timer;
     double lastMs = 0;
+    // Updated, not yet drawn: its commits are on their way to IndexedDB.
+    bool held = false;
 };
+
+// After a lost WebGL context: every texture, buffer and program again.
+void RemakePresenter(Session& session) {
+    session.presenter.reset();
+    std::string error;
+    session.presenter = Presenter::Create(*session.window, &error);
+    if (!session.presenter) std::cerr << "ringfolio: renderer after a lost context: " << error << "\n";
+    else session.runtime->log.Info("WebGL context restored; textures and programs made again");
+}
+
+void DrawPageFrame(PageLoop& loop) {
+    loop.timer.Draw(loop.session);
+    WebPage::AfterDraw(*loop.session.runtime);
+}
 
 void PageFrame(void* argument) {
     auto& loop = *static_cast<PageLoop*>(argument);
+    // Hidden, or without a GL context: nothing is drawn and game time stands still.
+    if (WebPage::PageHidden() || WebPage::ContextLost()) {
+        loop.lastMs = 0;
+        return;
+    }
+    if (WebPage::TakeContextRestored()) RemakePresenter(loop.session);
+    if (!loop.session.presenter) return;
+    if (loop.held) {
+        if (WebPage::SavePending()) return;
+        loop.held = false;
+        loop.lastMs = emscripten_get_now();
+        // Saved: shown as it was. Not saved: a fresh frame, with the strip
+        // that says so.
+        if (!WebPage::SaveTrouble()) {
+            DrawPageFrame(loop);
+            return;
+        }
+    }
     // The canvas's size is the page's to choose (CSS); the window follows it.
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
@@ -387,8 +431,15 @@ void PageFrame(void* argument) {
                                           : std::min((now - loop.lastMs) / 1000, 0.1);
     loop.lastMs = now;
     loop.session.runtime->canvas.safeInsets = WebPage::SafeInsets();
-    loop.timer.Step(loop.session, delta);
-    WebPage::AfterFrame(*loop.session.runtime);
+    WebPage::BeforeUpdate(*loop.session.runtime);
+    const bool drawIt = loop.timer.Update(loop.session, delta);
+    WebPage::AfterUpdate(*loop.session.runtime);
+    if (!drawIt) return;
+    if (WebPage::SavePending()) {
+        loop.held = true;
+        return;
+    }
+    DrawPageFrame(loop);
 }
 #endif
 

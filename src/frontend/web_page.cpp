@@ -15,8 +15,19 @@
 
 // The page's side of these lives in web/page.js.
 EM_JS(int, ringfolio_page_storage_ready, (), { return Module.ringfolioStorageReady ? 1 : 0; });
-EM_JS(void, ringfolio_page_save_soon, (), { Module.ringfolioSaveSoon(); });
+EM_JS(void, ringfolio_page_save_now, (), { Module.ringfolioSaveNow(); });
+EM_JS(int, ringfolio_page_save_pending, (), { return Module.ringfolioSavePending() ? 1 : 0; });
+EM_JS(int, ringfolio_page_save_trouble, (), { return Module.ringfolioSaveTrouble() ? 1 : 0; });
+EM_JS(int, ringfolio_page_storage_may_be_cleared, (), { return Module.ringfolioStorageKept === false ? 1 : 0; });
 EM_JS(void, ringfolio_page_first_frame, (int scene), { Module.ringfolioFirstFrame(scene); });
+EM_JS(void, ringfolio_page_frame_drawn, (), { Module.ringfolioFrameDrawn(); });
+EM_JS(int, ringfolio_page_hidden, (), { return Module.ringfolioPageHidden() ? 1 : 0; });
+EM_JS(int, ringfolio_page_gl_lost, (), { return Module.ringfolioGlLost ? 1 : 0; });
+EM_JS(int, ringfolio_page_take_gl_restored, (), {
+    var restored = Module.ringfolioGlRestored;
+    Module.ringfolioGlRestored = false;
+    return restored ? 1 : 0;
+});
 EM_JS(double, ringfolio_page_safe_inset, (int bottom),
       { return Module.ringfolioSafeInset ? Module.ringfolioSafeInset(bottom ? "bottom" : "top") : 0; });
 EM_JS(void, ringfolio_page_open, (const char* address),
@@ -121,15 +132,44 @@ Engine::SafeInsets SafeInsets() {
     return {static_cast<float>(ringfolio_page_safe_inset(0)), static_cast<float>(ringfolio_page_safe_inset(1))};
 }
 
-void AfterFrame(Engine::Runtime& runtime) {
+void BeforeUpdate(Engine::Runtime& runtime) {
+    runtime.storageKeepsUp = !SaveTrouble();
+    runtime.storageMayBeCleared = ringfolio_page_storage_may_be_cleared() != 0;
+}
+
+void AfterUpdate(Engine::Runtime&) {
     if (fileStore != nullptr && fileStore->SavedCommits() != savedCommits) {
         savedCommits = fileStore->SavedCommits();
-        ringfolio_page_save_soon();
+        ringfolio_page_save_now();
     }
+}
+
+bool SavePending() {
+    return fileStore != nullptr && ringfolio_page_save_pending();
+}
+
+bool SaveTrouble() {
+    return fileStore != nullptr && ringfolio_page_save_trouble();
+}
+
+void AfterDraw(Engine::Runtime& runtime) {
+    ringfolio_page_frame_drawn();
     if (!menuShown && runtime.HasCurrentScene() && runtime.CurrentScene().Index() != 0) {
         menuShown = true;
         ringfolio_page_first_frame(runtime.CurrentScene().Index());
     }
+}
+
+bool PageHidden() {
+    return ringfolio_page_hidden() != 0;
+}
+
+bool ContextLost() {
+    return ringfolio_page_gl_lost() != 0;
+}
+
+bool TakeContextRestored() {
+    return ringfolio_page_take_gl_restored() != 0;
 }
 
 }  // namespace Frontend::WebPage

@@ -25,8 +25,24 @@ void Attach(Engine::Runtime& runtime);
 // pixels, the units of the window's size.
 Engine::SafeInsets SafeInsets();
 
-// After each frame: asks the page to copy the store to IndexedDB when a
-// commit wrote something, and marks the first frame of the menu.
-void AfterFrame(Engine::Runtime& runtime);
+// Before each frame's update: what the page knows of its storage.
+void BeforeUpdate(Engine::Runtime& runtime);
+// After each frame's update: asks the page to copy the store to IndexedDB
+// at once when the frame's commit wrote something.
+void AfterUpdate(Engine::Runtime& runtime);
+// True while the last commit is on its way to IndexedDB: the frame that
+// shows it waits, so nothing the player saw can be lost by closing the page.
+bool SavePending();
+// True while the page's saves fail or do not answer (the game says so).
+bool SaveTrouble();
+// After a frame was put on screen: marks the first frame of the menu.
+void AfterDraw(Engine::Runtime& runtime);
+
+// The page is hidden (another tab, the phone locked): no frames.
+bool PageHidden();
+// The WebGL context is lost; once it is back, TakeContextRestored is true
+// once, and everything on the GPU must be made again.
+bool ContextLost();
+bool TakeContextRestored();
 
 }  // namespace Frontend::WebPage

@@ -32,7 +32,7 @@ void SaveNotice::OnStart() {
 void SaveNotice::OnFrame() {
     NoticeState& state = State();
     Engine::Runtime& runtime = GetRuntime();
-    if (runtime.Prefs().IsSaving()) {
+    if (runtime.SavesLast()) {
         state.told = false;  // a later spell is told again
         state.secondsLeft = 0;
     } else if (!state.told) {

@@ -1,7 +1,8 @@
 #pragma once
 // A small banner along the top edge of every scene that tells the player, once per
 // spell of trouble, that progress is not being saved (the store cannot write
-// its file and keeps retrying). It never takes a press.
+// its file, or the page's copies to IndexedDB fail, and both keep retrying).
+// It never takes a press.
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/engine.h"

@@ -1,5 +1,7 @@
 #include "scenes/settings_screen.h"
 
+#include <tuple>
+
 #include "menu/menu_manager_puzzle.h"
 #include "content/pages.h"
 #include "scenes/widgets.h"
@@ -35,6 +37,19 @@ Engine::Slider& Slider(GameObject& screen, const char* name, float y, float low,
     return slider;
 }
 
+// While the browser has not promised to keep the site's data: that it may
+// clear the progress, and that the installed game keeps it.
+class StorageNote final : public Engine::ComponentOf<StorageNote, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "StorageNote"; }
+    Engine::Ref<GameObject> note;
+    void OnEnable() override { OnFrame(); }
+    void OnFrame() override {
+        const bool show = GetRuntime().storageMayBeCleared;
+        if (note && note->ActiveSelf() != show) note->SetActive(show);
+    }
+};
+
 }  // namespace
 
 GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& manager) {
@@ -63,11 +78,20 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
                                                   {kLeft + kWidth - 440, 1320, 440, 120});
     Engine::Button& rate = Widgets::TextButton(screen, "RateButton", "Rate the game",
                                                {kLeft + (kWidth - 600) / 2, 1480, 600, 120});
+    GameObject& storageNote = screen.AddChild("StorageNote");
+    storageNote.AddComponent<Engine::UIRect>().rect = {kLeft, 1612, kWidth, 112};
+    for (const auto& [name, line, y] : {std::tuple{"Line0", "This browser may clear saved progress;", 0.f},
+                                        std::tuple{"Line1", "installing the game keeps it.", 56.f}}) {
+        Widgets::Label(storageNote, name, line, {0, y, kWidth, 56}, 40).color = kCaptionColor;
+    }
+    storageNote.SetActive(false);
+    screen.AddComponent<StorageNote>().note = &storageNote;
+
     Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
     Widgets::AddButtonIcon(back, "back");
     back.AddListener([&manager] { manager.Back(); });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
-    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"StorageNote", "BackButton"});
 
     GameObject& settingsObject = canvas.AddChild("Settings");
     auto& settings = settingsObject.AddComponent<Kelvaro::SettingsManager>();

@@ -148,3 +148,29 @@ TEST(PageSettings, TheShippedFileIsGood) {
     const Scenes::PageAddressesResult result = Scenes::LoadPageAddresses(Scenes::DefaultPagesFile());
     EXPECT_TRUE(result) << result.error;
 }
+
+// What the front end knows of its storage reaches the player: Settings says
+// when the browser may clear the progress, and the strip along the top says
+// when saves are not lasting, as it does for a store that cannot write.
+TEST(SettingsScreen, StorageTroubleTheFrontEndReportsIsShown) {
+    Menu menu;
+    menu.Open();
+    menu.Tap("Canvas/MainScreen/SettingsButton");
+    GameObject& note = menu.Find("Canvas/SettingsScreen/StorageNote");
+    GameObject& strip = menu.Find("SaveNoticeCanvas/SaveNotice");
+    EXPECT_FALSE(note.ActiveInHierarchy());
+    EXPECT_FALSE(strip.ActiveInHierarchy());
+
+    menu.Runtime().storageMayBeCleared = true;
+    menu.Runtime().storageKeepsUp = false;
+    menu.runner.Frames(1);
+    EXPECT_TRUE(note.ActiveInHierarchy());
+    EXPECT_TRUE(strip.ActiveInHierarchy());
+    EXPECT_FALSE(menu.Runtime().SavesLast());
+
+    menu.Runtime().storageMayBeCleared = false;
+    menu.Runtime().storageKeepsUp = true;
+    menu.runner.Frames(1);
+    EXPECT_FALSE(note.ActiveInHierarchy());
+    EXPECT_FALSE(strip.ActiveInHierarchy());
+}

@@ -7,9 +7,10 @@
 // line "N passed, N failed"; the exit status is 1 when any check failed.
 import { chromium } from "playwright-core";
 import fs from "node:fs";
-import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { decodePng } from "./png.mjs";
+import { createPageServer } from "../serve.mjs";
 
 const pageDir = path.resolve(process.argv[2] ?? "build/web/bin");
 const shotsDir = path.resolve(process.argv[3] ?? path.join(pageDir, "shots"));
@@ -24,26 +25,19 @@ function check(name, ok, detail = "") {
   return ok;
 }
 
-// A static server for the page, on this machine only.
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-const server = http.createServer((request, response) => {
-  const name = path.normalize(decodeURIComponent(new URL(request.url, "http://page").pathname));
-  const file = path.join(pageDir, name);
-  if (!file.startsWith(pageDir + path.sep)) { response.writeHead(403); response.end(); return; }
-  fs.readFile(file, (error, body) => {
-    if (error) { response.writeHead(404); response.end(); return; }
-    response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-    response.end(body);
-  });
-});
+// The page's own server (precompressed files), on this machine only; while
+// `offline` is set it answers nothing, as with no network.
+let offline = false;
+const server = createPageServer(pageDir, { offline: () => offline });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
 // WebGL 2 in software (SwiftShader): there is no GPU here.
-const browser = await chromium.launch({
+const launchOptions = {
   executablePath: chromiumPath,
   args: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
-});
+};
+const browser = await chromium.launch(launchOptions);
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 async function openPage(context, file, query = "") {
@@ -148,6 +142,50 @@ const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 const kMain = "Canvas/MainScreen/";
 const kDogs = "Canvas/LevelSelectionScreen[0]/";
 const kCard = "WinCanvas/WinScreen/Card/";
+const kShop = "Canvas/ShopScreen/";
+
+// The main screen's Shop button, then the shop once it has come to rest.
+async function openShop(page) {
+  await until(page, async () => await visible(page, kMain + "ShopButton"));
+  await tapObject(page, kMain + "ShopButton");
+  return !!(await until(page, async () => (await locate(page, "Canvas/ShopScreen")).active &&
+                                           (await visible(page, kShop + "TokenOffer[0]"))));
+}
+
+// A coin pack bought through the store's sheet, as a person buys one.
+async function buyCoins(page, pack) {
+  const before = await pref(page, "money");
+  await tapObject(page, `${kShop}CoinPack[${pack}]`);
+  const buy = await until(page, async () => shows(await still(page, "StoreSheet/Sheet/BuyButton", 3000)));
+  if (buy) await tapObject(page, "StoreSheet/Sheet/BuyButton");
+  return !!(await until(page, async () => (await pref(page, "money")) > before));
+}
+
+// A save that IndexedDB takes and never finishes: every transaction opened
+// while `window.hangIndexedDb` is set answers nothing, ever.
+function hangingIndexedDb() {
+  const hung = new Proxy(function () {}, {
+    get: (target, key) => (key === "then" ? undefined : hung),
+    set: () => true,
+    apply: () => hung,
+  });
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (...args) {
+    return window.hangIndexedDb ? hung : transaction.apply(this, args);
+  };
+  window.hangIndexedDb = true;
+}
+
+// The page as the browser sees it when another tab or app covers it.
+// Returns the frames drawn until then.
+function setPageHidden(hidden) {
+  if (hidden) Object.defineProperty(document, "visibilityState", { get: () => "hidden", configurable: true });
+  else delete document.visibilityState;
+  document.dispatchEvent(new Event("visibilitychange"));
+  return Module.ringfolioFramesDrawn;
+}
+
+const framesDrawn = (page) => page.evaluate(() => Module.ringfolioFramesDrawn);
 
 // From the main screen to the Dogs chapter's screen: its panel brought to
 // the middle by the carousel's arrow, bought when it is still locked, tapped.
@@ -217,8 +255,16 @@ try {
   for (let run = 0; run < timingRuns; ++run) {
     for (const [file, times] of [["ringfolio_empty_page.html", empty], ["ringfolio.html", game]]) {
       const context = await browser.newContext(phone);
+      server.bytesSent = 0;
       const page = await openPage(context, file);
       times.push(await page.evaluate(() => window.ringfolioFirstFrame.ms));
+      if (run === 0 && file === "ringfolio.html") {
+        const beforeMenu = server.bytesSent;
+        // The service worker's copies for offline play come after the menu.
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        await settle(page, 1000);
+        console.log(`bytes sent before the first menu frame: ${beforeMenu}, with the offline copies: ${server.bytesSent}`);
+      }
       await context.close();
     }
   }
@@ -250,6 +296,16 @@ try {
 
   // The Dogs chapter by touch, then the phone's back gesture (the browser's
   // back), which acts as the game's Back and keeps the page.
+  // From here on offline: the page comes back from the service worker's
+  // copies, and the whole round of a level is played without a network.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  offline = true;
+  await context.setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+  check("offline, a reload reaches the menu", (await ask(page, { cmd: "scene" })).scene === 1);
+  await settle(page, 500);
+
   check("tapping the Dogs panel opens the chapter's screen", await openDogs(page));
   const chapter = await screenshot(page, "chapter.png");
   check("the chapter's screen looks unlike the menu", changed(menu, chapter) > 0.05,
@@ -299,8 +355,22 @@ try {
     }
     if (problem) break;
     if (moves === 0) await screenshot(page, "board-moved.png");
+    // Mid-level the WebGL context is lost, then given back.
+    if (moves === 0) {
+      const framesBefore = await framesDrawn(page);
+      await page.evaluate(() => {
+        window.loseContext = Module.canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
+        window.loseContext.loseContext();
+      });
+      await settle(page, 500);
+      await page.evaluate(() => window.loseContext.restoreContext());
+      await until(page, async () => (await framesDrawn(page)) > framesBefore + 10, 20000);
+      const back = await screenshot(page, "board-restored.png");
+      check("after the WebGL context is lost and restored the board is drawn again", colourCount(back) > 12,
+            `${colourCount(back)} colour buckets`);
+    }
   }
-  check("the level is solved by taps on the hinted rings", !problem &&
+  check("offline, with the context lost mid-level, the level is solved by taps on the hinted rings", !problem &&
         (await fields(page, boardPath, "GameManagerPuzzle"))?.isRowOk === true, problem || `${moves} moves`);
 
   // The win screen, and its save.
@@ -352,6 +422,129 @@ try {
   await settle(page, 500);
   check("the level's stars are still there after the reload", reopened &&
         (await pref(page, "easyStarsDogs0")) === stars && (await goldStars("chapter-reloaded.png")) === stars);
+  offline = false;
+  await context.setOffline(false);
+
+  // Settings says what the browser may do with the progress when it would
+  // not promise to keep it (headless Chromium never does).
+  const kept = await page.evaluate(() => Module.ringfolioStorageKept);
+  await page.evaluate(() => history.back());
+  await until(page, async () => (await locate(page, "Canvas/MainScreen")).active);
+  await tapObject(page, kMain + "SettingsButton");
+  const storageNote = await until(page, async () => {
+    const place = await still(page, "Canvas/SettingsScreen/StorageNote/Line0", 3000);
+    return place?.active ? place : null;
+  }, 10000);
+  await screenshot(page, "settings.png");
+  check("Settings says the browser may clear progress when it keeps no promise", kept === false ? !!storageNote : !storageNote,
+        `persisted: ${kept}`);
+  await tapObject(page, "Canvas/SettingsScreen/BackButton");
+  await until(page, async () => (await locate(page, "Canvas/MainScreen")).active);
+
+  // Installable: the manifest, its icons and the service worker pass
+  // Chromium's own check (which a private window never passes, so in a
+  // profile of its own on disk).
+  {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "ringfolio-install-"));
+    const installing = await chromium.launchPersistentContext(profile, { ...launchOptions, ...phone });
+    const installPage = installing.pages()[0] ?? (await installing.newPage());
+    await installPage.goto(`${origin}/ringfolio.html`);
+    await installPage.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+    await installPage.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await installing.newCDPSession(installPage);
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    const { errors: manifestErrors } = await cdp.send("Page.getAppManifest");
+    check("Chromium finds nothing in the way of installing the page",
+          installabilityErrors.length === 0 && manifestErrors.length === 0,
+          [...installabilityErrors.map((e) => e.errorId), ...manifestErrors.map((e) => e.message)].join(", "));
+    await installing.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+
+  // Closed at once after a purchase: once the new balance has been drawn the
+  // purchase is in IndexedDB, whenever the page goes.
+  check("the shop opens", await openShop(page));
+  for (let pack = 0; pack < 2; ++pack) await buyCoins(page, 5);
+  check("coin packs are bought through the store's sheet", (await pref(page, "money")) >= 27000);
+  const closeDelays = [0, 20, 50, 100, 250];
+  let tokensNow = await pref(page, "tokens");
+  for (const delay of closeDelays) {
+    let drawnAndKept = 0, drawn = 0, notDrawnKept = 0, runs = 0;
+    for (; runs < 5; ++runs) {
+      if (!(await visible(page, kShop + "TokenOffer[0]"))) {
+        if (!(await openShop(page))) break;
+      }
+      const before = await pref(page, "tokens");
+      await tapObject(page, kShop + "TokenOffer[0]");
+      if (delay > 0) await page.waitForTimeout(delay);
+      // Between two frames: the tokens the game holds, and whether the
+      // frame with them is still held back for its save.
+      const seen = await page.evaluate(() => ({
+        tokens: JSON.parse(Module.ccall("ringfolio_query", "string", ["string"], ['{"cmd":"prefs"}'])).prefs.tokens?.int,
+        held: Module.ringfolioSavePending(),
+      }));
+      await page.close();
+      page = await openPage(context, "ringfolio.html");
+      const after = await pref(page, "tokens");
+      const shown = seen.tokens > before && !seen.held;
+      if (shown) {
+        drawn++;
+        if (after === seen.tokens) drawnAndKept++;
+      } else if (after > before) {
+        notDrawnKept++;
+      }
+      tokensNow = after;
+    }
+    check(`closed ${delay} ms after a purchase: every purchase drawn is kept`, runs === 5 && drawnAndKept === drawn &&
+          (delay < 250 || drawn > 0), `${drawn} of ${runs} drawn, ${drawnAndKept} kept; ${notDrawnKept} kept before being drawn`);
+  }
+  check("the purchases went on through the closes", tokensNow > 0);
+  // What a save costs: from the commit to IndexedDB's answer (printed, never asserted).
+  {
+    await openShop(page);
+    for (let i = 0; i < 5; ++i) {
+      await tapObject(page, kShop + "TokenOffer[0]");
+      await settle(page, 300);
+    }
+    const saves = await page.evaluate(() => ({ ms: Module.ringfolioSaveMs,
+      files: FS.readdir("/data").filter((n) => n[0] !== ".").map((n) => `${n} ${FS.stat("/data/" + n).size}`) }));
+    console.log(`a save, commit to IndexedDB's answer: median ${median(saves.ms).toFixed(1)} ms of ${saves.ms.length}` +
+                ` (slowest ${Math.max(...saves.ms).toFixed(1)} ms); the folder: ${saves.files.join(", ")}`);
+  }
+
+  // A save that never completes: the strip says so, the page goes on, a
+  // later purchase is not skipped, and all of it lands once IndexedDB is back.
+  await openShop(page);
+  const tokensBefore = await pref(page, "tokens");
+  await page.evaluate(hangingIndexedDb);
+  await tapObject(page, kShop + "TokenOffer[0]");
+  const strip = await until(page, async () => (await locate(page, "SaveNoticeCanvas/SaveNotice")).active, 10000);
+  const framesThen = await framesDrawn(page);
+  await settle(page, 500);
+  check("a save that never completes puts up the strip, and frames go on", !!strip &&
+        (await framesDrawn(page)) > framesThen);
+  await screenshot(page, "save-hung.png");
+  await tapObject(page, kShop + "TokenOffer[0]");
+  await until(page, async () => (await pref(page, "tokens")) === tokensBefore + 10, 5000);
+  await page.evaluate(() => { window.hangIndexedDb = false; });
+  const recovered = await until(page, async () => page.evaluate(() =>
+    !Module.ringfolioSaveTrouble() && !Module.ringfolioSavePending()), 15000);
+  await page.reload();
+  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+  check("after IndexedDB answers again both purchases are saved", !!recovered &&
+        (await pref(page, "tokens")) === tokensBefore + 10, `tokens ${tokensBefore} -> ${await pref(page, "tokens")}`);
+
+  // Hidden: not one frame drawn, sound suspended; shown again, it goes on.
+  await settle(page, 500);
+  const beforeHidden = await page.evaluate(setPageHidden, true);
+  await settle(page, 5000);
+  const audioHidden = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? "none");
+  const whileHidden = (await page.evaluate(setPageHidden, false)) - beforeHidden;
+  await settle(page, 1000);
+  check("hidden for 5 s, the page draws no frame and suspends its sound, then draws again",
+        whileHidden === 0 && audioHidden !== "running" && (await framesDrawn(page)) > beforeHidden,
+        `${whileHidden} frames while hidden, sound ${audioHidden}`);
+
   await page.close();
 
   // A browser that refuses IndexedDB: the game goes on in memory and says so once.
@@ -367,6 +560,15 @@ try {
         (await ask(page, { cmd: "scene" })).scene === 1 && memoryPrefs.money?.int === 3000);
   await screenshot(page, "menu-no-storage.png");
   await refusing.close();
+
+  // An IndexedDB whose open never answers: after a few seconds the game
+  // starts on a store in memory, with the same note.
+  const hanging = await browser.newContext(phone);
+  await hanging.addInitScript(() => { IDBFactory.prototype.open = () => ({}); });
+  page = await openPage(hanging, "ringfolio.html");
+  check("an IndexedDB that never opens: the menu on a store in memory, and the note",
+        (await ask(page, { cmd: "scene" })).scene === 1 && /until the page closes/.test(await page.locator("#note").textContent()));
+  await hanging.close();
 } catch (error) {
   check("the playthrough ran to the end", false, error.message.split("\n")[0]);
 } finally {

@@ -186,6 +186,14 @@ public:
     // --- Store ---
     PreferencesStore& Prefs() { return *store_; }
     void SetStore(std::unique_ptr<PreferencesStore> store);
+    // Set by a front end that keeps the store's file somewhere of its own (a
+    // browser's IndexedDB): false while copies there fail or do not answer.
+    bool storageKeepsUp = true;
+    // Set by a front end whose storage the system may clear on its own (a
+    // browser that would not promise to keep the site's data).
+    bool storageMayBeCleared = false;
+    // Whether commits are reaching lasting storage; the game says when not.
+    bool SavesLast() { return storageKeepsUp && store_->IsSaving(); }
 
     // --- Scenes ---
     void RegisterScene(int index, SceneBuilder builder);
