@@ -17,10 +17,6 @@ protected:
         help = game.Scene().FindAll<PuzzleHint>().at(0);
     }
     bool Press(Engine::Button* button) { return button != nullptr && game.runner.Tap(button->GetGameObject()); }
-    // The best is measured from the deal a slice of states per step.
-    bool BestKnown() {
-        return game.RunUntil([&] { return help->bestMoves >= 0; }, 4000);
-    }
     // The hash the driver reports, with the pointer resting on the move
     // counter: what lies under the pointer is part of the state.
     std::string Hash() {
@@ -39,7 +35,11 @@ TEST_F(HintAndUndo, HintsFollowedMoveByMoveSolveToThreeStarsInTheOptimalCount) {
     const Solver::Board deal = Kelvaro::SnapshotOf(*game.board);
     const auto optimal = Solver::Solve(deal, 3);
     ASSERT_TRUE(optimal.found);
-    ASSERT_TRUE(BestKnown());
+    // Headless, nothing is searched unasked; a hint from the deal measures the best.
+    game.runner.Frames(5);
+    EXPECT_EQ(help->bestMoves, -1);
+    ASSERT_TRUE(Press(help->hintButton.Get()));
+    EXPECT_GE(help->hintFrom, 0) << "the hint shows in the step of the press";
     EXPECT_EQ(help->bestMoves, static_cast<int>(optimal.moves.size()));
 
     // One move of the player's own first, off any plan, then only hints.
@@ -69,7 +69,6 @@ TEST_F(HintAndUndo, HintsFollowedMoveByMoveSolveToThreeStarsInTheOptimalCount) {
 }
 
 TEST_F(HintAndUndo, UndoRestoresTheExactStateOfThePositionBeforeTheMove) {
-    ASSERT_TRUE(BestKnown());
     Settle();
     EXPECT_FALSE(help->undoButton->interactable) << "nothing to take back yet";
     const std::string before = Hash();
@@ -115,7 +114,6 @@ TEST_F(HintAndUndo, UndoRestoresTheExactStateOfThePositionBeforeTheMove) {
 }
 
 TEST_F(HintAndUndo, UndoRestoresTheHashOfTheLastMoveTakenBack) {
-    ASSERT_TRUE(BestKnown());
     int from = 0;
     while (game.Height(from) == 0) ++from;
     ASSERT_TRUE(game.Move(from, (from + 1) % 3));
@@ -130,7 +128,6 @@ TEST_F(HintAndUndo, UndoRestoresTheHashOfTheLastMoveTakenBack) {
 }
 
 TEST_F(HintAndUndo, TheRingFliesBackOverTheTowersWhileNothingElseCanMove) {
-    ASSERT_TRUE(BestKnown());
     int from = 0;
     while (game.Height(from) == 0) ++from;
     const int to = (from + 1) % 3;
