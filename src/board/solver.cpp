@@ -253,8 +253,11 @@ private:
     std::atomic<bool> ready_{false};
 };
 
+// Steps a depth-first round takes before it first starts again.
+constexpr std::size_t kFirstRoundBudget = 20'000;
+
 // The depth-first search's table of states met, at its largest.
-constexpr std::size_t kTranspositionBytes = std::size_t{16} << 20;
+constexpr std::size_t kTranspositionBytes = std::size_t{8} << 20;
 
 // How many table entries a build takes in the time of one search state.
 constexpr std::size_t kTableEntriesPerState = 16;
@@ -877,15 +880,21 @@ struct Search::State {
     static constexpr int kWalkers = 4;
     std::vector<Frame> paths[kWalkers];
     int turn = 0;
+    // A round that runs long starts again at the same limit with new
+    // orders (a fresh table: what the walkers left half done proves
+    // nothing), each time given twice as long, so a round that must be
+    // searched to its end still is.
+    int restarts = 0;
+    std::size_t roundBudget = kFirstRoundBudget, roundSpent = 0;
     std::unique_ptr<Transpositions> met;
     Packing packing;
     bool DeepStep(Result& result);
     // A walker's order among moves of equal estimate: the moves as made,
     // the other way round, or shuffled by a hash of the state it leads to.
-    static int OrderOf(int walker, const Child& child, int made) {
-        if (walker == 0) return made;
-        if (walker == 1) return -made;
-        std::uint64_t hash = 0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(walker);
+    int OrderOf(int walker, const Child& child, int made) const {
+        if (restarts == 0 && walker == 0) return made;
+        if (restarts == 0 && walker == 1) return -made;
+        std::uint64_t hash = 0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(walker + 1 + kWalkers * restarts);
         for (std::uint16_t cell : child.cells) hash = (hash ^ cell) * 0x100000001b3ull;
         return static_cast<int>(hash >> 40);
     }
@@ -926,6 +935,8 @@ struct Search::State {
 };
 
 void Search::State::BeginRound(int newLimit) {
+    if (newLimit != limit) roundBudget = kFirstRoundBudget;
+    roundSpent = 0;
     limit = newLimit;
     nextLimit = INT_MAX;
     ++round;
@@ -955,6 +966,12 @@ bool Search::State::DeepStep(Result& result) {
         return false;
     }
     turn = (walker + 1) % kWalkers;
+    if (++roundSpent > roundBudget) {
+        roundBudget *= 2;
+        ++restarts;
+        BeginRound(limit);
+        return false;
+    }
     std::vector<Frame>& path = paths[walker];
     Frame& frame = path.back();
     if (!frame.expanded) {
@@ -1403,6 +1420,10 @@ void Worker::Finish(const Ticket& ticket) {
                    std::find(shared_->queue.begin(), shared_->queue.end(), ticket) == shared_->queue.end();
         });
         return;
+    }
+    {
+        std::lock_guard guard(shared_->lock);
+        if (std::find(shared_->queue.begin(), shared_->queue.end(), ticket) == shared_->queue.end()) return;
     }
     while (!RunSlice(ticket, std::size_t{1} << 16)) {
     }

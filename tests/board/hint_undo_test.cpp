@@ -1,5 +1,10 @@
 // Hint, undo and the move count, played through presses on the board's
 // buttons, rings and markers.
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <tuple>
+
 #include "board/board_snapshot.h"
 #include "board/puzzle_hint.h"
 #include "board_fixture.h"
@@ -173,6 +178,40 @@ TEST(HintAndUndoAtTheWin, NoUndoAfterTheWinAndTheMovesShowBesideTheBest) {
     EXPECT_EQ(game.board->moveCount, 1);
     EXPECT_EQ(game.Height(0), 3);
     EXPECT_EQ(help->winMoves->text.substr(0, 6), "1 move");
+}
+
+// On a worker thread the hint shows a few frames later, but it is the same
+// move, and the win card's best is measured without being asked.
+TEST(HintOffTheFrame, OnAThreadTheHintAndTheBestAreThoseOfTheStep) {
+    // Frames with a pause between, so a thread has real time to answer.
+    auto runUntilReal = [](PuzzleBoard& game, const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            game.runner.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    auto hintIn = [&](Kelvaro::SearchPlace place) {
+        const Kelvaro::SearchPlace before = PuzzleHint::searchPlace;
+        PuzzleHint::searchPlace = place;
+        PuzzleBoard game(Level(4, 3, 1, 90), 17);
+        auto* help = game.Scene().FindAll<PuzzleHint>().at(0);
+        game.runner.Frames(2);
+        const bool measuredUnasked = place == Kelvaro::SearchPlace::OnThread
+                                         ? runUntilReal(game, [&] { return help->bestMoves >= 0; })
+                                         : help->bestMoves >= 0;
+        EXPECT_TRUE(game.runner.Tap(help->hintButton->GetGameObject()));
+        EXPECT_TRUE(runUntilReal(game, [&] { return help->hintFrom >= 0; })) << help->message->text;
+        PuzzleHint::searchPlace = before;
+        return std::make_tuple(measuredUnasked, help->bestMoves, help->hintFrom, help->hintTo);
+    };
+    const auto inStep = hintIn(Kelvaro::SearchPlace::InStep);
+    const auto onThread = hintIn(Kelvaro::SearchPlace::OnThread);
+    EXPECT_FALSE(std::get<0>(inStep)) << "nothing is searched unasked in a step";
+    EXPECT_TRUE(std::get<0>(onThread)) << "the best is ready for the win card";
+    EXPECT_EQ(std::get<1>(inStep), std::get<1>(onThread));
+    EXPECT_EQ(std::get<2>(inStep), std::get<2>(onThread));
+    EXPECT_EQ(std::get<3>(inStep), std::get<3>(onThread));
 }
 
 TEST(HintAndUndoBudget, SaysSoWhenTheSearchStopsBeforeAnAnswer) {
