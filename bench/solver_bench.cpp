@@ -12,6 +12,8 @@
 #include <array>
 #include <type_traits>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <malloc.h>
 #include <vector>
 
@@ -71,6 +73,20 @@ std::vector<Kelvaro::Solver::Board> Deals(int columns, int colours, int mechanic
         boards.push_back(Scenes::DealtBoard({"Dogs", columns, colours, mechanics, angle}, static_cast<std::uint64_t>(seed)));
     }
     cache.emplace_back(key, boards);
+    // For bench/wasm/run.sh: the same deals for the solver alone.
+    if (const char* path = std::getenv("RINGFOLIO_WRITE_DEALS")) {
+        std::ofstream out(path, std::ios::app);
+        for (const auto& board : boards) {
+            out << board.towers.size() << ' ' << board.rows << ' ' << board.mechanics << ' ' << board.rotationAngle
+                << ' ' << board.numberOfColors;
+            for (int colour : board.towerColor) out << ' ' << colour;
+            for (const auto& tower : board.towers) {
+                out << ' ' << tower.size();
+                for (const auto& ring : tower) out << ' ' << ring.color << ' ' << ring.slice << ' ' << ring.counter;
+            }
+            out << '\n';
+        }
+    }
     return boards;
 }
 

@@ -253,6 +253,10 @@ private:
     std::atomic<bool> ready_{false};
 };
 
+// States a best-first search stores (about 53 bytes each) before it turns
+// depth-first.
+constexpr std::size_t kStoredStatesBeforeDepthFirst = 120'000;
+
 // Steps a depth-first round takes before it first starts again.
 constexpr std::size_t kFirstRoundBudget = 20'000;
 
@@ -870,7 +874,13 @@ struct Search::State {
         int next = 0;
         std::vector<Child> children;
     };
+    // Best-first while its states fit, then depth-first from the estimate
+    // it had reached: best-first never searches a position twice, which
+    // wins where the bound rises often; depth-first holds only a bounded
+    // table, and its walkers get off the plateaus best-first fills memory with.
+    bool canGoDeep = false;
     bool depthFirst = false;
+    void GoDeep(int from);
     int limit = 0, nextLimit = INT_MAX;
     std::uint16_t round = 0;
     // Several walkers take turns, each trying the moves in its own order and
@@ -909,7 +919,7 @@ struct Search::State {
           stateLimit(limit),
           nodes(Packing(layout, start.numberOfColors * start.rows)),
           packing(layout, start.numberOfColors * start.rows) {
-        depthFirst = informed && weight == 1;
+        canGoDeep = informed && weight == 1;
         if (goal.stars < 3) return;
         std::vector<int> own(static_cast<size_t>(board.numberOfColors), -1);
         for (size_t t = 0; t < board.towerColor.size(); ++t) {
@@ -1042,6 +1052,15 @@ bool Search::State::DeepStep(Result& result) {
     return false;
 }
 
+void Search::State::GoDeep(int from) {
+    depthFirst = true;
+    nodes = Nodes(packing);
+    seen = StateSet();
+    open = {};
+    met = std::make_unique<Transpositions>(packing.words, kTranspositionBytes);
+    BeginRound(from);
+}
+
 bool Search::State::Step(Result& result) {
     if (depthFirst) return DeepStep(result);
     if (Empty()) return true;
@@ -1069,7 +1088,12 @@ bool Search::State::Step(Result& result) {
         result.moves = PathTo(nodes, index);
         return true;
     }
-    if (nodes.size() >= stateLimit) {
+    if (canGoDeep && nodes.size() >= kStoredStatesBeforeDepthFirst) {
+        // Every position is at least `f` from the goal: the optimum is too.
+        GoDeep(f);
+        return false;
+    }
+    if (nodes.size() >= stateLimit || result.statesExplored >= stateLimit) {
         result.gaveUp = true;
         return true;
     }
@@ -1150,11 +1174,6 @@ void Search::State::Start() {
     started = true;
     if (table) goal.table = table.get();
     const Cells start = Encode(board);
-    if (depthFirst) {
-        met = std::make_unique<Transpositions>(packing.words, kTranspositionBytes);
-        BeginRound(LowerBound(layout, goal, start));
-        return;
-    }
     nodes.push_back(start, {kNoParent, 0, 0, 0});
     seen.Insert(nodes, 0);
     if (informed) {
