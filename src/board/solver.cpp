@@ -254,8 +254,12 @@ private:
 };
 
 // States a best-first search stores (about 53 bytes each) before it turns
-// depth-first.
-constexpr std::size_t kStoredStatesBeforeDepthFirst = 120'000;
+// depth-first. Where a full turn takes four moves or more the bound rises
+// in large steps and leaves wide plateaus that fill memory to no end:
+// depth-first soon. With half turns it rises often, and best-first, which
+// never searches a position twice, finishes the shipped deals within the
+// larger store (about 27 MiB at most).
+std::size_t StoredStatesBeforeDepthFirst(const Layout& layout) { return layout.steps >= 4 ? 50'000 : 550'000; }
 
 // Steps a depth-first round takes before it first starts again.
 constexpr std::size_t kFirstRoundBudget = 20'000;
@@ -1088,7 +1092,7 @@ bool Search::State::Step(Result& result) {
         result.moves = PathTo(nodes, index);
         return true;
     }
-    if (canGoDeep && nodes.size() >= kStoredStatesBeforeDepthFirst) {
+    if (canGoDeep && nodes.size() >= StoredStatesBeforeDepthFirst(layout)) {
         // Every position is at least `f` from the goal: the optimum is too.
         GoDeep(f);
         return false;
