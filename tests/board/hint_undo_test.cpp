@@ -183,6 +183,9 @@ TEST(HintAndUndoAtTheWin, NoUndoAfterTheWinAndTheMovesShowBesideTheBest) {
 // On a worker thread the hint shows a few frames later, but it is the same
 // move, and the win card's best is measured without being asked.
 TEST(HintOffTheFrame, OnAThreadTheHintAndTheBestAreThoseOfTheStep) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the page has no threads";
+#endif
     // Frames with a pause between, so a thread has real time to answer.
     auto runUntilReal = [](PuzzleBoard& game, const std::function<bool()>& done) {
         for (int i = 0; i < 20000 && !done(); ++i) {
@@ -191,9 +194,13 @@ TEST(HintOffTheFrame, OnAThreadTheHintAndTheBestAreThoseOfTheStep) {
         }
         return done();
     };
+    struct Place {
+        explicit Place(Kelvaro::SearchPlace place) { PuzzleHint::searchPlace = place; }
+        ~Place() { PuzzleHint::searchPlace = before; }
+        Kelvaro::SearchPlace before = PuzzleHint::searchPlace;
+    };
     auto hintIn = [&](Kelvaro::SearchPlace place) {
-        const Kelvaro::SearchPlace before = PuzzleHint::searchPlace;
-        PuzzleHint::searchPlace = place;
+        const Place here(place);
         PuzzleBoard game(Level(4, 3, 1, 90), 17);
         auto* help = game.Scene().FindAll<PuzzleHint>().at(0);
         game.runner.Frames(2);
@@ -202,7 +209,6 @@ TEST(HintOffTheFrame, OnAThreadTheHintAndTheBestAreThoseOfTheStep) {
                                          : help->bestMoves >= 0;
         EXPECT_TRUE(game.runner.Tap(help->hintButton->GetGameObject()));
         EXPECT_TRUE(runUntilReal(game, [&] { return help->hintFrom >= 0; })) << help->message->text;
-        PuzzleHint::searchPlace = before;
         return std::make_tuple(measuredUnasked, help->bestMoves, help->hintFrom, help->hintTo);
     };
     const auto inStep = hintIn(Kelvaro::SearchPlace::InStep);

@@ -144,6 +144,9 @@ namespace {
 class SolverWorker : public testing::TestWithParam<bool> {};
 
 TEST_P(SolverWorker, AnswersAsTheSearchInPlaceDoesAndDropsWhatNobodyNeeds) {
+#ifdef __EMSCRIPTEN__
+    if (GetParam()) GTEST_SKIP() << "the page has no threads";
+#endif
     std::mt19937 random(99);
     std::vector<Board> boards;
     for (int i = 0; i < 4; ++i) boards.push_back(RandomBoard(random, 4, 3, 2, 1, 90));
