@@ -59,7 +59,7 @@ int Stars(const Board& board);
 struct Result {
     bool found = false;
     std::vector<Move> moves;     // an optimal sequence when found
-    std::size_t statesExplored = 0;
+    std::size_t statesExplored = 0;  // states expanded (depth-first rounds count again)
     bool gaveUp = false;         // the state limit was reached first
 };
 
@@ -67,8 +67,11 @@ struct Result {
 // game can spread it over frames and stay responsive and deterministic.
 class Search {
 public:
-    // A* toward `stars` stars (1 to 3) when `informed`; breadth-first otherwise.
-    // A `weight` above 1 multiplies the bound: far faster, no longer optimal.
+    // Optimal toward `stars` stars (1 to 3) when `informed`: best-first
+    // while its stored states fit, then depth-first in bounded memory;
+    // breadth-first otherwise. A `weight` above 1 multiplies the bound (and
+    // stays best-first): far faster, no longer optimal. A search stops
+    // after `stateLimit` states expanded or stored.
     Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true, int weight = 1);
     ~Search();
     Search(Search&&) noexcept;
@@ -124,9 +127,8 @@ private:
 };
 
 // The fewest moves from `board` to a solved board with at least `stars`
-// stars (1 to 3). A* over board states with an admissible lower bound,
-// reopening states a shorter path reaches, so the first solution taken from
-// the open list is optimal. Gives up after `stateLimit` stored states.
+// stars (1 to 3), searched with an admissible lower bound (see Search).
+// Gives up after `stateLimit` states.
 Result Solve(const Board& board, int stars, std::size_t stateLimit = 20'000'000);
 
 // Some solution, not the shortest: weighted A*, quick even where the
