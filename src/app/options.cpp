@@ -37,7 +37,7 @@ std::string Usage() {
            "  --events              print the analytics outbox of the data folder as JSON lines\n"
            "  --analyse [--deals N] optimal solution lengths of every shipped difficulty step over\n"
            "                        N seeded deals (default 10), from --seed on; --states N stops\n"
-           "                        a search after N states (default 2000000)\n"
+           "                        a search after N states (default 4000000, the hint's)\n"
            "  --version             print the version and exit\n"
            "  --help                print this text and exit\n"
            "Keys: Escape goes back (pauses a board), F3 frame times, Ctrl+Q quits.\n";

@@ -38,7 +38,7 @@ struct Options {
     bool version = false;
     bool analyse = false;           // --analyse: solve every shipped difficulty step
     int analyseDeals = 10;          // --deals N
-    std::size_t analyseStateLimit = 2'000'000;
+    std::size_t analyseStateLimit = 4'000'000;  // the hint's own limit
 };
 
 // The data folder the options name, or the user's.

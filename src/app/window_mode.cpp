@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "board/puzzle_hint.h"
 #include "engine/automation_recording.h"
 #include "engine/data_dir.h"
 #include "engine/engine_settings.h"
@@ -110,9 +111,14 @@ int RunWindow(const Options& options) {
         runtime.random.Seed(options.seed);
         // Pictures and timings leave the player's saved progress alone.
 #ifdef __EMSCRIPTEN__
+        // No threads on the page: searches take a slice of each frame.
+        Kelvaro::PuzzleHint::searchPlace = Kelvaro::SearchPlace::InSlices;
         (void)play;  // the page always plays
         runtime.SetStore(Frontend::WebPage::OpenStore(runtime));
 #else
+        // Pictures repeat exactly: their searches run in the step that asks.
+        Kelvaro::PuzzleHint::searchPlace =
+            options.screenshotFile.empty() ? Kelvaro::SearchPlace::OnThread : Kelvaro::SearchPlace::InStep;
         if (play || !options.dataDir.empty()) {
             runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
             runtime.SetAnalytics(OpenAnalytics(options, runtime.log));

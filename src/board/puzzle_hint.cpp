@@ -11,16 +11,34 @@ namespace Kelvaro {
 namespace {
 
 constexpr int kThreeStars = 3;
+// The player's question goes before the measure of the deal.
+constexpr int kDealPriority = 0;
+constexpr int kHintPriority = 1;
 
 }  // namespace
+
+SearchPlace PuzzleHint::searchPlace = SearchPlace::InStep;
 
 void PuzzleHint::Begin() {
     begun_ = true;
     if (!board) return;
     deal_ = SnapshotOf(*board);
-    dealSearch_ = std::make_shared<Solver::Search>(deal_, kThreeStars, stateLimit);
+    worker_ = std::make_shared<Solver::Worker>(searchPlace == SearchPlace::OnThread);
+    // Off the frame the best is measured from the start, so the win card
+    // has it; in a step it is measured only when the win card or a hint
+    // needs it.
+    if (searchPlace != SearchPlace::InStep) MeasureDeal(kDealPriority);
     Hide();
     Say("");
+}
+
+void PuzzleHint::MeasureDeal(int priority) {
+    if (dealMeasured_ || !worker_) return;
+    if (dealSearch_) {
+        worker_->Raise(dealSearch_, priority);
+    } else {
+        dealSearch_ = worker_->Submit(deal_, kThreeStars, stateLimit, priority);
+    }
 }
 
 void PuzzleHint::RequestHint() {
@@ -47,8 +65,18 @@ bool PuzzleHint::ShowFromPlan(const Solver::Board& position) {
     return false;
 }
 
+void PuzzleHint::Adopt(const Solver::Board& from, const Solver::Result& result) {
+    planPositions_.clear();
+    planMoves_ = result.moves;
+    Solver::Board position = from;
+    for (const Solver::Move& move : planMoves_) {
+        planPositions_.push_back(position);
+        position = Solver::Apply(position, move);
+    }
+}
+
 void PuzzleHint::Think() {
-    if (!wanted_ || !board) return;
+    if (!wanted_ || !board || !worker_) return;
     const Solver::Board position = SnapshotOf(*board);
     if (ShowFromPlan(position)) return;
     if (std::find(hopeless_.begin(), hopeless_.end(), position) != hopeless_.end()) {
@@ -57,14 +85,59 @@ void PuzzleHint::Think() {
         Say("No hint for this board yet");
         return;
     }
-    // From the deal, the search that measures the best also gives the hint.
-    const bool dealSearchWillTell = position == deal_ && dealSearch_ && !dealSearch_->Finished();
-    if (!dealSearchWillTell && !(hintSearch_ && hintBoard_ == position)) {
-        hintBoard_ = position;
-        hintSearch_ = std::make_shared<Solver::Search>(position, kThreeStars, stateLimit);
+    Solver::Worker::Ticket asked;
+    if (position == deal_ && !dealMeasured_) {
+        // From the deal, the search that measures the best also gives the hint.
+        MeasureDeal(kHintPriority);
+        asked = dealSearch_;
+    } else {
+        if (!(hintSearch_ && hintBoard_ == position)) {
+            worker_->Drop(hintSearch_);
+            hintBoard_ = position;
+            hintSearch_ = worker_->Submit(position, kThreeStars, stateLimit, kHintPriority);
+        }
+        asked = hintSearch_;
     }
     thinking = true;
     Say("Thinking\u2026");
+    if (searchPlace != SearchPlace::InStep) return;
+    worker_->Finish(asked);
+    Collect();
+    if (wanted_ && !thinking && hintFrom < 0) Think();
+}
+
+void PuzzleHint::Collect() {
+    if (!worker_) return;
+    if (Solver::Worker::Ready(dealSearch_)) {
+        const Solver::Result result = Solver::Worker::ResultOf(dealSearch_);
+        dealSearch_.reset();
+        dealMeasured_ = true;
+        if (result.found) {
+            bestMoves = static_cast<int>(result.moves.size());
+            if (planMoves_.empty()) Adopt(deal_, result);
+        } else {
+            hopeless_.push_back(deal_);
+        }
+        if (thinking && !hintSearch_) {
+            thinking = false;
+            if (!result.found) {
+                wanted_ = false;
+                Say(result.gaveUp ? "No hint for this board yet" : "No hint for this board");
+            }
+        }
+    }
+    if (Solver::Worker::Ready(hintSearch_)) {
+        const Solver::Result result = Solver::Worker::ResultOf(hintSearch_);
+        hintSearch_.reset();
+        thinking = false;
+        if (result.found) {
+            Adopt(hintBoard_, result);
+        } else {
+            wanted_ = false;
+            hopeless_.push_back(hintBoard_);
+            Say(result.gaveUp ? "No hint for this board yet" : "No hint for this board");
+        }
+    }
 }
 
 void PuzzleHint::OnFixedStep() {
@@ -77,60 +150,39 @@ void PuzzleHint::OnFixedStep() {
         if (board->MoveUnderWay() && (wanted_ || thinking)) {
             wanted_ = false;
             thinking = false;
+            if (worker_) worker_->Drop(hintSearch_);
             hintSearch_.reset();
             Say("");
         }
     }
 
-    // One search at a time: the player's question first.
-    Solver::Search* active = hintSearch_ ? &*hintSearch_ : dealSearch_ ? &*dealSearch_ : nullptr;
-    if (active != nullptr && !active->Finished()) active->Run(statesPerStep);
-
-    auto adopt = [this](const Solver::Board& from, const Solver::Result& result) {
-        planPositions_.clear();
-        planMoves_ = result.moves;
-        Solver::Board position = from;
-        for (const Solver::Move& move : planMoves_) {
-            planPositions_.push_back(position);
-            position = Solver::Apply(position, move);
-        }
-    };
-    if (dealSearch_ && dealSearch_->Finished()) {
-        const Solver::Result& result = dealSearch_->Outcome();
-        if (result.found) {
-            bestMoves = static_cast<int>(result.moves.size());
-            if (planMoves_.empty()) adopt(deal_, result);
-        }
-        if (!result.found) hopeless_.push_back(deal_);
-        dealSearch_.reset();
-        if (thinking && !hintSearch_) {
-            thinking = false;
-            if (!result.found) {
-                wanted_ = false;
-                Say(result.gaveUp ? "No hint for this board yet" : "No hint for this board");
-            }
-        }
-    }
-    if (hintSearch_ && hintSearch_->Finished()) {
-        const Solver::Result result = hintSearch_->Outcome();
-        hintSearch_.reset();
-        thinking = false;
-        if (result.found) {
-            adopt(hintBoard_, result);
-        } else {
-            wanted_ = false;
-            hopeless_.push_back(hintBoard_);
-            Say(result.gaveUp ? "No hint for this board yet" : "No hint for this board");
-        }
-    }
+    Collect();
     if (wanted_ && !thinking && hintFrom < 0) Think();
     if (board->isRowOk) {
         wanted_ = false;
         if (hintFrom >= 0) Hide();
+        // The win card shows the best.
+        if (!dealMeasured_) {
+            MeasureDeal(kHintPriority);
+            if (searchPlace == SearchPlace::InStep && worker_) {
+                worker_->Finish(dealSearch_);
+                Collect();
+            }
+        }
     }
 
     if (hintButton) hintButton->interactable = !board->MoveUnderWay() && !board->isRowOk;
     if (undoButton) undoButton->interactable = board->CanUndo();
+    RefreshTexts();
+}
+
+void PuzzleHint::OnFrame() {
+    if (!worker_ || !board || searchPlace == SearchPlace::InStep) return;
+    if (searchPlace == SearchPlace::InSlices && worker_->Busy()) worker_->RunFor(kSliceSeconds);
+    // An answer shows in the frame it arrives, not a fixed step later.
+    if (!dealSearch_ && !hintSearch_) return;
+    Collect();
+    if (wanted_ && !thinking && hintFrom < 0 && !board->MoveUnderWay()) Think();
     RefreshTexts();
 }
 

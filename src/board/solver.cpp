@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <climits>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <queue>
+#include <thread>
 
 namespace Kelvaro::Solver {
 
@@ -62,6 +67,232 @@ int Height(const Layout& layout, const Cells& cells, int tower) {
     return height;
 }
 
+// A per-colour pattern table: the fewest moves of one colour's rings that
+// bring them complete and home onto one tower, whatever the other rings do.
+// The other rings are blanks that move for free, so the table sees only the
+// tower heights, where the colour's rings stand and how they are turned.
+// Every real move moves one ring of one colour, so the tables of different
+// colours add up to a bound. Towers are alike, so one table (for tower 0)
+// serves every goal tower by swapping that tower with tower 0.
+// Built once per board shape by a breadth-first search backwards from the
+// goal (0-1: blank moves cost nothing), in slices so it can be spread out.
+class PatternTable {
+public:
+    static constexpr std::size_t kMostEntries = std::size_t{1} << 24;
+
+    PatternTable(int towers, int rows, int rings, int steps)
+        : towers_(towers), rows_(rows), rings_(rings), steps_(steps) {
+        int codes = 1;
+        for (int t = 0; t < towers; ++t) codes *= rows + 1;
+        heightIndex_.assign(static_cast<size_t>(codes), -1);
+        for (int code = 0; code < codes; ++code) {
+            std::array<std::int8_t, kMaxTowers> h{};
+            int sum = 0;
+            for (int t = 0, rest = code; t < towers; ++t, rest /= rows + 1) {
+                h[static_cast<size_t>(t)] = static_cast<std::int8_t>(rest % (rows + 1));
+                sum += rest % (rows + 1);
+            }
+            if (sum != rings) continue;
+            heightIndex_[static_cast<size_t>(code)] = static_cast<int>(heights_.size());
+            heights_.push_back(h);
+        }
+        positions_ = 1;
+        turns_ = 1;
+        for (int s = 0; s < rows; ++s) {
+            positions_ *= static_cast<std::size_t>(rings);
+            turns_ *= static_cast<std::size_t>(steps);
+        }
+        entries_ = heights_.size() * positions_ * turns_;
+    }
+
+    bool Fits() const { return entries_ > 0 && entries_ <= kMostEntries; }
+    bool Ready() const { return ready_.load(std::memory_order_acquire); }
+    std::size_t Bytes() const { return entries_; }
+
+    // Goes on with the build for about `work` table states; true once built.
+    bool Advance(std::size_t work) {
+        std::lock_guard lock(building_);
+        if (Ready()) return true;
+        if (distance_.empty()) Seed();
+        for (std::size_t done = 0; done < work && !queue_.empty(); ++done) {
+            const std::uint32_t at = queue_.front();
+            queue_.pop_front();
+            Expand(at);
+        }
+        if (!queue_.empty()) return false;
+        std::deque<std::uint32_t>().swap(queue_);
+        ready_.store(true, std::memory_order_release);
+        return true;
+    }
+
+    // The table's moves for the colour whose rings have ids [first, first +
+    // rows) to end on `goal`; `where[id]` is each ring's cell, `height` each
+    // tower's height.
+    int Cost(const int* height, const int* where, const std::uint8_t* step, int first, int goal) const {
+        auto swapped = [goal](int t) { return t == goal ? 0 : t == 0 ? goal : t; };
+        int h[kMaxTowers];
+        for (int t = 0; t < towers_; ++t) h[swapped(t)] = height[t];
+        int code = 0, base[kMaxTowers];
+        for (int t = towers_ - 1; t >= 0; --t) code = code * (rows_ + 1) + h[t];
+        for (int t = 0, sum = 0; t < towers_; sum += h[t], ++t) base[t] = sum;
+        std::size_t position = 0, turn = 0;
+        for (int s = rows_ - 1; s >= 0; --s) {
+            const int cell = where[first + s];
+            position = position * static_cast<size_t>(rings_) +
+                       static_cast<size_t>(base[swapped(cell / rows_)] + cell % rows_);
+            turn = turn * static_cast<size_t>(steps_) + step[first + s];
+        }
+        const auto index = (static_cast<size_t>(heightIndex_[static_cast<size_t>(code)]) * positions_ + position) * turns_ + turn;
+        return distance_[index];
+    }
+
+private:
+    static constexpr std::uint8_t kUnknown = 255;
+
+    struct Decoded {
+        std::array<std::int8_t, kMaxTowers> height;
+        std::array<std::int8_t, 8> tower, row, turn;  // per slice
+    };
+
+    std::uint32_t IndexOf(const Decoded& d) const {
+        int code = 0, base[kMaxTowers];
+        for (int t = towers_ - 1; t >= 0; --t) code = code * (rows_ + 1) + d.height[static_cast<size_t>(t)];
+        for (int t = 0, sum = 0; t < towers_; sum += d.height[static_cast<size_t>(t)], ++t) base[t] = sum;
+        std::size_t position = 0, turn = 0;
+        for (int s = rows_ - 1; s >= 0; --s) {
+            const auto k = static_cast<size_t>(s);
+            position = position * static_cast<size_t>(rings_) + static_cast<size_t>(base[d.tower[k]] + d.row[k]);
+            turn = turn * static_cast<size_t>(steps_) + static_cast<size_t>(d.turn[k]);
+        }
+        return static_cast<std::uint32_t>((static_cast<size_t>(heightIndex_[static_cast<size_t>(code)]) * positions_ + position) * turns_ + turn);
+    }
+
+    Decoded Decode(std::uint32_t index) const {
+        Decoded d{};
+        std::size_t turn = index % turns_;
+        std::size_t position = (index / turns_) % positions_;
+        d.height = heights_[index / turns_ / positions_];
+        int towerOfRank[kMaxCells], rowOfRank[kMaxCells];
+        for (int t = 0, rank = 0; t < towers_; ++t) {
+            for (int r = 0; r < d.height[static_cast<size_t>(t)]; ++r, ++rank) {
+                towerOfRank[rank] = t;
+                rowOfRank[rank] = r;
+            }
+        }
+        for (int s = 0; s < rows_; ++s) {
+            const auto k = static_cast<size_t>(s);
+            const auto rank = static_cast<int>(position % static_cast<size_t>(rings_));
+            position /= static_cast<size_t>(rings_);
+            d.tower[k] = static_cast<std::int8_t>(towerOfRank[rank]);
+            d.row[k] = static_cast<std::int8_t>(rowOfRank[rank]);
+            d.turn[k] = static_cast<std::int8_t>(turn % static_cast<size_t>(steps_));
+            turn /= static_cast<size_t>(steps_);
+        }
+        return d;
+    }
+
+    void Seed() {
+        distance_.assign(entries_, kUnknown);
+        for (const auto& h : heights_) {
+            if (h[0] != rows_) continue;
+            Decoded d{};
+            d.height = h;
+            for (int s = 0; s < rows_; ++s) {
+                d.tower[static_cast<size_t>(s)] = 0;
+                d.row[static_cast<size_t>(s)] = static_cast<std::int8_t>(s);
+            }
+            const std::uint32_t index = IndexOf(d);
+            distance_[index] = 0;
+            queue_.push_back(index);
+        }
+    }
+
+    // Predecessors of a state: the move that led here, taken back (the top
+    // ring of b returns to a, a step less turned).
+    void Expand(std::uint32_t at) {
+        const Decoded d = Decode(at);
+        const int here = distance_[at];
+        int sliceAt[kMaxTowers][8];
+        for (int t = 0; t < towers_; ++t) std::fill(sliceAt[t], sliceAt[t] + rows_, -1);
+        for (int s = 0; s < rows_; ++s) sliceAt[d.tower[static_cast<size_t>(s)]][d.row[static_cast<size_t>(s)]] = s;
+        for (int b = 0; b < towers_; ++b) {
+            const int hb = d.height[static_cast<size_t>(b)];
+            if (hb == 0) continue;
+            const int slice = sliceAt[b][hb - 1];
+            for (int a = 0; a < towers_; ++a) {
+                if (a == b || d.height[static_cast<size_t>(a)] == rows_) continue;
+                Decoded back = d;
+                back.height[static_cast<size_t>(b)] = static_cast<std::int8_t>(hb - 1);
+                back.height[static_cast<size_t>(a)] = static_cast<std::int8_t>(d.height[static_cast<size_t>(a)] + 1);
+                if (slice >= 0) {
+                    const auto k = static_cast<size_t>(slice);
+                    back.tower[k] = static_cast<std::int8_t>(a);
+                    back.row[k] = d.height[static_cast<size_t>(a)];
+                    back.turn[k] = static_cast<std::int8_t>((d.turn[k] + steps_ - 1) % steps_);
+                }
+                const std::uint32_t index = IndexOf(back);
+                const int cost = here + (slice >= 0 ? 1 : 0);
+                if (distance_[index] <= cost) continue;
+                distance_[index] = static_cast<std::uint8_t>(std::min(cost, kUnknown - 1));
+                if (slice >= 0) {
+                    queue_.push_back(index);
+                } else {
+                    queue_.push_front(index);
+                }
+            }
+        }
+    }
+
+    int towers_, rows_, rings_, steps_;
+    std::vector<int> heightIndex_;
+    std::vector<std::array<std::int8_t, kMaxTowers>> heights_;
+    std::size_t positions_ = 1, turns_ = 1, entries_ = 0;
+    std::vector<std::uint8_t> distance_;
+    std::deque<std::uint32_t> queue_;
+    std::mutex building_;
+    std::atomic<bool> ready_{false};
+};
+
+// States a best-first search stores (about 53 bytes each) before it turns
+// depth-first. Where a full turn takes four moves or more the bound rises
+// in large steps and leaves wide plateaus that fill memory to no end:
+// depth-first soon. With half turns it rises often, and best-first, which
+// never searches a position twice, finishes the shipped deals within the
+// larger store (about 27 MiB at most).
+std::size_t StoredStatesBeforeDepthFirst(const Layout& layout) { return layout.steps >= 4 ? 50'000 : 550'000; }
+
+// Steps a depth-first round takes before it first starts again.
+constexpr std::size_t kFirstRoundBudget = 20'000;
+
+// The depth-first search's table of states met, at its largest.
+constexpr std::size_t kTranspositionBytes = std::size_t{8} << 20;
+
+// How many table entries a build takes in the time of one search state.
+constexpr std::size_t kTableEntriesPerState = 16;
+
+// Tables live for the process, the last few shapes kept: a player meets
+// the same shape level after level.
+std::shared_ptr<PatternTable> TableFor(const Layout& layout, int rings) {
+    static std::mutex guard;
+    static std::vector<std::pair<std::array<int, 4>, std::shared_ptr<PatternTable>>> kept;
+    constexpr size_t kKept = 3;
+    const std::array<int, 4> key{layout.towers, layout.rows, rings, layout.steps};
+    std::lock_guard lock(guard);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].first != key) continue;
+        auto found = kept[i];
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+        kept.push_back(found);
+        return found.second;
+    }
+    if (layout.rows > 8) return nullptr;
+    auto table = std::make_shared<PatternTable>(layout.towers, layout.rows, rings, layout.steps);
+    if (!table->Fits()) return nullptr;
+    kept.emplace_back(key, table);
+    if (kept.size() > kKept) kept.erase(kept.begin());
+    return table;
+}
+
 // What the search needs to know of a goal: which towers count as a colour's
 // own (painted) tower, and how many colours must stand on theirs.
 struct Goal {
@@ -70,6 +301,8 @@ struct Goal {
     // For three stars, each colour's one painted tower; empty when some
     // colour has none or several.
     std::vector<int> ownTower;
+    // Per-colour least moves, once built; null before or where too large.
+    const PatternTable* table = nullptr;
     int ColoursOnOwnTowerNeeded() const {
         if (stars >= 3) return board->numberOfColors;
         if (stars == 2) {
@@ -274,7 +507,32 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
             }
         }
     }
-    if (goal.stars >= 3 && !goal.ownTower.empty()) return ThreeStarBound(layout, goal, cells, enough);
+    const bool threeStars = goal.stars >= 3 && !goal.ownTower.empty();
+    if (goal.table != nullptr) {
+        // The table's count for each colour and tower where it says more.
+        int height[kMaxTowers], where[kMaxCells];
+        std::uint8_t step[kMaxCells];
+        for (int t = 0; t < layout.towers; ++t) {
+            height[t] = Height(layout, cells, t);
+            for (int r = 0; r < height[t]; ++r) {
+                const std::uint16_t cell = cells[static_cast<size_t>(t * layout.rows + r)];
+                where[IdOf(cell)] = t * layout.rows + r;
+                step[IdOf(cell)] = static_cast<std::uint8_t>(StepOf(cell));
+            }
+        }
+        for (int c = 0; c < colours; ++c) {
+            for (int t = 0; t < layout.towers; ++t) {
+                if (threeStars && goal.ownTower[static_cast<size_t>(c)] != t) continue;
+                cost[c][t] = std::max(cost[c][t], goal.table->Cost(height, where, step, c * layout.rows, t));
+            }
+        }
+    }
+    if (threeStars) {
+        int sum = 0;
+        for (int c = 0; c < colours; ++c) sum += cost[c][goal.ownTower[static_cast<size_t>(c)]];
+        if (sum > enough) return sum;
+        return std::max(sum, ThreeStarBound(layout, goal, cells, enough));
+    }
     // Least total over assignments of colours to distinct towers, with the
     // count of colours on their painted tower that the goal needs.
     const int needOwn = goal.ColoursOnOwnTowerNeeded();
@@ -492,6 +750,77 @@ private:
     std::size_t count_ = 0;
 };
 
+// States already searched in this round of the depth-first search, with the
+// fewest moves they were reached in: reached again in as many or more, they
+// cannot lead anywhere new. Bounded: it grows to its cap and then replaces
+// the entry reached deepest among a few, which only costs repeated work.
+class Transpositions {
+public:
+    Transpositions(int words, std::size_t capBytes) : words_(words) {
+        const std::size_t perEntry = static_cast<std::size_t>(words) * sizeof(Word) + 2 * sizeof(std::uint16_t);
+        while ((most_ * 2) * perEntry <= capBytes) most_ *= 2;
+        Resize(std::min<std::size_t>(std::size_t{1} << 12, most_));
+    }
+
+    std::size_t Bytes() const {
+        return keys_.capacity() * sizeof(Word) + (depth_.capacity() + round_.capacity()) * sizeof(std::uint16_t);
+    }
+
+    // True when the state was met this round in `depth` moves or fewer;
+    // otherwise remembers it at `depth`.
+    bool SeenWithin(const Word* key, int depth, std::uint16_t round) {
+        if (count_ * 2 > size_ && size_ < most_) Grow();
+        const std::uint64_t hash = HashOf(key, words_);
+        const std::size_t mask = size_ - 1;
+        std::size_t victim = SIZE_MAX;
+        for (std::size_t probe = 0; probe < kProbes; ++probe) {
+            const std::size_t at = (hash + probe) & mask;
+            if (round_[at] != round) {
+                if (victim == SIZE_MAX || round_[victim] == round) victim = at;
+                continue;
+            }
+            if (std::equal(key, key + words_, &keys_[at * static_cast<size_t>(words_)])) {
+                if (depth_[at] <= depth) return true;
+                depth_[at] = static_cast<std::uint16_t>(depth);
+                return false;
+            }
+            if (victim == SIZE_MAX || (round_[victim] == round && depth_[at] > depth_[victim])) victim = at;
+        }
+        if (round_[victim] != round) ++count_;
+        std::copy(key, key + words_, &keys_[victim * static_cast<size_t>(words_)]);
+        depth_[victim] = static_cast<std::uint16_t>(depth);
+        round_[victim] = round;
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kProbes = 8;
+
+    void Resize(std::size_t size) {
+        size_ = size;
+        keys_.assign(size * static_cast<size_t>(words_), 0);
+        depth_.assign(size, 0);
+        round_.assign(size, 0);  // round 0 is never used: every slot starts free
+        count_ = 0;
+    }
+
+    void Grow() {
+        std::vector<Word> keys = std::move(keys_);
+        std::vector<std::uint16_t> depth = std::move(depth_), round = std::move(round_);
+        const std::size_t old = size_;
+        Resize(size_ * 2);
+        for (std::size_t i = 0; i < old; ++i) {
+            if (round[i] != 0) SeenWithin(&keys[i * static_cast<size_t>(words_)], depth[i], round[i]);
+        }
+    }
+
+    int words_;
+    std::size_t most_ = 1;
+    std::size_t size_ = 0, count_ = 0;
+    std::vector<Word> keys_;
+    std::vector<std::uint16_t> depth_, round_;
+};
+
 std::vector<Move> PathTo(const Nodes& nodes, std::uint32_t index) {
     std::vector<Move> moves;
     for (; nodes[index].parent != kNoParent; index = nodes[index].parent) {
@@ -506,7 +835,9 @@ struct Open {
     int negativeDepth;
     std::uint32_t node;
     bool operator>(const Open& other) const {
-        return std::tie(f, negativeDepth, node) > std::tie(other.f, other.negativeDepth, other.node);
+        // The newest first among equals: on a plateau of equal estimates the
+        // search dives instead of widening.
+        return std::tie(f, negativeDepth, other.node) > std::tie(other.f, other.negativeDepth, node);
     }
 };
 
@@ -525,6 +856,63 @@ struct Search::State {
     StateSet seen;
     std::priority_queue<Open, std::vector<Open>, std::greater<>> open;  // the deepest first among equals
     std::deque<std::uint32_t> fifo;
+    // Built before the search starts, so every estimate uses it.
+    std::shared_ptr<PatternTable> table;
+    bool started = false;
+
+    // The optimal search is depth-first (iterative deepening on the
+    // estimate): its memory is the path and a bounded table of states met,
+    // where a best-first search would store every state it reaches. Rounds
+    // raise the limit to the least estimate the last one cut off.
+    struct Child {
+        Cells cells;
+        int estimate;  // moves to go, at least
+        std::uint8_t from, to;
+        int order = 0;  // among equal estimates, the lowest first
+    };
+    struct Frame {
+        Cells cells;
+        int depth = 0, estimate = 0;
+        std::uint8_t from = 0, to = 0;
+        bool expanded = false;
+        int next = 0;
+        std::vector<Child> children;
+    };
+    // Best-first while its states fit, then depth-first from the estimate
+    // it had reached: best-first never searches a position twice, which
+    // wins where the bound rises often; depth-first holds only a bounded
+    // table, and its walkers get off the plateaus best-first fills memory with.
+    bool canGoDeep = false;
+    bool depthFirst = false;
+    void GoDeep(int from);
+    int limit = 0, nextLimit = INT_MAX;
+    std::uint16_t round = 0;
+    // Several walkers take turns, each trying the moves in its own order and
+    // all sharing the table: on a plateau of equal estimates one order can
+    // walk far into dead ends where another finds the way at once. Whoever
+    // finds a solution within the limit has found an optimal one.
+    static constexpr int kWalkers = 4;
+    std::vector<Frame> paths[kWalkers];
+    int turn = 0;
+    // A round that runs long starts again at the same limit with new
+    // orders (a fresh table: what the walkers left half done proves
+    // nothing), each time given twice as long, so a round that must be
+    // searched to its end still is.
+    int restarts = 0;
+    std::size_t roundBudget = kFirstRoundBudget, roundSpent = 0;
+    std::unique_ptr<Transpositions> met;
+    Packing packing;
+    bool DeepStep(Result& result);
+    // A walker's order among moves of equal estimate: the moves as made,
+    // the other way round, or shuffled by a hash of the state it leads to.
+    int OrderOf(int walker, const Child& child, int made) const {
+        if (restarts == 0 && walker == 0) return made;
+        if (restarts == 0 && walker == 1) return -made;
+        std::uint64_t hash = 0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(walker + 1 + kWalkers * restarts);
+        for (std::uint16_t cell : child.cells) hash = (hash ^ cell) * 0x100000001b3ull;
+        return static_cast<int>(hash >> 40);
+    }
+    void BeginRound(int newLimit);
 
     State(const Board& start, int stars, std::size_t limit, bool useBound, int boundWeight)
         : board(start),
@@ -533,7 +921,9 @@ struct Search::State {
           informed(useBound),
           weight(boundWeight),
           stateLimit(limit),
-          nodes(Packing(layout, start.numberOfColors * start.rows)) {
+          nodes(Packing(layout, start.numberOfColors * start.rows)),
+          packing(layout, start.numberOfColors * start.rows) {
+        canGoDeep = informed && weight == 1;
         if (goal.stars < 3) return;
         std::vector<int> own(static_cast<size_t>(board.numberOfColors), -1);
         for (size_t t = 0; t < board.towerColor.size(); ++t) {
@@ -555,9 +945,128 @@ struct Search::State {
 
     // One state expanded; true when the search is over.
     bool Step(Result& result);
+    void Start();
 };
 
+void Search::State::BeginRound(int newLimit) {
+    if (newLimit != limit) roundBudget = kFirstRoundBudget;
+    roundSpent = 0;
+    limit = newLimit;
+    nextLimit = INT_MAX;
+    ++round;
+    Frame root;
+    root.cells = Encode(board);
+    root.estimate = LowerBound(layout, goal, root.cells);
+    Word key[8];
+    packing.Pack(root.cells, key);
+    met->SeenWithin(key, 0, round);
+    for (auto& path : paths) {
+        path.clear();
+        path.reserve(64);
+        path.push_back(root);
+    }
+}
+
+bool Search::State::DeepStep(Result& result) {
+    int walker = -1;
+    for (int i = 0; i < kWalkers && walker < 0; ++i) {
+        const int at = (turn + i) % kWalkers;
+        if (!paths[at].empty()) walker = at;
+    }
+    if (walker < 0) {
+        // The round found nothing within its limit: the next, if anything was cut off.
+        if (nextLimit == INT_MAX || round == UINT16_MAX) return true;
+        BeginRound(nextLimit);
+        return false;
+    }
+    turn = (walker + 1) % kWalkers;
+    if (++roundSpent > roundBudget) {
+        roundBudget *= 2;
+        ++restarts;
+        BeginRound(limit);
+        return false;
+    }
+    std::vector<Frame>& path = paths[walker];
+    Frame& frame = path.back();
+    if (!frame.expanded) {
+        frame.expanded = true;
+        ++result.statesExplored;
+        if (path.size() == 1 && frame.estimate == 0 && GoalReached(board, layout, goal, frame.cells)) {
+            result.found = true;
+            return true;
+        }
+        if (result.statesExplored >= stateLimit) {
+            result.gaveUp = true;
+            return true;
+        }
+        int heights[kMaxCells];
+        for (int t = 0; t < layout.towers; ++t) heights[t] = Height(layout, frame.cells, t);
+        frame.children.clear();
+        for (int from = 0; from < layout.towers; ++from) {
+            if (heights[from] == 0) continue;
+            const size_t top = static_cast<size_t>(from * layout.rows + heights[from] - 1);
+            const std::uint16_t ring = frame.cells[top];
+            const int step = (StepOf(ring) + 1) % layout.steps;
+            const auto turned = static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
+            for (int to = 0; to < layout.towers; ++to) {
+                if (to == from || heights[to] == layout.rows) continue;
+                Child child{frame.cells, 0, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+                child.cells[top] = 0;
+                child.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
+                const int room = limit - frame.depth - 1;
+                // Never below the parent's less one: that stays a bound.
+                child.estimate = std::max(frame.estimate - 1, LowerBound(layout, goal, child.cells, room));
+                if (child.estimate > room) {
+                    nextLimit = std::min(nextLimit, frame.depth + 1 + child.estimate);
+                    continue;
+                }
+                child.order = OrderOf(walker, child, static_cast<int>(frame.children.size()));
+                frame.children.push_back(child);
+            }
+        }
+        // The closest first; among equals the walker's own order.
+        std::stable_sort(frame.children.begin(), frame.children.end(), [](const Child& a, const Child& b) {
+            return std::tie(a.estimate, a.order) < std::tie(b.estimate, b.order);
+        });
+        return false;
+    }
+    if (frame.next == static_cast<int>(frame.children.size())) {
+        path.pop_back();
+        return false;
+    }
+    const Child& child = frame.children[static_cast<size_t>(frame.next++)];
+    const int depth = frame.depth + 1;
+    Word key[8];
+    packing.Pack(child.cells, key);
+    if (met->SeenWithin(key, depth, round)) return false;
+    if (child.estimate == 0 && GoalReached(board, layout, goal, child.cells)) {
+        result.found = true;
+        result.moves.clear();
+        for (size_t i = 1; i < path.size(); ++i) result.moves.push_back({path[i].from, path[i].to});
+        result.moves.push_back({child.from, child.to});
+        return true;
+    }
+    Frame next;
+    next.cells = child.cells;
+    next.depth = depth;
+    next.estimate = child.estimate;
+    next.from = child.from;
+    next.to = child.to;
+    path.push_back(std::move(next));
+    return false;
+}
+
+void Search::State::GoDeep(int from) {
+    depthFirst = true;
+    nodes = Nodes(packing);
+    seen = StateSet();
+    open = {};
+    met = std::make_unique<Transpositions>(packing.words, kTranspositionBytes);
+    BeginRound(from);
+}
+
 bool Search::State::Step(Result& result) {
+    if (depthFirst) return DeepStep(result);
     if (Empty()) return true;
     std::uint32_t index;
     int f = 0;
@@ -583,7 +1092,12 @@ bool Search::State::Step(Result& result) {
         result.moves = PathTo(nodes, index);
         return true;
     }
-    if (nodes.size() >= stateLimit) {
+    if (canGoDeep && nodes.size() >= StoredStatesBeforeDepthFirst(layout)) {
+        // Every position is at least `f` from the goal: the optimum is too.
+        GoDeep(f);
+        return false;
+    }
+    if (nodes.size() >= stateLimit || result.statesExplored >= stateLimit) {
         result.gaveUp = true;
         return true;
     }
@@ -656,16 +1170,21 @@ Search::Search(const Board& board, int stars, std::size_t stateLimit, bool infor
         if (painted < Goal{&board, clamped, {}}.ColoursOnOwnTowerNeeded()) return;
     }
     state_ = std::make_unique<State>(board, clamped, stateLimit, informed, std::max(1, weight));
-    State& state = *state_;
-    const Cells start = Encode(board);
-    state.nodes.push_back(start, {kNoParent, 0, 0, 0});
-    state.seen.Insert(state.nodes, 0);
-    if (informed) {
-        state.open.push({state.Estimate(0, start), 0, 0});
-    } else {
-        state.fifo.push_back(0);
-    }
+    if (informed) state_->table = TableFor(state_->layout, board.numberOfColors * board.rows);
     finished_ = false;
+}
+
+void Search::State::Start() {
+    started = true;
+    if (table) goal.table = table.get();
+    const Cells start = Encode(board);
+    nodes.push_back(start, {kNoParent, 0, 0, 0});
+    seen.Insert(nodes, 0);
+    if (informed) {
+        open.push({Estimate(0, start), 0, 0});
+    } else {
+        fifo.push_back(0);
+    }
 }
 
 Search::~Search() = default;
@@ -673,6 +1192,13 @@ Search::Search(Search&&) noexcept = default;
 Search& Search::operator=(Search&&) noexcept = default;
 
 bool Search::Run(std::size_t states) {
+    if (finished_) return true;
+    if (!state_->started) {
+        // The table's build counts as work too, one state for every few
+        // table entries, so a caller's slices stay short.
+        if (state_->table && !state_->table->Advance(states * kTableEntriesPerState)) return false;
+        state_->Start();
+    }
     for (std::size_t i = 0; i < states && !finished_; ++i) {
         finished_ = state_->Step(result_);
     }
@@ -798,6 +1324,152 @@ Result SolveAnyhow(const Board& board, int stars, std::size_t stateLimit) {
 
 Result SolveExhaustively(const Board& board, int stars, std::size_t stateLimit) {
     return RunToEnd(Search(board, stars, stateLimit, false));
+}
+
+}  // namespace Kelvaro::Solver
+
+namespace Kelvaro::Solver {
+
+struct Worker::Job {
+    explicit Job(Search&& from, int rank) : search(std::move(from)), priority(rank) {}
+    Search search;  // touched only by whoever runs it
+    int priority;
+    std::atomic<bool> done{false};
+};
+
+struct Worker::Shared {
+    mutable std::mutex lock;
+    std::condition_variable wake;  // work arrived, or stop
+    std::condition_variable finished;
+    std::vector<Ticket> queue;  // in the order submitted
+    bool stop = false;
+    std::thread thread;
+};
+
+namespace {
+
+// States per slice: short enough that a drop or a more urgent search waits
+// little, long enough that the lock costs nothing.
+constexpr std::size_t kSliceStates = 512;
+
+}  // namespace
+
+Worker::Worker(bool threaded) : shared_(std::make_unique<Shared>()) {
+    if (threaded) shared_->thread = std::thread([this] { Loop(); });
+}
+
+Worker::~Worker() {
+    {
+        std::lock_guard guard(shared_->lock);
+        shared_->stop = true;
+        shared_->queue.clear();
+    }
+    shared_->wake.notify_all();
+    if (shared_->thread.joinable()) shared_->thread.join();
+}
+
+Worker::Ticket Worker::Submit(const Board& board, int stars, std::size_t stateLimit, int priority) {
+    auto job = std::make_shared<Job>(Search(board, stars, stateLimit), priority);
+    if (job->search.Finished()) {
+        job->done.store(true, std::memory_order_release);
+        return job;
+    }
+    {
+        std::lock_guard guard(shared_->lock);
+        shared_->queue.push_back(job);
+    }
+    shared_->wake.notify_all();
+    return job;
+}
+
+void Worker::Drop(const Ticket& ticket) {
+    if (!ticket) return;
+    std::lock_guard guard(shared_->lock);
+    auto& queue = shared_->queue;
+    queue.erase(std::remove(queue.begin(), queue.end(), ticket), queue.end());
+}
+
+void Worker::Raise(const Ticket& ticket, int priority) {
+    if (!ticket) return;
+    std::lock_guard guard(shared_->lock);
+    ticket->priority = std::max(ticket->priority, priority);
+}
+
+bool Worker::Ready(const Ticket& ticket) { return ticket && ticket->done.load(std::memory_order_acquire); }
+
+const Result& Worker::ResultOf(const Ticket& ticket) { return ticket->search.Outcome(); }
+
+Worker::Ticket Worker::Next() const {
+    Ticket best;
+    for (const Ticket& job : shared_->queue) {
+        if (!best || job->priority > best->priority) best = job;
+    }
+    return best;
+}
+
+bool Worker::RunSlice(const Ticket& job, std::size_t states) {
+    if (!job->search.Run(states)) return false;
+    {
+        std::lock_guard guard(shared_->lock);
+        auto& queue = shared_->queue;
+        queue.erase(std::remove(queue.begin(), queue.end(), job), queue.end());
+        job->done.store(true, std::memory_order_release);
+    }
+    shared_->finished.notify_all();
+    return true;
+}
+
+void Worker::Loop() {
+    for (;;) {
+        Ticket job;
+        {
+            std::unique_lock guard(shared_->lock);
+            shared_->wake.wait(guard, [&] { return shared_->stop || !shared_->queue.empty(); });
+            if (shared_->stop) return;
+            job = Next();
+        }
+        RunSlice(job, kSliceStates);
+    }
+}
+
+void Worker::Finish(const Ticket& ticket) {
+    if (!ticket || Ready(ticket)) return;
+    if (shared_->thread.joinable()) {
+        std::unique_lock guard(shared_->lock);
+        ticket->priority = INT_MAX;  // next, once the slice under way ends
+        // A dropped search never finishes: nothing to wait for.
+        shared_->finished.wait(guard, [&] {
+            return Ready(ticket) ||
+                   std::find(shared_->queue.begin(), shared_->queue.end(), ticket) == shared_->queue.end();
+        });
+        return;
+    }
+    {
+        std::lock_guard guard(shared_->lock);
+        if (std::find(shared_->queue.begin(), shared_->queue.end(), ticket) == shared_->queue.end()) return;
+    }
+    while (!RunSlice(ticket, std::size_t{1} << 16)) {
+    }
+}
+
+void Worker::RunFor(double seconds) {
+    if (shared_->thread.joinable()) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        Ticket job;
+        {
+            std::lock_guard guard(shared_->lock);
+            job = Next();
+        }
+        if (!job) return;
+        RunSlice(job, 64);
+        if (std::chrono::steady_clock::now() >= until) return;
+    }
+}
+
+bool Worker::Busy() const {
+    std::lock_guard guard(shared_->lock);
+    return !shared_->queue.empty();
 }
 
 }  // namespace Kelvaro::Solver

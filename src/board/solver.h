@@ -59,7 +59,7 @@ int Stars(const Board& board);
 struct Result {
     bool found = false;
     std::vector<Move> moves;     // an optimal sequence when found
-    std::size_t statesExplored = 0;
+    std::size_t statesExplored = 0;  // states expanded (depth-first rounds count again)
     bool gaveUp = false;         // the state limit was reached first
 };
 
@@ -67,8 +67,11 @@ struct Result {
 // game can spread it over frames and stay responsive and deterministic.
 class Search {
 public:
-    // A* toward `stars` stars (1 to 3) when `informed`; breadth-first otherwise.
-    // A `weight` above 1 multiplies the bound: far faster, no longer optimal.
+    // Optimal toward `stars` stars (1 to 3) when `informed`: best-first
+    // while its stored states fit, then depth-first in bounded memory;
+    // breadth-first otherwise. A `weight` above 1 multiplies the bound (and
+    // stays best-first): far faster, no longer optimal. A search stops
+    // after `stateLimit` states expanded or stored.
     Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true, int weight = 1);
     ~Search();
     Search(Search&&) noexcept;
@@ -87,10 +90,45 @@ private:
     bool finished_ = true;
 };
 
+// Runs searches away from the caller's frame: on a thread of its own, or,
+// where there are none, only in the slices and waits its caller gives it.
+// Searches are deterministic, so only when a result arrives depends on the
+// thread, never what it is. One search runs at a time, the highest
+// priority first (a later one of equal priority waits its turn).
+class Worker {
+public:
+    struct Job;
+    using Ticket = std::shared_ptr<Job>;
+
+    explicit Worker(bool threaded);
+    ~Worker();  // drops every search and waits for the thread
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    Ticket Submit(const Board& board, int stars, std::size_t stateLimit, int priority);
+    // Stops a search nobody needs any more and frees what it holds.
+    void Drop(const Ticket& ticket);
+    void Raise(const Ticket& ticket, int priority);
+    static bool Ready(const Ticket& ticket);
+    // The result; only once Ready.
+    static const Result& ResultOf(const Ticket& ticket);
+    // Until the search is over: waits for the thread, or runs it here.
+    void Finish(const Ticket& ticket);
+    // Without a thread: runs the waiting searches for about `seconds`.
+    void RunFor(double seconds);
+    bool Busy() const;
+
+private:
+    Ticket Next() const;  // under the lock
+    void Loop();
+    bool RunSlice(const Ticket& job, std::size_t states);
+    struct Shared;
+    std::unique_ptr<Shared> shared_;
+};
+
 // The fewest moves from `board` to a solved board with at least `stars`
-// stars (1 to 3). A* over board states with an admissible lower bound,
-// reopening states a shorter path reaches, so the first solution taken from
-// the open list is optimal. Gives up after `stateLimit` stored states.
+// stars (1 to 3), searched with an admissible lower bound (see Search).
+// Gives up after `stateLimit` states.
 Result Solve(const Board& board, int stars, std::size_t stateLimit = 20'000'000);
 
 // Some solution, not the shortest: weighted A*, quick even where the

@@ -1,5 +1,10 @@
 // Hint, undo and the move count, played through presses on the board's
 // buttons, rings and markers.
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <tuple>
+
 #include "board/board_snapshot.h"
 #include "board/puzzle_hint.h"
 #include "board_fixture.h"
@@ -17,10 +22,6 @@ protected:
         help = game.Scene().FindAll<PuzzleHint>().at(0);
     }
     bool Press(Engine::Button* button) { return button != nullptr && game.runner.Tap(button->GetGameObject()); }
-    // The best is measured from the deal a slice of states per step.
-    bool BestKnown() {
-        return game.RunUntil([&] { return help->bestMoves >= 0; }, 4000);
-    }
     // The hash the driver reports, with the pointer resting on the move
     // counter: what lies under the pointer is part of the state.
     std::string Hash() {
@@ -39,7 +40,11 @@ TEST_F(HintAndUndo, HintsFollowedMoveByMoveSolveToThreeStarsInTheOptimalCount) {
     const Solver::Board deal = Kelvaro::SnapshotOf(*game.board);
     const auto optimal = Solver::Solve(deal, 3);
     ASSERT_TRUE(optimal.found);
-    ASSERT_TRUE(BestKnown());
+    // Headless, nothing is searched unasked; a hint from the deal measures the best.
+    game.runner.Frames(5);
+    EXPECT_EQ(help->bestMoves, -1);
+    ASSERT_TRUE(Press(help->hintButton.Get()));
+    EXPECT_GE(help->hintFrom, 0) << "the hint shows in the step of the press";
     EXPECT_EQ(help->bestMoves, static_cast<int>(optimal.moves.size()));
 
     // One move of the player's own first, off any plan, then only hints.
@@ -69,7 +74,6 @@ TEST_F(HintAndUndo, HintsFollowedMoveByMoveSolveToThreeStarsInTheOptimalCount) {
 }
 
 TEST_F(HintAndUndo, UndoRestoresTheExactStateOfThePositionBeforeTheMove) {
-    ASSERT_TRUE(BestKnown());
     Settle();
     EXPECT_FALSE(help->undoButton->interactable) << "nothing to take back yet";
     const std::string before = Hash();
@@ -115,7 +119,6 @@ TEST_F(HintAndUndo, UndoRestoresTheExactStateOfThePositionBeforeTheMove) {
 }
 
 TEST_F(HintAndUndo, UndoRestoresTheHashOfTheLastMoveTakenBack) {
-    ASSERT_TRUE(BestKnown());
     int from = 0;
     while (game.Height(from) == 0) ++from;
     ASSERT_TRUE(game.Move(from, (from + 1) % 3));
@@ -130,7 +133,6 @@ TEST_F(HintAndUndo, UndoRestoresTheHashOfTheLastMoveTakenBack) {
 }
 
 TEST_F(HintAndUndo, TheRingFliesBackOverTheTowersWhileNothingElseCanMove) {
-    ASSERT_TRUE(BestKnown());
     int from = 0;
     while (game.Height(from) == 0) ++from;
     const int to = (from + 1) % 3;
@@ -176,6 +178,46 @@ TEST(HintAndUndoAtTheWin, NoUndoAfterTheWinAndTheMovesShowBesideTheBest) {
     EXPECT_EQ(game.board->moveCount, 1);
     EXPECT_EQ(game.Height(0), 3);
     EXPECT_EQ(help->winMoves->text.substr(0, 6), "1 move");
+}
+
+// On a worker thread the hint shows a few frames later, but it is the same
+// move, and the win card's best is measured without being asked.
+TEST(HintOffTheFrame, OnAThreadTheHintAndTheBestAreThoseOfTheStep) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the page has no threads";
+#endif
+    // Frames with a pause between, so a thread has real time to answer.
+    auto runUntilReal = [](PuzzleBoard& game, const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            game.runner.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    struct Place {
+        explicit Place(Kelvaro::SearchPlace place) { PuzzleHint::searchPlace = place; }
+        ~Place() { PuzzleHint::searchPlace = before; }
+        Kelvaro::SearchPlace before = PuzzleHint::searchPlace;
+    };
+    auto hintIn = [&](Kelvaro::SearchPlace place) {
+        const Place here(place);
+        PuzzleBoard game(Level(4, 3, 1, 90), 17);
+        auto* help = game.Scene().FindAll<PuzzleHint>().at(0);
+        game.runner.Frames(2);
+        const bool measuredUnasked = place == Kelvaro::SearchPlace::OnThread
+                                         ? runUntilReal(game, [&] { return help->bestMoves >= 0; })
+                                         : help->bestMoves >= 0;
+        EXPECT_TRUE(game.runner.Tap(help->hintButton->GetGameObject()));
+        EXPECT_TRUE(runUntilReal(game, [&] { return help->hintFrom >= 0; })) << help->message->text;
+        return std::make_tuple(measuredUnasked, help->bestMoves, help->hintFrom, help->hintTo);
+    };
+    const auto inStep = hintIn(Kelvaro::SearchPlace::InStep);
+    const auto onThread = hintIn(Kelvaro::SearchPlace::OnThread);
+    EXPECT_FALSE(std::get<0>(inStep)) << "nothing is searched unasked in a step";
+    EXPECT_TRUE(std::get<0>(onThread)) << "the best is ready for the win card";
+    EXPECT_EQ(std::get<1>(inStep), std::get<1>(onThread));
+    EXPECT_EQ(std::get<2>(inStep), std::get<2>(onThread));
+    EXPECT_EQ(std::get<3>(inStep), std::get<3>(onThread));
 }
 
 TEST(HintAndUndoBudget, SaysSoWhenTheSearchStopsBeforeAnAnswer) {

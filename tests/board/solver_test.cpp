@@ -136,3 +136,39 @@ INSTANTIATE_TEST_SUITE_P(
                     OptimalityCase{"Spin90FourTowersTwoRowsTwoColours", 4, 2, 2, 1, 90, 4},
                     OptimalityCase{"Flip180ThreeTowersThreeRowsTwoColours", 3, 3, 2, 0, 180, 2}),
     [](const testing::TestParamInfo<OptimalityCase>& each) { return each.param.name; });
+
+namespace {
+
+// The worker answers as the search does in place, on a thread or not, the
+// more urgent search first; a dropped one never answers and holds nothing up.
+class SolverWorker : public testing::TestWithParam<bool> {};
+
+TEST_P(SolverWorker, AnswersAsTheSearchInPlaceDoesAndDropsWhatNobodyNeeds) {
+#ifdef __EMSCRIPTEN__
+    if (GetParam()) GTEST_SKIP() << "the page has no threads";
+#endif
+    std::mt19937 random(99);
+    std::vector<Board> boards;
+    for (int i = 0; i < 4; ++i) boards.push_back(RandomBoard(random, 4, 3, 2, 1, 90));
+    Solver::Worker worker(GetParam());
+    std::vector<Solver::Worker::Ticket> tickets;
+    for (size_t i = 0; i < boards.size(); ++i) tickets.push_back(worker.Submit(boards[i], 3, 1'000'000, static_cast<int>(i % 2)));
+    const auto dropped = worker.Submit(RandomBoard(random, 5, 3, 4, 1, 90), 3, 1'000'000, 5);
+    worker.Drop(dropped);
+    worker.Finish(dropped);  // returns at once: nothing will answer
+    EXPECT_FALSE(Solver::Worker::Ready(dropped));
+    for (size_t i = 0; i < boards.size(); ++i) {
+        worker.Finish(tickets[i]);
+        ASSERT_TRUE(Solver::Worker::Ready(tickets[i]));
+        const auto inPlace = Solver::Solve(boards[i], 3, 1'000'000);
+        EXPECT_EQ(Solver::Worker::ResultOf(tickets[i]).moves, inPlace.moves) << "board " << i;
+    }
+    EXPECT_FALSE(worker.Busy());
+    // Left running at the end: the worker stops it and waits for its thread.
+    worker.Submit(RandomBoard(random, 5, 3, 4, 1, 90), 3, 1'000'000, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SolverWorker, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& each) { return each.param ? "OnAThread" : "InPlace"; });
+
+}  // namespace
