@@ -70,6 +70,23 @@ GameObject* UISystem::HitTest(Scene& scene, const Vec2& canvasPoint) {
     return nullptr;
 }
 
+std::vector<GameObject*> UISystem::Controls(Scene& scene, bool withDisabled,
+                                           const std::function<bool(const GameObject&)>& isControl) {
+    std::vector<GameObject*> found;
+    for (GameObject* object : DrawOrder(scene)) {
+        const auto* selectable = object->GetComponent<Selectable>();
+        const bool control = selectable != nullptr || (isControl && isControl(*object));
+        if (!control || (selectable != nullptr && !selectable->interactable && !withDisabled)) continue;
+        const std::optional<Rect> visible = VisibleCanvasRect(*object);
+        if (!visible) continue;
+        // Covered by a screen shown over it, a press lands elsewhere.
+        GameObject* hit = HitTest(scene, visible->Center());
+        for (; hit != nullptr && hit != object; hit = hit->Parent()) {}
+        if (hit == object) found.push_back(object);
+    }
+    return found;
+}
+
 bool UISystem::IsDrag(const Vec2& canvasPoint) const {
     return std::hypot(canvasPoint.x - pressPoint_.x, canvasPoint.y - pressPoint_.y) > kDragThreshold;
 }

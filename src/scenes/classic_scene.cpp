@@ -89,8 +89,8 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
     Widgets::Label(screen, "Title", "Classic", kTitle, 110);
     Widgets::Label(screen, "Rule", kRule, {40, 300, 1000, 160}, 40);
 
-    Engine::Button& easy = Widgets::TextButton(screen, "EasyButton", "Easy", {120, 560, 400, 120});
-    Engine::Button& hard = Widgets::TextButton(screen, "HardButton", "Hard", {560, 560, 400, 120});
+    Engine::Button& easy = Widgets::TextButton(screen, "EasyButton", "Easy", {120, 560, 400, 140});
+    Engine::Button& hard = Widgets::TextButton(screen, "HardButton", "Hard", {560, 560, 400, 140});
     Engine::Image& easyImage = *easy.GetGameObject().GetComponent<Engine::Image>();
     Engine::Image& hardImage = *hard.GetGameObject().GetComponent<Engine::Image>();
     ShowChoice(easyImage, hardImage, menu.complexity);
@@ -125,7 +125,7 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
 
     GameObject& loading = Widgets::LoadingScreen(canvas);
     loading.SetActive(false);
-    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 140});
     Widgets::AddButtonIcon(back, "back");
     back.respondsToBack = true;
     back.AddListener([&loading, &scene] {
@@ -133,6 +133,10 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
         scene.GetRuntime().LoadSceneAsync(kBootScene);
     });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
+    std::vector<std::vector<std::string>> levels;
+    for (int level = 0; level < kClassicLevelCount; ++level) levels.push_back({"Level" + std::to_string(level + 1)});
+    levels.push_back({"BackButton"});
+    Widgets::LandscapeColumns(screen, {{0, 1040, {{"Title"}, {"Rule"}, {"EasyButton", "HardButton"}}}, {1040, 840, levels}});
 }
 
 // A classic board of `numberOfRings` rings on three towers, with a way back
@@ -236,7 +240,10 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     Widgets::Label(hud, "Title", std::to_string(rings) + " rings", kTitle, 96);
     Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, 40);
     // The device's back action leaves the board, from play or the win screen.
-    Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 120});
+    Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 140});
+    menu.GetGameObject().GetComponent<Engine::UIRect>()->landscape = Engine::Rect{60, 900, 360, 140};
+    hud.Find("Title")->GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 40, 1000, 130};
+    hud.Find("Rule")->GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 170, 1000, 160};
     Widgets::AddButtonIcon(menu, "back");
     menu.respondsToBack = true;
     menu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
@@ -251,10 +258,13 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
                    {0, 730, Engine::kCanvasWidth, 100}, 56)
         .color = Engine::kWhite;
     const int index = scene.Index();
-    Widgets::TextButton(winScreen, "AgainButton", "Play again", {120, 1540, 400, 140})
+    Widgets::TextButton(winScreen, "AgainButton", "Play again", {120, 960, 400, 140})
         .AddListener([&runtime, index] { runtime.LoadScene(index); });
-    Widgets::TextButton(winScreen, "MenuButton", "Menu", {560, 1540, 400, 140})
-        .AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
+    Engine::Button& winMenu = Widgets::TextButton(winScreen, "MenuButton", "Menu", {560, 960, 400, 140});
+    winMenu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
+    // The device's back action leaves from here as the Menu button does.
+    winMenu.respondsToBack = true;
+    Widgets::LandscapeColumns(winScreen, {{420, 1080, {{"Title"}, {"Detail"}, {"AgainButton", "MenuButton"}}}}, 150, 930);
     winScreen.SetActive(false);
     board.winScreen = &winScreen;
 }

@@ -98,7 +98,7 @@ TEST(ServicesSession, TheShopSellsTokensAndCoinPacksThroughTheStoreSheet) {
     Game game;
     game.Send({{"cmd", "frames"}, {"n", 5}});
     game.Tap("Canvas/MainScreen/ShopButton");
-    EXPECT_EQ(game.Text("Canvas/ShopScreen/CoinPack[4]/Label"), "12000 coins");
+    EXPECT_EQ(game.Text("Canvas/ShopScreen/CoinPack[4]/Label"), "12,000 coins");
     EXPECT_EQ(game.Text("Canvas/ShopScreen/CoinPack[4]/Detail"), "11.99 USD");
 
     game.Tap("Canvas/ShopScreen/TokenOffer[0]");  // 5 tokens for 1000

@@ -204,7 +204,8 @@ TEST(UIAnchors, WidgetsFollowTheEdgeTheyAreAnchoredTo) {
     for (const Case& c : {Case{{540, 960}, Anchor::Top, 20}, Case{{540, 1200}, Anchor::Top, 20},
                           Case{{540, 1200}, Anchor::Middle, 140},
                           Case{{540, 1200}, Anchor::Bottom, 260},
-                          Case{{960, 540}, Anchor::Top, 540.0f / 1920 * 40},
+                          // Landscape: the landscape canvas fits exactly, 0.5 px a unit.
+                          Case{{960, 540}, Anchor::Top, 20},
                           Case{{540, 1200}, Anchor::Top, 20 + 44, {44, 30}},
                           Case{{540, 1200}, Anchor::Middle, 140, {44, 30}},
                           Case{{540, 1200}, Anchor::Bottom, 260 - 30, {44, 30}},
