@@ -94,7 +94,11 @@ bool UISystem::IsDrag(const Vec2& canvasPoint) const {
 void UISystem::DragSlider(Slider& slider, const Vec2& canvasPoint) {
     const Rect rect = slider.GetGameObject().GetComponent<UIRect>()->CanvasRect();
     if (rect.width <= 0) return;
-    const float fraction = std::clamp((canvasPoint.x - rect.x) / rect.width, 0.0f, 1.0f);
+    const float knob = rect.height * Slider::kKnobShare;
+    const float usable = rect.width - knob;
+    const float fraction =
+        usable > 0 ? std::clamp((canvasPoint.x - rect.x - knob / 2) / usable, 0.0f, 1.0f)
+                   : std::clamp((canvasPoint.x - rect.x) / rect.width, 0.0f, 1.0f);
     slider.SetValue(slider.minValue + fraction * (slider.maxValue - slider.minValue));
 }
 

@@ -361,7 +361,7 @@ void UiRenderer::DrawSlider(const Engine::Slider& slider, const Engine::Rect& re
     const float range = slider.maxValue - slider.minValue;
     const float t =
         range != 0 ? std::clamp((slider.Value() - slider.minValue) / range, 0.0f, 1.0f) : 0.0f;
-    const float handle = rect.height * 0.9f;
+    const float handle = rect.height * Engine::Slider::kKnobShare;
     const float trackHeight = std::max(2.0f, rect.height * 0.24f);
     const float left = rect.x + handle / 2, usable = std::max(0.0f, rect.width - handle);
     const float centreY = rect.y + rect.height / 2;

@@ -102,15 +102,16 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
 
     // The panel template lies outside the carousel and stays hidden.
     GameObject& panelTemplate = mainScreen.AddChild("ChapterPanel");
-    panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 640, 700};
+    // Square, as the card pictures are: never stretched.
+    panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 660, 660};
     panelTemplate.AddComponent<Engine::Image>();
     chapters.scrollSnapContent = &panelTemplate.AddComponent<Engine::Button>();
     GameObject& band = panelTemplate.AddChild("Band");
-    band.AddComponent<Engine::UIRect>().rect = {0, 580, 640, 120};
+    band.AddComponent<Engine::UIRect>().rect = {0, 540, 660, 120};
     auto& bandImage = band.AddComponent<Engine::Image>();
     bandImage.color = {0.08f, 0.09f, 0.12f, 0.6f};
     bandImage.raycastTarget = false;
-    Widgets::Label(panelTemplate, "Title", "", {0, 580, 640, 120}, 64).color = {1, 1, 1, 1};
+    Widgets::Label(panelTemplate, "Title", "", {0, 540, 660, 120}, 64).color = {1, 1, 1, 1};
     panelTemplate.SetActive(false);
 
     for (const ChapterData& chapter : content.chapters) {
@@ -252,6 +253,7 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     levels.leftButton = UiSprite("startFaceEasy");
     levels.rightButton = UiSprite("startFaceHard");
     GameObject& bigButton = Picture(screen, "BigButton", {kFaceX, kFaceY, 2 * kHalf, kFaceHeight}, UiSprite("startFace"));
+    bigButton.GetComponent<Engine::Image>()->cornerRadius = 40;
     levels.bigButton = bigButton;
     // The star captions go with the big face: locked panels show neither.
     for (int side = 0; side < 2; ++side) {

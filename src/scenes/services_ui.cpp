@@ -103,7 +103,7 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     // At the root, so the SDK starts with the scene whichever screen opens first.
     mainScreen.GetScene().CreateObject("AdsStartup").AddComponent<MobAdsInitialize>();
 
-    Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "Video +100",
+    Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "+100",
                                                 {120, 24, 405, Widgets::kMinControl});
     video.GetGameObject().GetComponent<Engine::Image>()->color = kVideoColor;
     video.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;

@@ -117,13 +117,15 @@ TEST_F(UITest, ClickIsPressAndReleaseOnTheSameInteractableButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The knob (90 units) stops under the finger: its centre travels from 45
+// units in from either end of the 800-unit rect.
 TEST_F(UITest, SliderFollowsADrag) {
-    Press({100 + 200, 450});
+    Press({100 + 45 + 0.25f * 710, 450});
     EXPECT_NEAR(slider->Value(), 25, 1e-3f);
-    runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, Screen({100 + 600, 450})});
+    runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, Screen({100 + 45 + 0.75f * 710, 450})});
     runner.Frames(1);
     EXPECT_NEAR(slider->Value(), 75, 1e-3f);
-    Release({100 + 600, 450});
+    Release({100 + 45 + 0.75f * 710, 450});
 }
 
 TEST_F(UITest, AnOverlayBlocksWidgetsButNotPressesOnColliders) {

@@ -147,6 +147,9 @@ public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
+    // The knob is this share of the rect's height; its centre travels the
+    // rect less half a knob at each end, so it stops under the finger.
+    static constexpr float kKnobShare = 0.9f;
 
     float Value() const { return value_; }
     // Limits to the range (and whole numbers); runs the change actions when
