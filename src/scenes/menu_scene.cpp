@@ -16,6 +16,7 @@
 #include "scenes/content.h"
 #include "scenes/music.h"
 #include "scenes/pictures.h"
+#include "scenes/price_refusal.h"
 #include "scenes/scene_table.h"
 #include "scenes/settings_screen.h"
 #include "scenes/services_ui.h"
@@ -133,6 +134,13 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     chapters.chapterCoastText = &price;
     chapters.buyLevel = &buy;
     Engine::Ref<Kelvaro::ChapterManager> owner = &chapters;
+    Engine::Ref<EconomyManager> money = &wallet;
+    PriceRefusal::Attach(buy, price, [owner, money] {
+        if (!owner || !money || !owner->scrollSnap) return true;
+        const int panel = owner->scrollSnap->TargetPanel();
+        if (panel < 0 || panel >= static_cast<int>(owner->chapterCoasts.size())) return true;
+        return money->money >= owner->chapterCoasts[static_cast<size_t>(panel)];
+    });
     buy.AddListener([owner] {
         if (owner) owner->BuyChapter();
     });
@@ -289,6 +297,10 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     price.alignment = Engine::Text::Align::Left;
     levels.levelCoast = &price;
     levels.bB = buy.GetGameObject();
+    PriceRefusal::Attach(buy, price, [owner] {
+        if (!owner || !owner->economyManager) return true;
+        return owner->economyManager->tokens >= owner->levelStartCoast + owner->levelС * owner->counter;
+    });
     buy.AddListener([owner] {
         if (owner) owner->BuyChapterOneLevels();
     });

@@ -6,6 +6,7 @@
 #include "platform/purchases.h"
 #include "progress/iap.h"
 #include "progress/shop_manager.h"
+#include "scenes/price_refusal.h"
 #include "scenes/widgets.h"
 #include "services/ad_mob_manager.h"
 #include "services/ads_manager.h"
@@ -142,6 +143,10 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
         shop.costTokens = offer.costTokens;
         shop.button = button;
         shop.economyManager = wallet;
+        Engine::Ref<Kelvaro::EconomyManager> money = &wallet;
+        const int cost = offer.costTokens;
+        PriceRefusal::Attach(button, *button.GetGameObject().Find("Detail")->GetComponent<Engine::Text>(),
+                             [money, cost] { return !money || money->money >= cost; });
     }
 
     // Every completed purchase in this scene reaches the coin packs, also

@@ -1,0 +1,42 @@
+#include "scenes/price_refusal.h"
+
+#include <utility>
+
+namespace Scenes {
+
+void PriceRefusal::Pressed() {
+    if (Affordable()) return;
+    if (refused) refused->Play();
+    if (auto* animator = GetGameObject().GetComponent<Engine::Animator>()) animator->Play("Shake");
+}
+
+void PriceRefusal::OnFrame() {
+    if (price) price->color = Affordable() ? color : kUnaffordableColor;
+}
+
+void PriceRefusal::VisitFields(Engine::FieldVisitor& visitor) {
+    visitor("price", price);
+    visitor("color", color);
+    visitor("refused", refused);
+}
+
+PriceRefusal& PriceRefusal::Attach(Engine::Button& button, Engine::Text& price, std::function<bool()> affordable) {
+    Engine::GameObject& object = button.GetGameObject();
+    auto& refusal = object.AddComponent<PriceRefusal>();
+    refusal.affordable = std::move(affordable);
+    refusal.price = &price;
+    refusal.color = price.color;
+    object.AddComponent<Engine::Animator>();
+    Engine::GameObject& sound = object.AddChild("Refused");
+    auto& source = sound.AddComponent<Engine::AudioSource>();
+    source.clip = object.GetRuntime().assets.Find<Engine::AudioClip>("no");
+    refusal.refused = &source;
+    // Ahead of the purchase, which changes the balance it looks at.
+    Engine::Ref<PriceRefusal> owner = &refusal;
+    button.AddListener([owner] {
+        if (owner) owner->Pressed();
+    });
+    return refusal;
+}
+
+}  // namespace Scenes

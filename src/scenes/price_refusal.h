@@ -1,0 +1,34 @@
+#pragma once
+// A price that cannot be paid says so: drawn red while it is out of reach,
+// and a press on its button then plays the soft "no" and shakes the button.
+// What is bought, and when, stays the purchase's own business.
+
+#include <functional>
+
+#include "platform/engine/engine.h"
+
+namespace Scenes {
+
+inline constexpr Engine::Color kUnaffordableColor{1, 0.42f, 0.38f, 1};
+
+class PriceRefusal final : public Engine::ComponentOf<PriceRefusal, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "PriceRefusal"; }
+
+    std::function<bool()> affordable;
+    Engine::Ref<Engine::Text> price;
+    Engine::Color color{1, 0.9f, 0.5f, 1};  // the price's own, when it can be paid
+    Engine::Ref<Engine::AudioSource> refused;
+
+    // A press on the button, before its purchase runs.
+    void Pressed();
+    bool Affordable() const { return !affordable || affordable(); }
+    void OnFrame() override;
+    void VisitFields(Engine::FieldVisitor& visitor) override;
+
+    // Puts one on the button, with its "no" sound, ahead of the button's
+    // other actions.
+    static PriceRefusal& Attach(Engine::Button& button, Engine::Text& price, std::function<bool()> affordable);
+};
+
+}  // namespace Scenes
