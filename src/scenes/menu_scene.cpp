@@ -16,7 +16,7 @@
 #include "scenes/content.h"
 #include "scenes/music.h"
 #include "scenes/pictures.h"
-#include "scenes/price_refusal.h"
+#include "scenes/refusals.h"
 #include "scenes/scene_table.h"
 #include "scenes/settings_screen.h"
 #include "scenes/services_ui.h"
@@ -382,12 +382,12 @@ void BuildMenuScene(Engine::Scene& scene) {
         mainScreen.Find(name)->GetComponent<Engine::UIRect>()->rect.y =
             kLastRowBottom - static_cast<float>(rows) * (kRowHeight + kRowGap) - 140 - kRowGap;
     AddMainScreenServices(mainScreen, wallet);
-    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Top, {"VideoOfferButton", "SignInButton", "Title", "WalletBar"});
+    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Top, {"VideoOfferButton", "SignInButton", "Title", "WalletBar", "VideoNotice"});
     for (const std::string& name : bottom) Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {name.c_str()});
     Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {"BuyChapterButton", "PlayChapterButton"});
     // Sideways: the carousel on the left, everything else in a column
     // beside it.
-    std::vector<std::vector<std::string>> right = {{"VideoOfferButton", "SignInButton"}, {"WalletBar"}, {"BuyChapterButton", "PlayChapterButton"}};
+    std::vector<std::vector<std::string>> right = {{"VideoOfferButton", "SignInButton"}, {"WalletBar", "VideoNotice"}, {"BuyChapterButton", "PlayChapterButton"}};
     for (size_t row = 0; row < rows; ++row) {
         std::vector<std::string> block;
         for (size_t i = row * 2; i < std::min(buttons.size(), row * 2 + 2); ++i) block.push_back(buttons[i].name);
@@ -407,7 +407,8 @@ void BuildMenuScene(Engine::Scene& scene) {
             const std::string path = child.Path().substr(shopScreen.Path().size() + 1);
             if (child.Name() == "TokenOffer") tokens.push_back(path);
             if (child.Name() == "CoinPack") packs.push_back(path);
-            if (child.Name() == "VideoOffer" || child.Name() == "SecondNetworkOffer") videos.push_back(path);
+            if (child.Name() == "VideoOffer" || child.Name() == "SecondNetworkOffer" || child.Name() == "VideoNotice")
+                videos.push_back(path);
         }
         Widgets::LandscapeColumns(shopScreen, {{0, 1000, {{"Title"}, {"WalletBar"}, tokens, videos}},
                                                {1000, 920, {packs, {"BackButton"}}}});

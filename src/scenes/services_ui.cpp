@@ -6,7 +6,7 @@
 #include "platform/purchases.h"
 #include "progress/iap.h"
 #include "progress/shop_manager.h"
-#include "scenes/price_refusal.h"
+#include "scenes/refusals.h"
 #include "scenes/widgets.h"
 #include "services/ad_mob_manager.h"
 #include "services/ads_manager.h"
@@ -121,6 +121,14 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     auto& offer = video.GetGameObject().AddComponent<MobAdsRewarded>();
     offer.economyManager = wallet;
     offer.rewardedUnitId = settings.rewardedAdUnitId;
+    // A press with no video ready says so, between the wallet and the carousel.
+    Engine::Text& notice = Widgets::Label(mainScreen, "VideoNotice", "", {0, 410, Engine::kCanvasWidth, 56}, 40);
+    notice.color = {0.55f, 0.2f, 0.15f, 1};
+    auto& unavailable = video.GetGameObject().AddComponent<VideoNotice>();
+    unavailable.label = &notice;
+    Engine::Ref<MobAdsRewarded> shown = &offer;
+    unavailable.available = [shown] { return shown && shown->rewardedAd && shown->rewardedAd->IsLoaded(); };
+    video.AddListener([&unavailable] { unavailable.Pressed(); });
     video.AddListener([&offer] { offer.ShowRewardedAd(); });
 
     Engine::Button& signIn =
@@ -179,11 +187,19 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     adMob.economyManager = wallet;
     adMob.btnReward = older;
     older.AddListener([&adMob] { adMob.OnGetMorePointsClicked(); });
+    Engine::Text& notice = Widgets::Label(shopScreen, "VideoNotice", "", {80, 1625, 920, 56}, 40);
+    notice.color = {0.55f, 0.2f, 0.15f, 1};
+    adMob.unavailableNotice = &notice;
 
     Engine::Button& second = OfferButton(shopScreen, "SecondNetworkOffer", "▶ Another video",
                                          "+100", {555, 1440, 445, 170}, kVideoColor, nullptr, "coin");
     auto& network = second.GetGameObject().AddComponent<Kelvaro::AdsManager>();
     network.economyManager = wallet;
+    auto& unavailable = second.GetGameObject().AddComponent<VideoNotice>();
+    unavailable.label = &notice;
+    Engine::Runtime& runtime = shopScreen.GetRuntime();
+    unavailable.available = [&runtime] { return runtime.VideoAds().IsReady(Kelvaro::AdsManager::kPlacement); };
+    second.AddListener([&unavailable] { unavailable.Pressed(); });
     second.AddListener([&network] { network.ShowRewardedAd(); });
 }
 

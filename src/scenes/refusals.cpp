@@ -1,4 +1,4 @@
-#include "scenes/price_refusal.h"
+#include "scenes/refusals.h"
 
 #include <utility>
 
@@ -37,6 +37,30 @@ PriceRefusal& PriceRefusal::Attach(Engine::Button& button, Engine::Text& price, 
         if (owner) owner->Pressed();
     });
     return refusal;
+}
+
+}  // namespace Scenes
+
+namespace Scenes {
+
+void VideoNotice::Pressed() {
+    if (!available || available() || !label) return;
+    label->text = kText;
+    shownAt_ = GetRuntime().time.time;
+}
+
+void VideoNotice::OnFrame() {
+    if (shownAt_ < 0 || !label) return;
+    if ((available && available()) || GetRuntime().time.time - shownAt_ >= kSeconds) {
+        label->text.clear();
+        shownAt_ = -1;
+    }
+}
+
+void VideoNotice::VisitFields(Engine::FieldVisitor& visitor) {
+    visitor("label", label);
+    float shownAt = static_cast<float>(shownAt_);
+    visitor("shownAt", shownAt);
 }
 
 }  // namespace Scenes

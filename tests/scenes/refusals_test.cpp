@@ -7,9 +7,10 @@
 
 #include "engine/headless.h"
 #include "engine/memory_store.h"
+#include "engine/simulated_services.h"
 #include "progress/keys.h"
 #include "scenes/content.h"
-#include "scenes/price_refusal.h"
+#include "scenes/refusals.h"
 #include "scenes/scene_table.h"
 
 namespace {
@@ -18,7 +19,12 @@ using Engine::GameObject;
 
 struct Menu {
     Engine::HeadlessRunner runner;
-    explicit Menu(int money, int tokens) {
+    Engine::SimulatedServices services;
+    explicit Menu(int money, int tokens, bool firstVideoLoads = true) {
+        Engine::SimulatedServiceOptions options;
+        options.loadSeconds = 0.5;
+        services = Engine::InstallSimulatedServices(runner.runtime, options);
+        if (!firstVideoLoads) services.ads->ScriptNextLoad(false);
         auto store = std::make_unique<Engine::MemoryPreferencesStore>();
         store->SetInt("money", money);
         store->SetInt("tokens", tokens);
@@ -71,6 +77,19 @@ TEST(PriceRefusal, AnAffordableChapterIsBoughtAndALevelTooDearIsRefused) {
     menu.Tap(unlock);
     EXPECT_TRUE(menu.Refused(unlock));
     EXPECT_EQ(menu.runner.runtime.Prefs().GetInt("tokens", -1), 0);
+}
+
+TEST(VideoNotice, APressWithNoVideoSaysSoUntilOneLoads) {
+    Menu menu(0, 0, false);
+    menu.runner.Frames(40);  // the first load has failed, the next is under way
+    const std::string notice = "Canvas/MainScreen/VideoNotice";
+    menu.Tap("Canvas/MainScreen/VideoOfferButton");
+    EXPECT_EQ(menu.Object(notice).GetComponent<Engine::Text>()->text, Scenes::VideoNotice::kText);
+    EXPECT_EQ(menu.runner.runtime.CurrentScene().Find("AdOverlay"), nullptr);
+    menu.runner.Frames(60);
+    EXPECT_EQ(menu.Object(notice).GetComponent<Engine::Text>()->text, "");
+    menu.Tap("Canvas/MainScreen/VideoOfferButton");
+    EXPECT_NE(menu.runner.runtime.CurrentScene().Find("AdOverlay"), nullptr) << "usable again once one loads";
 }
 
 }  // namespace

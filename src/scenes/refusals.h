@@ -1,5 +1,5 @@
 #pragma once
-// A price that cannot be paid says so: drawn red while it is out of reach,
+// Presses that cannot do what they ask say why. A price that cannot be paid says so: drawn red while it is out of reach,
 // and a press on its button then plays the soft "no" and shakes the button.
 // What is bought, and when, stays the purchase's own business.
 
@@ -29,6 +29,30 @@ public:
     // Puts one on the button, with its "no" sound, ahead of the button's
     // other actions.
     static PriceRefusal& Attach(Engine::Button& button, Engine::Text& price, std::function<bool()> affordable);
+};
+
+}  // namespace Scenes
+
+namespace Scenes {
+
+// "No video available right now" under a video offer pressed while it has
+// no video ready; gone once one is ready, or after a few seconds.
+class VideoNotice final : public Engine::ComponentOf<VideoNotice, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "VideoNotice"; }
+    static constexpr const char* kText = "No video available right now";
+    static constexpr double kSeconds = 3;
+
+    std::function<bool()> available;
+    Engine::Ref<Engine::Text> label;
+
+    // A press on the offer, before it tries to show a video.
+    void Pressed();
+    void OnFrame() override;
+    void VisitFields(Engine::FieldVisitor& visitor) override;
+
+private:
+    double shownAt_ = -1;
 };
 
 }  // namespace Scenes
