@@ -133,7 +133,7 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
 
     Engine::Button& signIn =
         Widgets::TextButton(mainScreen, "SignInButton", "Sign in", {555, 24, 405, Widgets::kMinControl});
-    signIn.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+    signIn.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 40;
     signIn.GetGameObject().AddComponent<GPAuthentication>().m_SignIn = signIn;
 }
 
