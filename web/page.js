@@ -6,11 +6,17 @@
 Module.ringfolioStorageReady = false;
 Module.ringfolioSaves = 0;
 
+// The note lies over the game's bottom edge: a tap on it puts it away.
 function ringfolioNote(text) {
   var note = document.getElementById("note");
   if (!note) return;
-  note.textContent = text;
+  note.textContent = text + "  \u2715";
   note.style.display = "block";
+  note.style.cursor = "pointer";
+  note.onclick = function (event) {
+    event.stopPropagation();
+    note.style.display = "none";
+  };
 }
 
 Module.preRun = Module.preRun || [];

@@ -1,7 +1,7 @@
 #pragma once
 // A small banner along the top edge of every scene that tells the player, once per
 // spell of trouble, that progress is not being saved (the store cannot write
-// its file and keeps retrying). It never takes a press.
+// its file and keeps retrying). A tap on it puts it away.
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/engine.h"
@@ -18,6 +18,8 @@ public:
     Engine::Ref<Engine::GameObject> banner;
 
     void OnStart() override;
+    // Put away until the next spell of trouble.
+    void Dismiss();
     void OnFrame() override;
 
     // The rest of the process has not told the player yet (tests).
