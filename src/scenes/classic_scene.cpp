@@ -73,6 +73,48 @@ void ShowChoice(Engine::Image& easy, Engine::Image& hard, bool isHard) {
     hard.color = isHard ? kChosenColor : Widgets::kButtonColor;
 }
 
+// Counts the moves (a ring set down) against the fewest the board needs,
+// 2^n - 1, on the board and on the win screen, and puts the board's Menu
+// button away while the win screen shows its own.
+class ClassicMoves final : public Engine::ComponentOf<ClassicMoves, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "ClassicMoves"; }
+    Engine::Ref<Kelvaro::GameManager> board;
+    Engine::Ref<Engine::Text> counter, winMoves;
+    Engine::Ref<Engine::GameObject> boardMenu;
+    int moves = 0;
+    int best = 0;
+
+    void OnStart() override { Show(); }
+    void OnLateFrame() override {
+        if (!board) return;
+        const bool carrying = static_cast<bool>(board->currentSelectedT);
+        if (carrying_ && !carrying) ++moves;
+        carrying_ = carrying;
+        Show();
+        const bool won = board->winScreen && board->winScreen->ActiveInHierarchy();
+        if (boardMenu && boardMenu->ActiveSelf() == won) boardMenu->SetActive(!won);
+    }
+    void VisitFields(Engine::FieldVisitor& visitor) override {
+        visitor("board", board);
+        visitor("counter", counter);
+        visitor("winMoves", winMoves);
+        visitor("boardMenu", boardMenu);
+        visitor("moves", moves);
+        visitor("best", best);
+    }
+
+private:
+    void Show() {
+        if (counter) counter->text = "Moves " + std::to_string(moves) + " \u00B7 best " + std::to_string(best);
+        if (winMoves) {
+            winMoves->text = std::to_string(moves) + (moves == 1 ? " move" : " moves") +
+                             (moves == best ? ": the fewest possible" : " \u00B7 best " + std::to_string(best));
+        }
+    }
+    bool carrying_ = false;
+};
+
 std::string RingsCaption(int level, bool hard) {
     return std::to_string(ClassicRingCount(level, hard)) + " rings";
 }
@@ -247,7 +289,10 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     Widgets::AddButtonIcon(menu, "back");
     menu.respondsToBack = true;
     menu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
-    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"Title", "Rule"});
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "", {0, 470, Engine::kCanvasWidth, 70}, 52);
+    counter.color = {0.16f, 0.15f, 0.2f, 1};
+    counter.GetGameObject().GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 330, 1000, 70};
+    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"Title", "Rule", "MoveCounter"});
     Widgets::Anchor(hud, Engine::UIRect::Anchor::Bottom, {"MenuButton"});
 
     GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
@@ -264,9 +309,17 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     winMenu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
     // The device's back action leaves from here as the Menu button does.
     winMenu.respondsToBack = true;
-    Widgets::LandscapeColumns(winScreen, {{420, 1080, {{"Title"}, {"Detail"}, {"AgainButton", "MenuButton"}}}}, 150, 930);
+    Engine::Text& winMoves = Widgets::Label(winScreen, "Moves", "", {0, 840, Engine::kCanvasWidth, 80}, 52);
+    winMoves.color = {1, 0.86f, 0.45f, 1};
+    Widgets::LandscapeColumns(winScreen, {{420, 1080, {{"Title"}, {"Detail", "Moves"}, {"AgainButton", "MenuButton"}}}}, 150, 930);
     winScreen.SetActive(false);
     board.winScreen = &winScreen;
+    auto& moves = hud.AddComponent<ClassicMoves>();
+    moves.board = &board;
+    moves.counter = &counter;
+    moves.winMoves = &winMoves;
+    moves.boardMenu = &menu.GetGameObject();
+    moves.best = (1 << rings) - 1;
 }
 
 }  // namespace Scenes
