@@ -115,6 +115,46 @@ private:
     bool carrying_ = false;
 };
 
+// Keeps the whole board in view on any screen shape: far enough back that
+// its width fits a narrow phone and its height a wide window.
+class ClassicFraming final : public Engine::ComponentOf<ClassicFraming, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "ClassicFraming"; }
+    float boardWidth = 1;   // with a margin
+    float boardHeight = 1;  // base to lift points, with a margin
+    float lowest = 0;       // the base's underside
+    float pitch = 14;       // degrees, looking down
+
+    void OnStart() override { Frame(); }
+    void OnLateFrame() override {
+        if (GetRuntime().ScreenSize() != framedFor_) Frame();
+    }
+    void VisitFields(Engine::FieldVisitor& visitor) override {
+        visitor("boardWidth", boardWidth);
+        visitor("boardHeight", boardHeight);
+        visitor("lowest", lowest);
+        visitor("pitch", pitch);
+    }
+
+private:
+    void Frame() {
+        const Engine::Vec2 screen = GetRuntime().ScreenSize();
+        auto* camera = GetGameObject().GetComponent<Engine::Camera>();
+        if (camera == nullptr || screen.x <= 0 || screen.y <= 0) return;
+        framedFor_ = screen;
+        const float tanHalf = std::tan(glm::radians(camera->fieldOfView / 2));
+        // The portrait board sits in the lower middle, the bands above it
+        // kept for the title and the rule.
+        const float byWidth = boardWidth / 2 / (tanHalf * screen.x / screen.y);
+        const float byHeight = boardHeight / 2 / (tanHalf * 0.55f);
+        const float distance = std::max(byWidth, byHeight);
+        const float aimHeight = lowest + boardHeight * 0.5f + distance * 0.12f;
+        GetTransform().localPosition = {0, aimHeight + distance * std::sin(glm::radians(pitch)),
+                                        -distance * std::cos(glm::radians(pitch))};
+    }
+    Engine::Vec2 framedFor_{0};
+};
+
 std::string RingsCaption(int level, bool hard) {
     return std::to_string(ClassicRingCount(level, hard)) + " rings";
 }
@@ -214,6 +254,11 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
                                            -distance * std::cos(glm::radians(kPitch))};
     camera.GetTransform().localRotation = Engine::AngleAxis(kPitch, {1, 0, 0});
     camera.AddComponent<Engine::Camera>().background = {0.93f, 0.92f, 0.89f, 1};
+    auto& framing = camera.AddComponent<ClassicFraming>();
+    framing.boardWidth = boardWidth * 1.1f;
+    framing.boardHeight = liftHeight + kBoardThickness;
+    framing.lowest = -kBoardThickness;
+    framing.pitch = kPitch;
     // Ahead of every ring, so a press sees the highlight it is meant for.
     camera.AddComponent<Kelvaro::PlayerRay>();
 
@@ -283,7 +328,8 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, 40);
     // The device's back action leaves the board, from play or the win screen.
     Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 140});
-    menu.GetGameObject().GetComponent<Engine::UIRect>()->landscape = Engine::Rect{60, 900, 360, 140};
+    // Sideways, in the corner right of the board.
+    menu.GetGameObject().GetComponent<Engine::UIRect>()->landscape = Engine::Rect{1520, 900, 360, 140};
     hud.Find("Title")->GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 40, 1000, 130};
     hud.Find("Rule")->GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 170, 1000, 160};
     Widgets::AddButtonIcon(menu, "back");

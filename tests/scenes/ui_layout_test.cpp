@@ -229,6 +229,7 @@ TEST_P(UILayout, ClassicMenuBoardAndWin) {
     // Played at the start shape, where every ring can be pressed, and then
     // looked at in this one.
     Apply(game.runner.runtime, kShapes[0]);
+    game.runner.Frames(1);  // the camera frames the board anew
     for (const auto& [from, to] : moves) game.MoveRing(from, to);
     ASSERT_TRUE(game.Won());
     Apply(game.runner.runtime, GetParam());
