@@ -7,6 +7,7 @@
 // pixel ratio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -206,8 +207,12 @@ TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
         Engine::Runtime& runtime = game.runner.runtime;
         Apply(runtime, GetParam());
         Check(game.runner, "board");
-        ExpectInView(runtime, game.board->towers, "base");
-        ExpectInView(runtime, game.board->positions, "lift point");
+        // The towers in play, and their lift points.
+        const auto inPlay = [&](const auto& all) {
+            return std::vector(all.begin(), all.begin() + std::min<size_t>(all.size(), columns));
+        };
+        ExpectInView(runtime, inPlay(game.board->towers), "base");
+        ExpectInView(runtime, inPlay(game.board->positions), "lift point");
         if (columns != 3) continue;
         Tap(game.runner, "Hud/PauseButton");
         Check(game.runner, "paused", "PauseCanvas/PauseMenu");
