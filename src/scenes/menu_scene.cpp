@@ -224,7 +224,8 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     for (int i = 0; i < chapter.pictures; ++i) {
         levels.images.push_back(ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
         levels.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::Locked, i, pictures));
-        levels.backgrounds.push_back(ChapterPicture(chapter.name, PictureKind::Wall, i, pictures));
+        // The picture itself, unframed: a frame stretched over the screen reads as a border.
+        levels.backgrounds.push_back(ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
     }
     for (size_t n = 0; n < chapter.difficultyLevels.size(); ++n) {
         const DifficultyStep& step = chapter.difficultyLevels[n];
