@@ -110,7 +110,7 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     video.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
     Widgets::AddButtonIcon(video, "play");
     // The reward's coin right after the caption, the three centred together.
-    constexpr float kCoin = 52, kCoinGap = 12;
+    constexpr float kCoin = 52, kCoinGap = 24;
     GameObject& label = *video.GetGameObject().Find("Label");
     Engine::Rect& caption = label.GetComponent<Engine::UIRect>()->rect;
     video.GetGameObject().Find("Icon")->GetComponent<Engine::UIRect>()->rect.x -= (kCoin + kCoinGap) / 2;
