@@ -549,10 +549,14 @@ void UiRenderer::DrawOverlay(const std::vector<std::string>& lines, int width, i
     for (const auto& line : lines) {
         textWidth = std::max(textWidth, font_.Width(DecodeUtf8(line), static_cast<int>(size)));
     }
-    Fill({margin, margin, textWidth + 2 * margin, lineHeight * lines.size() + 2 * margin},
+    // Below the top bar, where the screens keep no controls, and never
+    // wider than the window.
+    const float top = std::round(static_cast<float>(height) * 0.22f);
+    textWidth = std::min(textWidth, std::max(0.0f, static_cast<float>(width) - 4 * margin));
+    Fill({margin, top, textWidth + 2 * margin, lineHeight * lines.size() + 2 * margin},
          {0, 0, 0, 0.65f}, 6 * pixelRatio);
     for (size_t i = 0; i < lines.size(); ++i) {
-        Label(lines[i], {2 * margin, 2 * margin + lineHeight * i, textWidth, lineHeight}, size,
+        Label(lines[i], {2 * margin, top + margin + lineHeight * i, textWidth, lineHeight}, size,
               {1, 1, 1, 1}, Engine::Text::Align::Left);
     }
     End();
