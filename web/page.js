@@ -11,11 +11,17 @@ Module.ringfolioSaves = 0;
 // (the open) or reported and retried (a save).
 var ringfolioIndexedDbPatienceMs = 3000;
 
+// The note lies over the game's bottom edge: a tap on it puts it away.
 function ringfolioNote(text) {
   var note = document.getElementById("note");
   if (!note) return;
-  note.textContent = text;
+  note.textContent = text + "  \u2715";
   note.style.display = "block";
+  note.style.cursor = "pointer";
+  note.onclick = function (event) {
+    event.stopPropagation();
+    note.style.display = "none";
+  };
 }
 
 Module.preRun = Module.preRun || [];
@@ -241,19 +247,25 @@ Module.ringfolioFrameDrawn = function () { Module.ringfolioFramesDrawn++; };
 // env() insets and clipped to the canvas, which may not reach the edges.
 (function () {
   var probe = null;
+  var padding = { top: "paddingTop", bottom: "paddingBottom", left: "paddingLeft", right: "paddingRight" };
   Module.ringfolioSafeInset = function (edge) {
     if (!probe) {
       probe = document.createElement("div");
       probe.style.cssText = "position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;" +
-        "padding-top:env(safe-area-inset-top,0px);padding-bottom:env(safe-area-inset-bottom,0px)";
+        "padding-top:env(safe-area-inset-top,0px);padding-bottom:env(safe-area-inset-bottom,0px);" +
+        "padding-left:env(safe-area-inset-left,0px);padding-right:env(safe-area-inset-right,0px)";
       document.body.appendChild(probe);
     }
-    var inset = parseFloat(getComputedStyle(probe)[edge === "top" ? "paddingTop" : "paddingBottom"]) || 0;
+    var inset = parseFloat(getComputedStyle(probe)[padding[edge]]) || 0;
     var canvas = Module.canvas;
     if (!canvas) return inset;
     var box = canvas.getBoundingClientRect();
-    var covered = edge === "top" ? inset - box.top : box.bottom - (window.innerHeight - inset);
-    return Math.max(0, Math.min(covered, box.height / 3));
+    var covered = edge === "top" ? inset - box.top
+      : edge === "bottom" ? box.bottom - (window.innerHeight - inset)
+      : edge === "left" ? inset - box.left
+      : box.right - (window.innerWidth - inset);
+    var side = edge === "top" || edge === "bottom" ? box.height : box.width;
+    return Math.max(0, Math.min(covered, side / 3));
   };
 })();
 

@@ -90,6 +90,7 @@ int RunHeadless(const Options& options) {
     Engine::HeadlessRunner runner(replaying ? recording.seed : options.seed);
     Engine::Runtime& runtime = runner.runtime;
     runtime.log.echoToStderr = true;
+    runtime.canvas.safeInsets = options.safeInsets;
     runtime.SetStore(OpenStore(options.dataDir, runtime.log));
     auto analytics = std::make_unique<Engine::AnalyticsTap>(OpenAnalytics(options, runtime.log));
     Engine::AnalyticsTap& sentEvents = *analytics;

@@ -10,6 +10,26 @@ namespace {
 // Below this the UI cannot be read; above it no screen exists.
 constexpr int kMinWindowSide = 160;
 constexpr int kMaxWindowSide = 16384;
+// Four whole pixel counts, top, right, bottom, left, as CSS lists them.
+std::optional<std::string> ParseSafeInsets(const std::string& text, Engine::SafeInsets& insets) {
+    int sides[4] = {};
+    size_t start = 0;
+    bool parsed = true;
+    for (int k = 0; k < 4 && parsed; ++k) {
+        const size_t end = k < 3 ? text.find(',', start) : text.size();
+        parsed = end != std::string::npos && Engine::ParseNumber(text.substr(start, end - start), sides[k]) &&
+                 sides[k] >= 0 && sides[k] <= kMaxWindowSide / 2;
+        start = end + 1;
+    }
+    if (!parsed) {
+        return "--safe-insets needs T,R,B,L, four whole pixel counts from 0 to " + std::to_string(kMaxWindowSide / 2) +
+               ", not '" + text + "'";
+    }
+    insets = {static_cast<float>(sides[0]), static_cast<float>(sides[2]), static_cast<float>(sides[3]),
+              static_cast<float>(sides[1])};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -34,6 +54,7 @@ std::string Usage() {
            "  --demo                show the front end's demo scene instead of the game\n"
            "  --window WxH          open the window at this size (default 540x960)\n"
            "  --fullscreen          fill the screen\n"
+           "  --safe-insets T,R,B,L window pixels a notch or home bar covers at each edge\n"
            "  --events              print the analytics outbox of the data folder as JSON lines\n"
            "  --analyse [--deals N] optimal solution lengths of every shipped difficulty step over\n"
            "                        N seeded deals (default 10), from --seed on; --states N stops\n"
@@ -114,6 +135,10 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
                             std::to_string(kMaxWindowSide) + ", not '" + size + "'";
                 }
             }
+        } else if (arg == "--safe-insets") {
+            std::string text;
+            error = value(text);
+            if (!error) error = ParseSafeInsets(text, options.safeInsets);
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--events") {

@@ -33,6 +33,7 @@ struct Options {
     int windowWidth = 0;   // --window WxH; 0 keeps the front end's portrait default
     int windowHeight = 0;
     bool fullscreen = false;
+    Engine::SafeInsets safeInsets;  // --safe-insets T,R,B,L: a simulated notch, in window pixels
     bool help = false;
     bool events = false;  // print the analytics outbox and exit
     bool version = false;

@@ -109,6 +109,8 @@ int RunWindow(const Options& options) {
 #endif
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {
         runtime.random.Seed(options.seed);
+        // The page feeds the browser's own insets every frame.
+        runtime.canvas.safeInsets = options.safeInsets;
         // Pictures and timings leave the player's saved progress alone.
 #ifdef __EMSCRIPTEN__
         // No threads on the page: searches take a slice of each frame.

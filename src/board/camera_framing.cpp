@@ -93,18 +93,51 @@ void CameraFraming::OnStart() {
     Frame();
 }
 
+void CameraFraming::PlaceWall(bool beside) {
+    GameManagerPuzzle* manager = board.Get();
+    Engine::GameObject* wall = manager != nullptr ? manager->wall.Get() : nullptr;
+    if (wall == nullptr) return;
+    Engine::Transform& transform = wall->GetTransform();
+    if (!wallAbove_) wallAbove_ = transform.localPosition;
+    if (!beside) {
+        transform.localPosition = *wallAbove_;
+        return;
+    }
+    // Right of the rightmost tower, its middle level with the towers'.
+    float right = -1e9f, low = 1e9f, high = -1e9f;
+    const size_t columns = std::min({static_cast<size_t>(std::max(manager->numberOfColumns, 0)),
+                                     manager->towers.size(), manager->positions.size()});
+    for (size_t c = 0; c < columns; ++c) {
+        if (const Engine::GameObject* tower = manager->towers[c].Get()) {
+            right = std::max(right, tower->GetTransform().Position().x + ringRadius);
+            low = std::min(low, tower->GetTransform().Position().y);
+        }
+        if (const Engine::GameObject* lift = manager->positions[c].Get())
+            high = std::max(high, lift->GetTransform().Position().y + ringHeight / 2);
+    }
+    if (right < -1e8f || high < -1e8f) return;
+    const Engine::Vec3 scale = transform.localScale;
+    transform.localPosition = {right + wallClearance + scale.x / 2, std::max((low + high) / 2, low + scale.y / 2),
+                               wallAbove_->z};
+}
+
 void CameraFraming::Frame() {
     auto* camera = GetGameObject().GetComponent<Engine::Camera>();
     const Engine::Vec2 screen = GetRuntime().ScreenSize();
     if (camera == nullptr || screen.x <= 0 || screen.y <= 0) return;
-    const auto points = PointsToFrame();
-    if (points.empty()) return;
     framedFor_ = screen;
     framedInsets_ = GetRuntime().canvas.safeInsets;
-    // The controls move off a notch or a home bar, and the board with them.
+    const bool landscape = screen.x > screen.y;
+    PlaceWall(landscape);
+    const auto points = PointsToFrame();
+    // The controls move off a notch or a home bar, and the board with them;
+    // sideways the top bar takes a larger share of the height.
     FramingBands safeBands = bands;
+    if (landscape) safeBands.top = std::max(safeBands.top, 0.18f);
+    safeBands.side += std::max(std::max(framedInsets_.left, framedInsets_.right), 0.0f) / screen.x;
     safeBands.top += std::max(framedInsets_.top, 0.0f) / screen.y;
     safeBands.bottom += std::max(framedInsets_.bottom, 0.0f) / screen.y;
+    if (points.empty()) return;
     Engine::Transform& transform = GetTransform();
     framedRotation_ = transform.Rotation();
     transform.SetPosition(FramedCameraPosition(points, transform.Rotation(), camera->fieldOfView,

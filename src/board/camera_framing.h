@@ -6,13 +6,15 @@
 // position changes, at start and whenever the screen's shape does. A board
 // without back towers also drops the shelf and brings the wall down to just
 // above the front lift points, so small boards are not framed around an
-// empty middle.
+// empty middle. On a screen wider than tall the wall stands beside the
+// towers instead of above them, so the board can use the width.
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/components.h"
 #include "platform/engine/math.h"
 #include "platform/engine/ui.h"
 
+#include <optional>
 #include <vector>
 
 namespace Kelvaro {
@@ -54,6 +56,9 @@ public:
     void VisitFields(Engine::FieldVisitor& visitor) override;
 
 private:
+    // The wall above the towers (portrait) or beside them (landscape).
+    void PlaceWall(bool beside);
+    std::optional<Engine::Vec3> wallAbove_;
     Engine::Vec2 framedFor_{0};
     Engine::SafeInsets framedInsets_;
     Engine::Quat framedRotation_{1, 0, 0, 0};

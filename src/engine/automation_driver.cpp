@@ -7,6 +7,8 @@
 
 #include "engine/automation.h"
 #include "engine/automation_json.h"
+#include "engine/ui_system.h"
+#include "platform/orbit_camera.h"
 
 namespace Engine::Automation {
 
@@ -96,6 +98,24 @@ Json ErrorJson(const std::string& message) {
 
 std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// UI controls a press reaches, and the camera stick.
+std::vector<GameObject*> ScreenControls(Scene& scene) {
+    return UISystem::Controls(scene, false,
+                              [](const GameObject& object) { return object.GetComponent<Joystick>() != nullptr; });
+}
+
+// The first non-empty text in the object's subtree, depth first.
+std::string ShownText(const GameObject& object) {
+    if (const auto* text = object.GetComponent<Text>(); text != nullptr && !text->text.empty()) return text->text;
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        const GameObject* child = object.Child(i);
+        if (!child->ActiveInHierarchy()) continue;
+        std::string found = ShownText(*child);
+        if (!found.empty()) return found;
+    }
+    return "";
 }
 
 }  // namespace
@@ -261,6 +281,26 @@ void Driver::RegisterBuiltins() {
                              response["frame"] = FrameCount();
                          },
                          never};
+
+    // What a person could press now, where it is in window pixels and what
+    // it says: the tests' view of the screen.
+    commands_["controls"] = {{},
+                             [requireScene, &runtime](const Json&, Json& response) {
+                                 Json controls = Json::array();
+                                 for (GameObject* object : ScreenControls(requireScene())) {
+                                     const Rect rect = *VisibleCanvasRect(*object);
+                                     const Vec2 from = runtime.canvas.CanvasToScreen({rect.x, rect.y});
+                                     const Vec2 to = runtime.canvas.CanvasToScreen(
+                                         {rect.x + rect.width, rect.y + rect.height});
+                                     controls.push_back(
+                                         {{"path", object->Path()},
+                                          {"rect", Json::array({FloatJson(from.x), FloatJson(from.y),
+                                                                FloatJson(to.x - from.x), FloatJson(to.y - from.y)})},
+                                          {"text", ShownText(*object)}});
+                                 }
+                                 response["controls"] = std::move(controls);
+                             },
+                             never};
 
     commands_["drag"] = {
         {"from", "to", "s"},

@@ -65,6 +65,7 @@ void OrbitCameraRig::VisitFields(FieldVisitor& visitor) {
 // --- Joystick ---
 
 void Joystick::Deflect(float right, float up) {
+    if (verticalOnly) right = 0;
     const float length = std::hypot(right, up);
     if (length > 1) {
         right /= length;
@@ -84,9 +85,10 @@ void Joystick::MoveKnob(float right, float up) {
     GameObject* knobObject = GetGameObject().Child(0);
     UIRect* knob = knobObject != nullptr ? knobObject->GetComponent<UIRect>() : nullptr;
     if (base == nullptr || knob == nullptr) return;
-    const float radius = base->rect.width / 2;
+    const Rect& place = base->Placement();
+    const float radius = place.width / 2;
     knob->rect.x = radius - knob->rect.width / 2 + right * radius;
-    knob->rect.y = base->rect.height / 2 - knob->rect.height / 2 - up * radius;
+    knob->rect.y = place.height / 2 - knob->rect.height / 2 - up * radius;
 }
 
 void Joystick::Release() {
@@ -123,6 +125,7 @@ void Joystick::VisitFields(FieldVisitor& visitor) {
     visitor("deadZone", deadZone);
     visitor("snapHorizontal", snapHorizontal);
     visitor("snapVertical", snapVertical);
+    visitor("verticalOnly", verticalOnly);
     visitor("vertical", vertical_);
     visitor("horizontal", horizontal_);
     visitor("held", held_);

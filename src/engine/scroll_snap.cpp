@@ -123,7 +123,7 @@ void PageMarkers::OnFrame() {
         dots_.pop_back();
     }
     const UIRect* own = row.GetComponent<UIRect>();
-    const float width = own != nullptr ? own->rect.width : 0, height = own != nullptr ? own->rect.height : 0;
+    const float width = own != nullptr ? own->Placement().width : 0, height = own != nullptr ? own->Placement().height : 0;
     const float total = static_cast<float>(count) * (dotSize + dotGap) - dotGap;
     for (int i = 0; i < count; ++i) {
         GameObject* dot = dots_[static_cast<size_t>(i)].Get();

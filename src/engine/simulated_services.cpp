@@ -1,5 +1,7 @@
 #include "engine/simulated_services.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -51,6 +53,14 @@ Button& SheetButton(GameObject& parent, const std::string& name, const std::stri
     Caption(object, "Label", text, {0, 0, rect.width, rect.height}, 52, textColor);
     button.AddListener(std::move(action));
     return button;
+}
+
+// Where a sheet's part goes on a landscape screen, and the edge it keeps to.
+GameObject& Place(GameObject& object, const Rect& landscape, UIRect::Anchor anchor = UIRect::Anchor::Middle) {
+    auto* rect = object.GetComponent<UIRect>();
+    rect->landscape = landscape;
+    rect->anchor = anchor;
+    return object;
 }
 
 void Remove(Runtime& runtime, Ref<GameObject>& object) {
@@ -210,19 +220,21 @@ void SimulatedAds::BuildOverlay() {
     Video& video = *showing_;
     GameObject& root = SheetCanvas(runtime_, "AdOverlay", {0.04f, 0.04f, 0.06f, 1});
     video.overlay = root;
-    Caption(root, "Badge", video.placement ? "Ad · test placement" : "Ad · test video",
-            {50, 50, 500, 90}, 44, {0.75f, 0.76f, 0.8f, 1})
-        .alignment = Text::Align::Left;
+    Text& badge = Caption(root, "Badge", video.placement ? "Ad · test placement" : "Ad · test video",
+                          {50, 50, 500, 90}, 44, {0.75f, 0.76f, 0.8f, 1});
+    badge.alignment = Text::Align::Left;
+    Place(badge.GetGameObject(), {50, 50, 500, 90}, UIRect::Anchor::Top);
     GameObject& picture = Panel(root, "Picture", {90, 520, 900, 560},
                                 video.placement ? Color{0.55f, 0.25f, 0.6f, 1}
                                                 : Color{0.1f, 0.55f, 0.55f, 1});
+    Place(picture, {510, 190, 900, 560});
     Caption(picture, "Title", "Rewarded video", {0, 170, 900, 120}, 84, kWhite);
     Caption(picture, "Subtitle", "A simulated advertisement", {0, 300, 900, 80}, 44,
             {0.9f, 0.92f, 0.95f, 1});
-    Caption(root, "Countdown", "", {0, 1160, 1080, 110}, 64, kWhite);
+    Place(Caption(root, "Countdown", "", {0, 1160, 1080, 110}, 64, kWhite).GetGameObject(), {420, 780, 1080, 110});
     // The progress bar grows as the video plays.
-    Panel(root, "ProgressTrack", {90, 1300, 900, 24}, {0.25f, 0.26f, 0.3f, 1});
-    Panel(root, "Progress", {90, 1300, 0, 24}, {0.95f, 0.75f, 0.2f, 1});
+    Place(Panel(root, "ProgressTrack", {90, 1300, 900, 24}, {0.25f, 0.26f, 0.3f, 1}), {510, 920, 900, 24});
+    Place(Panel(root, "Progress", {90, 1300, 0, 24}, {0.95f, 0.75f, 0.2f, 1}), {510, 920, 0, 24});
 
     const std::weak_ptr<SimulatedAds> self = weak_from_this();
     auto act = [self](ViewerAction action) {
@@ -232,19 +244,21 @@ void SimulatedAds::BuildOverlay() {
     };
     const Color buttonColor{0.22f, 0.23f, 0.27f, 1};
     if (video.placement) {
-        SheetButton(root, "SkipButton", "Skip", {740, 40, 300, 110}, buttonColor, kWhite,
-                    act(ViewerAction::Skip));
-        SheetButton(root, "CloseButton", "Close  ✕", {740, 40, 300, 110}, buttonColor, kWhite,
-                    act(ViewerAction::Close))
-            .GetGameObject()
-            .SetActive(false);
+        Place(SheetButton(root, "SkipButton", "Skip", {740, 40, 300, 132}, buttonColor, kWhite,
+                          act(ViewerAction::Skip))
+                  .GetGameObject(),
+              {1580, 40, 300, 132}, UIRect::Anchor::Top);
+        GameObject& close = SheetButton(root, "CloseButton", "Close  ✕", {740, 40, 300, 132}, buttonColor, kWhite,
+                                        act(ViewerAction::Close))
+                                .GetGameObject();
+        Place(close, {1580, 40, 300, 132}, UIRect::Anchor::Top);
+        close.SetActive(false);
     } else {
-        SheetButton(root, "CloseButton", "Close (no reward)", {560, 40, 480, 110}, buttonColor,
-                    kWhite, act(ViewerAction::Close))
-            .GetGameObject()
-            .Find("Label")
-            ->GetComponent<Text>()
-            ->fontSize = 44;
+        GameObject& close = SheetButton(root, "CloseButton", "Close (no reward)", {560, 40, 480, 132}, buttonColor,
+                                        kWhite, act(ViewerAction::Close))
+                                .GetGameObject();
+        close.Find("Label")->GetComponent<Text>()->fontSize = 44;
+        Place(close, {1400, 40, 480, 132}, UIRect::Anchor::Top);
     }
     RefreshOverlay();
 }
@@ -261,6 +275,7 @@ void SimulatedAds::RefreshOverlay() {
         const double total = options_.videoSeconds > 0 ? options_.videoSeconds : 1;
         progress->GetComponent<UIRect>()->rect.width =
             static_cast<float>(900 * (1 - video.secondsLeft / total));
+        progress->GetComponent<UIRect>()->landscape->width = progress->GetComponent<UIRect>()->rect.width;
     }
     if (!video.rewardGiven) return;
     if (video.placement) {
@@ -531,6 +546,8 @@ void SimulatedStore::BuildSheet(const StoreProduct& product) {
     GameObject& root = SheetCanvas(runtime_, "StoreSheet", {0, 0, 0, 0.55f});
     sheet_ = root;
     GameObject& sheet = Panel(root, "Sheet", {0, 1060, 1080, 860}, {0.98f, 0.98f, 0.97f, 1});
+    sheet.GetComponent<Image>()->cornerRadius = 40;
+    Place(sheet, {420, 220, 1080, 860}, UIRect::Anchor::Bottom);
     Caption(sheet, "StoreName", "Test Store", {60, 40, 960, 70}, 44, kGrey);
     Caption(sheet, "ProductTitle", product.title, {60, 140, 960, 110}, 76, kInk);
     Caption(sheet, "Description", "Simulated purchase · nothing is charged",
@@ -541,7 +558,7 @@ void SimulatedStore::BuildSheet(const StoreProduct& product) {
                 [self] {
                     if (auto store = self.lock()) store->Decide(true);
                 });
-    SheetButton(sheet, "CancelButton", "Cancel", {60, 670, 960, 120}, {0.88f, 0.88f, 0.9f, 1},
+    SheetButton(sheet, "CancelButton", "Cancel", {60, 670, 960, 140}, {0.88f, 0.88f, 0.9f, 1},
                 kInk, [self] {
                     if (auto store = self.lock()) store->Decide(false);
                 });
@@ -629,6 +646,8 @@ void SimulatedGameServices::BuildSheet() {
     const float height = 420 + rows * 170;
     GameObject& sheet = Panel(root, "Sheet", {80, (1920 - height) / 2, 920, height},
                               {0.98f, 0.98f, 0.97f, 1});
+    sheet.GetComponent<Image>()->cornerRadius = 40;
+    Place(sheet, {500, std::max((1080 - height) / 2, 40.0f), 920, height});
     Caption(sheet, "Title", "Choose an account", {40, 50, 840, 100}, 64, kInk);
     Caption(sheet, "Subtitle", "to sign in to game services", {40, 150, 840, 70}, 40, kGrey);
     const std::weak_ptr<SimulatedGameServices> self = weak_from_this();
@@ -639,7 +658,7 @@ void SimulatedGameServices::BuildSheet() {
                         if (auto services = self.lock()) services->Choose(i);
                     });
     }
-    SheetButton(sheet, "CancelButton", "Cancel", {40, height - 150, 840, 110},
+    SheetButton(sheet, "CancelButton", "Cancel", {40, height - 160, 840, 132},
                 {0.88f, 0.88f, 0.9f, 1}, kInk, [self] {
                     if (auto services = self.lock()) services->Choose(std::nullopt);
                 });

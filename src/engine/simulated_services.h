@@ -170,6 +170,7 @@ public:
 
     bool SheetOpen() const { return pending_ != nullptr; }
     const std::optional<std::string>& SignedInAccount() const { return account_; }
+    std::string PlayerName() const override { return account_.value_or(""); }
     const std::optional<GameServicesConfiguration>& Configuration() const { return configuration_; }
     bool Active() const { return active_; }
     int Authentications() const { return authentications_; }

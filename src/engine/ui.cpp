@@ -41,6 +41,11 @@ const UIRect* ParentRect(const UIRect& rect) {
 
 }  // namespace
 
+const Rect& UIRect::Placement() const {
+    if (landscape && GetGameObject().GetRuntime().canvas.Landscape()) return *landscape;
+    return rect;
+}
+
 bool UIRect::FillsScreen() const {
     const UIRect* parent = ParentRect(*this);
     return stretch && (parent == nullptr || parent->FillsScreen());
@@ -51,7 +56,8 @@ Rect UIRect::CanvasRect() const {
     if (parent != nullptr && !parent->FillsScreen()) {
         const Rect base = parent->CanvasRect();
         if (stretch) return base;
-        return {base.x + rect.x, base.y + rect.y, rect.width, rect.height};
+        const Rect& own = Placement();
+        return {base.x + own.x, base.y + own.y, own.width, own.height};
     }
     // Top-level widgets (or children of a full-screen one): laid out in the
     // centred reference canvas, then moved by the screen's extra height to
@@ -59,10 +65,11 @@ Rect UIRect::CanvasRect() const {
     const CanvasScaler& canvas = GetGameObject().GetRuntime().canvas;
     if (stretch) return canvas.ScreenCanvasRect();
     const Rect safe = canvas.SafeCanvasRect();
-    float y = rect.y;
+    const Rect& own = Placement();
+    float y = own.y;
     if (anchor == Anchor::Top) y += safe.y;
-    if (anchor == Anchor::Bottom) y += safe.y + safe.height - kCanvasHeight;
-    return {rect.x, y, rect.width, rect.height};
+    if (anchor == Anchor::Bottom) y += safe.y + safe.height - canvas.Reference().y;
+    return {own.x, y, own.width, own.height};
 }
 
 void UIRect::VisitFields(FieldVisitor& visitor) {
@@ -148,18 +155,24 @@ void Dropdown::VisitFields(FieldVisitor& visitor) {
     if (value != value_) SetValue(value);
 }
 
+Vec2 CanvasScaler::Reference() const {
+    return Landscape() ? Vec2(kLandscapeCanvasWidth, kLandscapeCanvasHeight) : Vec2(kCanvasWidth, kCanvasHeight);
+}
+
 float CanvasScaler::Scale() const {
-    return std::min(screenSize.x / kCanvasWidth, screenSize.y / kCanvasHeight);
+    const Vec2 reference = Reference();
+    return std::min(screenSize.x / reference.x, screenSize.y / reference.y);
 }
 
 Vec2 CanvasScaler::Offset() const {
     const float scale = Scale();
-    return {(screenSize.x - kCanvasWidth * scale) / 2, (screenSize.y - kCanvasHeight * scale) / 2};
+    const Vec2 reference = Reference();
+    return {(screenSize.x - reference.x * scale) / 2, (screenSize.y - reference.y * scale) / 2};
 }
 
 Rect CanvasScaler::ScreenCanvasRect() const {
     const float scale = Scale();
-    if (scale <= 0) return {0, 0, kCanvasWidth, kCanvasHeight};
+    if (scale <= 0) return {0, 0, Reference().x, Reference().y};
     const Vec2 offset = Offset() / scale;
     return {-offset.x, -offset.y, screenSize.x / scale, screenSize.y / scale};
 }
@@ -170,6 +183,10 @@ Rect CanvasScaler::SafeCanvasRect() const {
     if (scale <= 0) return screen;
     const float top = std::max(safeInsets.top, 0.0f) / scale;
     const float bottom = std::max(safeInsets.bottom, 0.0f) / scale;
+    const float left = std::max(safeInsets.left, 0.0f) / scale;
+    const float right = std::max(safeInsets.right, 0.0f) / scale;
+    screen.x += left;
+    screen.width = std::max(screen.width - left - right, 0.0f);
     screen.y += top;
     screen.height = std::max(screen.height - top - bottom, 0.0f);
     return screen;

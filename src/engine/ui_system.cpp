@@ -70,6 +70,23 @@ GameObject* UISystem::HitTest(Scene& scene, const Vec2& canvasPoint) {
     return nullptr;
 }
 
+std::vector<GameObject*> UISystem::Controls(Scene& scene, bool withDisabled,
+                                           const std::function<bool(const GameObject&)>& isControl) {
+    std::vector<GameObject*> found;
+    for (GameObject* object : DrawOrder(scene)) {
+        const auto* selectable = object->GetComponent<Selectable>();
+        const bool control = selectable != nullptr || (isControl && isControl(*object));
+        if (!control || (selectable != nullptr && !selectable->interactable && !withDisabled)) continue;
+        const std::optional<Rect> visible = VisibleCanvasRect(*object);
+        if (!visible) continue;
+        // Covered by a screen shown over it, a press lands elsewhere.
+        GameObject* hit = HitTest(scene, visible->Center());
+        for (; hit != nullptr && hit != object; hit = hit->Parent()) {}
+        if (hit == object) found.push_back(object);
+    }
+    return found;
+}
+
 bool UISystem::IsDrag(const Vec2& canvasPoint) const {
     return std::hypot(canvasPoint.x - pressPoint_.x, canvasPoint.y - pressPoint_.y) > kDragThreshold;
 }
@@ -77,7 +94,11 @@ bool UISystem::IsDrag(const Vec2& canvasPoint) const {
 void UISystem::DragSlider(Slider& slider, const Vec2& canvasPoint) {
     const Rect rect = slider.GetGameObject().GetComponent<UIRect>()->CanvasRect();
     if (rect.width <= 0) return;
-    const float fraction = std::clamp((canvasPoint.x - rect.x) / rect.width, 0.0f, 1.0f);
+    const float knob = rect.height * Slider::kKnobShare;
+    const float usable = rect.width - knob;
+    const float fraction =
+        usable > 0 ? std::clamp((canvasPoint.x - rect.x - knob / 2) / usable, 0.0f, 1.0f)
+                   : std::clamp((canvasPoint.x - rect.x) / rect.width, 0.0f, 1.0f);
     slider.SetValue(slider.minValue + fraction * (slider.maxValue - slider.minValue));
 }
 

@@ -4,6 +4,9 @@
 // beyond the drag threshold), slider drags and
 // dropdown lists.
 
+#include <functional>
+#include <vector>
+
 #include "platform/engine/engine.h"
 
 namespace Engine {
@@ -17,6 +20,12 @@ public:
     static std::vector<GameObject*> DrawOrder(Scene& scene);
     // Topmost element under a canvas point that takes presses.
     static GameObject* HitTest(Scene& scene, const Vec2& canvasPoint);
+    // What a person can press now: active buttons, sliders, dropdowns (and
+    // anything else with `extraKinds`) that show and that a press on the
+    // middle of their visible part reaches, in draw order. Those not
+    // interactable only with `withDisabled`.
+    static std::vector<GameObject*> Controls(Scene& scene, bool withDisabled = false,
+                                             const std::function<bool(const GameObject&)>& isControl = {});
     void Reset() { pressed_ = Ref<Selectable>(); }
 
 private:

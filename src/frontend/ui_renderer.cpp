@@ -361,7 +361,7 @@ void UiRenderer::DrawSlider(const Engine::Slider& slider, const Engine::Rect& re
     const float range = slider.maxValue - slider.minValue;
     const float t =
         range != 0 ? std::clamp((slider.Value() - slider.minValue) / range, 0.0f, 1.0f) : 0.0f;
-    const float handle = rect.height * 0.9f;
+    const float handle = rect.height * Engine::Slider::kKnobShare;
     const float trackHeight = std::max(2.0f, rect.height * 0.24f);
     const float left = rect.x + handle / 2, usable = std::max(0.0f, rect.width - handle);
     const float centreY = rect.y + rect.height / 2;
@@ -549,10 +549,14 @@ void UiRenderer::DrawOverlay(const std::vector<std::string>& lines, int width, i
     for (const auto& line : lines) {
         textWidth = std::max(textWidth, font_.Width(DecodeUtf8(line), static_cast<int>(size)));
     }
-    Fill({margin, margin, textWidth + 2 * margin, lineHeight * lines.size() + 2 * margin},
+    // Below the top bar, where the screens keep no controls, and never
+    // wider than the window.
+    const float top = std::round(static_cast<float>(height) * 0.22f);
+    textWidth = std::min(textWidth, std::max(0.0f, static_cast<float>(width) - 4 * margin));
+    Fill({margin, top, textWidth + 2 * margin, lineHeight * lines.size() + 2 * margin},
          {0, 0, 0, 0.65f}, 6 * pixelRatio);
     for (size_t i = 0; i < lines.size(); ++i) {
-        Label(lines[i], {2 * margin, 2 * margin + lineHeight * i, textWidth, lineHeight}, size,
+        Label(lines[i], {2 * margin, top + margin + lineHeight * i, textWidth, lineHeight}, size,
               {1, 1, 1, 1}, Engine::Text::Align::Left);
     }
     End();

@@ -28,8 +28,8 @@ EM_JS(int, ringfolio_page_take_gl_restored, (), {
     Module.ringfolioGlRestored = false;
     return restored ? 1 : 0;
 });
-EM_JS(double, ringfolio_page_safe_inset, (int bottom),
-      { return Module.ringfolioSafeInset ? Module.ringfolioSafeInset(bottom ? "bottom" : "top") : 0; });
+EM_JS(double, ringfolio_page_safe_inset, (int edge),
+      { return Module.ringfolioSafeInset ? Module.ringfolioSafeInset(["top", "bottom", "left", "right"][edge]) : 0; });
 EM_JS(void, ringfolio_page_open, (const char* address),
       { window.open(UTF8ToString(address), "_blank", "noopener,noreferrer"); });
 
@@ -129,7 +129,8 @@ void Attach(Engine::Runtime& runtime) {
 }
 
 Engine::SafeInsets SafeInsets() {
-    return {static_cast<float>(ringfolio_page_safe_inset(0)), static_cast<float>(ringfolio_page_safe_inset(1))};
+    return {static_cast<float>(ringfolio_page_safe_inset(0)), static_cast<float>(ringfolio_page_safe_inset(1)),
+            static_cast<float>(ringfolio_page_safe_inset(2)), static_cast<float>(ringfolio_page_safe_inset(3))};
 }
 
 void BeforeUpdate(Engine::Runtime& runtime) {

@@ -56,7 +56,10 @@ void ChapterManager::RefreshScroll() {
 void ChapterManager::OnFrame() {
     if (!scrollSnap) return;
     const int target = scrollSnap->TargetPanel();
-    if (target == static_cast<int>(imagesLocked.size()) - 1) {
+    const bool last = target == static_cast<int>(imagesLocked.size()) - 1;
+    SetActive(playChapter, !last && target >= 0 &&
+                               GetRuntime().Prefs().GetInt(Keys::IsChapterBought(target), 0) == 1);
+    if (last) {
         SetActive(buyLevel, false);
     } else if (GetRuntime().Prefs().GetInt(Keys::IsChapterBought(target), 0) == 0) {
         SetActive(buyLevel, true);
@@ -82,6 +85,12 @@ void ChapterManager::BuyChapter() {
     scrollSnap->GoToPanel(panel);
 }
 
+void ChapterManager::PlayChapter() {
+    if (!scrollSnap || !menuManagerPuzzle) return;
+    const int panel = scrollSnap->TargetPanel();
+    if (GetRuntime().Prefs().GetInt(Keys::IsChapterBought(panel), 0) == 1) menuManagerPuzzle->ChapterSelector(panel);
+}
+
 void ChapterManager::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("chapterCoasts", chapterCoasts);
     visitor("economyManager", economyManager);
@@ -90,6 +99,7 @@ void ChapterManager::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("scrollSnapContent", scrollSnapContent);
     visitor("chapterCoastText", chapterCoastText);
     visitor("buyLevel", buyLevel);
+    visitor("playChapter", playChapter);
     visitor("images", images);
     visitor("imagesLocked", imagesLocked);
     visitor("titles", titles);

@@ -27,6 +27,8 @@ public:
     Engine::Ref<Engine::Button> scrollSnapContent;  // the panel template, outside the carousel
     Engine::Ref<Engine::Text> chapterCoastText;
     Engine::Ref<Engine::Button> buyLevel;
+    // Shown in the buy button's place under a bought chapter; opens it.
+    Engine::Ref<Engine::Button> playChapter;
     std::vector<std::shared_ptr<Engine::Texture>> images;        // bought, by chapter index
     std::vector<std::shared_ptr<Engine::Texture>> imagesLocked;  // not bought; last: never
     // Shown on each panel, by chapter index, in the template's "Title" text.
@@ -35,6 +37,8 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void BuyChapter();
+    // Opens the chapter the carousel shows, when it is bought.
+    void PlayChapter();
     void RefreshScroll();
 
     void VisitFields(Engine::FieldVisitor& visitor) override;

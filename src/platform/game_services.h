@@ -54,6 +54,8 @@ public:
     virtual void Authenticate(SignInInteractivity interactivity,
                               std::function<void(SignInStatus)> result) = 0;
     virtual void SignOut() = 0;
+    // The signed-in player's name; empty when nobody is signed in.
+    virtual std::string PlayerName() const { return {}; }
 };
 
 }  // namespace Engine

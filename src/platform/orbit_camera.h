@@ -46,6 +46,8 @@ public:
     float deadZone = 0.15f;  // a fraction of the base's radius
     bool snapHorizontal = false;
     bool snapVertical = false;
+    // The knob slides only up and down (a stick with no sideways use).
+    bool verticalOnly = false;
 
     float Vertical() const { return vertical_; }
     float Horizontal() const { return horizontal_; }

@@ -14,6 +14,7 @@ namespace Scenes {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+constexpr float kShakeSeconds = 0.35f;
 constexpr float kDegrees = 180 / kPi;
 
 // The pieces' spread comes from a fixed hash of their index, not from the
@@ -142,6 +143,12 @@ void RegisterAnimations(Engine::AnimationLibrary& animations) {
                        Engine::AnimationPose pose;
                        pose.scale = 1 + 0.06f * std::sin(kPi * phase);
                        pose.angle = 3.5f * std::sin(2 * kPi * phase) * (1 - phase);
+                       return pose;
+                   }));
+    // A refused press: a short side-to-side shake that dies away.
+    animations.Add("Shake", Clip(kShakeSeconds, [](float t) {
+                       Engine::AnimationPose pose;
+                       pose.offset.x = 22 * std::sin(2 * kPi * 4 * t / kShakeSeconds) * (1 - t / kShakeSeconds);
                        return pose;
                    }));
     Engine::AnimationClip starPop = Clip(kStarPopSeconds, StarPopPose);

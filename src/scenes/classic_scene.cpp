@@ -73,6 +73,88 @@ void ShowChoice(Engine::Image& easy, Engine::Image& hard, bool isHard) {
     hard.color = isHard ? kChosenColor : Widgets::kButtonColor;
 }
 
+// Counts the moves (a ring set down) against the fewest the board needs,
+// 2^n - 1, on the board and on the win screen, and puts the board's Menu
+// button away while the win screen shows its own.
+class ClassicMoves final : public Engine::ComponentOf<ClassicMoves, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "ClassicMoves"; }
+    Engine::Ref<Kelvaro::GameManager> board;
+    Engine::Ref<Engine::Text> counter, winMoves;
+    Engine::Ref<Engine::GameObject> boardMenu;
+    int moves = 0;
+    int best = 0;
+
+    void OnStart() override { Show(); }
+    void OnLateFrame() override {
+        if (!board) return;
+        const bool carrying = static_cast<bool>(board->currentSelectedT);
+        if (carrying_ && !carrying) ++moves;
+        carrying_ = carrying;
+        Show();
+        const bool won = board->winScreen && board->winScreen->ActiveInHierarchy();
+        if (boardMenu && boardMenu->ActiveSelf() == won) boardMenu->SetActive(!won);
+    }
+    void VisitFields(Engine::FieldVisitor& visitor) override {
+        visitor("board", board);
+        visitor("counter", counter);
+        visitor("winMoves", winMoves);
+        visitor("boardMenu", boardMenu);
+        visitor("moves", moves);
+        visitor("best", best);
+    }
+
+private:
+    void Show() {
+        if (counter) counter->text = "Moves " + std::to_string(moves) + " \u00B7 best " + std::to_string(best);
+        if (winMoves) {
+            winMoves->text = std::to_string(moves) + (moves == 1 ? " move" : " moves") +
+                             (moves == best ? ": the fewest possible" : " \u00B7 best " + std::to_string(best));
+        }
+    }
+    bool carrying_ = false;
+};
+
+// Keeps the whole board in view on any screen shape: far enough back that
+// its width fits a narrow phone and its height a wide window.
+class ClassicFraming final : public Engine::ComponentOf<ClassicFraming, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "ClassicFraming"; }
+    float boardWidth = 1;   // with a margin
+    float boardHeight = 1;  // base to lift points, with a margin
+    float lowest = 0;       // the base's underside
+    float pitch = 14;       // degrees, looking down
+
+    void OnStart() override { Frame(); }
+    void OnLateFrame() override {
+        if (GetRuntime().ScreenSize() != framedFor_) Frame();
+    }
+    void VisitFields(Engine::FieldVisitor& visitor) override {
+        visitor("boardWidth", boardWidth);
+        visitor("boardHeight", boardHeight);
+        visitor("lowest", lowest);
+        visitor("pitch", pitch);
+    }
+
+private:
+    void Frame() {
+        const Engine::Vec2 screen = GetRuntime().ScreenSize();
+        auto* camera = GetGameObject().GetComponent<Engine::Camera>();
+        if (camera == nullptr || screen.x <= 0 || screen.y <= 0) return;
+        framedFor_ = screen;
+        const float tanHalf = std::tan(glm::radians(camera->fieldOfView / 2));
+        // The portrait board sits in the lower middle, the bands above it
+        // kept for the title and the rule.
+        const float byWidth = boardWidth / 2 / (tanHalf * screen.x / screen.y);
+        const float byHeight = boardHeight / 2 / (tanHalf * 0.55f);
+        const float distance = std::max(byWidth, byHeight);
+        const float aimHeight = lowest + boardHeight * 0.5f + distance * 0.12f;
+        GetTransform().localPosition = {0, aimHeight + distance * std::sin(glm::radians(pitch)),
+                                        -distance * std::cos(glm::radians(pitch))};
+    }
+    Engine::Vec2 framedFor_{0};
+};
+
 std::string RingsCaption(int level, bool hard) {
     return std::to_string(ClassicRingCount(level, hard)) + " rings";
 }
@@ -89,8 +171,8 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
     Widgets::Label(screen, "Title", "Classic", kTitle, 110);
     Widgets::Label(screen, "Rule", kRule, {40, 300, 1000, 160}, 40);
 
-    Engine::Button& easy = Widgets::TextButton(screen, "EasyButton", "Easy", {120, 560, 400, 120});
-    Engine::Button& hard = Widgets::TextButton(screen, "HardButton", "Hard", {560, 560, 400, 120});
+    Engine::Button& easy = Widgets::TextButton(screen, "EasyButton", "Easy", {120, 560, 400, 140});
+    Engine::Button& hard = Widgets::TextButton(screen, "HardButton", "Hard", {560, 560, 400, 140});
     Engine::Image& easyImage = *easy.GetGameObject().GetComponent<Engine::Image>();
     Engine::Image& hardImage = *hard.GetGameObject().GetComponent<Engine::Image>();
     ShowChoice(easyImage, hardImage, menu.complexity);
@@ -125,7 +207,7 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
 
     GameObject& loading = Widgets::LoadingScreen(canvas);
     loading.SetActive(false);
-    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 140});
     Widgets::AddButtonIcon(back, "back");
     back.respondsToBack = true;
     back.AddListener([&loading, &scene] {
@@ -133,6 +215,10 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
         scene.GetRuntime().LoadSceneAsync(kBootScene);
     });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
+    std::vector<std::vector<std::string>> levels;
+    for (int level = 0; level < kClassicLevelCount; ++level) levels.push_back({"Level" + std::to_string(level + 1)});
+    levels.push_back({"BackButton"});
+    Widgets::LandscapeColumns(screen, {{0, 1040, {{"Title"}, {"Rule"}, {"EasyButton", "HardButton"}}}, {1040, 840, levels}});
 }
 
 // A classic board of `numberOfRings` rings on three towers, with a way back
@@ -168,6 +254,11 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
                                            -distance * std::cos(glm::radians(kPitch))};
     camera.GetTransform().localRotation = Engine::AngleAxis(kPitch, {1, 0, 0});
     camera.AddComponent<Engine::Camera>().background = {0.93f, 0.92f, 0.89f, 1};
+    auto& framing = camera.AddComponent<ClassicFraming>();
+    framing.boardWidth = boardWidth * 1.1f;
+    framing.boardHeight = liftHeight + kBoardThickness;
+    framing.lowest = -kBoardThickness;
+    framing.pitch = kPitch;
     // Ahead of every ring, so a press sees the highlight it is meant for.
     camera.AddComponent<Kelvaro::PlayerRay>();
 
@@ -236,11 +327,18 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     Widgets::Label(hud, "Title", std::to_string(rings) + " rings", kTitle, 96);
     Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, 40);
     // The device's back action leaves the board, from play or the win screen.
-    Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 120});
+    Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 140});
+    // Sideways, in the corner right of the board.
+    menu.GetGameObject().GetComponent<Engine::UIRect>()->landscape = Engine::Rect{1520, 900, 360, 140};
+    hud.Find("Title")->GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 40, 1000, 130};
+    hud.Find("Rule")->GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 170, 1000, 160};
     Widgets::AddButtonIcon(menu, "back");
     menu.respondsToBack = true;
     menu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
-    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"Title", "Rule"});
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "", {0, 470, Engine::kCanvasWidth, 70}, 52);
+    counter.color = {0.16f, 0.15f, 0.2f, 1};
+    counter.GetGameObject().GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 330, 1000, 70};
+    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"Title", "Rule", "MoveCounter"});
     Widgets::Anchor(hud, Engine::UIRect::Anchor::Bottom, {"MenuButton"});
 
     GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
@@ -251,12 +349,23 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
                    {0, 730, Engine::kCanvasWidth, 100}, 56)
         .color = Engine::kWhite;
     const int index = scene.Index();
-    Widgets::TextButton(winScreen, "AgainButton", "Play again", {120, 1540, 400, 140})
+    Widgets::TextButton(winScreen, "AgainButton", "Play again", {120, 960, 400, 140})
         .AddListener([&runtime, index] { runtime.LoadScene(index); });
-    Widgets::TextButton(winScreen, "MenuButton", "Menu", {560, 1540, 400, 140})
-        .AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
+    Engine::Button& winMenu = Widgets::TextButton(winScreen, "MenuButton", "Menu", {560, 960, 400, 140});
+    winMenu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
+    // The device's back action leaves from here as the Menu button does.
+    winMenu.respondsToBack = true;
+    Engine::Text& winMoves = Widgets::Label(winScreen, "Moves", "", {0, 840, Engine::kCanvasWidth, 80}, 52);
+    winMoves.color = {1, 0.86f, 0.45f, 1};
+    Widgets::LandscapeColumns(winScreen, {{420, 1080, {{"Title"}, {"Detail", "Moves"}, {"AgainButton", "MenuButton"}}}}, 150, 930);
     winScreen.SetActive(false);
     board.winScreen = &winScreen;
+    auto& moves = hud.AddComponent<ClassicMoves>();
+    moves.board = &board;
+    moves.counter = &counter;
+    moves.winMoves = &winMoves;
+    moves.boardMenu = &menu.GetGameObject();
+    moves.best = (1 << rings) - 1;
 }
 
 }  // namespace Scenes

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "scenes/content.h"
 #include "scenes/music.h"
 #include "scenes/pictures.h"
+#include "scenes/refusals.h"
 #include "scenes/scene_table.h"
 #include "scenes/settings_screen.h"
 #include "scenes/services_ui.h"
@@ -31,14 +34,16 @@ using Kelvaro::EconomyManager;
 using Kelvaro::MenuManagerPuzzle;
 
 constexpr Rect kTitle{0, 120, Engine::kCanvasWidth, 140};
-constexpr Rect kBack{60, 1740, 360, 120};
+constexpr Rect kBack{60, 1740, 360, 140};
+// Two buttons side by side across the middle of the screen.
+constexpr float kRowLeft = 120, kRowRight = 555, kRowWidth = 405;
 
 // The balances, listed on the wallet so it keeps them up to date.
 void WalletBar(GameObject& screen, EconomyManager& wallet) {
     GameObject& bar = screen.AddChild("WalletBar");
-    bar.AddComponent<Engine::UIRect>().rect = {0, 300, Engine::kCanvasWidth, 100};
-    wallet.moneyText.emplace_back(Widgets::IconLabel(bar, "MoneyText", "coin", "", {220, 10, 330, 80}, 60));
-    wallet.tokenText.emplace_back(Widgets::IconLabel(bar, "TokensText", "token", "", {620, 10, 260, 80}, 60));
+    bar.AddComponent<Engine::UIRect>().rect = {100, 305, 880, 100};
+    wallet.moneyText.emplace_back(Widgets::IconLabel(bar, "MoneyText", "coin", "", {120, 10, 330, 80}, 60));
+    wallet.tokenText.emplace_back(Widgets::IconLabel(bar, "TokensText", "token", "", {520, 10, 260, 80}, 60));
 }
 
 GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std::string& title,
@@ -64,19 +69,26 @@ Engine::PagedScrollSnap& Carousel(GameObject& screen, const std::string& name, c
     auto& carousel = view.AddComponent<Engine::PagedScrollSnap>();
 
     GameObject& markers = screen.AddChild(name + "Pages");
-    markers.AddComponent<Engine::UIRect>().rect = {0, rect.y + rect.height - 50, Engine::kCanvasWidth, 40};
+    markers.AddComponent<Engine::UIRect>().rect = {rect.x, rect.y + rect.height - 50, rect.width, 40};
     auto& pages = markers.AddComponent<Engine::PageMarkers>();
     pages.carousel = &carousel;
-    const float arrowY = rect.y + rect.height / 2 - 90;
-    Engine::Button& previous = Widgets::TextButton(screen, name + "Previous", "\u25C0", {16, arrowY, 100, 180});
+    const float arrowY = rect.y + rect.height / 2 - 100;
+    const float arrow = Widgets::kMinControl;
+    Engine::Button& previous =
+        Widgets::TextButton(screen, name + "Previous", "\u25C0", {rect.x + 20, arrowY, arrow, 200});
     Engine::Button& next =
-        Widgets::TextButton(screen, name + "Next", "\u25B6", {Engine::kCanvasWidth - 116, arrowY, 100, 180});
-    for (Engine::Button* arrow : {&previous, &next}) {
-        arrow->GetGameObject().GetComponent<Engine::Image>()->color = {0.16f, 0.45f, 0.62f, 0.75f};
+        Widgets::TextButton(screen, name + "Next", "\u25B6", {rect.x + rect.width - 20 - arrow, arrowY, arrow, 200});
+    for (Engine::Button* button : {&previous, &next}) {
+        button->GetGameObject().GetComponent<Engine::Image>()->color = {0.16f, 0.45f, 0.62f, 0.75f};
     }
     pages.previous = previous.GetGameObject();
     pages.next = next.GetGameObject();
     return carousel;
+}
+
+// A carousel's view, page dots and arrows: one block of a layout.
+std::vector<std::string> CarouselParts(const std::string& name) {
+    return {name, name + "Pages", name + "Previous", name + "Next"};
 }
 
 // The main screen's chapter carousel and the chapter buy button.
@@ -86,20 +98,21 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     chapters.chapterCoasts = content.ChapterCoasts();
     chapters.economyManager = &wallet;
     chapters.menuManagerPuzzle = &manager;
-    Engine::PagedScrollSnap& carousel = Carousel(mainScreen, "ChapterCarousel", {0, 440, Engine::kCanvasWidth, 800});
+    Engine::PagedScrollSnap& carousel = Carousel(mainScreen, "ChapterCarousel", {0, 420, Engine::kCanvasWidth, 780});
     chapters.scrollSnap = &carousel;
 
     // The panel template lies outside the carousel and stays hidden.
     GameObject& panelTemplate = mainScreen.AddChild("ChapterPanel");
-    panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 640, 700};
+    // Square, as the card pictures are: never stretched.
+    panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 660, 660};
     panelTemplate.AddComponent<Engine::Image>();
     chapters.scrollSnapContent = &panelTemplate.AddComponent<Engine::Button>();
     GameObject& band = panelTemplate.AddChild("Band");
-    band.AddComponent<Engine::UIRect>().rect = {0, 580, 640, 120};
+    band.AddComponent<Engine::UIRect>().rect = {0, 540, 660, 120};
     auto& bandImage = band.AddComponent<Engine::Image>();
     bandImage.color = {0.08f, 0.09f, 0.12f, 0.6f};
     bandImage.raycastTarget = false;
-    Widgets::Label(panelTemplate, "Title", "", {0, 580, 640, 120}, 64).color = {1, 1, 1, 1};
+    Widgets::Label(panelTemplate, "Title", "", {0, 540, 660, 120}, 64).color = {1, 1, 1, 1};
     panelTemplate.SetActive(false);
 
     for (const ChapterData& chapter : content.chapters) {
@@ -112,18 +125,33 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     chapters.imagesLocked.push_back(chapters.images.back());
     chapters.titles.push_back(content.lastPanelTitle);
 
-    Engine::Button& buy = Widgets::TextButton(mainScreen, "BuyChapterButton", "", {190, 1280, 700, 110});
-    Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter", {0, 0, 400, 110}, 56).color = {1, 1, 1, 1};
+    Engine::Button& buy = Widgets::TextButton(mainScreen, "BuyChapterButton", "", {190, 1250, 700, 140});
+    Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter", {0, 0, 400, 140}, 56).color = {1, 1, 1, 1};
     buy.GetGameObject().Find("Caption")->GetComponent<Engine::Text>()->alignment = Engine::Text::Align::Right;
-    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "coin", "", {430, 20, 270, 70}, 60);
+    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "coin", "", {430, 35, 270, 70}, 60);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;
     chapters.chapterCoastText = &price;
     chapters.buyLevel = &buy;
     Engine::Ref<Kelvaro::ChapterManager> owner = &chapters;
+    Engine::Ref<EconomyManager> money = &wallet;
+    PriceRefusal::Attach(buy, price, [owner, money] {
+        if (!owner || !money || !owner->scrollSnap) return true;
+        const int panel = owner->scrollSnap->TargetPanel();
+        if (panel < 0 || panel >= static_cast<int>(owner->chapterCoasts.size())) return true;
+        return money->money >= owner->chapterCoasts[static_cast<size_t>(panel)];
+    });
     buy.AddListener([owner] {
         if (owner) owner->BuyChapter();
     });
+    // A bought chapter's place says how to go in.
+    Engine::Button& play = Widgets::TextButton(mainScreen, "PlayChapterButton", "Play", {190, 1250, 700, 140});
+    Widgets::AddButtonIcon(play, "play");
+    play.GetGameObject().GetComponent<Engine::Image>()->color = {0.2f, 0.55f, 0.35f, 1};
+    play.AddListener([owner] {
+        if (owner) owner->PlayChapter();
+    });
+    chapters.playChapter = &play;
 }
 
 GameObject& Picture(GameObject& parent, const std::string& name, const Rect& rect,
@@ -181,11 +209,11 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     levels.economyManager = &wallet;
     levels.analitycsComponent = &analytics;
     levels.wallImage = wall;
-    Engine::PagedScrollSnap& carousel = Carousel(screen, "LevelCarousel", {0, 420, Engine::kCanvasWidth, 760});
+    Engine::PagedScrollSnap& carousel = Carousel(screen, "LevelCarousel", {0, 420, Engine::kCanvasWidth, 700});
     levels.scrollSnap = &carousel;
 
     GameObject& panelTemplate = screen.AddChild("LevelPanel");
-    panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 620, 620};
+    panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 600, 600};
     panelTemplate.AddComponent<Engine::Image>();
     panelTemplate.AddComponent<Engine::Button>();
     panelTemplate.AddComponent<Kelvaro::LevelAttachments>();
@@ -196,7 +224,8 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     for (int i = 0; i < chapter.pictures; ++i) {
         levels.images.push_back(ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
         levels.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::Locked, i, pictures));
-        levels.backgrounds.push_back(ChapterPicture(chapter.name, PictureKind::Wall, i, pictures));
+        // The picture itself, unframed: a frame stretched over the screen reads as a border.
+        levels.backgrounds.push_back(ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
     }
     for (size_t n = 0; n < chapter.difficultyLevels.size(); ++n) {
         const DifficultyStep& step = chapter.difficultyLevels[n];
@@ -209,13 +238,16 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     }
     levels.levelAttributes = ChapterArt(runtime, chapter, pictures);
 
-    // Stars: easy on the left, hard on the right, each over a dark one.
+    // The start buttons lie on the two halves of the big face, each half's
+    // caption and stars above it.
+    constexpr float kFaceX = 140, kFaceY = 1380, kHalf = 400, kFaceHeight = 175;
+    constexpr float kStar = 80, kStarGap = 14, kStarsY = kFaceY - 20 - kStar;
     const auto star = UiSprite("star");
     const Engine::Color dark{0.25f, 0.26f, 0.30f, 0.45f}, gold{0.98f, 0.76f, 0.15f, 1};
     for (int side = 0; side < 2; ++side) {
-        const float x = side == 0 ? 40 : 560;
+        const float x = kFaceX + kHalf * static_cast<float>(side) + (kHalf - 3 * kStar - 2 * kStarGap) / 2;
         for (int k = 0; k < 3; ++k) {
-            const Rect rect{x + 190 + 100 * static_cast<float>(k), 1205, 90, 90};
+            const Rect rect{x + (kStar + kStarGap) * static_cast<float>(k), kStarsY, kStar, kStar};
             const std::string suffix = std::to_string(k);
             levels.starsBlack.emplace_back(
                 Picture(screen, (side == 0 ? "EasyStarBack" : "HardStarBack") + suffix, rect, star, dark));
@@ -227,44 +259,49 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
         }
     }
 
-    // The start buttons lie on the two halves of the big face.
     levels.leftButton = UiSprite("startFaceEasy");
     levels.rightButton = UiSprite("startFaceHard");
-    GameObject& bigButton = Picture(screen, "BigButton", {140, 1330, 800, 175}, UiSprite("startFace"));
+    GameObject& bigButton = Picture(screen, "BigButton", {kFaceX, kFaceY, 2 * kHalf, kFaceHeight}, UiSprite("startFace"));
+    bigButton.GetComponent<Engine::Image>()->cornerRadius = 40;
     levels.bigButton = bigButton;
     // The star captions go with the big face: locked panels show neither.
     for (int side = 0; side < 2; ++side) {
         Engine::Text& caption = Widgets::Label(bigButton, side == 0 ? "EasyCaption" : "HardCaption",
                                                side == 0 ? "Easy" : "Hard",
-                                               {side == 0 ? -100.0f : 420.0f, -130, 170, 100}, 52);
-        caption.alignment = Engine::Text::Align::Right;
+                                               {kHalf * static_cast<float>(side), -180, kHalf, 60}, 44);
+        caption.color = {0.25f, 0.27f, 0.32f, 1};
     }
     Engine::Ref<Kelvaro::LevelManager> owner = &levels;
     auto startButton = [&](const char* name, const char* caption, float x) -> GameObject& {
-        Engine::Button& button = Widgets::TextButton(screen, name, caption, {x, 1330, 400, 175});
+        Engine::Button& button = Widgets::TextButton(screen, name, caption, {x, kFaceY, kHalf, kFaceHeight});
         button.GetGameObject().GetComponent<Engine::Image>()->color = {1, 1, 1, 0};
         button.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 68;
         return button.GetGameObject();
     };
-    GameObject& easy = startButton("EasyButton", "Easy", 140);
+    GameObject& easy = startButton("EasyButton", "Easy", kFaceX);
     easy.GetComponent<Engine::Button>()->AddListener([owner] {
         if (owner) owner->Easy();
     });
-    GameObject& hard = startButton("HardButton", "Hard", 540);
+    GameObject& hard = startButton("HardButton", "Hard", kFaceX + kHalf);
     hard.GetComponent<Engine::Button>()->AddListener([owner] {
         if (owner) owner->Hard();
     });
     levels.b3 = easy;
     levels.b6 = hard;
-    levels.lockSprite = Picture(screen, "HardLock", {840, 1370, 90, 90}, UiSprite("lock"), {0.2f, 0.2f, 0.24f, 1});
+    levels.lockSprite =
+        Picture(screen, "HardLock", {kFaceX + 2 * kHalf - 110, kFaceY + 42, 90, 90}, UiSprite("lock"), {1, 1, 1, 0.9f});
 
-    Engine::Button& buy = Widgets::TextButton(screen, "BuyLevelButton", "", {190, 1330, 700, 175});
+    Engine::Button& buy = Widgets::TextButton(screen, "BuyLevelButton", "", {190, kFaceY, 700, kFaceHeight});
     Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 90}, 60).color = {1, 1, 1, 1};
     Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "token", "", {300, 100, 300, 64}, 56);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;
     levels.levelCoast = &price;
     levels.bB = buy.GetGameObject();
+    PriceRefusal::Attach(buy, price, [owner] {
+        if (!owner || !owner->economyManager) return true;
+        return owner->economyManager->tokens >= owner->levelStartCoast + owner->levelС * owner->counter;
+    });
     buy.AddListener([owner] {
         if (owner) owner->BuyChapterOneLevels();
     });
@@ -276,6 +313,12 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     back.AddListener([&manager] { manager.Back(); });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title", "WalletBar"});
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
+    std::vector<std::string> start = {"BigButton", "EasyButton", "HardButton", "HardLock", "BuyLevelButton"};
+    for (const char* side : {"Easy", "Hard"})
+        for (const char* kind : {"StarBack", "Star"})
+            for (int k = 0; k < 3; ++k) start.push_back(std::string(side) + kind + std::to_string(k));
+    Widgets::LandscapeColumns(screen, {{0, 1080, {{"Title"}, CarouselParts("LevelCarousel")}},
+                                       {1080, 800, {{"WalletBar"}, start, {"BackButton"}}}});
     return screen;
 }
 
@@ -300,33 +343,77 @@ void BuildMenuScene(Engine::Scene& scene) {
     GameObject& canvas = Widgets::Canvas(scene, "Canvas", 0);
 
     GameObject& mainScreen = Widgets::Screen(canvas, "MainScreen");
-    Widgets::Label(mainScreen, "Title", "Ringfolio", kTitle, 110);
+    Widgets::Label(mainScreen, "Title", "Ringfolio", {0, 170, Engine::kCanvasWidth, 130}, 100);
     WalletBar(mainScreen, wallet);
     ChapterCarousel(mainScreen, content, manager, wallet, pictures);
-    Engine::Button& shop = Widgets::TextButton(mainScreen, "ShopButton", "Shop", {240, 1410, 600, 100});
-    Widgets::AddButtonIcon(shop, "coin");
-    shop.AddListener([&manager] { manager.Shop(); });
-    Engine::Button& settings = Widgets::TextButton(mainScreen, "SettingsButton", "Settings", {240, 1530, 600, 100});
-    Widgets::AddButtonIcon(settings, "settings");
-    settings.AddListener([&manager] { manager.Settings(); });
-    // Nothing in the switcher opens the tutorial: it shows over the main
-    // screen and Back hides it again.
-    Widgets::TextButton(mainScreen, "TutorialButton", "How to play", {240, 1650, 600, 100})
-        .AddListener([&manager] {
-            if (manager.tutorialScreen) manager.tutorialScreen->SetActive(true);
-        });
-    // The older classic mode has a level menu of its own.
-    Widgets::TextButton(mainScreen, "ClassicButton", "Classic", {800, 1790, 240, 100})
-        .AddListener([&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); });
+    // The main screen's buttons, two to a row, below the buy button; a
+    // row added here moves the rows above it up.
+    struct MainButton {
+        const char* name;
+        const char* caption;
+        const char* icon;
+        std::function<void()> action;
+    };
+    const std::vector<MainButton> buttons = {
+        {"ShopButton", "Shop", "coin", [&manager] { manager.Shop(); }},
+        {"SettingsButton", "Settings", "settings", [&manager] { manager.Settings(); }},
+        // Nothing in the switcher opens the tutorial: it shows over the main
+        // screen and Back hides it again.
+        {"TutorialButton", "How to play", nullptr,
+         [&manager] {
+             if (manager.tutorialScreen) manager.tutorialScreen->SetActive(true);
+         }},
+        // The older classic mode has a level menu of its own.
+        {"ClassicButton", "Classic", nullptr, [&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); }},
+    };
+    constexpr float kRowHeight = 140, kRowGap = 40, kLastRowBottom = 1890;
+    const size_t rows = (buttons.size() + 1) / 2;
+    std::vector<std::string> landscapeBlocks[2], bottom;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const size_t row = i / 2;
+        const float y = kLastRowBottom - static_cast<float>(rows - row) * (kRowHeight + kRowGap) + kRowGap;
+        Engine::Button& button = Widgets::TextButton(mainScreen, buttons[i].name, buttons[i].caption,
+                                                     {i % 2 == 0 ? kRowLeft : kRowRight, y, kRowWidth, kRowHeight});
+        if (buttons[i].icon != nullptr) Widgets::AddButtonIcon(button, buttons[i].icon);
+        button.AddListener(buttons[i].action);
+        bottom.push_back(buttons[i].name);
+    }
+    // The buy (or play) button sits above the rows.
+    for (const char* name : {"BuyChapterButton", "PlayChapterButton"})
+        mainScreen.Find(name)->GetComponent<Engine::UIRect>()->rect.y =
+            kLastRowBottom - static_cast<float>(rows) * (kRowHeight + kRowGap) - 140 - kRowGap;
     AddMainScreenServices(mainScreen, wallet);
-    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Top, {"VideoOfferButton", "SignInButton", "Title", "WalletBar"});
-    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {"ShopButton", "SettingsButton", "TutorialButton", "ClassicButton"});
+    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Top, {"VideoOfferButton", "SignInButton", "Title", "WalletBar", "VideoNotice"});
+    for (const std::string& name : bottom) Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {name.c_str()});
+    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {"BuyChapterButton", "PlayChapterButton"});
+    // Sideways: the carousel on the left, everything else in a column
+    // beside it.
+    std::vector<std::vector<std::string>> right = {{"VideoOfferButton", "SignInButton"}, {"WalletBar", "VideoNotice"}, {"BuyChapterButton", "PlayChapterButton"}};
+    for (size_t row = 0; row < rows; ++row) {
+        std::vector<std::string> block;
+        for (size_t i = row * 2; i < std::min(buttons.size(), row * 2 + 2); ++i) block.push_back(buttons[i].name);
+        right.push_back(block);
+    }
+    Widgets::LandscapeColumns(mainScreen, {{0, 1060, {{"Title"}, CarouselParts("ChapterCarousel")}}, {1060, 840, right}});
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
     WalletBar(shopScreen, wallet);
     Widgets::Anchor(shopScreen, Engine::UIRect::Anchor::Top, {"WalletBar"});
     BuildShop(shopScreen, wallet);
+    {
+        std::vector<std::string> tokens = {"TokensSection"}, packs = {"CoinsSection"}, videos = {"VideoSection"};
+        for (size_t i = 0; i < shopScreen.ChildCount(); ++i) {
+            GameObject& child = *shopScreen.Child(i);
+            const std::string path = child.Path().substr(shopScreen.Path().size() + 1);
+            if (child.Name() == "TokenOffer") tokens.push_back(path);
+            if (child.Name() == "CoinPack") packs.push_back(path);
+            if (child.Name() == "VideoOffer" || child.Name() == "SecondNetworkOffer" || child.Name() == "VideoNotice")
+                videos.push_back(path);
+        }
+        Widgets::LandscapeColumns(shopScreen, {{0, 1000, {{"Title"}, {"WalletBar"}, tokens, videos}},
+                                               {1000, 920, {packs, {"BackButton"}}}});
+    }
     manager.shopScreen = shopScreen;
     manager.settingsScreen = BuildSettingsScreen(canvas, manager);
     std::vector<Kelvaro::LevelManager*> levelManagers;

@@ -123,6 +123,9 @@ GameObject& Widget(Engine::Scene& scene, GameObject& parent, std::string name, E
     return object;
 }
 
+// Where the object goes on a landscape screen.
+void Sideways(GameObject& object, Engine::Rect rect) { object.GetComponent<Engine::UIRect>()->landscape = rect; }
+
 Engine::Ref<Engine::AudioSource> Sound(Engine::Scene& scene, GameObject& parent, const char* name,
                                        const char* clip) {
     GameObject& object = scene.CreateObject(name, &parent);
@@ -146,15 +149,17 @@ Engine::Text& Glyph(GameObject& parent, const std::string& name, const char* gly
 GameObject& BuildHud(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                      Kelvaro::PauseMenu& pauseMenu) {
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
-    GameObject& pause = Widget(scene, hud, "PauseButton", {920, 40, 120, 120});
+    GameObject& pause = Widget(scene, hud, "PauseButton", {908, 40, 132, 132});
     pause.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Top;
+    Sideways(pause, {1748, 40, 132, 132});
     pause.AddComponent<Engine::Image>().color = {0.2f, 0.2f, 0.24f, 0.85f};
     // The device's back action (Escape, a phone's back gesture) pauses, and
     // on the overlay resumes.
     auto& pauseButton = pause.AddComponent<Engine::Button>();
     pauseButton.respondsToBack = true;
     pauseButton.AddListener([&pauseMenu] { pauseMenu.Pause(); });
-    Widgets::IconImage(pause, "Icon", "pause", {25, 25, 70, 70});
+    pause.GetComponent<Engine::Image>()->cornerRadius = 28;
+    Widgets::IconImage(pause, "Icon", "pause", {31, 31, 70, 70});
     board.buttonsToHide.emplace_back(&pause);
     pauseMenu.pauseButton = &pause;
     return hud;
@@ -228,11 +233,16 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     winScreen.AddComponent<Engine::Image>().color = {0.04f, 0.05f, 0.1f, 0.62f};
     board.winScreen = &winScreen;
 
-    const Engine::Rect cardRect{90, 400, 900, 1300};
-    Picture(scene, winScreen, "CardShadow", {cardRect.x, cardRect.y + 18, cardRect.width, cardRect.height},
-            nullptr, {0, 0, 0, 0.3f})
-        .cornerRadius = 60;
+    // Sideways the card is wide: the stars and rewards on its left half,
+    // the ways out on its right.
+    const Engine::Rect cardRect{90, 400, 900, 1300}, wideCard{160, 110, 1600, 900};
+    Engine::Image& shadow = Picture(scene, winScreen, "CardShadow",
+                                    {cardRect.x, cardRect.y + 18, cardRect.width, cardRect.height}, nullptr,
+                                    {0, 0, 0, 0.3f});
+    shadow.cornerRadius = 60;
+    Sideways(shadow.GetGameObject(), {wideCard.x, wideCard.y + 18, wideCard.width, wideCard.height});
     GameObject& card = Widget(scene, winScreen, "Card", cardRect);
+    Sideways(card, wideCard);
     auto& cardImage = card.AddComponent<Engine::Image>();
     cardImage.sprite = Gradient(runtime, "winCardGradient", kCardTop, kCardBottom);
     cardImage.cornerRadius = 60;
@@ -241,6 +251,7 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     Engine::Image& ribbon = Picture(scene, card, "Ribbon", {-50, -70, 1000, 150},
                                     Gradient(runtime, "winRibbonGradient", kRibbonTop, kRibbonBottom));
     ribbon.cornerRadius = 40;
+    Sideways(ribbon.GetGameObject(), {300, -70, 1000, 150});
     Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150}, 80, Engine::kWhite);
 
     // Stars: the empty slots always show; the gold star over each pops in.
@@ -279,23 +290,32 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
 
     // The bonus video doubles the money and adds a token.
     Engine::Button& bonus = IconButton(card, "BonusButton", "Watch a video: double", "play",
-                                       {100, 830, 700, 120}, kVideoButton, 46);
+                                       {100, 830, 700, 132}, kVideoButton, 46);
+    Sideways(bonus.GetGameObject(), {850, 170, 700, 132});
     bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
     finish.btnReward = bonus;
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
-    IconButton(card, "SaveButton", "Continue", "play", {100, 975, 700, 140}, kContinueButton, 64)
-        .AddListener([&finish] { finish.SaveAndLoad(); });
-    IconButton(card, "RestartButton", "Restart", "restart", {100, 1140, 335, 110}, kSecondaryButton, 50)
-        .AddListener([&finish] { finish.RestartLevel(); });
-    IconButton(card, "BackButton", "Back", "back", {465, 1140, 335, 110}, kSecondaryButton, 50)
-        .AddListener([&finish] { finish.ButtonBack(); });
+    Engine::Button& save = IconButton(card, "SaveButton", "Continue", "play", {100, 985, 700, 140}, kContinueButton, 64);
+    save.AddListener([&finish] { finish.SaveAndLoad(); });
+    Sideways(save.GetGameObject(), {850, 360, 700, 140});
+    Engine::Button& restart =
+        IconButton(card, "RestartButton", "Restart", "restart", {100, 1150, 335, 132}, kSecondaryButton, 50);
+    restart.AddListener([&finish] { finish.RestartLevel(); });
+    Sideways(restart.GetGameObject(), {850, 560, 335, 132});
+    // The device's back action is the card's Back.
+    Engine::Button& back = IconButton(card, "BackButton", "Back", "back", {465, 1150, 335, 132}, kSecondaryButton, 50);
+    back.respondsToBack = true;
+    back.AddListener([&finish] { finish.ButtonBack(); });
+    Sideways(back.GetGameObject(), {1215, 560, 335, 132});
 
     // With the second star the ring of glints round it; with the third the
     // confetti from the left and the right corner. Drawn over the
     // card and its buttons; nothing here takes presses.
     const Engine::Rect burstRects[3] = {starRects[1], {-20, 1180, 120, 120}, {800, 1180, 120, 120}};
+    const Engine::Rect wideBursts[3] = {starRects[1], {-20, 780, 120, 120}, {1500, 780, 120, 120}};
     for (int i = 0; i < 3; ++i) {
         GameObject& burst = Widget(scene, card, "Burst" + std::to_string(i), burstRects[i]);
+        Sideways(burst, wideBursts[i]);
         burstAnimators.emplace_back(&burst.AddComponent<Engine::Animator>());
     }
     board.animator = {starAnimators[0],  starAnimators[1],  starAnimators[2],
@@ -308,7 +328,10 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     GameObject& canvas = Widgets::Canvas(scene, "PauseCanvas", 20);
     GameObject& overlay = Widgets::Screen(canvas, "PauseMenu", {0, 0, 0, 0.55f});
     GameObject& card = Widget(scene, overlay, "Card", {140, 560, 800, 760});
-    card.AddComponent<Engine::Image>().color = kPanelColor;
+    Sideways(card, {560, 160, 800, 760});
+    auto& cardImage = card.AddComponent<Engine::Image>();
+    cardImage.color = kPanelColor;
+    cardImage.cornerRadius = 60;
     Glyph(card, "Title", "Paused", {0, 50, 800, 130}, 96, kInkColor);
     Engine::Button& resume =
         Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140});
@@ -316,11 +339,11 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     resume.respondsToBack = true;
     resume.AddListener([&pauseMenu] { pauseMenu.Resume(); });
     Engine::Button& restart =
-        Widgets::TextButton(card, "RestartButton", "Restart", {100, 410, 600, 130});
+        Widgets::TextButton(card, "RestartButton", "Restart", {100, 400, 600, 140});
     Widgets::AddButtonIcon(restart, "restart");
     restart.AddListener([&pauseMenu] { pauseMenu.RestartLevel(); });
     restart.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
-    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {100, 570, 600, 130});
+    Engine::Button& back = Widgets::TextButton(card, "BackButton", "Back", {100, 570, 600, 140});
     Widgets::AddButtonIcon(back, "back");
     back.AddListener([&pauseMenu] { pauseMenu.ButtonBack(); });
     back.GetGameObject().GetComponent<Engine::Image>()->color = kSecondaryButton;
@@ -346,15 +369,17 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     counter.alignment = Engine::Text::Align::Left;
     help.moveCounter = &counter;
 
-    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {470, 40, 210, 120});
+    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {470, 40, 210, 132});
+    Sideways(hint.GetGameObject(), {1290, 40, 210, 132});
     hint.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     hint.AddListener([&help] { help.RequestHint(); });
     help.hintButton = &hint;
-    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {690, 40, 210, 120});
+    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {690, 40, 210, 132});
+    Sideways(undo.GetGameObject(), {1515, 40, 210, 132});
     undo.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     undo.AddListener([&help] { help.UndoMove(); });
     help.undoButton = &undo;
-    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {40, 140, 700, 46}, 36);
+    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {40, 180, 700, 46}, 38);
     message.color = kInkColor;
     message.alignment = Engine::Text::Align::Left;
     help.message = &message;
@@ -411,6 +436,8 @@ Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
     const auto disc = Disc(scene.GetRuntime());
     GameObject& stick = Widget(scene, hud, "CameraStick", kCameraStick);
     stick.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Bottom;
+    Sideways(stick, {kCameraStick.x, Engine::kLandscapeCanvasHeight - (Engine::kCanvasHeight - kCameraStick.y),
+                     kCameraStick.width, kCameraStick.height});
     auto& base = stick.AddComponent<Engine::Image>();
     base.sprite = disc;
     base.color = {0.2f, 0.2f, 0.24f, 0.3f};
@@ -422,6 +449,8 @@ Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
     knobImage.raycastTarget = false;
     auto& joystick = stick.AddComponent<Engine::Joystick>();
     joystick.deadZone = 0.15f;
+    // Only tilting does anything: the knob slides up and down alone.
+    joystick.verticalOnly = true;
     joystick.Deflect(0, 0);  // centres the knob
     return joystick;
 }

@@ -29,6 +29,11 @@ void SaveNotice::OnStart() {
     OnFrame();
 }
 
+void SaveNotice::Dismiss() {
+    State().secondsLeft = 0;
+    if (banner) banner->SetActive(false);
+}
+
 void SaveNotice::OnFrame() {
     NoticeState& state = State();
     Engine::Runtime& runtime = GetRuntime();
@@ -53,10 +58,17 @@ void AddSaveNotice(Engine::Scene& scene) {
     banner.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Top;
     Engine::Image& background = banner.AddComponent<Engine::Image>();
     background.color = {0.62f, 0.16f, 0.12f, 0.92f};
-    background.raycastTarget = false;
-    Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 700, 80}, 38).color = {1, 1, 1, 1};
+    background.cornerRadius = 24;
+    Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 640, 80}, 38).color = {1, 1, 1, 1};
+    Widgets::Label(banner, "Close", "\u2715", {630, 0, 60, 80}, 38).color = {1, 1, 1, 1};
     banner.SetActive(false);
-    canvas.AddComponent<SaveNotice>().banner = &banner;
+    auto& notice = canvas.AddComponent<SaveNotice>();
+    notice.banner = &banner;
+    // It lies over the top bar while it shows: a tap puts it away.
+    Engine::Ref<SaveNotice> owner = &notice;
+    banner.AddComponent<Engine::Button>().AddListener([owner] {
+        if (owner) owner->Dismiss();
+    });
 }
 
 }  // namespace Scenes

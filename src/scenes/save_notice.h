@@ -2,7 +2,7 @@
 // A small banner along the top edge of every scene that tells the player, once per
 // spell of trouble, that progress is not being saved (the store cannot write
 // its file, or the page's copies to IndexedDB fail, and both keep retrying).
-// It never takes a press.
+// A tap on it puts it away.
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/engine.h"
@@ -19,6 +19,8 @@ public:
     Engine::Ref<Engine::GameObject> banner;
 
     void OnStart() override;
+    // Put away until the next spell of trouble.
+    void Dismiss();
     void OnFrame() override;
 
     // The rest of the process has not told the player yet (tests).

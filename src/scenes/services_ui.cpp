@@ -6,6 +6,7 @@
 #include "platform/purchases.h"
 #include "progress/iap.h"
 #include "progress/shop_manager.h"
+#include "scenes/refusals.h"
 #include "scenes/widgets.h"
 #include "services/ad_mob_manager.h"
 #include "services/ads_manager.h"
@@ -31,7 +32,28 @@ constexpr const char* kCoinPacks[] = {"coins_500",  "coins_1000",  "coins_2000",
                                       "coins_5000", "coins_12000", "coins_25000"};
 
 constexpr Engine::Color kOfferColor{0.16f, 0.45f, 0.62f, 1};
-constexpr Engine::Color kPackColor{0.78f, 0.55f, 0.12f, 1};
+// Deep amber: white reads on it, and it still says gold.
+constexpr Engine::Color kPackColor{0.6f, 0.36f, 0.05f, 1};
+
+// "12000 coins" as "12,000 coins": runs of five or more digits grouped.
+std::string GroupThousands(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = i;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end == i) {
+            out += text[i++];
+            continue;
+        }
+        const std::string digits = text.substr(i, end - i);
+        for (size_t k = 0; k < digits.size(); ++k) {
+            if (k > 0 && digits.size() >= 5 && (digits.size() - k) % 3 == 0) out += ',';
+            out += digits[k];
+        }
+        i = end;
+    }
+    return out;
+}
 constexpr Engine::Color kVideoColor{0.2f, 0.55f, 0.35f, 1};
 
 // A button with a large first line and a smaller second one, each with the
@@ -46,7 +68,7 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
     const Rect lineRect{0, 10, rect.width, rect.height * 0.55f};
     const Rect detailRect{0, rect.height * 0.55f, rect.width, rect.height * 0.4f};
     label.GetComponent<Engine::UIRect>()->rect = lineRect;
-    label.GetComponent<Engine::Text>()->fontSize = 46;
+    label.GetComponent<Engine::Text>()->fontSize = 44;
     // The icon and its text centred as one piece; a long text gets a
     // smaller size so the pair fits.
     auto withIcon = [&](GameObject& textObject, const char* icon, const Rect& area, const char* iconName) {
@@ -70,7 +92,7 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
 }
 
 Engine::Text& Section(GameObject& parent, const std::string& name, const std::string& title, float y) {
-    Engine::Text& label = Widgets::Label(parent, name, title, {60, y, 960, 70}, 52);
+    Engine::Text& label = Widgets::Label(parent, name, title, {80, y, 920, 70}, 52);
     label.alignment = Engine::Text::Align::Left;
     return label;
 }
@@ -82,44 +104,57 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     // At the root, so the SDK starts with the scene whichever screen opens first.
     mainScreen.GetScene().CreateObject("AdsStartup").AddComponent<MobAdsInitialize>();
 
-    Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "Video +100",
-                                                {40, 24, 460, 96});
+    Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "+100",
+                                                {120, 24, 405, Widgets::kMinControl});
     video.GetGameObject().GetComponent<Engine::Image>()->color = kVideoColor;
     video.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
     Widgets::AddButtonIcon(video, "play");
     // The reward's coin right after the caption, the three centred together.
-    constexpr float kCoin = 52, kCoinGap = 12;
+    constexpr float kCoin = 52, kCoinGap = 24;
     GameObject& label = *video.GetGameObject().Find("Label");
     Engine::Rect& caption = label.GetComponent<Engine::UIRect>()->rect;
     video.GetGameObject().Find("Icon")->GetComponent<Engine::UIRect>()->rect.x -= (kCoin + kCoinGap) / 2;
     caption.x -= (kCoin + kCoinGap) / 2;
     const float coinX = caption.x + Widgets::EstimatedTextWidth(*label.GetComponent<Engine::Text>()) + kCoinGap;
-    Widgets::IconImage(video.GetGameObject(), "CoinIcon", "coin", {coinX, 22, kCoin, kCoin});
+    Widgets::IconImage(video.GetGameObject(), "CoinIcon", "coin",
+                       {coinX, (Widgets::kMinControl - kCoin) / 2, kCoin, kCoin});
     auto& offer = video.GetGameObject().AddComponent<MobAdsRewarded>();
     offer.economyManager = wallet;
     offer.rewardedUnitId = settings.rewardedAdUnitId;
+    // A press with no video ready says so, between the wallet and the carousel.
+    Engine::Text& notice = Widgets::Label(mainScreen, "VideoNotice", "", {0, 410, Engine::kCanvasWidth, 56}, 40);
+    notice.color = {0.55f, 0.2f, 0.15f, 1};
+    auto& unavailable = video.GetGameObject().AddComponent<VideoNotice>();
+    unavailable.label = &notice;
+    Engine::Ref<MobAdsRewarded> shown = &offer;
+    unavailable.available = [shown] { return shown && shown->rewardedAd && shown->rewardedAd->IsLoaded(); };
+    video.AddListener([&unavailable] { unavailable.Pressed(); });
     video.AddListener([&offer] { offer.ShowRewardedAd(); });
 
     Engine::Button& signIn =
-        Widgets::TextButton(mainScreen, "SignInButton", "Sign in", {700, 24, 340, 96});
-    signIn.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+        Widgets::TextButton(mainScreen, "SignInButton", "Sign in", {555, 24, 405, Widgets::kMinControl});
+    signIn.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 40;
     signIn.GetGameObject().AddComponent<GPAuthentication>().m_SignIn = signIn;
 }
 
 void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     const Services::ServiceSettings& settings = Services::GameServiceSettings();
 
-    Section(shopScreen, "TokensSection", "Tokens", 440);
+    Section(shopScreen, "TokensSection", "Tokens", 420);
     for (size_t i = 0; i < std::size(kTokenOffers); ++i) {
         const TokenOffer& offer = kTokenOffers[i];
         Engine::Button& button = OfferButton(
             shopScreen, "TokenOffer", "+" + std::to_string(offer.amountTokens), std::to_string(offer.costTokens),
-            {45 + static_cast<float>(i) * 340, 520, 310, 170}, kOfferColor, "token", "coin");
+            {80 + static_cast<float>(i) * 315, 500, 290, 170}, kOfferColor, "token", "coin");
         auto& shop = button.GetGameObject().AddComponent<ShopManager>();
         shop.amountTokens = offer.amountTokens;
         shop.costTokens = offer.costTokens;
         shop.button = button;
         shop.economyManager = wallet;
+        Engine::Ref<Kelvaro::EconomyManager> money = &wallet;
+        const int cost = offer.costTokens;
+        PriceRefusal::Attach(button, *button.GetGameObject().Find("Detail")->GetComponent<Engine::Text>(),
+                             [money, cost] { return !money || money->money >= cost; });
     }
 
     // Every completed purchase in this scene reaches the coin packs, also
@@ -130,14 +165,14 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     store.AddComponent<Engine::PurchaseListener>().onPurchaseComplete =
         [&iap](const Engine::Product* product) { iap.OnPurchaseComplete(product); };
 
-    Section(shopScreen, "CoinsSection", "Coin packs", 740);
+    Section(shopScreen, "CoinsSection", "Coin packs", 700);
     for (size_t i = 0; i < std::size(kCoinPacks); ++i) {
         const Services::StoreProductSetting* product = settings.FindProduct(kCoinPacks[i]);
-        const float x = 45 + static_cast<float>(i % 3) * 340;
-        const float y = 820 + static_cast<float>(i / 3) * 190;
+        const float x = 80 + static_cast<float>(i % 2) * 480;
+        const float y = 780 + static_cast<float>(i / 2) * 190;
         Engine::Button& button =
-            OfferButton(shopScreen, "CoinPack", product ? product->title : kCoinPacks[i],
-                        product ? product->price : "", {x, y, 310, 170}, kPackColor, "coin");
+            OfferButton(shopScreen, "CoinPack", GroupThousands(product ? product->title : kCoinPacks[i]),
+                        product ? product->price : "", {x, y, 440, 170}, kPackColor, "coin");
         auto& purchase = button.GetGameObject().AddComponent<Engine::PurchaseButton>();
         purchase.productId = kCoinPacks[i];
         purchase.onPurchaseComplete = [&iap](const Engine::Product* bought) {
@@ -145,18 +180,26 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
         };
     }
 
-    Section(shopScreen, "VideoSection", "Free money", 1240);
+    Section(shopScreen, "VideoSection", "Free money", 1360);
     Engine::Button& older = OfferButton(shopScreen, "VideoOffer", "▶ Watch a video", "+100",
-                                        {45, 1320, 480, 170}, kVideoColor, nullptr, "coin");
+                                        {80, 1440, 445, 170}, kVideoColor, nullptr, "coin");
     auto& adMob = older.GetGameObject().AddComponent<Kelvaro::AdMobManager>();
     adMob.economyManager = wallet;
     adMob.btnReward = older;
     older.AddListener([&adMob] { adMob.OnGetMorePointsClicked(); });
+    Engine::Text& notice = Widgets::Label(shopScreen, "VideoNotice", "", {80, 1625, 920, 56}, 40);
+    notice.color = {0.55f, 0.2f, 0.15f, 1};
+    adMob.unavailableNotice = &notice;
 
     Engine::Button& second = OfferButton(shopScreen, "SecondNetworkOffer", "▶ Another video",
-                                         "+100", {555, 1320, 480, 170}, kVideoColor, nullptr, "coin");
+                                         "+100", {555, 1440, 445, 170}, kVideoColor, nullptr, "coin");
     auto& network = second.GetGameObject().AddComponent<Kelvaro::AdsManager>();
     network.economyManager = wallet;
+    auto& unavailable = second.GetGameObject().AddComponent<VideoNotice>();
+    unavailable.label = &notice;
+    Engine::Runtime& runtime = shopScreen.GetRuntime();
+    unavailable.available = [&runtime] { return runtime.VideoAds().IsReady(Kelvaro::AdsManager::kPlacement); };
+    second.AddListener([&unavailable] { unavailable.Pressed(); });
     second.AddListener([&network] { network.ShowRewardedAd(); });
 }
 

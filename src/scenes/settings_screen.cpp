@@ -1,6 +1,9 @@
 #include "scenes/settings_screen.h"
 
+#include <cmath>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "menu/menu_manager_puzzle.h"
 #include "content/pages.h"
@@ -29,7 +32,7 @@ Engine::Text& Caption(GameObject& screen, const char* name, const char* text, fl
 Engine::Slider& Slider(GameObject& screen, const char* name, float y, float low, float high,
                        bool wholeNumbers) {
     GameObject& object = screen.AddChild(name);
-    object.AddComponent<Engine::UIRect>().rect = {kLeft, y, kWidth, 96};
+    object.AddComponent<Engine::UIRect>().rect = {kLeft, y, kWidth, Widgets::kMinControl};
     auto& slider = object.AddComponent<Engine::Slider>();
     slider.minValue = low;
     slider.maxValue = high;
@@ -56,42 +59,79 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     GameObject& screen = Widgets::Screen(canvas, "SettingsScreen");
     Widgets::Label(screen, "Title", "Settings", {0, 120, Engine::kCanvasWidth, 140}, 96);
 
+    // Each setting a caption with its value at the right and the control
+    // under it, one after another down the screen.
+    float y = 290;
+    auto row = [&](const char* caption, const char* captionName, const char* valueName) -> Engine::Text& {
+        Caption(screen, captionName, caption, y);
+        Engine::Text& value = Widgets::Label(screen, valueName, "", {kLeft, y, kWidth, 80}, 52);
+        value.alignment = Engine::Text::Align::Right;
+        value.color = kCaptionColor;
+        y += 90;
+        return value;
+    };
+    auto slider = [&](const char* name, float low, float high, bool wholeNumbers) -> Engine::Slider& {
+        Engine::Slider& made = Slider(screen, name, y, low, high, wholeNumbers);
+        y += Widgets::kMinControl + 40;
+        return made;
+    };
     // Sensitivity: per-frame tilt of the board's camera (see CameraControl);
     // 0.1, the default, sits in the middle of the range.
-    Caption(screen, "SensitivityCaption", "Camera sensitivity", 330);
-    Engine::Text& readOut = Widgets::Label(screen, "SensitivityText", "", {kLeft, 330, kWidth, 80}, 52);
-    readOut.alignment = Engine::Text::Align::Right;
-    Engine::Slider& sensitivity = Slider(screen, "SensitivitySlider", 420, 0, 0.2f, false);
+    Engine::Text& readOut = row("Camera sensitivity", "SensitivityCaption", "SensitivityText");
+    Engine::Slider& sensitivity = slider("SensitivitySlider", 0, 0.2f, false);
     // Volumes 0 to 100, whole steps: the defaults 100 and 75 are exact.
-    Caption(screen, "SoundCaption", "Sound", 570);
-    Engine::Slider& sound = Slider(screen, "SoundSlider", 660, 0, 100, true);
-    Caption(screen, "MusicCaption", "Music", 810);
-    Engine::Slider& music = Slider(screen, "MusicSlider", 900, 0, 100, true);
+    Engine::Text& soundValue = row("Sound", "SoundCaption", "SoundText");
+    Engine::Slider& sound = slider("SoundSlider", 0, 100, true);
+    Engine::Text& musicValue = row("Music", "MusicCaption", "MusicText");
+    Engine::Slider& music = slider("MusicSlider", 0, 100, true);
 
-    Caption(screen, "QualityCaption", "Graphics quality", 1050);
+    Caption(screen, "QualityCaption", "Graphics quality", y);
+    y += 90;
     GameObject& dropdownObject = screen.AddChild("QualityDropdown");
-    dropdownObject.AddComponent<Engine::UIRect>().rect = {kLeft, 1140, kWidth, 110};
+    dropdownObject.AddComponent<Engine::UIRect>().rect = {kLeft, y, kWidth, Widgets::kMinControl};
     auto& dropdown = dropdownObject.AddComponent<Engine::Dropdown>();
+    y += Widgets::kMinControl + 60;
 
-    Engine::Button& about = Widgets::TextButton(screen, "AboutButton", "About us", {kLeft, 1320, 440, 120});
+    Engine::Button& about = Widgets::TextButton(screen, "AboutButton", "About us", {kLeft, y, 440, Widgets::kMinControl});
     Engine::Button& privacy = Widgets::TextButton(screen, "PrivacyButton", "Privacy policy",
-                                                  {kLeft + kWidth - 440, 1320, 440, 120});
+                                                  {kLeft + kWidth - 440, y, 440, Widgets::kMinControl});
+    y += Widgets::kMinControl + 30;
     Engine::Button& rate = Widgets::TextButton(screen, "RateButton", "Rate the game",
-                                               {kLeft + (kWidth - 600) / 2, 1480, 600, 120});
+                                               {kLeft + (kWidth - 600) / 2, y, 600, Widgets::kMinControl});
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 140});
+    // Beside Back, so it never covers a control whatever the shape.
     GameObject& storageNote = screen.AddChild("StorageNote");
-    storageNote.AddComponent<Engine::UIRect>().rect = {kLeft, 1612, kWidth, 112};
-    for (const auto& [name, line, y] : {std::tuple{"Line0", "This browser may clear saved progress;", 0.f},
-                                        std::tuple{"Line1", "installing the game keeps it.", 56.f}}) {
-        Widgets::Label(storageNote, name, line, {0, y, kWidth, 56}, 40).color = kCaptionColor;
+    storageNote.AddComponent<Engine::UIRect>().rect = {460, 1740, Engine::kCanvasWidth - 460 - 60, 140};
+    for (const auto& [name, line, lineY] : {std::tuple{"Line0", "This browser may clear", 0.f},
+                                            std::tuple{"Line1", "saved progress; installing", 46.f},
+                                            std::tuple{"Line2", "the game keeps it.", 92.f}}) {
+        Widgets::Label(storageNote, name, line, {0, lineY, Engine::kCanvasWidth - 460 - 60, 46}, 36).color =
+            kCaptionColor;
     }
     storageNote.SetActive(false);
     screen.AddComponent<StorageNote>().note = &storageNote;
-
-    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
     Widgets::AddButtonIcon(back, "back");
+    back.respondsToBack = true;
     back.AddListener([&manager] { manager.Back(); });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"StorageNote", "BackButton"});
+    Widgets::LandscapeColumns(
+        screen, {{40, 940,
+                  {{"Title"},
+                   {"SensitivityCaption", "SensitivityText", "SensitivitySlider"},
+                   {"SoundCaption", "SoundText", "SoundSlider"},
+                   {"MusicCaption", "MusicText", "MusicSlider"},
+                   {"StorageNote"}}},
+                 {980, 900,
+                  {{"QualityCaption", "QualityDropdown"},
+                   {"AboutButton", "PrivacyButton"},
+                   {"RateButton"},
+                   {"BackButton"}}}});
+    // The volumes read out as the sensitivity does.
+    for (auto [volume, value] : {std::pair{&sound, &soundValue}, std::pair{&music, &musicValue}}) {
+        Engine::Text* shown = value;
+        volume->AddListener([shown](float level) { shown->text = std::to_string(static_cast<int>(std::lround(level))); });
+    }
 
     GameObject& settingsObject = canvas.AddChild("Settings");
     auto& settings = settingsObject.AddComponent<Kelvaro::SettingsManager>();
@@ -105,6 +145,8 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     Engine::Runtime& runtime = canvas.GetRuntime();
     sound.SetValue(runtime.mixer.GetFloat("Sound").value_or(100));
     music.SetValue(runtime.mixer.GetFloat("Music").value_or(100));
+    soundValue.text = std::to_string(static_cast<int>(std::lround(sound.Value())));
+    musicValue.text = std::to_string(static_cast<int>(std::lround(music.Value())));
     sensitivity.AddListener([&settings](float) { settings.SetSensitivity(); });
     sound.AddListener([&settings](float) { settings.SetSoundVolume(); });
     music.AddListener([&settings](float) { settings.SetMusicVolume(); });

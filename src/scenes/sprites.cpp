@@ -55,10 +55,10 @@ std::shared_ptr<Engine::Texture> Paint(const std::string& name, int width, int h
 // The big start face: two rounded halves; the chosen one lit.
 Rgba Face(float u, float v, int lit) {
     const Rgba plain{0.86f, 0.88f, 0.92f, 1}, easy{0.30f, 0.69f, 0.38f, 1}, hard{0.83f, 0.33f, 0.25f, 1};
-    const float edge = std::min({u, 1 - u, v, 1 - v});
-    if (edge < 0.02f) return {0.25f, 0.27f, 0.32f, 1};
+    // No frame: the face is drawn rounded, and a dark rim stretched across
+    // it reads as strips at its ends. A light line between the halves.
     const bool left = u < 0.5f;
-    if (std::abs(u - 0.5f) < 0.006f) return {0.25f, 0.27f, 0.32f, 1};
+    if (std::abs(u - 0.5f) < 0.004f) return {0.96f, 0.95f, 0.92f, 1};
     Rgba base = left ? easy : hard;
     if ((lit == 1 && !left) || (lit == 2 && left)) base = plain;
     if (lit == 1 && left) base = {0.20f, 0.80f, 0.35f, 1};

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/content_dir.h"
 #include "menu/menu_manager_puzzle.h"
@@ -29,8 +31,35 @@ constexpr std::array<const char*, 6> kPageTexts{
     "Stuck? Hint lights the ring to move and shows where it lands. Undo takes back your last move.",
 };
 
-constexpr Engine::Rect kPicture{200, 285, 680, 956};  // the pictures are 480 x 675
-constexpr Engine::Rect kText{90, 1255, 900, 290};
+constexpr Engine::Rect kPicture{250, 285, 580, 816};  // the pictures are 480 x 675
+constexpr Engine::Rect kText{120, 1140, 840, 370};
+constexpr float kDot = 28, kDotGap = 24, kDotsY = 1520;
+constexpr Engine::Color kDotOn{0.16f, 0.45f, 0.62f, 1}, kDotOff{0.16f, 0.45f, 0.62f, 0.25f};
+
+// Keeps the page dots and the arrows in step with the page shown: no
+// Previous on the first page, no Next on the last.
+class TutorialPager final : public Engine::ComponentOf<TutorialPager, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "TutorialPager"; }
+    Engine::Ref<Kelvaro::tutorialManager> tutorial;
+    Engine::Ref<Engine::Button> previous, next;
+    std::vector<Engine::Ref<Engine::Image>> dots;
+
+    void OnFrame() override {
+        if (!tutorial) return;
+        const int page = tutorial->currentScreen;
+        if (previous) previous->interactable = page > 0;
+        if (next) next->interactable = page + 1 < static_cast<int>(tutorial->images.size());
+        for (size_t i = 0; i < dots.size(); ++i)
+            if (dots[i]) dots[i]->color = static_cast<int>(i) == page ? kDotOn : kDotOff;
+    }
+    void VisitFields(Engine::FieldVisitor& visitor) override {
+        visitor("tutorial", tutorial);
+        visitor("previous", previous);
+        visitor("next", next);
+        visitor("dots", dots);
+    }
+};
 
 }  // namespace
 
@@ -97,21 +126,44 @@ GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
         }
         image.sprite = texture;
         if (!texture) image.color = {0.85f, 0.83f, 0.79f, 1};
-        Engine::Text& text = Widgets::Label(screen, "Text" + std::to_string(page), kPageTexts[page], kText, 48);
+        Engine::Text& text = Widgets::Label(screen, "Text" + std::to_string(page), kPageTexts[page], kText, 44);
         tutorial.images.emplace_back(&picture);
         tutorial.texts.emplace_back(&text.GetGameObject());
     }
-    Widgets::TextButton(screen, "PreviousButton", "Previous", {90, 1560, 420, 120}).AddListener([&tutorial] {
-        tutorial.Previous();
-    });
-    Widgets::TextButton(screen, "NextButton", "Next", {570, 1560, 420, 120}).AddListener([&tutorial] {
-        tutorial.Next();
-    });
-    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 120});
+    auto& pager = screen.AddComponent<TutorialPager>();
+    pager.tutorial = &tutorial;
+    GameObject& dots = screen.AddChild("PageDots");
+    const float dotsWidth = static_cast<float>(kPageTexts.size()) * (kDot + kDotGap) - kDotGap;
+    dots.AddComponent<Engine::UIRect>().rect = {(Engine::kCanvasWidth - dotsWidth) / 2, kDotsY, dotsWidth, kDot};
+    for (size_t page = 0; page < kPageTexts.size(); ++page) {
+        GameObject& dot = dots.AddChild("Dot");
+        dot.AddComponent<Engine::UIRect>().rect = {static_cast<float>(page) * (kDot + kDotGap), 0, kDot, kDot};
+        auto& image = dot.AddComponent<Engine::Image>();
+        image.cornerRadius = kDot / 2;
+        image.raycastTarget = false;
+        image.color = page == 0 ? kDotOn : kDotOff;
+        pager.dots.emplace_back(&image);
+    }
+    Engine::Button& previous = Widgets::TextButton(screen, "PreviousButton", "Previous", {120, 1590, 400, 140});
+    previous.AddListener([&tutorial] { tutorial.Previous(); });
+    Engine::Button& next = Widgets::TextButton(screen, "NextButton", "Next", {560, 1590, 400, 140});
+    next.AddListener([&tutorial] { tutorial.Next(); });
+    pager.previous = &previous;
+    pager.next = &next;
+    previous.interactable = false;
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1750, 360, 140});
     Widgets::AddButtonIcon(back, "back");
+    back.respondsToBack = true;
     back.AddListener([&manager] { manager.Back(); });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
-    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"PreviousButton", "NextButton", "BackButton"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"PageDots", "PreviousButton", "NextButton", "BackButton"});
+    std::vector<std::string> pictures, texts;
+    for (size_t page = 0; page < kPageTexts.size(); ++page) {
+        pictures.push_back("Picture" + std::to_string(page));
+        texts.push_back("Text" + std::to_string(page));
+    }
+    Widgets::LandscapeColumns(screen, {{0, 1040, {pictures}},
+                                       {1040, 860, {{"Title"}, texts, {"PageDots"}, {"PreviousButton", "NextButton"}, {"BackButton"}}}});
     return screen;
 }
 

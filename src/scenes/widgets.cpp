@@ -105,6 +105,47 @@ void Anchor(GameObject& screen, Engine::UIRect::Anchor anchor, std::initializer_
     }
 }
 
+void LandscapeColumns(GameObject& screen, const std::vector<LandscapeColumn>& columns, float top, float bottom) {
+    for (const LandscapeColumn& column : columns) {
+        struct Block {
+            std::vector<Engine::UIRect*> members;
+            Engine::Rect box;
+        };
+        std::vector<Block> blocks;
+        float total = 0;
+        for (const auto& names : column.blocks) {
+            Block block;
+            float left = 1e9f, up = 1e9f, right = -1e9f, down = -1e9f;
+            for (const std::string& name : names) {
+                GameObject* child = screen.Find(name);
+                auto* rect = child != nullptr ? child->GetComponent<Engine::UIRect>() : nullptr;
+                if (rect == nullptr) {
+                    screen.GetRuntime().log.Error("no widget '" + name + "' to lay out on " + screen.Path());
+                    continue;
+                }
+                block.members.push_back(rect);
+                left = std::min(left, rect->rect.x);
+                up = std::min(up, rect->rect.y);
+                right = std::max(right, rect->rect.x + rect->rect.width);
+                down = std::max(down, rect->rect.y + rect->rect.height);
+            }
+            if (block.members.empty()) continue;
+            block.box = {left, up, right - left, down - up};
+            total += block.box.height;
+            blocks.push_back(std::move(block));
+        }
+        const float gap = std::max((bottom - top - total) / static_cast<float>(blocks.size() + 1), 0.0f);
+        float y = top + gap;
+        for (const Block& block : blocks) {
+            const float dx = column.x + (column.width - block.box.width) / 2 - block.box.x;
+            const float dy = y - block.box.y;
+            for (Engine::UIRect* rect : block.members)
+                rect->landscape = Engine::Rect{rect->rect.x + dx, rect->rect.y + dy, rect->rect.width, rect->rect.height};
+            y += block.box.height + gap;
+        }
+    }
+}
+
 GameObject& LoadingScreen(GameObject& parent) {
     GameObject& screen = Screen(parent, "LoadingScreen", {0.08f, 0.09f, 0.12f, 1});
     Label(screen, "Label", "Loading…", {0, 900, Engine::kCanvasWidth, 120}, 72).color = {1, 1, 1,

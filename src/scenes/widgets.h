@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -44,6 +45,24 @@ float EstimatedTextWidth(const Engine::Text& text);
 // centred. A name that is not there is a fault in the scene's code.
 void Anchor(Engine::GameObject& screen, Engine::UIRect::Anchor anchor,
             std::initializer_list<const char*> children);
+// The least a control measures on its short side, and the smallest text, in
+// canvas units: 44 and 12 px on the smallest phone the game supports
+// (360 x 640, a third of a pixel to a unit).
+inline constexpr float kMinControl = 132;
+inline constexpr float kMinText = 36;
+
+// Where a screen's children go on a landscape screen: columns side by side,
+// each a list of blocks stacked top down with even gaps, centred in the
+// column; a block is one or more children that keep their portrait places
+// relative to each other. A name that is not there is a fault in the
+// scene's code.
+struct LandscapeColumn {
+    float x = 0, width = 0;
+    std::vector<std::vector<std::string>> blocks;
+};
+void LandscapeColumns(Engine::GameObject& screen, const std::vector<LandscapeColumn>& columns, float top = 40,
+                      float bottom = Engine::kLandscapeCanvasHeight - 40);
+
 // The overlay shown while the next scene loads: a stretched image with a
 // "Loading…" text.
 Engine::GameObject& LoadingScreen(Engine::GameObject& parent);

@@ -36,12 +36,17 @@ void AdMobManager::ShowRewardAd() {
 Engine::AdRequest AdMobManager::AdRequestBuild() { return Engine::AdRequest::Builder().Build(); }
 
 void AdMobManager::HandleOnRewardedAdLoaded(Engine::SharedRewardedVideo*, const Engine::AdEventArgs&) {
+    if (unavailableNotice) unavailableNotice->text.clear();
     ShowRewardAd();
 }
 
 void AdMobManager::HandleOnAdFailedToLoad(Engine::SharedRewardedVideo*,
                                           const Engine::AdFailedToLoadArgs&) {
     GetRuntime().log.Info("Failed to load ad");
+    // Not greyed for good: the player hears why and may try again.
+    if (unavailableNotice) unavailableNotice->text = kNoVideo;
+    if (btnReward) btnReward->interactable = true;
+    Unsubscribe();
 }
 
 void AdMobManager::HandleOnAdRewarded(Engine::SharedRewardedVideo*, const Engine::AdReward&) {
@@ -67,6 +72,7 @@ void AdMobManager::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("coinsAmount", coinsAmount);
     visitor("economyManager", economyManager);
     visitor("btnReward", btnReward);
+    visitor("unavailableNotice", unavailableNotice);
     visitor("idApp", idApp);
     visitor("idReward", idReward);
 }

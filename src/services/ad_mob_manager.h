@@ -20,6 +20,9 @@ public:
     int coinsAmount = 100;
     Engine::Ref<EconomyManager> economyManager;
     Engine::Ref<Engine::Button> btnReward;
+    // Says so when no video could be loaded; the button can be pressed again.
+    Engine::Ref<Engine::Text> unavailableNotice;
+    static constexpr const char* kNoVideo = "No video available right now";
     Engine::SharedRewardedVideo* adReward = nullptr;
     std::string idApp;
     std::string idReward;

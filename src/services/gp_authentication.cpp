@@ -3,6 +3,8 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/fields.h"
 
+#include <string>
+
 void GPAuthentication::OnStart() {
     Engine::GameServicesPlatform& platform = GetRuntime().GameServices();
     const Engine::GameServicesConfiguration configuration =
@@ -19,11 +21,20 @@ void GPAuthentication::SignInGooglePlayGames() {
     // The outcome is not examined: every result turns the button into
     // sign-out-and-in-again.
     GetRuntime().GameServices().Authenticate(
-        Engine::SignInInteractivity::CanPromptAlways, Engine::OwnedBy(*this, [this](Engine::SignInStatus) {
+        Engine::SignInInteractivity::CanPromptAlways, Engine::OwnedBy(*this, [this](Engine::SignInStatus status) {
             if (!m_SignIn) return;
             m_SignIn->RemoveAllListeners();
             m_SignIn->AddListener([this] { SignoutGooglePlay(); });
+            ShowStatus(status == Engine::SignInStatus::Success);
         }));
+}
+
+void GPAuthentication::ShowStatus(bool signedIn) {
+    Engine::GameObject* label = m_SignIn ? m_SignIn->GetGameObject().Find("Label") : nullptr;
+    Engine::Text* caption = label != nullptr ? label->GetComponent<Engine::Text>() : nullptr;
+    if (caption == nullptr) return;
+    const std::string name = GetRuntime().GameServices().PlayerName();
+    caption->text = !signedIn ? "Sign in" : name.empty() ? "Signed in" : "Signed in as " + name;
 }
 
 void GPAuthentication::SignoutGooglePlay() {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -44,6 +46,34 @@ TEST(CommandLine, WindowSizeMustBeWidthByHeightWithinLimits) {
     }
     // A good size is accepted; headless ignores it.
     EXPECT_EQ(ExitCode("--headless --window 1080x1920 </dev/null"), 0);
+}
+
+// A simulated notch: the title bar's controls keep clear of it.
+TEST(CommandLine, SafeInsetsAreFourPixelCountsAndMoveTheControls) {
+    for (const char* bad : {"40", "40,0,0", "40,0,0,0,0", "a,0,0,0", "-1,0,0,0", "40,,0,0", "40,0,0,99999"}) {
+        EXPECT_EQ(ExitCode(std::string("--headless --safe-insets ") + bad), 2) << bad;
+    }
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("ringfolio-insets-" + std::to_string(::getpid()));
+    // The sign-in button's top edge, from the driver's list of controls.
+    const auto signInTop = [&](const std::string& insets) {
+        std::filesystem::create_directories(data);
+        const std::string commands = (data / "commands.jsonl").string();
+        std::FILE* file = std::fopen(commands.c_str(), "w");
+        if (file == nullptr) return -1.0;
+        std::fputs("{\"cmd\":\"frames\",\"n\":3}\n{\"cmd\":\"controls\"}\n", file);
+        std::fclose(file);
+        const std::string listing =
+            Output("--headless --data-dir " + (data / "save").string() + " " + insets + " < " + commands);
+        const size_t at = listing.find(R"("path":"Canvas/MainScreen/SignInButton","rect":[)");
+        if (at == std::string::npos) return -1.0;
+        return std::atof(listing.c_str() + listing.find(',', listing.find('[', at)) + 1);
+    };
+    const double plain = signInTop("");
+    std::filesystem::remove_all(data);
+    ASSERT_GE(plain, 0);
+    EXPECT_NEAR(signInTop("--safe-insets 40,0,0,0"), plain + 40, 0.01);
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(ServicesSession, TheShopSellsTokensAndCoinPacksThroughTheStoreSheet) {
     Game game;
     game.Send({{"cmd", "frames"}, {"n", 5}});
     game.Tap("Canvas/MainScreen/ShopButton");
-    EXPECT_EQ(game.Text("Canvas/ShopScreen/CoinPack[4]/Label"), "12000 coins");
+    EXPECT_EQ(game.Text("Canvas/ShopScreen/CoinPack[4]/Label"), "12,000 coins");
     EXPECT_EQ(game.Text("Canvas/ShopScreen/CoinPack[4]/Detail"), "11.99 USD");
 
     game.Tap("Canvas/ShopScreen/TokenOffer[0]");  // 5 tokens for 1000
@@ -172,6 +172,7 @@ TEST(ServicesSession, SignInPicksAnAccountAndTheNextTapSwitchesIt) {
     game.Tap("AccountSheet/Sheet/Account[0]");
     game.Send({{"cmd", "frames"}, {"n", 2}});
     EXPECT_EQ(game.Send({{"cmd", "signin"}})["signin"]["account"], "Test Player");
+    EXPECT_EQ(game.Text("Canvas/MainScreen/SignInButton/Label"), "Signed in as Test Player");
 
     game.Tap("Canvas/MainScreen/SignInButton");  // signs out, then in again
     ASSERT_TRUE(game.Active("AccountSheet"));
@@ -179,6 +180,7 @@ TEST(ServicesSession, SignInPicksAnAccountAndTheNextTapSwitchesIt) {
     game.Send({{"cmd", "frames"}, {"n", 2}});
     const Json state = game.Send({{"cmd", "signin"}})["signin"];
     EXPECT_EQ(state["account"], nullptr);
+    EXPECT_EQ(game.Text("Canvas/MainScreen/SignInButton/Label"), "Sign in");
     EXPECT_EQ(state["signOuts"], 1);
     EXPECT_EQ(state["authentications"], 2);
 

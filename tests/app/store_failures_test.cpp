@@ -119,6 +119,22 @@ bool NoticeShows(Session& session) {
 
 }  // namespace
 
+// The notice lies over the top bar while it shows; a tap puts it away.
+TEST(StoreFailures, ATapPutsTheNoticeAway) {
+    TempDir dir;
+    ASSERT_EQ(AppTest::Run(Headless(dir), "{\"cmd\":\"setpref\",\"key\":\"money\",\"int\":4200}\n",
+                           nullptr, nullptr),
+              0);
+    ExclusiveLockHolder lock(dir / "data/prefs.db");
+    ASSERT_TRUE(lock.Held());
+    Session session(Headless(dir), dir / "stderr");
+    session.Send(R"({"cmd":"frames","n":3})");
+    ASSERT_TRUE(NoticeShows(session));
+    EXPECT_EQ(session.Send(R"({"cmd":"tap","path":"SaveNoticeCanvas/SaveNotice"})").at("ok"), true);
+    EXPECT_FALSE(NoticeShows(session));
+    lock.Release();
+}
+
 // The file holds progress but cannot be written at start: the game shows the
 // real progress, tells the player once, and saves once the file frees up.
 TEST(StoreFailures, AStoreThatCannotBeWrittenShowsTheRealProgressAndANotice) {

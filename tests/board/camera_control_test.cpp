@@ -157,3 +157,18 @@ TEST(Joystick, FollowsADragThatStartsOnItAndCentresWhenLetGo) {
     EXPECT_EQ(camera.stick->Vertical(), 0);
     EXPECT_EQ(camera.stick->Horizontal(), 0);
 }
+
+// A stick with no sideways use: its knob slides only up and down, and a
+// slanted push tilts as far as its upward part says.
+TEST(Joystick, AVerticalOnlyStickKeepsItsKnobOnTheUpDownLine) {
+    Camera camera(std::nullopt);
+    Engine::GameObject& knob = camera.stick->GetGameObject().AddChild("Knob");
+    knob.AddComponent<Engine::UIRect>().rect = {0, 0, 90, 90};
+    camera.stick->verticalOnly = true;
+    camera.stick->Deflect(0.8f, 0.6f);
+    EXPECT_EQ(camera.stick->Horizontal(), 0);
+    EXPECT_NEAR(camera.stick->Vertical(), 0.6f, 1e-5f);
+    const Engine::Rect& at = knob.GetComponent<Engine::UIRect>()->rect;
+    EXPECT_NEAR(at.x, 100 - 45, 1e-4f) << "centred across";
+    EXPECT_NEAR(at.y, 100 - 45 - 0.6f * 100, 1e-4f);
+}

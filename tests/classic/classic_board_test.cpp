@@ -269,3 +269,28 @@ TEST(ClassicBoardSetup, ShortAuthoredArraysLeaveAnEmptyBoardAndSaySo) {
 
 }  // namespace
 }  // namespace ClassicTest
+
+namespace {
+
+std::string TextAt(ClassicTest::ClassicBoard& game, const std::string& path) {
+    return game.Scene().Find(path)->GetComponent<Engine::Text>()->text;
+}
+
+}  // namespace
+
+// The board counts its moves against the fewest possible (2^n - 1), and the
+// win screen says how it went, with its own Menu the only one left.
+TEST(ClassicMoves, CountedAgainstTheFewestAndShownOnTheWin) {
+    ClassicTest::ClassicBoard game(3);
+    EXPECT_EQ(TextAt(game, "Hud/MoveCounter"), "Moves 0 \u00B7 best 7");
+    game.MoveRing(0, 2);
+    game.MoveRing(2, 2);  // set back down where it was: still a move
+    EXPECT_EQ(TextAt(game, "Hud/MoveCounter"), "Moves 2 \u00B7 best 7");
+    game.MoveRing(2, 1);
+    game.MoveRing(1, 2);
+    for (const auto& [from, to] : {std::pair{0, 1}, {2, 1}, {0, 2}, {1, 0}, {1, 2}, {0, 2}}) game.MoveRing(from, to);
+    ASSERT_TRUE(game.Won());
+    EXPECT_EQ(TextAt(game, "WinCanvas/WinScreen/Moves"), "10 moves \u00B7 best 7");
+    EXPECT_FALSE(game.Scene().Find("Hud/MenuButton")->ActiveInHierarchy());
+    EXPECT_TRUE(game.Scene().Find("WinCanvas/WinScreen/MenuButton")->ActiveInHierarchy());
+}

@@ -129,14 +129,15 @@ TEST(AutomationTap, PathHitsButtonsAndCollidersPointHitsToo) {
 
 TEST(AutomationDrag, PressMovesAndReleasesOverTheGivenTime) {
     Rig rig;
-    // Along the volume slider (canvas x 140..940 at y 1050), left to right.
+    // Along the volume slider (canvas x 140..940 at y 1050, 100 tall: the
+    // knob's centre travels 185..895), left to right.
     const Json response =
         rig.Send(R"({"cmd":"drag","from":[0.2,0.546875],"to":[0.8,0.546875],"s":0.5})");
     ASSERT_EQ(response.at("ok"), true) << response.dump();
     EXPECT_EQ(response.at("frame"), 31) << "a press frame, then 30 frames of moves";
     auto* slider =
         rig.runner.runtime.CurrentScene().Find("Canvas/Volume")->GetComponent<Engine::Slider>();
-    EXPECT_NEAR(slider->Value(), 90.5f, 0.1f);
+    EXPECT_NEAR(slider->Value(), 100 * (864 - 185) / 710.0f, 0.1f);
     EXPECT_FALSE(slider->IsPressed());
     EXPECT_NE(
         ErrorOf(rig.Send(R"({"cmd":"drag","from":[0,0],"to":[1],"s":1})")).find("point [x, y]"),
@@ -415,4 +416,26 @@ TEST(AutomationCommand, LaterServicesAddTheirOwnCommands) {
     // A handler's JSON type slip is an error response, not a crash.
     EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"reward","amount":"two"})")).find("bad value"),
               std::string::npos);
+}
+
+// What a press could reach, in window pixels (540 x 960: half a unit a pixel).
+TEST(AutomationControls, ListsWhatAPressReachesInWindowPixels) {
+    Rig rig;
+    rig.Send(R"({"cmd":"frames","n":1})");
+    Engine::Scene& scene = rig.runner.runtime.CurrentScene();
+    scene.Find("Canvas/Play")->AddChild("Label").AddComponent<Engine::UIRect>().stretch = true;
+    scene.Find("Canvas/Play/Label")->AddComponent<Engine::Text>().text = "Play";
+    const Json listed = rig.Send(R"({"cmd":"controls"})");
+    ASSERT_EQ(listed.at("ok"), true) << listed.dump();
+    EXPECT_EQ(listed.at("controls").dump(),
+              R"([{"path":"Canvas/Play","rect":[170.0,750.0,200.0,100.0],"text":"Play"},)"
+              R"({"path":"Canvas/Volume","rect":[70.0,500.0,400.0,50.0],"text":""}])");
+
+    // Greyed out, or under a screen shown over it: not listed.
+    scene.Find("Canvas/Volume")->GetComponent<Engine::Slider>()->interactable = false;
+    Engine::GameObject& cover = scene.Find("Canvas")->AddChild("Cover");
+    cover.AddComponent<Engine::UIRect>().rect = {300, 1450, 500, 300};
+    cover.AddComponent<Engine::Image>();
+    EXPECT_EQ(rig.Send(R"({"cmd":"controls"})").at("controls").dump(), "[]");
+    EXPECT_NE(ErrorOf(rig.Send(R"({"cmd":"controls","all":true})")).find("all"), std::string::npos);
 }

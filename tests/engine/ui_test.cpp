@@ -117,13 +117,15 @@ TEST_F(UITest, ClickIsPressAndReleaseOnTheSameInteractableButton) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The knob (90 units) stops under the finger: its centre travels from 45
+// units in from either end of the 800-unit rect.
 TEST_F(UITest, SliderFollowsADrag) {
-    Press({100 + 200, 450});
+    Press({100 + 45 + 0.25f * 710, 450});
     EXPECT_NEAR(slider->Value(), 25, 1e-3f);
-    runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, Screen({100 + 600, 450})});
+    runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, Screen({100 + 45 + 0.75f * 710, 450})});
     runner.Frames(1);
     EXPECT_NEAR(slider->Value(), 75, 1e-3f);
-    Release({100 + 600, 450});
+    Release({100 + 45 + 0.75f * 710, 450});
 }
 
 TEST_F(UITest, AnOverlayBlocksWidgetsButNotPressesOnColliders) {
@@ -204,7 +206,8 @@ TEST(UIAnchors, WidgetsFollowTheEdgeTheyAreAnchoredTo) {
     for (const Case& c : {Case{{540, 960}, Anchor::Top, 20}, Case{{540, 1200}, Anchor::Top, 20},
                           Case{{540, 1200}, Anchor::Middle, 140},
                           Case{{540, 1200}, Anchor::Bottom, 260},
-                          Case{{960, 540}, Anchor::Top, 540.0f / 1920 * 40},
+                          // Landscape: the landscape canvas fits exactly, 0.5 px a unit.
+                          Case{{960, 540}, Anchor::Top, 20},
                           Case{{540, 1200}, Anchor::Top, 20 + 44, {44, 30}},
                           Case{{540, 1200}, Anchor::Middle, 140, {44, 30}},
                           Case{{540, 1200}, Anchor::Bottom, 260 - 30, {44, 30}},

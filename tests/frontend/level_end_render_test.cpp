@@ -125,8 +125,9 @@ TEST_F(LevelEndRender, PauseOverlayDimsTheBoardUnderItsCard) {
     Engine::GameObject* button = game->Scene().Find("Hud/PauseButton");
     ASSERT_TRUE(button);
     // The pause sign: a light bar on the dark button.
-    const Rgb bar = PixelAtCanvas(*playing, {920 + 44, 40 + 60});
-    const Rgb between = PixelAtCanvas(*playing, {920 + 60, 40 + 60});
+    const Engine::Rect icon = button->Find("Icon")->GetComponent<Engine::UIRect>()->CanvasRect();
+    const Rgb bar = PixelAtCanvas(*playing, {icon.x + 19, icon.y + 35});
+    const Rgb between = PixelAtCanvas(*playing, {icon.x + 35, icon.y + 35});
     EXPECT_GT(bar.r + bar.g + bar.b, 600);
     EXPECT_LT(between.r + between.g + between.b, 300);
 

@@ -465,8 +465,9 @@ TEST_P(RenderTest, DrawsOnlyWhatTheCameraSees) {
                      3));
 }
 
-// A landscape window: the canvas fits its height and is centred; the 3D
-// view fills the window.
+// A landscape window: the landscape canvas fits it (the same units on
+// their side, so 0.5 px a unit here); the demo's UI is a portrait column at
+// its left, and the 3D view fills the rest of the window.
 TEST_P(RenderTest, CanvasFitsAResizedWindow) {
     SDL_SetWindowSize(window->Handle(), 960, 540);
     int width = 0, height = 0;
@@ -477,12 +478,11 @@ TEST_P(RenderTest, CanvasFitsAResizedWindow) {
     KeepIfAsked(*image, "landscape");
     ASSERT_EQ(image->width, 960);
     ASSERT_EQ(image->height, 540);
-    EXPECT_NEAR(runtime->canvas.Scale(), 540.0f / 1920, 1e-6f);
-    EXPECT_TRUE(Near(PixelAt(*image, PlayButtonPoint()), {51, 133, 245}, 4));
-    // Left of the canvas lies the 3D view, not UI.
+    EXPECT_NEAR(runtime->canvas.Scale(), 960.0f / Engine::kLandscapeCanvasWidth, 1e-6f);
     const Engine::Vec2 canvasLeft = OnScreen({0, 0});
-    EXPECT_GT(canvasLeft.x, 300);
-    const Rgb outside = PixelAt(*image, {canvasLeft.x / 2, 300});
+    EXPECT_NEAR(canvasLeft.x, 0, 1e-3f);
+    const Engine::Vec2 columnRight = OnScreen({Engine::kCanvasWidth, 0});
+    const Rgb outside = PixelAt(*image, {(columnRight.x + 960) / 2, 300});
     EXPECT_FALSE(Near(outside, {51, 133, 245}, 30));
 }
 

@@ -1,18 +1,23 @@
-// The controls of every menu screen and of the board at every window shape
-// the game supports: each one whole inside the screen's safe area, and none
-// over another, so every button can be seen and pressed.
+// Every screen a player reaches, at every window shape the game supports:
+// each control whole inside the safe area, none over another, big enough
+// for a finger (44 px on its short side) and text big enough to read
+// (12 px), and on a board every base and lift point in view. Sizes are
+// window pixels at 1x, which on the web page are CSS pixels: the page's
+// canvas takes its CSS size as the window size and draws at the device's
+// pixel ratio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "board/board_fixture.h"
-#include "board/camera_framing.h"
-#include "board/pause_menu.h"
+#include "classic/classic_fixture.h"
 #include "engine/headless.h"
 #include "engine/memory_store.h"
+#include "engine/simulated_services.h"
 #include "engine/ui_system.h"
 #include "menu/menu_manager_puzzle.h"
 #include "platform/orbit_camera.h"
@@ -24,6 +29,9 @@ namespace {
 using Engine::GameObject;
 using Engine::Rect;
 
+constexpr float kFingerPixels = 44;
+constexpr float kTextPixels = 12;
+
 struct Shape {
     const char* name;
     Engine::Vec2 size;
@@ -33,9 +41,16 @@ struct Shape {
 void PrintTo(const Shape& shape, std::ostream* os) { *os << shape.name; }
 
 const Shape kShapes[] = {
-    {"Phone540x960", {540, 960}, {}},       {"Phone1080x1920", {1080, 1920}, {}},
-    {"Tall540x1200", {540, 1200}, {}},      {"Tall9x21", {540, 1260}, {}},
-    {"Landscape960x540", {960, 540}, {}},   {"NotchAndHomeBar540x1200", {540, 1200}, {48, 34}},
+    {"Phone540x960", {540, 960}, {}},
+    {"Tall540x1200", {540, 1200}, {}},
+    {"Landscape960x540", {960, 540}, {}},
+    {"Phone1080x1920", {1080, 1920}, {}},
+    {"NotchedPhone390x844", {390, 844}, {47, 34}},
+    {"SmallPhone360x640", {360, 640}, {}},
+    {"SidewaysPhone844x390", {844, 390}, {0, 21, 47, 47}},
+    {"Tablet820x1180", {820, 1180}, {}},
+    {"BigPhone1440x2560", {1440, 2560}, {}},
+    {"Desktop1920x1080", {1920, 1080}, {}},
 };
 
 bool Inside(const Rect& inner, const Rect& outer) {
@@ -45,41 +60,60 @@ bool Inside(const Rect& inner, const Rect& outer) {
            inner.y + inner.height <= outer.y + outer.height + kSlack;
 }
 
-bool Within(const GameObject* object, const GameObject& ancestor) {
-    for (; object != nullptr; object = object->Parent())
-        if (object == &ancestor) return true;
-    return false;
-}
-
-// What a person can press on the current screen: active buttons, sliders,
-// dropdowns and the camera stick that show and that a press on their
-// middle reaches (not covered by a screen shown over them).
+// What a person can press on the screen showing now, greyed-out ones too
+// (they still take a finger's room), and the camera stick.
 std::vector<GameObject*> Controls(Engine::Scene& scene) {
-    std::vector<GameObject*> found;
-    scene.ForEachObject([&](GameObject& object) {
-        if (!object.IsAlive() || !object.ActiveInHierarchy()) return;
-        if (object.GetComponent<Engine::Selectable>() == nullptr && object.GetComponent<Engine::Joystick>() == nullptr)
-            return;
-        const auto visible = Engine::VisibleCanvasRect(object);
-        if (visible && Within(Engine::UISystem::HitTest(scene, visible->Center()), object)) found.push_back(&object);
-    });
-    return found;
+    return Engine::UISystem::Controls(
+        scene, true, [](const GameObject& object) { return object.GetComponent<Engine::Joystick>() != nullptr; });
 }
 
 // Faults of the screen showing now, one sentence each.
 std::vector<std::string> LayoutFaults(Engine::Runtime& runtime) {
     std::vector<std::string> faults;
-    const Rect safe = runtime.canvas.SafeCanvasRect();
+    const Engine::CanvasScaler& canvas = runtime.canvas;
+    const Rect safe = canvas.SafeCanvasRect();
+    const float scale = canvas.Scale();
     const std::vector<GameObject*> controls = Controls(runtime.CurrentScene());
+    if (controls.empty()) faults.push_back("nothing on the screen can be pressed");
     for (size_t i = 0; i < controls.size(); ++i) {
         const Rect whole = controls[i]->GetComponent<Engine::UIRect>()->CanvasRect();
         if (!Inside(whole, safe)) faults.push_back(controls[i]->Path() + " is not all inside the safe area");
+        const float shortSide = std::min(whole.width, whole.height) * scale;
+        if (shortSide < kFingerPixels - 0.01f)
+            faults.push_back(controls[i]->Path() + " is " + std::to_string(shortSide) + " px on its short side");
         for (size_t j = i + 1; j < controls.size(); ++j) {
             if (Engine::VisibleCanvasRect(*controls[i])->Intersect(*Engine::VisibleCanvasRect(*controls[j])))
                 faults.push_back(controls[i]->Path() + " overlaps " + controls[j]->Path());
         }
     }
+    runtime.CurrentScene().ForEachObject([&](GameObject& object) {
+        const auto* text = object.GetComponent<Engine::Text>();
+        if (text == nullptr || text->text.empty() || !object.ActiveInHierarchy()) return;
+        if (!Engine::VisibleCanvasRect(object)) return;
+        if (text->fontSize * scale < kTextPixels - 0.01f)
+            faults.push_back(object.Path() + " \"" + text->text + "\" is " + std::to_string(text->fontSize * scale) +
+                             " px tall");
+    });
     return faults;
+}
+
+// The points a press on a board must reach: each tower's base and the
+// lift point above it, inside the safe area and under no control.
+template <class Points>
+void ExpectInView(Engine::Runtime& runtime, const Points& points, const char* what) {
+    const Engine::Camera& camera = *runtime.MainCamera();
+    const Rect safe = runtime.canvas.SafeCanvasRect();
+    const std::vector<GameObject*> controls = Controls(runtime.CurrentScene());
+    for (const auto& point : points) {
+        ASSERT_TRUE(point);
+        const Engine::Vec3 screen = camera.WorldToScreenPoint(point->GetTransform().Position(), runtime.ScreenSize());
+        const Engine::Vec2 at = runtime.canvas.ScreenToCanvas({screen.x, screen.y});
+        EXPECT_TRUE(screen.z > 0 && safe.Contains(at)) << what << " " << point->Path() << " is out of view";
+        for (GameObject* control : controls) {
+            EXPECT_FALSE(Engine::VisibleCanvasRect(*control)->Contains(at))
+                << what << " " << point->Path() << " lies under " << control->Path();
+        }
+    }
 }
 
 void Apply(Engine::Runtime& runtime, const Shape& shape) {
@@ -87,11 +121,37 @@ void Apply(Engine::Runtime& runtime, const Shape& shape) {
     runtime.canvas.safeInsets = shape.insets;
 }
 
+// Looks at the screen showing now; `shown` is a path that must be on it.
+void Check(Engine::HeadlessRunner& runner, const std::string& screen, const std::string& shown = "") {
+    runner.Frames(2);
+    if (!shown.empty()) {
+        GameObject* object = runner.runtime.CurrentScene().Find(shown);
+        ASSERT_TRUE(object != nullptr && object->ActiveInHierarchy()) << screen << " does not show " << shown;
+    }
+    SCOPED_TRACE(screen);
+    for (const std::string& fault : LayoutFaults(runner.runtime)) ADD_FAILURE() << screen << ": " << fault;
+}
+
+GameObject& Object(Engine::Scene& scene, const std::string& path) {
+    GameObject* object = scene.Find(path);
+    if (object == nullptr) throw std::runtime_error("no object " + path);
+    return *object;
+}
+
+void Tap(Engine::HeadlessRunner& runner, const std::string& path) {
+    ASSERT_TRUE(runner.Tap(Object(runner.runtime.CurrentScene(), path))) << path << " cannot be pressed";
+    runner.Frames(1);
+}
+
 class UILayout : public testing::TestWithParam<Shape> {};
 
-TEST_P(UILayout, MenuScreensKeepTheirControlsInsideAndApart) {
+TEST_P(UILayout, EveryMenuScreenAndSheet) {
     Engine::HeadlessRunner runner;
     runner.runtime.SetStore(std::make_unique<Engine::MemoryPreferencesStore>());
+    Engine::SimulatedServiceOptions services;
+    services.loadSeconds = 0.1;
+    services.products = {{"coins_500", "500 coins", "0.99 USD"}};
+    Engine::InstallSimulatedServices(runner.runtime, services);
     Scenes::RegisterContent(runner.runtime);
     Scenes::RegisterAll(runner.runtime);
     Apply(runner.runtime, GetParam());
@@ -99,51 +159,92 @@ TEST_P(UILayout, MenuScreensKeepTheirControlsInsideAndApart) {
     for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
         runner.Frames(1);
     ASSERT_EQ(runner.runtime.CurrentScene().Index(), Scenes::kMenuScene);
-    runner.Frames(2);
-    auto& manager = *runner.runtime.CurrentScene().FindAll<Kelvaro::MenuManagerPuzzle>().at(0);
+    runner.Frames(30);  // the video offer has loaded
 
-    const std::vector<std::pair<const char*, std::function<void()>>> screens = {
-        {"main", [] {}},
-        {"shop", [&] { manager.Shop(); }},
-        {"settings", [&] { manager.Settings(); }},
-        {"tutorial", [&] { manager.tutorialScreen->SetActive(true); }},
-        {"level selection", [&] { manager.ChapterSelector(0); }},
-    };
-    for (const auto& [name, open] : screens) {
-        SCOPED_TRACE(name);
-        manager.Back();
-        if (manager.tutorialScreen) manager.tutorialScreen->SetActive(false);
-        runner.Frames(1);
-        open();
-        runner.Frames(2);
-        EXPECT_GE(Controls(runner.runtime.CurrentScene()).size(), 2u) << "the screen shows its controls";
-        for (const std::string& fault : LayoutFaults(runner.runtime)) ADD_FAILURE() << fault;
+    Check(runner, "main");
+    Tap(runner, "Canvas/MainScreen/VideoOfferButton");
+    Check(runner, "ad overlay", "AdOverlay");
+    Tap(runner, "AdOverlay/CloseButton");
+    runner.Frames(2);
+
+    Tap(runner, "Canvas/MainScreen/ShopButton");
+    Check(runner, "shop", "Canvas/ShopScreen");
+    Tap(runner, "Canvas/ShopScreen/CoinPack");
+    Check(runner, "store sheet", "StoreSheet");
+    Tap(runner, "StoreSheet/Sheet/CancelButton");
+    Tap(runner, "Canvas/ShopScreen/BackButton");
+
+    Tap(runner, "Canvas/MainScreen/SettingsButton");
+    Check(runner, "settings", "Canvas/SettingsScreen");
+    Tap(runner, "Canvas/SettingsScreen/BackButton");
+
+    Tap(runner, "Canvas/MainScreen/TutorialButton");
+    for (int page = 0;; ++page) {
+        Check(runner, "tutorial page " + std::to_string(page + 1), "Canvas/TutorialScreen/Picture" + std::to_string(page));
+        const auto* next = Object(runner.runtime.CurrentScene(), "Canvas/TutorialScreen/NextButton")
+                               .GetComponent<Engine::Button>();
+        if (!next->interactable) break;
+        ASSERT_LT(page, 10) << "Next never stops";
+        Tap(runner, "Canvas/TutorialScreen/NextButton");
+    }
+    Tap(runner, "Canvas/TutorialScreen/BackButton");
+
+    Tap(runner, "Canvas/MainScreen/BuyChapterButton");
+    Check(runner, "bought chapter", "Canvas/MainScreen/PlayChapterButton");
+    Tap(runner, "Canvas/MainScreen/PlayChapterButton");
+    Check(runner, "level selection", "Canvas/LevelSelectionScreen[1]");
+    runner.runtime.Prefs().SetInt("tokens", 100);
+    Tap(runner, "Canvas/LevelSelectionScreen[1]/BackButton");
+    Tap(runner, "Canvas/MainScreen/PlayChapterButton");
+    Tap(runner, "Canvas/LevelSelectionScreen[1]/BuyLevelButton");
+    Check(runner, "level selection, a level bought", "Canvas/LevelSelectionScreen[1]/EasyButton");
+}
+
+TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
+    for (int columns : {3, 4, 5}) {
+        SCOPED_TRACE(std::to_string(columns) + " towers");
+        BoardTest::PuzzleBoard game(BoardTest::Level(columns, 3, 1, 90));
+        Engine::Runtime& runtime = game.runner.runtime;
+        Apply(runtime, GetParam());
+        Check(game.runner, "board");
+        // The towers in play, and their lift points.
+        const auto inPlay = [&](const auto& all) {
+            return std::vector(all.begin(), all.begin() + std::min<size_t>(all.size(), columns));
+        };
+        ExpectInView(runtime, inPlay(game.board->towers), "base");
+        ExpectInView(runtime, inPlay(game.board->positions), "lift point");
+        if (columns != 3) continue;
+        Tap(game.runner, "Hud/PauseButton");
+        Check(game.runner, "paused", "PauseCanvas/PauseMenu");
+        Tap(game.runner, "PauseCanvas/PauseMenu/Card/ResumeButton");
+        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+        game.board->VictoryCondition();
+        game.runner.Frames(240);  // the rewards counted up
+        Check(game.runner, "win", "WinCanvas/WinScreen/Card/SaveButton");
     }
 }
 
-TEST_P(UILayout, BoardControlsAndThePauseOverlayKeepInsideAndApart) {
-    BoardTest::PuzzleBoard game(BoardTest::Level(5, 3, 1, 90));
+TEST_P(UILayout, ClassicMenuBoardAndWin) {
+    ClassicTest::ClassicBoard game(3);
+    const std::pair<int, int> moves[] = {{0, 2}, {0, 1}, {2, 1}, {0, 2}, {1, 0}, {1, 2}, {0, 2}};
     Apply(game.runner.runtime, GetParam());
-    game.runner.Frames(2);
-    {
-        SCOPED_TRACE("play");
-        for (const std::string& fault : LayoutFaults(game.runner.runtime)) ADD_FAILURE() << fault;
-        // The top bar stays in the band the camera leaves free above the board.
-        Engine::Runtime& runtime = game.runner.runtime;
-        const auto* framing = runtime.MainCamera()->GetGameObject().GetComponent<Kelvaro::CameraFraming>();
-        ASSERT_NE(framing, nullptr);
-        const float bandBottom = GetParam().size.y * framing->bands.top + GetParam().insets.top;
-        for (GameObject* control : Controls(game.Scene())) {
-            const Rect rect = control->GetComponent<Engine::UIRect>()->CanvasRect();
-            if (rect.Center().y > Engine::kCanvasHeight / 2) continue;
-            EXPECT_LE(runtime.canvas.CanvasToScreen({0, rect.y + rect.height}).y, bandBottom + 0.5f)
-                << control->Path() << " reaches over the board";
-        }
-    }
-    game.Scene().FindAll<Kelvaro::PauseMenu>().at(0)->Pause();
-    game.runner.Frames(2);
-    SCOPED_TRACE("paused");
-    for (const std::string& fault : LayoutFaults(game.runner.runtime)) ADD_FAILURE() << fault;
+    Check(game.runner, "classic board");
+    ExpectInView(game.runner.runtime, game.board->towers, "classic base");
+    ExpectInView(game.runner.runtime, game.board->positions, "classic lift point");
+    // Played at the start shape, where every ring can be pressed, and then
+    // looked at in this one.
+    Apply(game.runner.runtime, kShapes[0]);
+    game.runner.Frames(1);  // the camera frames the board anew
+    for (const auto& [from, to] : moves) game.MoveRing(from, to);
+    ASSERT_TRUE(game.Won());
+    Apply(game.runner.runtime, GetParam());
+    Check(game.runner, "classic win", "WinCanvas/WinScreen");
+    Tap(game.runner, "WinCanvas/WinScreen/MenuButton");
+    for (int frame = 0; frame < 60 && game.runner.runtime.CurrentScene().Index() != Scenes::kClassicMenuScene;
+         ++frame)
+        game.runner.Frames(1);
+    ASSERT_EQ(game.runner.runtime.CurrentScene().Index(), Scenes::kClassicMenuScene);
+    Check(game.runner, "classic menu");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, UILayout, testing::ValuesIn(kShapes),

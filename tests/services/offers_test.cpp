@@ -45,19 +45,26 @@ TEST(OlderOffer, AWatchedVideoPaysOnceFreesTheButtonAndLeavesNoSubscription) {
     }
 }
 
-TEST(OlderOffer, AFailedLoadLogsOnceAndLeavesTheButtonOff) {
+// A failed load says so and leaves the button to be pressed again, which
+// tries another load.
+TEST(OlderOffer, AFailedLoadLogsOnceSaysSoAndTurnsTheButtonBackOn) {
     OlderScene scene(AuthorOlder);
+    Engine::GameObject& noticeObject = scene.runner.runtime.CurrentScene().CreateObject("Notice");
+    auto& notice = noticeObject.AddComponent<Engine::Text>();
+    scene.offer->unavailableNotice = &notice;
     scene.services.ads->ScriptNextLoad(false);
     scene.button->Click();
+    EXPECT_FALSE(scene.button->interactable) << "off while it loads";
     scene.runner.Frames(5);
     EXPECT_EQ(scene.Lines("Failed to load ad"), 1);
-    EXPECT_FALSE(scene.button->interactable);
-    EXPECT_EQ(OlderSubscriptions(*scene.offer), 4u);  // kept until the destroy hook
+    EXPECT_EQ(notice.text, Kelvaro::AdMobManager::kNoVideo);
+    EXPECT_TRUE(scene.button->interactable);
+    EXPECT_EQ(OlderSubscriptions(*scene.offer), 0u);
     EXPECT_EQ(scene.Money(), 1000);
-    scene.runner.runtime.CurrentScene().Destroy(*scene.offerObject);
-    Engine::SharedRewardedVideo& shared = *scene.offer->adReward;
-    scene.runner.Frames(1);
-    EXPECT_EQ(shared.onAdLoaded.SubscriptionCount() + shared.onAdClosed.SubscriptionCount(), 0u);
+    scene.services.ads->ScriptNextLoad(true);
+    scene.button->Click();
+    scene.runner.Frames(5);
+    EXPECT_EQ(notice.text, "") << "a loaded video clears the notice";
 }
 
 namespace {

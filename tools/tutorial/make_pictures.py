@@ -148,17 +148,20 @@ def move(ring, marker):
     return [tap(ring), frames(45), tap(marker), frames(60)]
 
 
+# A shipped chapter's picture on the rings and the wall, as in play.
+ART = ",chapter=Dogs,level=0,picture=0"
+
 PAGES = [
     # A lifted ring over its markers.
-    ("columns=4,colors=3,mechanics=2", [frames(2), tap("Ring0[2]"), frames(40)], BOARD),
+    ("columns=4,colors=3,mechanics=2" + ART, [frames(2), tap("Ring0[2]"), frames(40)], BOARD),
     # A ring turning on its way to another tower.
-    ("columns=3,colors=2,mechanics=1,angle=90", [frames(2), tap("Ring0[1]"), frames(45), tap("Ring0[2]"), frames(14)],
+    ("columns=3,colors=2,mechanics=1,angle=90" + ART, [frames(2), tap("Ring0[1]"), frames(45), tap("Ring0[2]"), frames(14)],
      BOARD),
     # A solved tower: picture order from the bottom, every ring at home,
     # on a tower of another colour.
-    ("columns=3,colors=1,mechanics=2", [frames(2)] + move("Ring1", "Ring1[1]") + move("Ring2", "Ring2[1]"), BOARD),
+    ("columns=3,colors=1,mechanics=2" + ART, [frames(2)] + move("Ring1", "Ring1[1]") + move("Ring2", "Ring2[1]"), BOARD),
     # The same colour solved on the tower painted in it: the best stars.
-    ("columns=3,colors=1,mechanics=2", [frames(2)] + move("Ring2", "Ring2[2]") + move("Ring0", "Ring0[3]") +
+    ("columns=3,colors=1,mechanics=2" + ART, [frames(2)] + move("Ring2", "Ring2[2]") + move("Ring0", "Ring0[3]") +
      move("Ring2", "Ring2[1]") + move("Ring1", "Ring1[3]") + move("Ring2", "Ring2[3]"), BOARD),
     # Buying a level with tokens: the first chapter bought with the starting
     # money, its level screen on a locked level and the token price.
@@ -166,7 +169,7 @@ PAGES = [
           tap("Canvas/MainScreen/BuyChapterButton"), frames(5),
           tap("Canvas/MainScreen/ChapterCarousel/ChapterPanel[0]"), frames(40)], LEVELS),
     # Hint: the ring to move lit white and a white ghost where it lands.
-    ("columns=3,colors=2,mechanics=1,angle=90", [frames(120), tap("Hud/HintButton"), frames(40)], BOARD_AND_BAR),
+    ("columns=3,colors=2,mechanics=1,angle=90" + ART, [frames(120), tap("Hud/HintButton"), frames(40)], BOARD_AND_BAR),
 ]
 
 

@@ -281,7 +281,8 @@ try {
   const menu = await screenshot(page, "menu.png");
   check("the screenshot is the phone's size at 3x", menu.width === 1170 && menu.height === 2532, `${menu.width}x${menu.height}`);
   const shop = await locate(page, kMain + "ShopButton");
-  const [r, g, b] = pixel(menu, shop.x, shop.y);
+  // Above its caption, which sits in the middle.
+  const [r, g, b] = pixel(menu, shop.x, shop.y - 0.02);
   check("the Shop button is drawn blue where the game says it is", b > r + 40 && b > g, `rgb ${r},${g},${b}`);
   const title = await locate(page, kMain + "Title");
   let ink = 0;

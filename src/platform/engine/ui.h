@@ -16,6 +16,10 @@ namespace Engine {
 
 inline constexpr float kCanvasWidth = 1080;
 inline constexpr float kCanvasHeight = 1920;
+// A screen wider than tall is laid out on a landscape canvas of the same
+// units turned on its side, so a control keeps its size in either.
+inline constexpr float kLandscapeCanvasWidth = 1920;
+inline constexpr float kLandscapeCanvasHeight = 1080;
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
@@ -44,6 +48,10 @@ public:
     // edge (clear of a notch or a home bar); Middle stays centred.
     enum class Anchor { Middle, Top, Bottom };
     Anchor anchor = Anchor::Middle;
+    // Where the rect goes on a landscape canvas, when not where `rect` says.
+    std::optional<Rect> landscape;
+    // `rect` or `landscape`, whichever the screen's shape uses now.
+    const Rect& Placement() const;
     // Rect in canvas units, after the parents' offsets.
     Rect CanvasRect() const;
     // Stretched over the whole screen: this and every parent rect stretch.
@@ -139,6 +147,9 @@ public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
+    // The knob is this share of the rect's height; its centre travels the
+    // rect less half a knob at each end, so it stops under the finger.
+    static constexpr float kKnobShare = 0.9f;
 
     float Value() const { return value_; }
     // Limits to the range (and whole numbers); runs the change actions when
@@ -178,18 +189,22 @@ private:
     std::vector<Action> actions_;
 };
 
-// Screen pixels at the top and bottom edges that a notch, a status bar or a
-// home bar covers; anchored widgets keep clear of them.
+// Screen pixels at each edge that a notch, a status bar or a home bar
+// covers; anchored widgets keep clear of them.
 struct SafeInsets {
-    float top = 0, bottom = 0;
+    float top = 0, bottom = 0, left = 0, right = 0;
     bool operator==(const SafeInsets&) const = default;
 };
 
 // Maps the reference canvas onto a screen of the given pixel size: scaled to
-// fit and centred.
+// fit and centred. The portrait canvas on a screen as tall as wide or
+// taller, else the landscape one.
 struct CanvasScaler {
     Vec2 screenSize{540, 960};
     SafeInsets safeInsets;
+    bool Landscape() const { return screenSize.x > screenSize.y; }
+    // The reference canvas in use: kCanvasWidth x kCanvasHeight, or the landscape one.
+    Vec2 Reference() const;
     float Scale() const;
     Vec2 Offset() const;
     // The whole screen in canvas units (wider or taller than the canvas).
