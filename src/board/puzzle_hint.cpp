@@ -17,8 +17,13 @@ constexpr int kThreeStars = 3;
 void PuzzleHint::Begin() {
     begun_ = true;
     if (!board) return;
-    deal_ = SnapshotOf(*board);
-    dealSearch_ = std::make_shared<Solver::Search>(deal_, kThreeStars, stateLimit);
+    // A resumed board knows its optimum, or measures it from its deal.
+    deal_ = board->resumed ? DealSnapshotOf(*board) : SnapshotOf(*board);
+    if (board->resumed && board->optimum >= 0) {
+        bestMoves = board->optimum;
+    } else {
+        dealSearch_ = std::make_shared<Solver::Search>(deal_, kThreeStars, stateLimit);
+    }
     Hide();
     Say("");
 }
@@ -99,6 +104,7 @@ void PuzzleHint::OnFixedStep() {
         const Solver::Result& result = dealSearch_->Outcome();
         if (result.found) {
             bestMoves = static_cast<int>(result.moves.size());
+            board->optimum = bestMoves;
             if (planMoves_.empty()) adopt(deal_, result);
         }
         if (!result.found) hopeless_.push_back(deal_);
