@@ -33,7 +33,8 @@ bool ResumeOffer::Offer() {
         if (chapter == nullptr || !chapter->PrepareLevelNumber(p.levelNumber, level)) {
             problem = "its level is not open in the menu";
         } else if (level.numberOfColumns != p.numberOfColumns || level.numberOfColors != p.numberOfColors ||
-                   level.mechanics != p.mechanics || level.rotationAngle != p.rotationAngle) {
+                   level.mechanics != p.mechanics || level.rotationAngle != p.rotationAngle ||
+                   level.money != p.money) {
             problem = "its level is no longer dealt that way";
         }
     }
