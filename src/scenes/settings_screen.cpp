@@ -3,6 +3,7 @@
 #include "menu/menu_manager_puzzle.h"
 #include "scenes/pages.h"
 #include "scenes/widgets.h"
+#include "services/progress_code_buttons.h"
 #include "services/settings_buttons.h"
 #include "services/settings_manager.h"
 
@@ -33,6 +34,59 @@ Engine::Slider& Slider(GameObject& screen, const char* name, float y, float low,
     slider.maxValue = high;
     slider.wholeNumbers = wholeNumbers;
     return slider;
+}
+
+// "Copy progress code" and "Restore from a code" under the page buttons, a
+// notice beside Back, and the dialog that asks before a restore (or says
+// why a code was refused) over the whole screen.
+void ProgressCodeRows(GameObject& screen, GameObject& settingsObject) {
+    auto& codes = settingsObject.AddComponent<Kelvaro::ProgressCodeButtons>();
+    Engine::Ref<Kelvaro::ProgressCodeButtons> owner = &codes;
+    auto small = [](Engine::Button& button) {
+        button.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 38;
+        return &button;
+    };
+    small(Widgets::TextButton(screen, "CopyCodeButton", "Copy progress code", {kLeft, 1620, 440, 100}))
+        ->AddListener([owner] {
+            if (owner) owner->CopyCode();
+        });
+    small(Widgets::TextButton(screen, "RestoreCodeButton", "Restore from a code", {kLeft + kWidth - 440, 1620, 440, 100}))
+        ->AddListener([owner] {
+            if (owner) owner->RestoreFromCode();
+        });
+    Engine::Text& notice = Widgets::Label(screen, "CodeNotice", "", {450, 1750, 570, 100}, 40);
+    notice.color = kCaptionColor;
+    codes.notice = &notice;
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"CodeNotice"});
+
+    GameObject& dialog = Widgets::Screen(screen, "RestoreDialog", {0.05f, 0.06f, 0.08f, 0.6f});
+    GameObject& card = dialog.AddChild("Card");
+    card.AddComponent<Engine::UIRect>().rect = {90, 700, 900, 520};
+    card.AddComponent<Engine::Image>().color = {0.99f, 0.97f, 0.93f, 1};
+    codes.dialog = dialog;
+    codes.dialogText = &Widgets::Label(card, "Headline", "", {50, 40, 800, 180}, 54);
+    Engine::Text& detail = Widgets::Label(card, "Detail", "", {50, 220, 800, 80}, 46);
+    detail.color = kCaptionColor;
+    codes.dialogDetail = &detail;
+    Engine::Button& yes = Widgets::TextButton(card, "YesButton", "Yes", {480, 330, 340, 130});
+    yes.AddListener([owner] {
+        if (owner) owner->Yes();
+    });
+    Engine::Button& no = Widgets::TextButton(card, "NoButton", "No", {80, 330, 340, 130});
+    no.GetGameObject().GetComponent<Engine::Image>()->color = {0.55f, 0.57f, 0.62f, 1};
+    no.respondsToBack = true;
+    no.AddListener([owner] {
+        if (owner) owner->CloseDialog();
+    });
+    Engine::Button& ok = Widgets::TextButton(card, "OkButton", "OK", {280, 330, 340, 130});
+    ok.respondsToBack = true;
+    ok.AddListener([owner] {
+        if (owner) owner->CloseDialog();
+    });
+    codes.yesButton = yes.GetGameObject();
+    codes.noButton = no.GetGameObject();
+    codes.okButton = ok.GetGameObject();
+    dialog.SetActive(false);
 }
 
 }  // namespace
@@ -98,6 +152,7 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     about.AddListener([&buttons] { buttons.AboutUs(); });
     privacy.AddListener([&buttons] { buttons.PrivacyPolicy(); });
     rate.AddListener([&buttons] { buttons.Rate(); });
+    ProgressCodeRows(screen, settingsObject);
     return screen;
 }
 

@@ -29,8 +29,9 @@ protected:
     std::string Hash() {
         game.runner.Tap(help->moveCounter->GetGameObject());
         game.runner.Frames(2);
-        if (const auto saved = Kelvaro::LoadStoredPosition(game.runner.runtime.Prefs()).position)
+        if (const auto saved = Kelvaro::LoadStoredPosition(game.runner.runtime.Prefs()).position) {
             EXPECT_EQ(Kelvaro::PositionHash(*saved), Kelvaro::PositionHash(game.board->CurrentPosition()));
+        }
         return Engine::Automation::StateHash(game.runner.runtime, {},
                                              [](std::string_view key) { return key.starts_with("resume"); });
     }
