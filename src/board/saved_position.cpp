@@ -1,7 +1,7 @@
 #include "board/saved_position.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <cmath>
 
 #include "progress/keys.h"
@@ -9,6 +9,15 @@
 namespace Kelvaro {
 
 namespace {
+
+// std::bit_cast, which the web build's library lacks.
+template <class To, class From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 // Header words, in order; then the towers' colours, one word per ring, the
 // history's length and one word per move.
@@ -69,7 +78,7 @@ std::vector<std::int32_t> EncodePosition(const SavedPosition& p) {
     words[kColors] = p.numberOfColors;
     words[kRows] = p.numberOfRows;
     words[kAngle] = p.rotationAngle;
-    words[kMoney] = std::bit_cast<std::int32_t>(p.money);
+    words[kMoney] = BitCast<std::int32_t>(p.money);
     words[kMoveCount] = p.moveCount;
     words[kOptimum] = p.optimum;
     words[kRingsPerColor] = p.ringsPerColor;
@@ -92,7 +101,7 @@ DecodedPosition DecodePosition(const std::vector<std::int32_t>& words) {
     p.numberOfColors = words[kColors];
     p.numberOfRows = words[kRows];
     p.rotationAngle = words[kAngle];
-    p.money = std::bit_cast<float>(words[kMoney]);
+    p.money = BitCast<float>(words[kMoney]);
     p.moveCount = words[kMoveCount];
     p.optimum = words[kOptimum];
     p.ringsPerColor = words[kRingsPerColor];

@@ -1,17 +1,27 @@
 #include "progress/progress_code.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <tuple>
 
 #include "progress/keys.h"
 
 namespace Kelvaro::ProgressCode {
 
 namespace {
+
+// std::bit_cast, which the web build's library lacks.
+template <class To, class From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 using Entry = Engine::PreferencesStore::Entry;
 using ValueType = Engine::PreferencesStore::ValueType;
@@ -130,7 +140,7 @@ std::string Encode(const Entries& entries) {
         body.push_back(static_cast<char>(entry.key.size() >> 8));
         body += entry.key;
         PutWord(body, entry.type == ValueType::Int ? static_cast<std::uint32_t>(entry.intValue)
-                                                   : std::bit_cast<std::uint32_t>(entry.floatValue));
+                                                   : BitCast<std::uint32_t>(entry.floatValue));
     }
     const std::string version = std::to_string(kVersion);
     PutWord(body, Checksum(version + body));
@@ -171,7 +181,7 @@ Decoded Decode(std::string_view raw) {
         if (entry.type == ValueType::Int) {
             entry.intValue = static_cast<int>(*value);
         } else {
-            entry.floatValue = std::bit_cast<float>(*value);
+            entry.floatValue = BitCast<float>(*value);
             if (!std::isfinite(entry.floatValue)) return {std::nullopt, kDamaged};
         }
         // In the store's order, each entry once.
