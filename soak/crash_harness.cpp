@@ -517,6 +517,7 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
         send(R"({"cmd":"frames","n":3})");
         ledger.hashes = {board().value("positionHash", "")};
         ledger.saved = false;
+        ledger.trace.clear();
     }
     {
         std::FILE* file = std::fopen((dir / "resume-stderr").c_str(), "r");

@@ -24,10 +24,11 @@ constexpr std::streamsize kMaxCodeBytes = 16 << 20;
 // that is not the player's real progress.
 std::unique_ptr<Engine::SqlitePreferencesStore> OpenCleanly(const Options& options) {
     bool troubled = false;
-    auto store = Engine::OpenPreferencesStore(DataDirectory(options), [&troubled](bool isError, const std::string& line) {
-        std::fprintf(stderr, "ringfolio: %s\n", line.c_str());
-        troubled = troubled || isError;
-    });
+    auto store = Engine::OpenPreferencesStore(
+        DataDirectory(options), [&troubled](bool isError, const std::string& line) {
+            std::fprintf(stderr, "ringfolio: %s\n", line.c_str());
+            troubled = troubled || isError;
+        });
     if (troubled || !store->IsSaving()) {
         std::fputs("ringfolio: the progress store is not in order; nothing was done\n", stderr);
         return nullptr;
@@ -65,20 +66,25 @@ int ImportProgress(const Options& options) {
         return 1;
     }
     std::string text(std::istreambuf_iterator<char>(in), {});
-    if (static_cast<std::streamsize>(text.size()) > kMaxCodeBytes) text.clear();  // refused as empty below
+    if (static_cast<std::streamsize>(text.size()) > kMaxCodeBytes)
+        text.clear();  // refused as empty below
     const Code::Decoded decoded = Code::Decode(text);
     if (!decoded.entries) {
-        std::fprintf(stderr, "ringfolio: %s: %s; nothing was changed\n", options.importProgress.c_str(),
-                     OneLine(decoded.error).c_str());
+        std::fprintf(stderr, "ringfolio: %s: %s; nothing was changed\n",
+                     options.importProgress.c_str(), OneLine(decoded.error).c_str());
         return 1;
     }
     const auto store = OpenCleanly(options);
     if (!store) return 1;
-    const std::string before = Code::Summary(store->Entries(), Kelvaro::EconomyManager::kStartMoney);
-    Code::Restore(*store, *decoded.entries, Kelvaro::EconomyManager::kStartMoney, Kelvaro::EconomyManager::kStartTokens);
+    const std::string before =
+        Code::Summary(store->Entries(), Kelvaro::EconomyManager::kStartMoney);
+    Code::Restore(*store, *decoded.entries, Kelvaro::EconomyManager::kStartMoney,
+                  Kelvaro::EconomyManager::kStartTokens);
     // One commit: all of the code reaches the file, or none of it.
     if (!store->Flush()) {
-        std::fputs("ringfolio: the restored progress could not be saved; the file keeps what it had\n", stderr);
+        std::fputs(
+            "ringfolio: the restored progress could not be saved; the file keeps what it had\n",
+            stderr);
         return 1;
     }
     std::printf("Replaced %s with %s\n", before.c_str(),

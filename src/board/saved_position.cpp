@@ -1,8 +1,8 @@
 #include "board/saved_position.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 #include "progress/keys.h"
 
@@ -43,7 +43,8 @@ constexpr int kMaxRows = 15;
 // A cell in one word: column (4 bits), row (4 bits), counter (12 bits); a
 // move adds its ring above them (8 bits).
 std::int32_t PackCell(const SavedPosition::Cell& cell) {
-    return static_cast<std::int32_t>((cell.column & 0xf) | (cell.row & 0xf) << 4 | (cell.counter & 0xfff) << 8);
+    return static_cast<std::int32_t>((cell.column & 0xf) | (cell.row & 0xf) << 4 |
+                                     (cell.counter & 0xfff) << 8);
 }
 SavedPosition::Cell UnpackCell(std::int32_t word) {
     return {word & 0xf, (word >> 4) & 0xf, (word >> 8) & 0xfff};
@@ -60,11 +61,14 @@ std::uint32_t Checksum(std::int32_t version, const std::vector<std::int32_t>& wo
     };
     mix(version);
     mix(static_cast<std::int32_t>(words.size()));
-    for (std::int32_t word : words) mix(word);
+    for (std::int32_t word : words)
+        mix(word);
     return hash;
 }
 
-DecodedPosition Refuse(std::string why) { return {std::nullopt, std::move(why)}; }
+DecodedPosition Refuse(std::string why) {
+    return {std::nullopt, std::move(why)};
+}
 
 }  // namespace
 
@@ -82,8 +86,10 @@ std::vector<std::int32_t> EncodePosition(const SavedPosition& p) {
     words[kMoveCount] = p.moveCount;
     words[kOptimum] = p.optimum;
     words[kRingsPerColor] = p.ringsPerColor;
-    for (int colour : p.towerColor) words.push_back(colour);
-    for (const SavedPosition::Cell& cell : p.rings) words.push_back(PackCell(cell));
+    for (int colour : p.towerColor)
+        words.push_back(colour);
+    for (const SavedPosition::Cell& cell : p.rings)
+        words.push_back(PackCell(cell));
     words.push_back(static_cast<std::int32_t>(p.history.size()));
     for (const SavedPosition::Move& move : p.history)
         words.push_back(PackCell(move.from) | (move.ring & 0xff) << 20);
@@ -111,18 +117,22 @@ DecodedPosition DecodePosition(const std::vector<std::int32_t>& words) {
     if (words[kHard] != 0 && words[kHard] != 1) return Refuse("bad difficulty");
     if (p.mechanics < 0 || p.mechanics > 2) return Refuse("bad mechanics");
     if (p.numberOfColumns < 1 || p.numberOfColumns > 15) return Refuse("bad column count");
-    if (p.numberOfColors < 1 || p.numberOfColors >= p.numberOfColumns) return Refuse("bad colour count");
+    if (p.numberOfColors < 1 || p.numberOfColors >= p.numberOfColumns)
+        return Refuse("bad colour count");
     if (p.numberOfRows < 1 || p.numberOfRows > kMaxRows) return Refuse("bad row count");
-    if (p.rotationAngle < 1 || p.rotationAngle > 360 || 360 % p.rotationAngle != 0) return Refuse("bad turning step");
+    if (p.rotationAngle < 1 || p.rotationAngle > 360 || 360 % p.rotationAngle != 0)
+        return Refuse("bad turning step");
     if (!std::isfinite(p.money) || p.money < 0) return Refuse("bad money coefficient");
     if (p.optimum < -1) return Refuse("bad optimum");
     if (p.ringsPerColor < 1 || p.ringsPerColor > p.numberOfRows) return Refuse("bad ring count");
     const int ringCount = p.numberOfColors * p.ringsPerColor;
-    if (ringCount > p.numberOfColumns * p.numberOfRows || ringCount > 255) return Refuse("too many rings");
+    if (ringCount > p.numberOfColumns * p.numberOfRows || ringCount > 255)
+        return Refuse("too many rings");
     const int cycle = 360 / p.rotationAngle;
 
     size_t at = kHeaderWords;
-    const size_t fixed = at + static_cast<size_t>(p.numberOfColumns) + static_cast<size_t>(ringCount) + 1;
+    const size_t fixed =
+        at + static_cast<size_t>(p.numberOfColumns) + static_cast<size_t>(ringCount) + 1;
     if (words.size() < fixed) return Refuse("too short");
     std::vector<int> painted(static_cast<size_t>(p.numberOfColors), 0);
     for (int c = 0; c < p.numberOfColumns; ++c) {
@@ -143,7 +153,8 @@ DecodedPosition DecodePosition(const std::vector<std::int32_t>& words) {
     for (int k = 0; k < ringCount; ++k) {
         const std::int32_t word = words[at++];
         const SavedPosition::Cell cell = UnpackCell(word);
-        if (word < 0 || word != PackCell(cell) || !inRange(cell)) return Refuse("ring out of range");
+        if (word < 0 || word != PackCell(cell) || !inRange(cell))
+            return Refuse("ring out of range");
         int& slot = grid[static_cast<size_t>(cell.column)][static_cast<size_t>(cell.row)];
         if (slot != -1) return Refuse("two rings in one slot");
         slot = k;
@@ -155,7 +166,8 @@ DecodedPosition DecodePosition(const std::vector<std::int32_t>& words) {
     };
     for (int c = 0; c < p.numberOfColumns; ++c) {
         const auto& tower = grid[static_cast<size_t>(c)];
-        if (std::any_of(tower.begin() + height(c), tower.end(), [](int ring) { return ring != -1; }))
+        if (std::any_of(tower.begin() + height(c), tower.end(),
+                        [](int ring) { return ring != -1; }))
             return Refuse("a tower with a gap");
     }
 
@@ -179,9 +191,12 @@ DecodedPosition DecodePosition(const std::vector<std::int32_t>& words) {
         if (now.row != height(now.column) - 1) return Refuse("history does not lead here");
         if (move->from.column == now.column) return Refuse("history does not lead here");
         grid[static_cast<size_t>(now.column)][static_cast<size_t>(now.row)] = -1;
-        if (move->from.row != height(move->from.column)) return Refuse("history does not lead here");
-        if ((move->from.counter + 1) % cycle != now.counter) return Refuse("history does not lead here");
-        grid[static_cast<size_t>(move->from.column)][static_cast<size_t>(move->from.row)] = move->ring;
+        if (move->from.row != height(move->from.column))
+            return Refuse("history does not lead here");
+        if ((move->from.counter + 1) % cycle != now.counter)
+            return Refuse("history does not lead here");
+        grid[static_cast<size_t>(move->from.column)][static_cast<size_t>(move->from.row)] =
+            move->ring;
         now = move->from;
     }
     return {std::move(p), {}};
@@ -208,7 +223,8 @@ void StorePosition(Engine::PreferencesStore& prefs, const SavedPosition& positio
     auto set = [&prefs](const std::string& key, int value) {
         if (prefs.GetInt(key, value == 0 ? 1 : 0) != value) prefs.SetInt(key, value);
     };
-    for (size_t i = 0; i < words.size(); ++i) set(Keys::ResumeWord(static_cast<int>(i)), words[i]);
+    for (size_t i = 0; i < words.size(); ++i)
+        set(Keys::ResumeWord(static_cast<int>(i)), words[i]);
     set(Keys::ResumeWords(), static_cast<int>(words.size()));
     set(Keys::ResumeCheck(), static_cast<int>(Checksum(kSavedPositionVersion, words)));
     set(Keys::ResumeFormat(), kSavedPositionVersion);
@@ -225,18 +241,22 @@ bool HasStoredPosition(const Engine::PreferencesStore& prefs) {
 DecodedPosition LoadStoredPosition(const Engine::PreferencesStore& prefs) {
     const int version = prefs.GetInt(Keys::ResumeFormat(), 0);
     if (version == 0) return {};
-    if (version != kSavedPositionVersion) return Refuse("format " + std::to_string(version) + " is not known");
+    if (version != kSavedPositionVersion)
+        return Refuse("format " + std::to_string(version) + " is not known");
     const int length = prefs.GetInt(Keys::ResumeWords(), -1);
-    if (length < kHeaderWords || length > kHeaderWords + 15 + 255 + 1 + kMaxHistory) return Refuse("bad length");
+    if (length < kHeaderWords || length > kHeaderWords + 15 + 255 + 1 + kMaxHistory)
+        return Refuse("bad length");
     std::vector<std::int32_t> words;
     words.reserve(static_cast<size_t>(length));
     for (int i = 0; i < length; ++i) {
         const std::string key = Keys::ResumeWord(i);
         const int word = prefs.GetInt(key, 0);
-        if (word == 0 && prefs.GetInt(key, 1) == 1) return Refuse("word " + std::to_string(i) + " is missing");
+        if (word == 0 && prefs.GetInt(key, 1) == 1)
+            return Refuse("word " + std::to_string(i) + " is missing");
         words.push_back(word);
     }
-    if (static_cast<std::uint32_t>(prefs.GetInt(Keys::ResumeCheck(), 0)) != Checksum(version, words))
+    if (static_cast<std::uint32_t>(prefs.GetInt(Keys::ResumeCheck(), 0)) !=
+        Checksum(version, words))
         return Refuse("checksum does not match");
     return DecodePosition(words);
 }

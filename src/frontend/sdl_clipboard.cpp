@@ -24,7 +24,8 @@ public:
                 SDL_free(value);
             }
         }
-        runtime_.Deliveries().Post([done = std::move(done), text = std::move(text)] { done(text); });
+        runtime_.Deliveries().Post(
+            [done = std::move(done), text = std::move(text)] { done(text); });
     }
 
 private:

@@ -32,9 +32,9 @@ bool ResumeOffer::Offer() {
         // The level must still be one the menu would start, dealt the same way.
         if (chapter == nullptr || !chapter->PrepareLevelNumber(p.levelNumber, level)) {
             problem = "its level is not open in the menu";
-        } else if (level.numberOfColumns != p.numberOfColumns || level.numberOfColors != p.numberOfColors ||
-                   level.mechanics != p.mechanics || level.rotationAngle != p.rotationAngle ||
-                   level.money != p.money) {
+        } else if (level.numberOfColumns != p.numberOfColumns ||
+                   level.numberOfColors != p.numberOfColors || level.mechanics != p.mechanics ||
+                   level.rotationAngle != p.rotationAngle || level.money != p.money) {
             problem = "its level is no longer dealt that way";
         }
     }
@@ -48,17 +48,20 @@ bool ResumeOffer::Offer() {
     level_ = p.levelNumber;
     hard_ = p.isHard;
     if (levelText) {
-        levelText->text = chapter->chapterName + " \u00B7 Level " + std::to_string(p.levelNumber + 1) + " \u00B7 " +
+        levelText->text = chapter->chapterName + " \u00B7 Level " +
+                          std::to_string(p.levelNumber + 1) + " \u00B7 " +
                           (p.isHard ? "Hard" : "Easy");
     }
-    if (movesText) movesText->text = std::to_string(p.moveCount) + (p.moveCount == 1 ? " move" : " moves");
+    if (movesText)
+        movesText->text = std::to_string(p.moveCount) + (p.moveCount == 1 ? " move" : " moves");
     if (picture) picture->sprite = level.wallPicture;
     return true;
 }
 
 void ResumeOffer::Resume() {
     const auto index = static_cast<size_t>(chapter_);
-    LevelManager* chapter = chapter_ >= 0 && index < levelManagers.size() ? levelManagers[index].Get() : nullptr;
+    LevelManager* chapter =
+        chapter_ >= 0 && index < levelManagers.size() ? levelManagers[index].Get() : nullptr;
     auto& level = MenuManagerPuzzleRecords::levelData;
     if (chapter == nullptr || !chapter->PrepareLevelNumber(level_, level)) return;
     level.isHard = hard_;
@@ -67,7 +70,9 @@ void ResumeOffer::Resume() {
     GetRuntime().LoadSceneAsync(hard_ ? kHardPuzzleScene : kEasyPuzzleScene);
 }
 
-void ResumeOffer::NotNow() { GetGameObject().SetActive(false); }
+void ResumeOffer::NotNow() {
+    GetGameObject().SetActive(false);
+}
 
 void ResumeOffer::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("levelManagers", levelManagers);

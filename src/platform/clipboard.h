@@ -32,10 +32,8 @@ public:
 
     std::optional<std::string> text;
     // How an answer reaches the game; the runtime puts it on its delivery queue.
-    std::function<void(TextHandler, std::optional<std::string>)> answer = [](TextHandler done,
-                                                                             std::optional<std::string> value) {
-        done(std::move(value));
-    };
+    std::function<void(TextHandler, std::optional<std::string>)> answer =
+        [](TextHandler done, std::optional<std::string> value) { done(std::move(value)); };
 };
 
 }  // namespace Engine

@@ -1,10 +1,10 @@
 #include "progress/progress_code.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -46,7 +46,8 @@ std::uint32_t Checksum(std::string_view bytes) {
 }
 
 void PutWord(std::string& out, std::uint32_t word) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((word >> shift) & 0xff));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((word >> shift) & 0xff));
 }
 
 std::string Base64(std::string_view bytes) {
@@ -91,7 +92,9 @@ public:
     std::optional<std::uint32_t> Word() {
         if (bytes_.size() - at_ < 4) return std::nullopt;
         std::uint32_t word = 0;
-        for (int i = 0; i < 4; ++i) word |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_++])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            word |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_++]))
+                    << (8 * i);
         return word;
     }
     std::optional<unsigned> Byte() {
@@ -115,7 +118,8 @@ std::string Grouped(long long value) {
     std::string digits = std::to_string(value < 0 ? -value : value);
     // Four digits read at a glance; from five on, groups of three.
     if (digits.size() > 4) {
-        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(static_cast<size_t>(i), ",");
     }
     return (value < 0 ? "-" : "") + digits;
 }
@@ -154,18 +158,21 @@ Decoded Decode(std::string_view raw) {
     if (text.empty()) return {std::nullopt, kEmpty};
     if (!text.starts_with(kPrefix)) return {std::nullopt, kForeign};
     const size_t dash = text.find('-');
-    const std::string version = text.substr(kPrefix.size(), dash == std::string::npos ? std::string::npos : dash - kPrefix.size());
+    const std::string version = text.substr(
+        kPrefix.size(), dash == std::string::npos ? std::string::npos : dash - kPrefix.size());
     if (version.empty() || version.size() > 6 ||
         !std::all_of(version.begin(), version.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return {std::nullopt, kForeign};
     if (std::stoi(version) > kVersion) return {std::nullopt, kNewer};
-    if (std::stoi(version) != kVersion || dash == std::string::npos) return {std::nullopt, kDamaged};
+    if (std::stoi(version) != kVersion || dash == std::string::npos)
+        return {std::nullopt, kDamaged};
 
     const std::optional<std::string> body = FromBase64(std::string_view(text).substr(dash + 1));
     if (!body || body->size() < 8) return {std::nullopt, kDamaged};
     const std::string_view entriesPart = std::string_view(*body).substr(0, body->size() - 4);
     Reader tail(std::string_view(*body).substr(body->size() - 4));
-    if (tail.Word() != Checksum(version + std::string(entriesPart))) return {std::nullopt, kDamaged};
+    if (tail.Word() != Checksum(version + std::string(entriesPart)))
+        return {std::nullopt, kDamaged};
 
     Reader reader(entriesPart);
     const auto count = reader.Word();
@@ -173,7 +180,8 @@ Decoded Decode(std::string_view raw) {
     Entries entries;
     for (std::uint32_t i = 0; i < *count; ++i) {
         const auto type = reader.Byte(), low = reader.Byte(), high = reader.Byte();
-        if (!type || !low || !high || (*type != 'i' && *type != 'f')) return {std::nullopt, kDamaged};
+        if (!type || !low || !high || (*type != 'i' && *type != 'f'))
+            return {std::nullopt, kDamaged};
         const auto key = reader.Text(*low | *high << 8);
         const auto value = reader.Word();
         if (!key || !value || !Engine::IsStoreKey(*key)) return {std::nullopt, kDamaged};
@@ -187,7 +195,8 @@ Decoded Decode(std::string_view raw) {
         // In the store's order, each entry once.
         if (!entries.empty()) {
             const Entry& last = entries.back();
-            if (std::tie(last.key, last.type) >= std::tie(entry.key, entry.type)) return {std::nullopt, kDamaged};
+            if (std::tie(last.key, last.type) >= std::tie(entry.key, entry.type))
+                return {std::nullopt, kDamaged};
         }
         entries.push_back(std::move(entry));
     }
@@ -203,12 +212,15 @@ std::string Summary(const Entries& entries, int startMoney) {
         if (entry.key == Keys::Money()) money = entry.intValue;
         if (entry.key.starts_with("isChapterBought") && entry.intValue == 1) ++chapters;
     }
-    return Grouped(money) + " coins, " + std::to_string(chapters) + (chapters == 1 ? " chapter" : " chapters");
+    return Grouped(money) + " coins, " + std::to_string(chapters) +
+           (chapters == 1 ? " chapter" : " chapters");
 }
 
-void Restore(Engine::PreferencesStore& prefs, const Entries& entries, int startMoney, int startTokens) {
+void Restore(Engine::PreferencesStore& prefs, const Entries& entries, int startMoney,
+             int startTokens) {
     std::map<std::pair<std::string, ValueType>, const Entry*> wanted;
-    for (const Entry& entry : entries) wanted[{entry.key, entry.type}] = &entry;
+    for (const Entry& entry : entries)
+        wanted[{entry.key, entry.type}] = &entry;
     // The store cannot forget a key: what the code lacks is set to what the
     // game reads for a missing key (a locked picture, no stars, no purchase).
     for (const Entry& entry : prefs.Entries()) {

@@ -38,6 +38,7 @@ std::string Summary(const Entries& entries, int startMoney);
 // every other entry set to what the game reads when its key is absent (the
 // wallet's start balances for money and tokens); settings the code lacks
 // stay. All in the caller's frame, so one commit keeps all of it or none.
-void Restore(Engine::PreferencesStore& prefs, const Entries& entries, int startMoney, int startTokens);
+void Restore(Engine::PreferencesStore& prefs, const Entries& entries, int startMoney,
+             int startTokens);
 
 }  // namespace Kelvaro::ProgressCode

@@ -12,7 +12,8 @@ constexpr int kBootScene = 0;
 
 void ProgressCodeButtons::CopyCode() {
     Engine::Runtime& runtime = GetRuntime();
-    const bool copied = runtime.GetClipboard().SetText(ProgressCode::Encode(runtime.Prefs().Entries()));
+    const bool copied =
+        runtime.GetClipboard().SetText(ProgressCode::Encode(runtime.Prefs().Entries()));
     if (notice) notice->text = copied ? "Progress code copied." : "The clipboard refused the code.";
 }
 
@@ -30,7 +31,8 @@ void ProgressCodeButtons::HandleCode(const std::optional<std::string>& text) {
         pending_.clear();
         hasPending_ = false;
         const size_t line = decoded.error.find('\n');
-        Ask(decoded.error.substr(0, line), line == std::string::npos ? "" : decoded.error.substr(line + 1), false);
+        Ask(decoded.error.substr(0, line),
+            line == std::string::npos ? "" : decoded.error.substr(line + 1), false);
         return;
     }
     pending_ = std::move(*decoded.entries);
@@ -57,7 +59,8 @@ void ProgressCodeButtons::CloseDialog() {
     if (dialog) dialog->SetActive(false);
 }
 
-void ProgressCodeButtons::Ask(const std::string& headline, const std::string& detail, bool question) {
+void ProgressCodeButtons::Ask(const std::string& headline, const std::string& detail,
+                              bool question) {
     if (dialogText) dialogText->text = headline;
     if (dialogDetail) dialogDetail->text = detail;
     if (yesButton) yesButton->SetActive(question);

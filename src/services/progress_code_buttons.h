@@ -13,17 +13,18 @@
 
 namespace Kelvaro {
 
-class ProgressCodeButtons final : public Engine::ComponentOf<ProgressCodeButtons, Engine::Behaviour> {
+class ProgressCodeButtons final
+    : public Engine::ComponentOf<ProgressCodeButtons, Engine::Behaviour> {
 public:
     static const char* KindName() { return "ProgressCodeButtons"; }
 
-    Engine::Ref<Engine::Text> notice;             // under the rows: "Progress code copied."
-    Engine::Ref<Engine::GameObject> dialog;       // the question or the refusal, over the screen
-    Engine::Ref<Engine::Text> dialogText;         // the headline
-    Engine::Ref<Engine::Text> dialogDetail;       // the line under it
-    Engine::Ref<Engine::GameObject> yesButton;    // restore
-    Engine::Ref<Engine::GameObject> noButton;     // keep what is there
-    Engine::Ref<Engine::GameObject> okButton;     // after a refusal
+    Engine::Ref<Engine::Text> notice;           // under the rows: "Progress code copied."
+    Engine::Ref<Engine::GameObject> dialog;     // the question or the refusal, over the screen
+    Engine::Ref<Engine::Text> dialogText;       // the headline
+    Engine::Ref<Engine::Text> dialogDetail;     // the line under it
+    Engine::Ref<Engine::GameObject> yesButton;  // restore
+    Engine::Ref<Engine::GameObject> noButton;   // keep what is there
+    Engine::Ref<Engine::GameObject> okButton;   // after a refusal
     Engine::Ref<Engine::GameObject> loadingScreen;
     int startMoney = 3000;
     int startTokens = 1;

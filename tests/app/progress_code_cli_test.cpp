@@ -26,13 +26,17 @@ Entries Stored(const std::string& file) {
 std::string Text(const Entries& entries) {
     std::string text;
     for (const auto& e : entries)
-        text += e.key + (e.type == Engine::PreferencesStore::ValueType::Int ? "=i" + std::to_string(e.intValue)
-                                                                            : "=f" + std::to_string(e.floatValue)) +
+        text += e.key +
+                (e.type == Engine::PreferencesStore::ValueType::Int
+                     ? "=i" + std::to_string(e.intValue)
+                     : "=f" + std::to_string(e.floatValue)) +
                 "\n";
     return text;
 }
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 }  // namespace
 
@@ -48,15 +52,22 @@ TEST(ProgressCodeCli, EveryKeyCrossesBetweenTwoFreshFoldersAndRefusedCodesChange
                   {"int", {{"money", 12450}, {"isChapterBought0", 1}, {"chapterDogsLevels1", 1}}},
                   {"float", {{"soundVolume", 40.5}}}});
         game.Send(R"({"cmd":"frames","n":3})");
-        ASSERT_TRUE(AppTest::MoveByTaps(game, "EasyBoard", 0, 1) || AppTest::MoveByTaps(game, "EasyBoard", 1, 2));
+        ASSERT_TRUE(AppTest::MoveByTaps(game, "EasyBoard", 0, 1) ||
+                    AppTest::MoveByTaps(game, "EasyBoard", 1, 2));
         Ok(game, {{"cmd", "quit"}});
     }
     const Entries original = Stored(dir / "a/prefs.db");
     ASSERT_GT(original.size(), 10u);
     std::string out, err;
-    ASSERT_EQ(AppTest::Run({"--data-dir", dir / "a", "--export-progress", dir / "code.txt"}, "", &out, &err), 0) << err;
+    ASSERT_EQ(AppTest::Run({"--data-dir", dir / "a", "--export-progress", dir / "code.txt"}, "",
+                           &out, &err),
+              0)
+        << err;
     EXPECT_NE(out.find("12,450 coins, 1 chapter"), std::string::npos) << out;
-    ASSERT_EQ(AppTest::Run({"--data-dir", dir / "b", "--import-progress", dir / "code.txt"}, "", &out, &err), 0) << err;
+    ASSERT_EQ(AppTest::Run({"--data-dir", dir / "b", "--import-progress", dir / "code.txt"}, "",
+                           &out, &err),
+              0)
+        << err;
     EXPECT_EQ(out, "Replaced 3000 coins, 0 chapters with 12,450 coins, 1 chapter\n");
     EXPECT_EQ(Text(Stored(dir / "b/prefs.db")), Text(original));
 
@@ -73,11 +84,15 @@ TEST(ProgressCodeCli, EveryKeyCrossesBetweenTwoFreshFoldersAndRefusedCodesChange
         {"ringfolio", "Not a progress code. This is not a Ringfolio progress code."},
     };
     // Into a third folder whose progress must stay as it is.
-    ASSERT_EQ(AppTest::Run({"--data-dir", dir / "c", "--import-progress", dir / "code.txt"}, "", &out, &err), 0);
+    ASSERT_EQ(AppTest::Run({"--data-dir", dir / "c", "--import-progress", dir / "code.txt"}, "",
+                           &out, &err),
+              0);
     for (const auto& c : refused) {
         SCOPED_TRACE(c.message);
         Write(dir / "bad.txt", c.text);
-        EXPECT_EQ(AppTest::Run({"--data-dir", dir / "c", "--import-progress", dir / "bad.txt"}, "", &out, &err), 1);
+        EXPECT_EQ(AppTest::Run({"--data-dir", dir / "c", "--import-progress", dir / "bad.txt"}, "",
+                               &out, &err),
+                  1);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
         EXPECT_EQ(Text(Stored(dir / "c/prefs.db")), Text(original));

@@ -27,8 +27,12 @@ const std::string kOffer = "Canvas/MainScreen/ResumeOffer";
 const std::string kDogs = "Canvas/LevelSelectionScreen[0]/";
 const std::string kCard = "WinCanvas/WinScreen/Card/";
 
-Json Board(Session& game) { return AppTest::Fields(game, kBoard, "GameManagerPuzzle"); }
-std::string PositionHash(Session& game) { return Board(game).value("positionHash", ""); }
+Json Board(Session& game) {
+    return AppTest::Fields(game, kBoard, "GameManagerPuzzle");
+}
+std::string PositionHash(Session& game) {
+    return Board(game).value("positionHash", "");
+}
 
 int Pref(Session& game, const std::string& key) {
     const Json prefs = Ok(game, {{"cmd", "prefs"}})["prefs"];
@@ -42,7 +46,8 @@ Solver::Move NextMove(const Solver::Board& board, Solver::Move last) {
     for (int from = 0; from < towers; ++from) {
         for (int to = 0; to < towers; ++to) {
             const Solver::Move move{from, to};
-            if (from == to || (from == last.to && to == last.from) || !Solver::CanMove(board, move)) continue;
+            if (from == to || (from == last.to && to == last.from) || !Solver::CanMove(board, move))
+                continue;
             if (!Solver::IsSolved(Solver::Apply(board, move))) return move;
         }
     }
@@ -75,9 +80,12 @@ void StartDogsLevelFromTheMenu(Session& game) {
 void ResumeFromTheCard(Session& game, const std::string& levelText, const std::string& movesText) {
     ASSERT_TRUE(ReachScene(game, 1, 60));
     ASSERT_TRUE(AppTest::ActiveObject(game, kOffer)) << "the level is offered";
-    EXPECT_EQ(AppTest::Fields(game, kOffer + "/ResumeCard/Level", "Text").value("text", ""), levelText);
-    EXPECT_EQ(AppTest::Fields(game, kOffer + "/ResumeCard/Moves", "Text").value("text", ""), movesText);
-    EXPECT_FALSE(AppTest::Fields(game, kOffer + "/ResumeCard/Frame/Picture", "Image")["sprite"].is_null());
+    EXPECT_EQ(AppTest::Fields(game, kOffer + "/ResumeCard/Level", "Text").value("text", ""),
+              levelText);
+    EXPECT_EQ(AppTest::Fields(game, kOffer + "/ResumeCard/Moves", "Text").value("text", ""),
+              movesText);
+    EXPECT_FALSE(
+        AppTest::Fields(game, kOffer + "/ResumeCard/Frame/Picture", "Image")["sprite"].is_null());
     ASSERT_TRUE(AppTest::Tap(game, kOffer + "/ResumeCard"));
     ASSERT_TRUE(ReachScene(game, 2, 60));
     EXPECT_TRUE(Board(game).value("resumed", false));
@@ -175,7 +183,8 @@ TEST(Resume, NotNowKeepsItAndANewLevelReplacesIt) {
     ASSERT_TRUE(AppTest::Tap(game, kOffer + "/ResumeCard/NotNowButton"));
     EXPECT_FALSE(AppTest::ActiveObject(game, kOffer));
     EXPECT_EQ(Pref(game, "resumeFormat"), 1);
-    for (int i = 0; i < 5 && AppTest::ActiveObject(game, "Canvas/MainScreen/ChapterCarouselPrevious"); ++i) {
+    for (int i = 0;
+         i < 5 && AppTest::ActiveObject(game, "Canvas/MainScreen/ChapterCarouselPrevious"); ++i) {
         ASSERT_TRUE(AppTest::Tap(game, "Canvas/MainScreen/ChapterCarouselPrevious"));
         Ok(game, {{"cmd", "seconds"}, {"s", 0.5}});
     }

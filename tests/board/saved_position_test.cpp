@@ -43,8 +43,9 @@ int DroppedLines(const PuzzleBoard& game) {
 
 void Resume(PuzzleBoard& game) {
     Kelvaro::MenuManagerPuzzleRecords::resumeSavedLevel = true;
-    game.runner.runtime.LoadSceneNow(Kelvaro::MenuManagerPuzzleRecords::levelData.isHard ? Scenes::kHardPuzzleScene
-                                                                                      : Scenes::kEasyPuzzleScene);
+    game.runner.runtime.LoadSceneNow(Kelvaro::MenuManagerPuzzleRecords::levelData.isHard
+                                         ? Scenes::kHardPuzzleScene
+                                         : Scenes::kEasyPuzzleScene);
     game.board = game.Scene().FindAll<GameManagerPuzzle>().at(0);
     game.runner.Frames(1);
 }
@@ -75,7 +76,8 @@ TEST_P(LaidOutAgain, StandsAsItStoodAndUndoesItsMoves) {
     const auto rings = game.Rings();
     ASSERT_EQ(rings.size(), placed.size());
     for (size_t i = 0; i < rings.size(); ++i) {
-        EXPECT_TRUE(Engine::PositionsEqual(rings[i]->GetTransform().Position(), placed[i].first)) << i;
+        EXPECT_TRUE(Engine::PositionsEqual(rings[i]->GetTransform().Position(), placed[i].first))
+            << i;
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_EQ(Engine::RoundAngle(rings[i]->GetTransform().EulerAngles()[axis]),
                       Engine::RoundAngle(placed[i].second[axis]))
@@ -110,8 +112,14 @@ TEST(SavedPosition, ABrokenRecordIsDroppedWhole) {
         const char* what;
         std::function<void(Engine::PreferencesStore&)> breakIt;
     } cases[] = {
-        {"a word changed", [](auto& p) { p.SetInt(Kelvaro::Keys::ResumeWord(13), p.GetInt(Kelvaro::Keys::ResumeWord(13)) + 1); }},
-        {"the checksum changed", [](auto& p) { p.SetInt(Kelvaro::Keys::ResumeCheck(), p.GetInt(Kelvaro::Keys::ResumeCheck()) ^ 1); }},
+        {"a word changed",
+         [](auto& p) {
+             p.SetInt(Kelvaro::Keys::ResumeWord(13), p.GetInt(Kelvaro::Keys::ResumeWord(13)) + 1);
+         }},
+        {"the checksum changed",
+         [](auto& p) {
+             p.SetInt(Kelvaro::Keys::ResumeCheck(), p.GetInt(Kelvaro::Keys::ResumeCheck()) ^ 1);
+         }},
         {"shorter", [length](auto& p) { p.SetInt(Kelvaro::Keys::ResumeWords(), length - 1); }},
         {"longer", [length](auto& p) { p.SetInt(Kelvaro::Keys::ResumeWords(), length + 1); }},
         {"a newer format", [](auto& p) { p.SetInt(Kelvaro::Keys::ResumeFormat(), 2); }},
@@ -154,12 +162,24 @@ TEST(SavedPosition, WordsThatBreakTheBoardsRulesAreRefused) {
         const char* what;
         std::function<void(SavedPosition&)> change;
     } cases[] = {
-        {"two rings in one slot", [](auto& q) { q.rings[1] = {0, 0, 1}; }},
-        {"a gap in a tower", [](auto& q) { q.rings[1] = {0, 2, 1}; }},
+        {"two rings in one slot",
+         [](auto& q) {
+             q.rings[1] = {0, 0, 1};
+         }},
+        {"a gap in a tower",
+         [](auto& q) {
+             q.rings[1] = {0, 2, 1};
+         }},
         {"a counter past the turn", [](auto& q) { q.rings[0].counter = 4; }},
-        {"a colour painting no tower", [](auto& q) { q.towerColor = {-1, -1, -1}; }},
+        {"a colour painting no tower",
+         [](auto& q) {
+             q.towerColor = {-1, -1, -1};
+         }},
         {"a move count beside its history", [](auto& q) { q.moveCount = 2; }},
-        {"a move from the same tower", [](auto& q) { q.history[0].from = {1, 1, 2}; }},
+        {"a move from the same tower",
+         [](auto& q) {
+             q.history[0].from = {1, 1, 2};
+         }},
         {"a move of a ring not on top", [](auto& q) { q.history[0].ring = 0; }},
         {"a move that skips a turn", [](auto& q) { q.history[0].from.counter = 1; }},
         {"as many colours as towers", [](auto& q) { q.numberOfColors = 3; }},

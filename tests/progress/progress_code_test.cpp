@@ -31,9 +31,10 @@ bool Same(const Code::Entries& a, const Code::Entries& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].key != b[i].key || a[i].type != b[i].type) return false;
-        if (a[i].type == ValueType::Int ? a[i].intValue != b[i].intValue
-                                        : std::signbit(a[i].floatValue) != std::signbit(b[i].floatValue) ||
-                                              a[i].floatValue != b[i].floatValue)
+        if (a[i].type == ValueType::Int
+                ? a[i].intValue != b[i].intValue
+                : std::signbit(a[i].floatValue) != std::signbit(b[i].floatValue) ||
+                      a[i].floatValue != b[i].floatValue)
             return false;
     }
     return true;
@@ -85,7 +86,8 @@ TEST(ProgressCode, RefusedCodesSayWhy) {
 
 TEST(ProgressCode, ASummaryNamesCoinsAndChapters) {
     EXPECT_EQ(Code::Summary(AStore().Entries(), 3000), "12,450 coins, 3 chapters");
-    EXPECT_EQ(Code::Summary({}, 3000), "3000 coins, 0 chapters") << "no balance stored: the wallet's start";
+    EXPECT_EQ(Code::Summary({}, 3000), "3000 coins, 0 chapters")
+        << "no balance stored: the wallet's start";
     Engine::MemoryPreferencesStore one;
     one.SetInt("isChapterBought0", 1);
     one.SetInt("money", 1234567);

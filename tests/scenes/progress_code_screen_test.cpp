@@ -20,14 +20,16 @@ constexpr const char* kDialog = "Canvas/SettingsScreen/RestoreDialog";
 
 struct Settings {
     Engine::HeadlessRunner runner;
-    std::shared_ptr<Engine::MemoryClipboard> clipboard = std::make_shared<Engine::MemoryClipboard>();
+    std::shared_ptr<Engine::MemoryClipboard> clipboard =
+        std::make_shared<Engine::MemoryClipboard>();
 
     Engine::Runtime& Runtime() { return runner.runtime; }
 
     void Open() {
         Runtime().SetClipboard(clipboard);
         ASSERT_EQ(Scenes::StartScene(Runtime(), ""), std::nullopt);
-        for (int frame = 0; frame < 60 && Runtime().CurrentScene().Index() != Scenes::kMenuScene; ++frame)
+        for (int frame = 0; frame < 60 && Runtime().CurrentScene().Index() != Scenes::kMenuScene;
+             ++frame)
             runner.Frames(1);
         runner.Frames(1);
         ASSERT_EQ(Runtime().CurrentScene().Index(), Scenes::kMenuScene);
@@ -83,7 +85,8 @@ TEST(ProgressCodeScreen, ACopiedCodeRestoresAfterYesAndNotAfterNo) {
     EXPECT_EQ(game.Int("isChapterBought2"), 1);
     // The menu starts again and reads the restored progress.
     game.runner.Frames(2);
-    for (int frame = 0; frame < 60 && game.Runtime().CurrentScene().Index() != Scenes::kMenuScene; ++frame)
+    for (int frame = 0; frame < 60 && game.Runtime().CurrentScene().Index() != Scenes::kMenuScene;
+         ++frame)
         game.runner.Frames(1);
     game.runner.Frames(2);
     EXPECT_EQ(game.Runtime().CurrentScene().Index(), Scenes::kMenuScene);
