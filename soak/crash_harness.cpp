@@ -443,7 +443,7 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
         // Dogs bought with its first two levels open, as the menu leaves them.
         send(R"({"cmd":"setprefs","int":{"isChapterBought0":1,"chapterDogsLevels0":0,"chapterDogsLevels1":1,"orderDogs":2,"counterDogs":2,"money":5000,"tokens":5}})");
     }
-    send(R"({"cmd":"frames","n":10})");
+    const Json started = send(R"({"cmd":"frames","n":10})");
     auto board = [&] { return FieldsOf(send, kResumeBoard, "GameManagerPuzzle"); };
     auto ints = [&] { return StoredInts(send); };
     auto fail = [&](const std::string& what) {
@@ -459,6 +459,7 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
     };
 
     // The start: what the card must say about the level left.
+    if (!started.value("ok", false)) fail("the game did not start: " + started.dump());
     const bool offered = Shows(send, kOffer);
     const auto stored = ints();
     if (ledger.leaving) {
