@@ -412,6 +412,53 @@ try {
   }
   check("the resumed level is won", !rest && (await fields(page, boardPath, "GameManagerPuzzle"))?.isRowOk === true, rest);
   await resuming.close();
+
+  // A progress code carried between two fresh profiles through the page's
+  // box (a browser that offers the page no clipboard): every key arrives.
+  const noClipboard = () => Object.defineProperty(navigator, "clipboard", { get: () => undefined });
+  const first = await browser.newContext(phone);
+  await first.addInitScript(noClipboard);
+  page = await openPage(first, "ringfolio.html");
+  await settle(page, 500);
+  check("the first profile buys the Dogs chapter", await openDogs(page));
+  await tapObject(page, kDogs + "BackButton");
+  await until(page, async () => await visible(page, kMain + "SettingsButton"));
+  await tapObject(page, kMain + "SettingsButton");
+  await until(page, async () => await visible(page, "Canvas/SettingsScreen/CopyCodeButton"));
+  await tapObject(page, "Canvas/SettingsScreen/CopyCodeButton");
+  const box = page.locator("#ringfolio-code-box textarea");
+  await box.waitFor({ timeout: 30000 });
+  const code = await box.inputValue();
+  await page.locator("#ringfolio-code-box button").click();
+  const firstPrefs = (await ask(page, { cmd: "prefs" })).prefs;
+  check("without a clipboard the page shows the code to copy", code.startsWith("RFP1-"), code.slice(0, 12));
+  await first.close();
+
+  const second = await browser.newContext(phone);
+  await second.addInitScript(noClipboard);
+  page = await openPage(second, "ringfolio.html");
+  await settle(page, 500);
+  await tapObject(page, kMain + "SettingsButton");
+  await until(page, async () => await visible(page, "Canvas/SettingsScreen/RestoreCodeButton"));
+  await tapObject(page, "Canvas/SettingsScreen/RestoreCodeButton");
+  const paste = page.locator("#ringfolio-code-box textarea");
+  await paste.waitFor({ timeout: 30000 });
+  await paste.fill(code);
+  await page.locator("#ringfolio-code-box button", { hasText: "Restore" }).click();
+  const question = await until(page, async () => {
+    const text = (await fields(page, "Canvas/SettingsScreen/RestoreDialog/Card/Headline", "Text"))?.text;
+    return text && (await visible(page, "Canvas/SettingsScreen/RestoreDialog/Card/YesButton")) ? text : null;
+  }, 30000);
+  await screenshot(page, "restore-question.png");
+  check("the pasted code asks what it replaces", question === `Replace 3000 coins, 0 chapters with ${firstPrefs.money?.int} coins, 1 chapter?`,
+        question);
+  await tapObject(page, "Canvas/SettingsScreen/RestoreDialog/Card/YesButton");
+  await until(page, async () => (await ask(page, { cmd: "scene" })).scene === 1 &&
+                                 (await pref(page, "isChapterBought0")) === 1, 30000);
+  const secondPrefs = (await ask(page, { cmd: "prefs" })).prefs;
+  check("Yes restores every key of the other profile", JSON.stringify(secondPrefs) === JSON.stringify(firstPrefs),
+        `${Object.keys(secondPrefs).length} keys, ${Object.keys(firstPrefs).length} copied`);
+  await second.close();
 } catch (error) {
   check("the playthrough ran to the end", false, error.message.split("\n")[0]);
 } finally {
