@@ -56,7 +56,8 @@ fuzz: deps
 		status=$${PIPESTATUS[0]}; [ $$status -eq 0 ] || { echo "$$target: fuzzer failed ($$status)"; exit 1; }; \
 	done
 
-# The crash harness (SOAK_KILLS kills of a child game) on the debug build,
+# The crash harness (SOAK_KILLS kills of a child game writing progress, and
+# as many while a level is played and resumed) on the debug build,
 # then the tap soak (SOAK_TAPS random taps and drags, and wins) under the
 # address and undefined-behaviour sanitizers (intercept_tls_get_addr=0: see
 # the README's note on the leak checker and the GL driver).

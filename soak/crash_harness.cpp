@@ -10,7 +10,10 @@
 //     level's Continue or Restart (completion, stars, balances), are there
 //     whole or not at all, and whole once the tap was answered.
 //
-//   ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR]
+// A second mode kills it while a level is played and resumed (ResumeKills
+// below); both run by default, each N times.
+//
+//   ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR] [--mode store|resume|both]
 //
 // Prints the kills, acknowledged writes, saves, purchases and wins; exits 1
 // on the first broken check, naming it.
@@ -392,6 +395,283 @@ std::string LevelEndTap(const Soak::Send& send, Ledger& ledger, bool restart) {
     return expected.tap;
 }
 
+
+// --- Resume kills ---
+//
+// A level in progress is played by taps (moves, undos, now and then a win
+// left by Continue or by the pause overlay's Back) and the game is killed
+// at a random moment: mid-move, on a landing, mid-undo, in the win
+// sequence, in a way out's commit. The next start must offer the level
+// (unless it was ended) and the resumed board must stand at the position
+// after the last landing or undo seen before the kill; a landing or undo
+// that was in flight may have been saved, and then undoing it on the
+// resumed board gives that position back. A record the game drops (a half
+// or broken one) is a fault.
+
+const std::string kResumeBoard = "EasyBoard";
+const std::string kOffer = "Canvas/MainScreen/ResumeOffer";
+const std::string kWinCard = "WinCanvas/WinScreen/Card/";
+const std::string kLevelKey = "isEasyCompletedDogs1";
+
+Json FieldsOf(const Soak::Send& send, const std::string& path, const std::string& kind) {
+    const Json reply = send(Json{{"cmd", "object"}, {"path", path}}.dump());
+    if (!reply.value("ok", false)) return Json();
+    for (const Json& component : reply.at("object").at("components"))
+        if (component.at("kind") == kind) return component.at("fields");
+    return Json();
+}
+
+struct ResumeLedger {
+    // Position hashes of the level being played, by move count; empty when
+    // no level is in progress (none started, or ended by a way out).
+    std::vector<std::string> hashes;
+    bool saved = false;          // a landing or undo has been seen since the level started
+    bool leaving = false;        // a way out was sent (answered or not)
+    long long winMoney = -1;     // the money on the win card's Continue, when it was sent
+    long long moneyBefore = -1;  // the balance when it was sent
+    std::string trace;  // what this level went through, for a fault's report
+    long long kills = 0, resumed = 0, inFlightLandings = 0, inFlightUndos = 0, wins = 0, ended = 0;
+};
+
+// One child run of the resume kills: returns once the child is killed.
+void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& random, unsigned long long seed, int kill) {
+    auto below = [&random](long long n) { return std::uniform_int_distribution<long long>(0, n - 1)(random); };
+    const fs::path data = dir / "resume-data";
+    Child child({"--headless", "--data-dir", data.string(), "--seed", std::to_string(seed)}, dir / "resume-stderr");
+    const Soak::Send send = [&child](const std::string& line) { return child.Send(line); };
+    if (kill == 1) {
+        // Dogs bought with its first two levels open, as the menu leaves them.
+        send(R"({"cmd":"setprefs","int":{"isChapterBought0":1,"chapterDogsLevels0":0,"chapterDogsLevels1":1,"orderDogs":2,"counterDogs":2,"money":5000,"tokens":5}})");
+    }
+    const Json started = send(R"({"cmd":"frames","n":10})");
+    auto board = [&] { return FieldsOf(send, kResumeBoard, "GameManagerPuzzle"); };
+    auto ints = [&] { return StoredInts(send); };
+    auto fail = [&](const std::string& what) {
+        const std::string log = [&] {
+            std::FILE* file = std::fopen((dir / "resume-stderr").c_str(), "r");
+            std::string text;
+            if (file == nullptr) return text;
+            for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
+            std::fclose(file);
+            return text;
+        }();
+        Broken("resume: " + what + "\n" + ledger.trace + "\n" + log, kill);
+    };
+
+    // The start: what the card must say about the level left.
+    if (!started.value("ok", false)) fail("the game did not start: " + started.dump());
+    const bool offered = Shows(send, kOffer);
+    const auto stored = ints();
+    if (ledger.leaving) {
+        // Continue or Back was in flight: ended whole, or not at all.
+        if (!offered) {
+            if (ledger.winMoney >= 0 && (Stored(stored, kLevelKey) != 1 ||
+                                         Stored(stored, "money") != ledger.moneyBefore + ledger.winMoney))
+                fail("Continue ended the level but its rewards are not all there");
+            ledger.hashes.clear();
+            ledger.saved = false;
+            ++ledger.ended;
+        }
+        ledger.leaving = false;
+        ledger.winMoney = -1;
+    }
+    if (offered) {
+        if (ledger.hashes.empty()) fail("a level is offered though none is in progress");
+        if (!child.Send(TapLine(kOffer + "/ResumeCard")).value("ok", false)) fail("the card does not tap");
+        send(R"({"cmd":"frames","n":20})");
+        Json now = board();
+        if (now.is_null() || !now.value("resumed", false)) fail("the card did not resume the board");
+        const std::string hash = now.value("positionHash", "");
+        const auto moves = static_cast<size_t>(now.value("moveCount", -1));
+        auto& hashes = ledger.hashes;
+        if (moves + 1 == hashes.size() && hash == hashes.back()) {
+            // As last seen.
+        } else if (moves + 2 == hashes.size() && hash == hashes[moves]) {
+            hashes.pop_back();  // an undo in flight was saved
+            ++ledger.inFlightUndos;
+        } else if (moves == hashes.size() && now.value("isRowOk", false)) {
+            // The winning landing was in flight and saved: the board wins again.
+            ++ledger.inFlightLandings;
+        } else if (moves == hashes.size()) {
+            // A landing in flight was saved: undoing it gives the last seen position.
+            if (!child.Send(TapLine("Hud/UndoButton")).value("ok", false)) fail("no undo on the resumed board");
+            send(R"({"cmd":"frames","n":40})");
+            const Json undone = board();
+            if (undone.value("positionHash", "") != hashes.back())
+                fail("undoing the move saved in flight does not give the position before it: at move " +
+                     std::to_string(undone.value("moveCount", -1)) + " " + undone.value("positionHash", "") +
+                     ", expected " + hashes.back() + "; resumed at " + hash + " won " +
+                     std::to_string(now.value("isRowOk", false)));
+            ++ledger.inFlightLandings;
+        } else {
+            fail("resumed at move " + std::to_string(moves) + " (" + hash + "), last seen move " +
+                 std::to_string(hashes.size() - 1) + " (" + hashes.back() + ")");
+        }
+        ledger.saved = true;
+        ++ledger.resumed;
+    } else if (ledger.saved && !ledger.hashes.empty()) {
+        fail("the level in progress is not offered");
+    } else {
+        // A level started afresh, as the menu starts one.
+        send(R"({"cmd":"level","set":{"difficulty":1,"chapterName":"Dogs","numberOfColumns":4,"numberOfColors":2,"money":1.1,"isHard":false,"mechanics":1,"rotationAngle":90,"ringMaterial":"ringBody","ringPicture":"ringPicture","wallPicture":"testPicture"}})");
+        send(R"({"cmd":"load","scene":2})");
+        send(R"({"cmd":"frames","n":3})");
+        ledger.hashes = {board().value("positionHash", "")};
+        ledger.saved = false;
+        ledger.trace.clear();
+    }
+    {
+        std::FILE* file = std::fopen((dir / "resume-stderr").c_str(), "r");
+        std::string text;
+        if (file != nullptr) {
+            for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
+            std::fclose(file);
+        }
+        if (text.find("Saved level dropped") != std::string::npos) fail("the game dropped its saved level");
+    }
+
+    // Play, and die at a random command, a random moment into it.
+    const long long killAt = below(120);
+    const auto delay = std::chrono::microseconds(below(3000));
+    long long sent = 0;
+    auto step = [&](const std::string& line) {
+        ledger.trace += line + "\n";
+        if (sent++ == killAt) {
+            ledger.trace += "-- killed\n";
+            child.Write(line);
+            std::this_thread::sleep_for(delay);
+            child.Kill();
+            ++ledger.kills;
+            return false;
+        }
+        const Json reply = child.Send(line);
+        return reply.value("ok", false) || line.starts_with(R"({"cmd":"tap")");
+    };
+    // What the board shows now becomes the last seen position.
+    auto observe = [&] {
+        const Json now = board();
+        if (now.value("isSthUp", false) || now.value("undoableMoves", 0) != now.value("moveCount", 0)) return now;
+        const auto moves = static_cast<size_t>(now.value("moveCount", 0));
+        const std::string hash = now.value("positionHash", "");
+        auto& hashes = ledger.hashes;
+        if (moves + 1 == hashes.size()) {
+            if (hashes.back() != hash) fail("the position changed without a move");
+        } else if (moves + 2 == hashes.size()) {
+            hashes.pop_back();
+            if (hashes.back() != hash) fail("an undo did not give the position before the move");
+            ledger.saved = true;
+        } else if (moves == hashes.size()) {
+            hashes.push_back(hash);
+            ledger.saved = true;
+        }
+        ledger.trace += "seen " + std::to_string(moves) + " " + hash + "\n";
+        return now;
+    };
+    for (;;) {
+        Json now = observe();
+        if (now.value("isRowOk", false)) {
+            // The win sequence, then Continue (rewards saved, level ended) or Back.
+            if (!step(R"({"cmd":"frames","n":)" + std::to_string(1 + below(200)) + "}")) return;
+            if (!step(R"({"cmd":"frames","n":200})")) return;
+            ++ledger.wins;
+            const bool continues = below(2) == 0;
+            if (continues) {
+                // What Continue stores: the balance the level end read plus its reward.
+                const auto finish = Showing(send, "LevelFinish");
+                if (!finish) fail("no level end on the win");
+                ledger.moneyBefore = finish->second.value("money", 0LL);
+                ledger.winMoney = finish->second.value("moneyAmount", 0LL);
+            }
+            ledger.leaving = true;
+            if (!step(TapLine(kWinCard + (continues ? "SaveButton" : "BackButton")))) return;
+            if (!step(R"({"cmd":"frames","n":5})")) return;
+            if (Shows(send, kOffer) || Stored(ints(), "resumeFormat") != 0) fail("a way out left the level saved");
+            ledger.hashes.clear();
+            ledger.saved = false;
+            ledger.leaving = false;
+            ledger.winMoney = -1;
+            ++ledger.ended;
+            child.Write(R"({"cmd":"frames","n":1000})");
+            child.Kill();
+            ++ledger.kills;
+            return;
+        }
+        const long long kind = below(40);
+        if (kind < 3 && now.value("moveCount", 0) > 0) {
+            if (!step(TapLine("Hud/UndoButton"))) return;
+            if (!step(R"({"cmd":"frames","n":)" + std::to_string(1 + below(30)) + "}")) return;
+        } else if (kind == 3) {
+            // Back from the pause overlay ends the level.
+            ledger.leaving = true;
+            if (!step(TapLine("Hud/PauseButton"))) return;
+            if (!step(TapLine("PauseCanvas/PauseMenu/Card/BackButton"))) return;
+            if (!step(R"({"cmd":"frames","n":5})")) return;
+            if (Stored(ints(), "resumeFormat") != 0) fail("Back left the level saved");
+            ledger.hashes.clear();
+            ledger.saved = false;
+            ledger.leaving = false;
+            ++ledger.ended;
+            child.Write(R"({"cmd":"frames","n":1000})");
+            child.Kill();
+            ++ledger.kills;
+            return;
+        } else {
+            // A move: now and then one of a shortest way to the win.
+            const auto state = Soak::ReadBoard(send);
+            if (!state) {
+                if (!step(R"({"cmd":"frames","n":10})")) return;
+                continue;
+            }
+            Soak::Move move{-1, -1};
+            if (below(4) != 0) {
+                // Most moves are the hint's, asked for by its button.
+                if (!step(TapLine("Hud/HintButton"))) return;
+                for (int wait = 0; wait < 40 && move.from < 0; ++wait) {
+                    const auto hint = Showing(send, "PuzzleHint");
+                    if (hint && hint->second.value("hintFrom", -1) >= 0) {
+                        move = {hint->second.value("hintFrom", -1), hint->second.value("hintTo", -1)};
+                    } else if (!step(R"({"cmd":"frames","n":20})")) {
+                        return;
+                    }
+                }
+            }
+            if (move.from < 0) {
+                const int towers = static_cast<int>(state->towers.size());
+                for (int tries = 0; tries < 50 && move.from < 0; ++tries) {
+                    const int from = static_cast<int>(below(towers)), to = static_cast<int>(below(towers));
+                    if (from != to && !state->towers[static_cast<size_t>(from)].empty() &&
+                        state->towers[static_cast<size_t>(to)].size() < static_cast<size_t>(state->rows))
+                        move = {from, to};
+                }
+            }
+            if (move.from < 0) continue;
+            std::string top;
+            for (const Json& cell : now["selectable"][static_cast<size_t>(move.from)])
+                if (cell.is_string()) top = cell.get<std::string>();
+            if (!step(TapLine(top))) return;
+            if (!step(R"({"cmd":"frames","n":40})")) return;
+            const Json lifted = board();
+            const Json marker = lifted["selectableT"][static_cast<size_t>(move.to)];
+            if (!marker.is_string()) continue;
+            if (!step(TapLine(marker.get<std::string>()))) return;
+            if (!step(R"({"cmd":"frames","n":)" + std::to_string(1 + below(120)) + "}")) return;
+            for (int wait = 0; wait < 20 && board().value("isSthUp", false); ++wait)
+                if (!step(R"({"cmd":"frames","n":10})")) return;
+        }
+    }
+}
+
+void ResumeKills(long long kills, unsigned long long seed, const fs::path& dir) {
+    std::mt19937_64 random(seed ^ 0x5e5ull);
+    ResumeLedger ledger;
+    for (int kill = 1; kill <= kills; ++kill)
+        ResumeRun(dir, ledger, random, seed + static_cast<unsigned long long>(kill), kill);
+    std::printf(
+        "crash harness, resume: %lld kills, %lld levels resumed (%lld landings and %lld undos saved in "
+        "flight), %lld wins, %lld levels ended by their ways out, no fault (seed %llu)\n",
+        ledger.kills, ledger.resumed, ledger.inFlightLandings, ledger.inFlightUndos, ledger.wins, ledger.ended, seed);
+}
+
 long long Number(const char* text) {
     char* end = nullptr;
     const long long value = std::strtoll(text, &end, 10);
@@ -409,6 +689,7 @@ int main(int argc, char** argv) {
     int first = 1;
     unsigned long long seed = 1;
     fs::path dir;
+    std::string runMode = "both";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--kills") {
@@ -419,10 +700,14 @@ int main(int argc, char** argv) {
             first = static_cast<int>(Number(argv[i + 1]));  // to replay one kill of a longer run
         } else if (option == "--dir") {
             dir = argv[i + 1];
+        } else if (option == "--mode" && (std::string(argv[i + 1]) == "store" || std::string(argv[i + 1]) == "resume" ||
+                                          std::string(argv[i + 1]) == "both")) {
+            runMode = argv[i + 1];
         } else {
             std::fprintf(
                 stderr,
-                "usage: ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR]\n");
+                "usage: ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR] "
+                "[--mode store|resume|both]\n");
             return 2;
         }
     }
@@ -439,6 +724,11 @@ int main(int argc, char** argv) {
     auto below = [&random](long long n) {
         return std::uniform_int_distribution<long long>(0, n - 1)(random);
     };
+    if (runMode != "store") ResumeKills(kills, seed, dir);
+    if (runMode == "resume") {
+        if (ownDir) fs::remove_all(dir);
+        return 0;
+    }
     Ledger ledger;
     for (int kill = first; kill < first + kills; ++kill) {
         // Every third run is on a board, and every fifth plays it to its win

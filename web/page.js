@@ -325,3 +325,65 @@ Module.ringfolioPageHidden = function () { return document.visibilityState === "
     history.pushState({ ringfolio: true }, "");
   });
 })();
+
+// The clipboard for progress codes: the browser's where it lets the page,
+// else a box on the page to copy the code from or paste one into.
+(function () {
+  function answer(request, text) {
+    Module.ccall("ringfolio_clipboard_text", null, ["number", "string"], [request, text]);
+  }
+  function box(request, text) {
+    var cover = document.createElement("div");
+    cover.id = "ringfolio-code-box";
+    cover.style.cssText = "position:fixed;inset:0;background:rgba(10,12,16,0.7);display:flex;" +
+      "align-items:center;justify-content:center;z-index:10;font:18px sans-serif";
+    var panel = document.createElement("div");
+    panel.style.cssText = "background:#fcf8ef;border-radius:12px;padding:18px;width:min(90vw,420px);color:#222";
+    var caption = document.createElement("p");
+    caption.textContent = request ? "Paste your progress code here." : "Copy this progress code and keep it.";
+    var field = document.createElement("textarea");
+    field.rows = 5;
+    field.style.cssText = "width:100%;box-sizing:border-box;font:14px monospace";
+    field.value = text || "";
+    // Typing here is not the game's.
+    ["keydown", "keyup", "keypress"].forEach(function (type) {
+      field.addEventListener(type, function (event) { event.stopPropagation(); });
+    });
+    var buttons = document.createElement("div");
+    buttons.style.cssText = "display:flex;gap:12px;justify-content:flex-end;margin-top:12px";
+    function button(label, action) {
+      var b = document.createElement("button");
+      b.textContent = label;
+      b.style.cssText = "font:18px sans-serif;padding:8px 18px";
+      b.addEventListener("click", function () { cover.remove(); action(); });
+      buttons.appendChild(b);
+    }
+    if (request) {
+      button("Cancel", function () { answer(request, null); });
+      button("Restore", function () { answer(request, field.value); });
+    } else {
+      button("Done", function () {});
+    }
+    panel.append(caption, field, buttons);
+    cover.appendChild(panel);
+    document.body.appendChild(cover);
+    field.focus();
+    if (!request) field.select();
+  }
+  Module.ringfolioCopyText = function (text) {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).catch(function () { box(0, text); });
+    } else {
+      box(0, text);
+    }
+    return true;
+  };
+  Module.ringfolioReadText = function (request) {
+    if (navigator.clipboard && navigator.clipboard.readText) {
+      navigator.clipboard.readText().then(function (text) { answer(request, text); },
+                                          function () { box(request, ""); });
+    } else {
+      box(request, "");
+    }
+  };
+})();

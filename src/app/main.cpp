@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.events) return App::PrintEvents(options);
+    if (!options.exportProgress.empty()) return App::ExportProgress(options);
+    if (!options.importProgress.empty()) return App::ImportProgress(options);
     if (options.help) {
         std::fputs(App::Usage().c_str(), stdout);
         return 0;

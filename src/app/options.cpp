@@ -56,6 +56,8 @@ std::string Usage() {
            "  --fullscreen          fill the screen\n"
            "  --safe-insets T,R,B,L window pixels a notch or home bar covers at each edge\n"
            "  --events              print the analytics outbox of the data folder as JSON lines\n"
+           "  --export-progress FILE  write the data folder's progress code to FILE and exit\n"
+           "  --import-progress FILE  replace the data folder's progress with the code in FILE\n"
            "  --analyse [--deals N] optimal solution lengths of every shipped difficulty step over\n"
            "                        N seeded deals (default 10), from --seed on; --states N stops\n"
            "                        a search after N states (default 4000000, the hint's)\n"
@@ -143,6 +145,10 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             options.fullscreen = true;
         } else if (arg == "--events") {
             options.events = true;
+        } else if (arg == "--export-progress") {
+            error = value(options.exportProgress);
+        } else if (arg == "--import-progress") {
+            error = value(options.importProgress);
         } else if (arg == "--analyse") {
             options.analyse = true;
         } else if (arg == "--deals") {

@@ -40,6 +40,8 @@ struct Options {
     bool analyse = false;           // --analyse: solve every shipped difficulty step
     int analyseDeals = 10;          // --deals N
     std::size_t analyseStateLimit = 4'000'000;  // the hint's own limit
+    std::string exportProgress;  // --export-progress FILE: write the progress code and exit
+    std::string importProgress;  // --import-progress FILE: restore from a progress code and exit
 };
 
 // The data folder the options name, or the user's.
@@ -59,5 +61,8 @@ int RunHeadless(const Options& options);
 int PrintEvents(const Options& options);
 int RunWindow(const Options& options);
 int RunAnalysis(const Options& options);
+// --export-progress / --import-progress (progress_mode.cpp).
+int ExportProgress(const Options& options);
+int ImportProgress(const Options& options);
 
 }  // namespace App

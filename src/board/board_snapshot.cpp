@@ -23,4 +23,21 @@ Solver::Board SnapshotOf(const GameManagerPuzzle& board) {
     return snapshot;
 }
 
+Solver::Board DealSnapshotOf(const GameManagerPuzzle& board) {
+    Solver::Board deal = SnapshotOf(board);
+    const SavedPosition position = board.CurrentPosition();
+    std::vector<SavedPosition::Cell> cells = position.rings;
+    for (auto move = position.history.rbegin(); move != position.history.rend(); ++move) {
+        SavedPosition::Cell& now = cells[static_cast<size_t>(move->ring)];
+        auto& from = deal.towers[static_cast<size_t>(now.column)];
+        if (from.empty()) break;  // the board never lets this happen
+        Solver::Ring ring = from.back();
+        from.pop_back();
+        ring.counter = move->from.counter;
+        deal.towers[static_cast<size_t>(move->from.column)].push_back(ring);
+        now = move->from;
+    }
+    return deal;
+}
+
 }  // namespace Kelvaro

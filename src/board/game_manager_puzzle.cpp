@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <utility>
 
 #include "board/level_records.h"
 #include "platform/engine/engine.h"
@@ -89,6 +90,15 @@ void GameManagerPuzzle::OnStart() {
     // The deal draws until everything fits, so a level that cannot fit would
     // hang the scene: refuse it and leave the board empty instead.
     if (!LevelFits()) return;
+
+    if (std::exchange(MenuManagerPuzzleRecords::resumeSavedLevel, false) && RestoreSavedPosition()) {
+        GuardTurningSpeed();
+        liftPlaysAtRest_ = podnatie ? podnatie->PlayCount() : 0;
+        dropPlaysAtRest_ = kladenie ? kladenie->PlayCount() : 0;
+        return;
+    }
+    // A level started afresh replaces the one left unfinished.
+    ClearStoredPosition(GetRuntime().Prefs());
 
     for (int index = 0; index < level.numberOfColors; ++index)
         RandomStarsGenerator(index);
@@ -502,6 +512,7 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
             for (auto& each : selectableT) {
                 if (each) scene.Destroy(each->GetGameObject());
             }
+            if (otherTower) SavePosition();
         }
     }
 }
@@ -562,6 +573,146 @@ void GameManagerPuzzle::Undo() {
     liftPlaysAtRest_ = record.liftPlays;
     dropPlaysAtRest_ = record.dropPlays;
     RingCheck();
+    SavePosition();
+}
+
+// --- The saved position ---
+
+SavedPosition GameManagerPuzzle::CurrentPosition() const {
+    const auto& level = MenuManagerPuzzleRecords::levelData;
+    SavedPosition p;
+    p.chapterIndex = ChapterIndexOf(level.chapterName).value_or(0);
+    p.levelNumber = level.difficulty;
+    p.isHard = level.isHard;
+    p.mechanics = yRotation ? 1 : zRotation ? 0 : 2;
+    p.numberOfColumns = numberOfColumns;
+    p.numberOfColors = numberOfColors;
+    p.numberOfRows = numberOfRows;
+    p.rotationAngle = rotationAngle;
+    p.money = level.money;
+    p.moveCount = moveCount;
+    p.optimum = optimum;
+    p.ringsPerColor = static_cast<int>(rings.size());
+    p.towerColor = towerColor;
+    // Ring k is colour k / slices, slice k % slices, as the deal makes them.
+    const int slices = std::max(1, p.ringsPerColor);
+    std::vector<const SelectablePuzzle*> pieces(static_cast<size_t>(numberOfColors * p.ringsPerColor), nullptr);
+    auto indexOf = [&](const SelectablePuzzle& ring) {
+        int slice = 0;
+        for (size_t t = 0; t < rings.size(); ++t) {
+            const auto* piece = rings[t] ? rings[t]->GetComponent<SelectablePuzzle>() : nullptr;
+            if (piece != nullptr && piece->imagePart == ring.imagePart) slice = static_cast<int>(t);
+        }
+        return ring.color * slices + slice;
+    };
+    p.rings.resize(pieces.size());
+    for (const auto& tower : selectable) {
+        for (const auto& cell : tower) {
+            if (!cell) continue;
+            const int k = indexOf(*cell);
+            if (k >= 0 && static_cast<size_t>(k) < p.rings.size())
+                p.rings[static_cast<size_t>(k)] = {cell->column, cell->row, cell->counter};
+        }
+    }
+    for (const MoveRecord& move : history_) {
+        const SelectablePuzzle* ring = move.ring.Get();
+        p.history.push_back({ring != nullptr ? indexOf(*ring) : 0, {move.column, move.row, move.counter}});
+    }
+    return p;
+}
+
+void GameManagerPuzzle::SavePosition() {
+    // Only a level of a known chapter can be offered again from the menu.
+    if (!ChapterIndexOf(MenuManagerPuzzleRecords::levelData.chapterName)) return;
+    StorePosition(GetRuntime().Prefs(), CurrentPosition());
+}
+
+void GameManagerPuzzle::PlaceRing(SelectablePuzzle& ring, const SavedPosition::Cell& cell,
+                                  const Engine::Quat& dealt) const {
+    Engine::Transform& transform = ring.GetTransform();
+    transform.SetPosition(towers[static_cast<size_t>(cell.column)]->GetTransform().Position() +
+                          Vec3(0, static_cast<float>(cell.row + 1) / posDiv - posMinus, 0));
+    transform.SetRotation(dealt);
+    // The counter names the step of the next move, so the ring stands one
+    // step before it; a flip ring at counter 0 is upside down.
+    const int cycle = 360 / rotationAngle;
+    if (yRotation) {
+        transform.RotateAroundWorldAxis({0, 1, 0}, static_cast<float>((cell.counter + cycle - 1) % cycle * rotationAngle));
+    } else if (zRotation && cell.counter == 0) {
+        transform.RotateAroundWorldAxis({0, 0, 1}, 180);
+    }
+}
+
+bool GameManagerPuzzle::RestoreSavedPosition() {
+    Engine::Runtime& runtime = GetRuntime();
+    const auto& level = MenuManagerPuzzleRecords::levelData;
+    DecodedPosition loaded = LoadStoredPosition(runtime.Prefs());
+    std::string problem = loaded.position ? "" : loaded.error.empty() ? "none is stored" : loaded.error;
+    if (loaded.position) {
+        const SavedPosition& p = *loaded.position;
+        const int mechanics = yRotation ? 1 : zRotation ? 0 : 2;
+        if (p.numberOfColumns != numberOfColumns || p.numberOfColors != numberOfColors ||
+            p.numberOfRows != numberOfRows || p.rotationAngle != rotationAngle || p.mechanics != mechanics ||
+            p.ringsPerColor != static_cast<int>(rings.size()) || p.levelNumber != level.difficulty ||
+            p.isHard != level.isHard || ChapterIndexOf(level.chapterName) != p.chapterIndex)
+            problem = "it belongs to another level";
+    }
+    if (!problem.empty()) {
+        runtime.log.Error("Saved level dropped: " + problem + "; the level is dealt afresh.");
+        ClearStoredPosition(runtime.Prefs());
+        return false;
+    }
+    const SavedPosition& p = *loaded.position;
+    Engine::Scene& scene = GetGameObject().GetScene();
+    towerColor = p.towerColor;
+    for (size_t c = 0; c < towerColor.size(); ++c) {
+        if (towerColor[c] < 0) continue;
+        if (auto* renderer = RendererOf(*towers[c]))
+            renderer->GetMaterial().color = color[static_cast<size_t>(towerColor[c])];
+    }
+    std::vector<SelectablePuzzle*> pieces;
+    for (size_t k = 0; k < p.rings.size(); ++k) {
+        const size_t colour = k / rings.size();
+        Engine::GameObject& source = *rings[k % rings.size()];
+        Engine::GameObject& clone =
+            scene.Instantiate(source, source.GetTransform().Position(), source.GetTransform().Rotation());
+        SelectablePuzzle* piece = clone.GetComponent<SelectablePuzzle>();
+        if (auto* renderer = RendererOf(clone)) renderer->GetMaterial().color = color[colour];
+        piece->color = static_cast<int>(colour);
+        pieces.push_back(piece);
+    }
+    // The undo history: each ring where it stood before its move, from the
+    // newest move back, then every ring where it stands now.
+    std::vector<SavedPosition::Cell> cells = p.rings;
+    history_.assign(p.history.size(), {});
+    for (size_t i = p.history.size(); i-- > 0;) {
+        const SavedPosition::Move& move = p.history[i];
+        SelectablePuzzle& ring = *pieces[static_cast<size_t>(move.ring)];
+        PlaceRing(ring, move.from, rings[static_cast<size_t>(move.ring) % rings.size()]->GetTransform().Rotation());
+        MoveRecord& record = history_[i];
+        record.ring = &ring;
+        record.column = move.from.column;
+        record.row = move.from.row;
+        record.counter = move.from.counter;
+        record.speed = ring.speed;
+        record.localPosition = ring.GetTransform().localPosition;
+        record.localRotation = ring.GetTransform().localRotation;
+        record.fi = {move.from.column, move.from.row};
+        cells[static_cast<size_t>(move.ring)] = move.from;
+    }
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        SelectablePuzzle& ring = *pieces[k];
+        const SavedPosition::Cell& cell = p.rings[k];
+        PlaceRing(ring, cell, rings[k % rings.size()]->GetTransform().Rotation());
+        ring.column = cell.column;
+        ring.row = cell.row;
+        ring.counter = cell.counter;
+        selectable[static_cast<size_t>(cell.column)][static_cast<size_t>(cell.row)] = &ring;
+    }
+    moveCount = p.moveCount;
+    optimum = p.optimum;
+    resumed = true;
+    return true;
 }
 
 void GameManagerPuzzle::FlyBack() {
@@ -792,6 +943,13 @@ void GameManagerPuzzle::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("starCounter", starCounter);
     visitor("numberOfStars", numberOfStars);
     visitor("moveCount", moveCount);
+    visitor("optimum", optimum);
+    visitor("resumed", resumed);
+    // What the store keeps of the position, as the saved record would be.
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(PositionHash(CurrentPosition())));
+    std::string positionHash = hash;
+    visitor("positionHash", positionHash);
     int undoable = static_cast<int>(history_.size());
     visitor("undoableMoves", undoable);
 }

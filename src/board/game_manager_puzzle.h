@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/saved_position.h"
 #include "board/selectable_puzzle.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/components.h"
@@ -69,6 +70,16 @@ public:
     // move); undo takes one back.
     int moveCount = 0;
 
+    // The fewest moves to three stars from the deal, once the hint's search
+    // knows it (-1 before); kept with the saved position.
+    int optimum = -1;
+    // The board was laid out from the saved position instead of dealt.
+    bool resumed = false;
+
+    // The position as it stands between moves, and what the store keeps of
+    // it after every landing and undo.
+    SavedPosition CurrentPosition() const;
+
     void OnStart() override;
     void OnFixedStep() override;
 
@@ -105,6 +116,9 @@ private:
     bool SimulateTurning(const Engine::Quat& start, float speed) const;
     bool IsHome(const SelectablePuzzle& ring) const;
     void ApplyTowerLayout(int columns);
+    bool RestoreSavedPosition();
+    void PlaceRing(SelectablePuzzle& ring, const SavedPosition::Cell& cell, const Engine::Quat& dealt) const;
+    void SavePosition();
 
     float turned_ = 0;  // degrees turned in the current move
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "board/saved_position.h"
 #include "progress/keys.h"
 
 namespace Kelvaro {
@@ -26,6 +27,7 @@ MenuManagerPuzzleRecords::LevelData::LevelData(int dy, std::string cn, int cm, i
 
 MenuManagerPuzzleRecords::LevelData MenuManagerPuzzleRecords::levelData;
 MenuManagerPuzzleRecords::MenuData MenuManagerPuzzleRecords::menuData;
+bool MenuManagerPuzzleRecords::resumeSavedLevel = false;
 
 std::optional<int> ChapterIndexOf(std::string_view chapterName) {
     static constexpr std::array<std::string_view, 3> kChapters = {"Dogs", "SprayPaints", "Letters"};
@@ -54,11 +56,14 @@ void ReturnToMenu(Engine::Runtime& runtime, int levelNumber, Engine::GameObject*
     if (saveResult) saveResult();
     prefs.SetInt(Keys::CurrentLevel(MenuManagerPuzzleRecords::levelData.chapterName), levelNumber);
     if (saveBalances) saveBalances();
+    // The level's own ways out end the saved position.
+    ClearStoredPosition(prefs);
     if (loadingScreen != nullptr) loadingScreen->SetActive(true);
     runtime.LoadSceneAsync(kReturnSceneIndex);
 }
 
 void RestartLevelScene(Engine::Runtime& runtime, bool hard, Engine::GameObject* loadingScreen) {
+    ClearStoredPosition(runtime.Prefs());
     if (loadingScreen != nullptr) loadingScreen->SetActive(true);
     runtime.LoadSceneAsync(hard ? kHardPuzzleSceneIndex : kEasyPuzzleSceneIndex);
 }

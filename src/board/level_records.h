@@ -45,6 +45,9 @@ struct MenuManagerPuzzleRecords {
 
     static LevelData levelData;
     static MenuData menuData;
+    // The next puzzle scene lays out the saved position (the menu's Resume)
+    // instead of dealing afresh; the board resets it.
+    static bool resumeSavedLevel;
 };
 
 // "Dogs" 0, "SprayPaints" 1, "Letters" 2; exact, case-sensitive names.
@@ -63,7 +66,7 @@ inline constexpr int kHardPuzzleSceneIndex = 3;
 // The one way back from a level to the menu (save-and-return, back, and back
 // from the pause overlay), writing in one order: the return chapter, what
 // `saveResult` saves, "currentLevel" + chapter = `levelNumber`, what
-// `saveBalances` saves; then the loading screen shows and the boot scene
+// `saveBalances` saves, the end of the saved position; then the loading screen shows and the boot scene
 // starts loading. Every write lands in the caller's frame, and the store
 // commits a frame's writes together: all of them reach the disk or none.
 void ReturnToMenu(Engine::Runtime& runtime, int levelNumber, Engine::GameObject* loadingScreen,

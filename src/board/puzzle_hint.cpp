@@ -22,8 +22,13 @@ SearchPlace PuzzleHint::searchPlace = SearchPlace::InStep;
 void PuzzleHint::Begin() {
     begun_ = true;
     if (!board) return;
-    deal_ = SnapshotOf(*board);
+    // A resumed board knows its optimum, or measures it from its deal.
+    deal_ = board->resumed ? DealSnapshotOf(*board) : SnapshotOf(*board);
     worker_ = std::make_shared<Solver::Worker>(searchPlace == SearchPlace::OnThread);
+    if (board->resumed && board->optimum >= 0) {
+        bestMoves = board->optimum;
+        dealMeasured_ = true;
+    }
     // Off the frame the best is measured from the start, so the win card
     // has it; in a step it is measured only when the win card or a hint
     // needs it.
@@ -114,6 +119,7 @@ void PuzzleHint::Collect() {
         dealMeasured_ = true;
         if (result.found) {
             bestMoves = static_cast<int>(result.moves.size());
+            board->optimum = bestMoves;
             if (planMoves_.empty()) Adopt(deal_, result);
         } else {
             hopeless_.push_back(deal_);

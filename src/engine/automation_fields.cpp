@@ -407,7 +407,8 @@ std::string SetFields(const RecordFields& fields, const Json& values, const Asse
     return apply.error;
 }
 
-std::string StateHash(Runtime& runtime, const std::vector<NamedRecord>& records) {
+std::string StateHash(Runtime& runtime, const std::vector<NamedRecord>& records,
+                      const std::function<bool(std::string_view key)>& leaveOutKey) {
     Hasher hasher;
     std::unordered_map<const GameObject*, std::string> paths;
     if (runtime.HasCurrentScene()) paths = AllPaths(runtime.CurrentScene());
@@ -436,6 +437,7 @@ std::string StateHash(Runtime& runtime, const std::vector<NamedRecord>& records)
         record.fields(visitor);
     }
     for (const PreferencesStore::Entry& entry : runtime.Prefs().Entries()) {
+        if (leaveOutKey && leaveOutKey(entry.key)) continue;
         hasher.Tag('P');
         hasher.Text(entry.key);
         if (entry.type == PreferencesStore::ValueType::Int) {

@@ -52,6 +52,8 @@ struct NamedRecord {
     std::string name;
     RecordFields fields;
 };
-std::string StateHash(Runtime& runtime, const std::vector<NamedRecord>& records);
+// `leaveOutKey`, when given, names store keys the hash skips.
+std::string StateHash(Runtime& runtime, const std::vector<NamedRecord>& records,
+                      const std::function<bool(std::string_view key)>& leaveOutKey = {});
 
 }  // namespace Engine::Automation

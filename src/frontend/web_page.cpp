@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -32,6 +33,8 @@ EM_JS(double, ringfolio_page_safe_inset, (int edge),
       { return Module.ringfolioSafeInset ? Module.ringfolioSafeInset(["top", "bottom", "left", "right"][edge]) : 0; });
 EM_JS(void, ringfolio_page_open, (const char* address),
       { window.open(UTF8ToString(address), "_blank", "noopener,noreferrer"); });
+EM_JS(int, ringfolio_page_copy_text, (const char* text), { return Module.ringfolioCopyText(UTF8ToString(text)) ? 1 : 0; });
+EM_JS(void, ringfolio_page_read_text, (int request), { Module.ringfolioReadText(request); });
 
 namespace Frontend::WebPage {
 namespace {
@@ -44,6 +47,22 @@ int savedCommits = 0;
 bool menuShown = false;
 
 using Json = nlohmann::json;
+
+// The browser's clipboard; where the page may not read it, the player
+// pastes into the page's paste box. Answers come back through
+// ringfolio_clipboard_text, between frames, and go on the delivery queue.
+class WebClipboard final : public Engine::Clipboard {
+public:
+    bool SetText(const std::string& text) override { return ringfolio_page_copy_text(text.c_str()) != 0; }
+    void RequestText(TextHandler done) override {
+        const int request = ++lastRequest;
+        pending[request] = std::move(done);
+        ringfolio_page_read_text(request);
+    }
+
+    static inline int lastRequest = 0;
+    static inline std::map<int, TextHandler> pending;
+};
 
 // Where a person would press the object: normalised screen point, if any.
 Json Place(Engine::Runtime& runtime, const Engine::GameObject& object) {
@@ -126,6 +145,7 @@ std::unique_ptr<Engine::PreferencesStore> OpenStore(Engine::Runtime& runtime) {
 void Attach(Engine::Runtime& runtime) {
     attached = &runtime;
     runtime.urlOpener = [](const std::string& address) { ringfolio_page_open(address.c_str()); };
+    runtime.SetClipboard(std::make_shared<WebClipboard>());
 }
 
 Engine::SafeInsets SafeInsets() {
@@ -174,6 +194,19 @@ bool TakeContextRestored() {
 }
 
 }  // namespace Frontend::WebPage
+
+// The page's answer to a clipboard read: the text, or null when the player
+// cancelled the paste box.
+extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_clipboard_text(int request, const char* text) {
+    using Frontend::WebPage::WebClipboard;
+    const auto found = WebClipboard::pending.find(request);
+    if (found == WebClipboard::pending.end() || Frontend::WebPage::attached == nullptr) return;
+    std::optional<std::string> value;
+    if (text != nullptr) value = text;
+    Frontend::WebPage::attached->Deliveries().Post(
+        [done = std::move(found->second), value = std::move(value)] { done(value); });
+    WebClipboard::pending.erase(found);
+}
 
 // The page's tests ask where things are on screen (normalised), which scene
 // runs and what is stored; the answer is JSON, valid until the next query.

@@ -275,6 +275,33 @@ void LevelManager::PrepareLevel() {
     level.rotationAngle = rotationAngle;
 }
 
+bool LevelManager::PrepareLevelNumber(int levelNumber, MenuManagerPuzzleRecords::LevelData& level) const {
+    const Engine::PreferencesStore& prefs = GetRuntime().Prefs();
+    const int levels = PictureCount() - 1;
+    if (levelNumber < 0 || levelNumber >= levels || static_cast<size_t>(levelNumber) >= difficultyLevels.size())
+        return false;
+    for (int picture = 0; picture < levels; ++picture) {
+        if (prefs.GetInt(Keys::ChapterLevels(chapterName, picture), -1) != levelNumber) continue;
+        const DifficultyLevel* size = difficultyLevels[static_cast<size_t>(levelNumber)].get();
+        const LevelAttributes* art = static_cast<size_t>(picture) < levelAttributes.size()
+                                         ? levelAttributes[static_cast<size_t>(picture)].get()
+                                         : nullptr;
+        if (size == nullptr || art == nullptr) return false;
+        level.numberOfColumns = size->numberOfColumns;
+        level.numberOfColors = size->numberOfColors;
+        level.money = size->moneyCoef;
+        level.ringMaterial = art->ringMaterial;
+        level.ringPicture = art->ringPicture;
+        level.wallPicture = art->wallPicture;
+        level.difficulty = levelNumber;
+        level.chapterName = chapterName;
+        level.mechanics = mechanics;
+        level.rotationAngle = rotationAngle;
+        return true;
+    }
+    return false;
+}
+
 void LevelManager::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("chapterName", chapterName);
     visitor("levelStartCoast", levelStartCoast);

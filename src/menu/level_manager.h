@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/level_records.h"
 #include "menu/level_attachments.h"
 #include "platform/engine/assets.h"
 #include "platform/engine/behaviour.h"
@@ -66,6 +67,10 @@ public:
     void Easy();
     void Hard();
     void PrepareLevel();
+    // The record of an unlocked level by its level number, as the start
+    // buttons would fill it (difficulty left as it is); false when the
+    // chapter has no such level open.
+    bool PrepareLevelNumber(int levelNumber, MenuManagerPuzzleRecords::LevelData& level) const;
 
     void RefreshScroll();
     void BuyLevel();

@@ -13,8 +13,10 @@ class EconomyManager final : public Engine::ComponentOf<EconomyManager, Engine::
 public:
     static const char* KindName() { return "EconomyManager"; }
 
-    int startMoney = 3000;  // used when the store has no "money"
-    int startTokens = 1;    // used when the store has no "tokens"
+    static constexpr int kStartMoney = 3000;
+    static constexpr int kStartTokens = 1;
+    int startMoney = kStartMoney;    // used when the store has no "money"
+    int startTokens = kStartTokens;  // used when the store has no "tokens"
     std::vector<Engine::Ref<Engine::Text>> moneyText;
     std::vector<Engine::Ref<Engine::Text>> tokenText;
     int money = 0;

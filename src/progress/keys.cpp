@@ -78,5 +78,17 @@ std::string SoundVolume() {
 std::string MusicVolume() {
     return "musicVolume";
 }
+std::string ResumeFormat() {
+    return "resumeFormat";
+}
+std::string ResumeWords() {
+    return "resumeWords";
+}
+std::string ResumeCheck() {
+    return "resumeCheck";
+}
+std::string ResumeWord(int index) {
+    return Join("resumeWord", {}, {}, index);
+}
 
 }  // namespace Kelvaro::Keys

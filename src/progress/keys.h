@@ -32,5 +32,11 @@ std::string CurrentChapter();
 std::string CameraSensitivity();  // float
 std::string SoundVolume();        // float
 std::string MusicVolume();        // float
+// The level in progress (board/saved_position.h): its format version (0 or
+// absent: none), its word count, its checksum and its words by index.
+std::string ResumeFormat();
+std::string ResumeWords();
+std::string ResumeCheck();
+std::string ResumeWord(int index);
 
 }  // namespace Kelvaro::Keys

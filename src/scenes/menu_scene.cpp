@@ -9,6 +9,7 @@
 #include "menu/chapter_manager.h"
 #include "menu/level_manager.h"
 #include "menu/menu_manager_puzzle.h"
+#include "menu/resume_offer.h"
 #include "platform/engine/engine.h"
 #include "progress/analitycs_component.h"
 #include "progress/economy_manager.h"
@@ -322,6 +323,49 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     return screen;
 }
 
+// The offer of the level left unfinished, over the main screen: a card with
+// its wall picture, what it is and how far it got; the card itself starts
+// it, "Not now" on it puts it away.
+void ResumeCard(GameObject& mainScreen, const std::vector<Kelvaro::LevelManager*>& levelManagers,
+                GameObject& loadingScreen) {
+    GameObject& offer = Widgets::Screen(mainScreen, "ResumeOffer", {0.05f, 0.06f, 0.08f, 0.6f});
+    auto& resume = offer.AddComponent<Kelvaro::ResumeOffer>();
+    for (Kelvaro::LevelManager* levels : levelManagers) resume.levelManagers.emplace_back(levels);
+    resume.loadingScreen = loadingScreen;
+    Engine::Ref<Kelvaro::ResumeOffer> owner = &resume;
+
+    Engine::Button& card = Widgets::TextButton(offer, "ResumeCard", "", {110, 420, 860, 1080});
+    GameObject& cardObject = card.GetGameObject();
+    cardObject.GetComponent<Engine::Image>()->color = {0.99f, 0.97f, 0.93f, 1};
+    cardObject.Find("Label")->SetActive(false);
+    card.AddListener([owner] {
+        if (owner) owner->Resume();
+    });
+    GameObject& frame = Picture(cardObject, "Frame", {40, 40, 780, 500}, nullptr, {0.16f, 0.17f, 0.2f, 1});
+    resume.picture = Picture(frame, "Picture", {8, 8, 764, 484}, nullptr).GetComponent<Engine::Image>();
+    Engine::Text& level = Widgets::Label(cardObject, "Level", "", {30, 570, 800, 80}, 54);
+    level.color = {0.18f, 0.19f, 0.22f, 1};
+    resume.levelText = &level;
+    Engine::Text& moves = Widgets::Label(cardObject, "Moves", "", {30, 650, 800, 70}, 48);
+    moves.color = {0.38f, 0.39f, 0.43f, 1};
+    resume.movesText = &moves;
+    // What the card does, in the button colour, so it reads as one press.
+    GameObject& play = cardObject.AddChild("Resume");
+    play.AddComponent<Engine::UIRect>().rect = {130, 760, 600, 130};
+    auto& playImage = play.AddComponent<Engine::Image>();
+    playImage.color = Widgets::kButtonColor;
+    playImage.raycastTarget = false;
+    Widgets::Label(play, "Label", "Resume", {0, 0, 600, 130}, 68).color = Widgets::kButtonTextColor;
+
+    Engine::Button& later = Widgets::TextButton(cardObject, "NotNowButton", "Not now", {230, 930, 400, 110});
+    later.GetGameObject().GetComponent<Engine::Image>()->color = {0, 0, 0, 0};
+    later.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->color = {0.16f, 0.45f, 0.62f, 1};
+    later.respondsToBack = true;
+    later.AddListener([owner] {
+        if (owner) owner->NotNow();
+    });
+}
+
 }  // namespace
 
 // Scene 1: the wallet and the screen switcher with the main screen, the
@@ -430,6 +474,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     GameObject& loadingScreen = Widgets::LoadingScreen(canvas);
     for (Kelvaro::LevelManager* levels : levelManagers) levels->loadingScreen = loadingScreen;
     loadingScreen.SetActive(false);
+    ResumeCard(mainScreen, levelManagers, loadingScreen);
 
     // Hidden screens wake only when shown, so their enable hooks run then.
     manager.shopScreen->SetActive(false);

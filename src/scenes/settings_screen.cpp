@@ -8,6 +8,7 @@
 #include "menu/menu_manager_puzzle.h"
 #include "content/pages.h"
 #include "scenes/widgets.h"
+#include "services/progress_code_buttons.h"
 #include "services/settings_buttons.h"
 #include "services/settings_manager.h"
 
@@ -46,12 +47,70 @@ class StorageNote final : public Engine::ComponentOf<StorageNote, Engine::Behavi
 public:
     static const char* KindName() { return "StorageNote"; }
     Engine::Ref<GameObject> note;
+    Engine::Ref<Engine::Text> yieldsTo;  // shares the note's place
     void OnEnable() override { OnFrame(); }
     void OnFrame() override {
-        const bool show = GetRuntime().storageMayBeCleared;
+        const bool show = GetRuntime().storageMayBeCleared && !(yieldsTo && !yieldsTo->text.empty());
         if (note && note->ActiveSelf() != show) note->SetActive(show);
     }
 };
+
+// Labels too long for the body size in a narrow button.
+Engine::Button& WithSmallLabel(Engine::Button& button) {
+    button.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 38;
+    return button;
+}
+
+// "Copy progress code" and "Restore from a code" under the page buttons, a
+// notice beside Back, and the dialog that asks before a restore (or says
+// why a code was refused) over the whole screen.
+void ProgressCodeRows(GameObject& screen, GameObject& settingsObject, float y) {
+    auto& codes = settingsObject.AddComponent<Kelvaro::ProgressCodeButtons>();
+    Engine::Ref<Kelvaro::ProgressCodeButtons> owner = &codes;
+    WithSmallLabel(Widgets::TextButton(screen, "CopyCodeButton", "Copy progress code", {kLeft, y, 440, Widgets::kMinControl}))
+        .AddListener([owner] {
+            if (owner) owner->CopyCode();
+        });
+    WithSmallLabel(Widgets::TextButton(screen, "RestoreCodeButton", "Restore from a code", {kLeft + kWidth - 440, y, 440, Widgets::kMinControl}))
+        .AddListener([owner] {
+            if (owner) owner->RestoreFromCode();
+        });
+    // Where the storage note stands: a code's notice is the fresher news.
+    Engine::Text& notice = Widgets::Label(screen, "CodeNotice", "", {460, 1740, Engine::kCanvasWidth - 460 - 60, 140}, 40);
+    notice.color = kCaptionColor;
+    codes.notice = &notice;
+    if (auto* storageNote = screen.GetComponent<StorageNote>()) storageNote->yieldsTo = &notice;
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"CodeNotice"});
+
+    GameObject& dialog = Widgets::Screen(screen, "RestoreDialog", {0.05f, 0.06f, 0.08f, 0.6f});
+    GameObject& card = dialog.AddChild("Card");
+    card.AddComponent<Engine::UIRect>().rect = {90, 700, 900, 520};
+    card.AddComponent<Engine::Image>().color = {0.99f, 0.97f, 0.93f, 1};
+    codes.dialog = dialog;
+    codes.dialogText = &Widgets::Label(card, "Headline", "", {50, 40, 800, 180}, 54);
+    Engine::Text& detail = Widgets::Label(card, "Detail", "", {50, 220, 800, 80}, 46);
+    detail.color = kCaptionColor;
+    codes.dialogDetail = &detail;
+    Engine::Button& yes = Widgets::TextButton(card, "YesButton", "Yes", {480, 330, 340, 130});
+    yes.AddListener([owner] {
+        if (owner) owner->Yes();
+    });
+    Engine::Button& no = Widgets::TextButton(card, "NoButton", "No", {80, 330, 340, 130});
+    no.GetGameObject().GetComponent<Engine::Image>()->color = {0.55f, 0.57f, 0.62f, 1};
+    no.respondsToBack = true;
+    no.AddListener([owner] {
+        if (owner) owner->CloseDialog();
+    });
+    Engine::Button& ok = Widgets::TextButton(card, "OkButton", "OK", {280, 330, 340, 130});
+    ok.respondsToBack = true;
+    ok.AddListener([owner] {
+        if (owner) owner->CloseDialog();
+    });
+    codes.yesButton = yes.GetGameObject();
+    codes.noButton = no.GetGameObject();
+    codes.okButton = ok.GetGameObject();
+    dialog.SetActive(false);
+}
 
 }  // namespace
 
@@ -61,18 +120,18 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
 
     // Each setting a caption with its value at the right and the control
     // under it, one after another down the screen.
-    float y = 290;
+    float y = 280;
     auto row = [&](const char* caption, const char* captionName, const char* valueName) -> Engine::Text& {
         Caption(screen, captionName, caption, y);
         Engine::Text& value = Widgets::Label(screen, valueName, "", {kLeft, y, kWidth, 80}, 52);
         value.alignment = Engine::Text::Align::Right;
         value.color = kCaptionColor;
-        y += 90;
+        y += 86;
         return value;
     };
     auto slider = [&](const char* name, float low, float high, bool wholeNumbers) -> Engine::Slider& {
         Engine::Slider& made = Slider(screen, name, y, low, high, wholeNumbers);
-        y += Widgets::kMinControl + 40;
+        y += Widgets::kMinControl + 20;
         return made;
     };
     // Sensitivity: per-frame tilt of the board's camera (see CameraControl);
@@ -86,18 +145,21 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     Engine::Slider& music = slider("MusicSlider", 0, 100, true);
 
     Caption(screen, "QualityCaption", "Graphics quality", y);
-    y += 90;
+    y += 86;
     GameObject& dropdownObject = screen.AddChild("QualityDropdown");
     dropdownObject.AddComponent<Engine::UIRect>().rect = {kLeft, y, kWidth, Widgets::kMinControl};
     auto& dropdown = dropdownObject.AddComponent<Engine::Dropdown>();
-    y += Widgets::kMinControl + 60;
-
-    Engine::Button& about = Widgets::TextButton(screen, "AboutButton", "About us", {kLeft, y, 440, Widgets::kMinControl});
-    Engine::Button& privacy = Widgets::TextButton(screen, "PrivacyButton", "Privacy policy",
-                                                  {kLeft + kWidth - 440, y, 440, Widgets::kMinControl});
     y += Widgets::kMinControl + 30;
-    Engine::Button& rate = Widgets::TextButton(screen, "RateButton", "Rate the game",
-                                               {kLeft + (kWidth - 600) / 2, y, 600, Widgets::kMinControl});
+
+    // The three outside pages share one row.
+    constexpr float kPageButton = (kWidth - 2 * 15) / 3;
+    Engine::Button& about = WithSmallLabel(
+        Widgets::TextButton(screen, "AboutButton", "About us", {kLeft, y, kPageButton, Widgets::kMinControl}));
+    Engine::Button& privacy = WithSmallLabel(Widgets::TextButton(
+        screen, "PrivacyButton", "Privacy policy", {kLeft + kPageButton + 15, y, kPageButton, Widgets::kMinControl}));
+    Engine::Button& rate = WithSmallLabel(Widgets::TextButton(
+        screen, "RateButton", "Rate the game", {kLeft + 2 * (kPageButton + 15), y, kPageButton, Widgets::kMinControl}));
+    y += Widgets::kMinControl + 20;
     Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 140});
     // Beside Back, so it never covers a control whatever the shape.
     GameObject& storageNote = screen.AddChild("StorageNote");
@@ -115,18 +177,6 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     back.AddListener([&manager] { manager.Back(); });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"StorageNote", "BackButton"});
-    Widgets::LandscapeColumns(
-        screen, {{40, 940,
-                  {{"Title"},
-                   {"SensitivityCaption", "SensitivityText", "SensitivitySlider"},
-                   {"SoundCaption", "SoundText", "SoundSlider"},
-                   {"MusicCaption", "MusicText", "MusicSlider"},
-                   {"StorageNote"}}},
-                 {980, 900,
-                  {{"QualityCaption", "QualityDropdown"},
-                   {"AboutButton", "PrivacyButton"},
-                   {"RateButton"},
-                   {"BackButton"}}}});
     // The volumes read out as the sensitivity does.
     for (auto [volume, value] : {std::pair{&sound, &soundValue}, std::pair{&music, &musicValue}}) {
         Engine::Text* shown = value;
@@ -164,6 +214,22 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     about.AddListener([&buttons] { buttons.AboutUs(); });
     privacy.AddListener([&buttons] { buttons.PrivacyPolicy(); });
     rate.AddListener([&buttons] { buttons.Rate(); });
+    ProgressCodeRows(screen, settingsObject, y);
+    // The left column is full: it starts higher and keeps clear of a home bar.
+    Widgets::LandscapeColumns(screen,
+                              {{40, 940,
+                                {{"Title"},
+                                 {"SensitivityCaption", "SensitivityText", "SensitivitySlider"},
+                                 {"SoundCaption", "SoundText", "SoundSlider"},
+                                 {"MusicCaption", "MusicText", "MusicSlider"},
+                                 {"CopyCodeButton", "RestoreCodeButton"}}}},
+                              20, Engine::kLandscapeCanvasHeight - 70);
+    Widgets::LandscapeColumns(
+        screen, {{980, 900,
+                  {{"QualityCaption", "QualityDropdown"},
+                   {"AboutButton", "PrivacyButton", "RateButton"},
+                   {"BackButton"},
+                   {"StorageNote", "CodeNotice"}}}});
     return screen;
 }
 

@@ -21,19 +21,24 @@ namespace {
 
 using Values = std::map<std::string, int>;
 
+// The saved level in progress shows as its format key alone (1 while the
+// won board is kept, 0 once a way out has ended it); its words follow the
+// board and are checked elsewhere.
+bool RecordWord(const std::string& key) { return key.starts_with("resume") && key != "resumeFormat"; }
+
 Values StoredInts(const std::string& file) {
     Engine::SqlitePreferencesStore store(file, [](bool, const std::string&) {});
     Values values;
     for (const auto& entry : store.Entries()) {
-        if (entry.type == Engine::PreferencesStore::ValueType::Int)
+        if (entry.type == Engine::PreferencesStore::ValueType::Int && !RecordWord(entry.key))
             values[entry.key] = entry.intValue;
     }
     return values;
 }
 
-const Values kBefore{{"money", 1000}, {"tokens", 5}};
-const Values kSaved{{"currentChapter", 0},       {"currentLevelDogs", 0}, {"easyStarsDogs0", 3},
-                    {"isEasyCompletedDogs0", 1}, {"money", 1070},         {"tokens", 7}};
+const Values kBefore{{"money", 1000}, {"resumeFormat", 1}, {"tokens", 5}};
+const Values kSaved{{"currentChapter", 0}, {"currentLevelDogs", 0}, {"easyStarsDogs0", 3}, {"isEasyCompletedDogs0", 1},
+                    {"money", 1070},       {"resumeFormat", 0},     {"tokens", 7}};
 
 // The process is killed right after the save button's release: once its
 // answer has come (the frame has ended), and at a few moments before.
@@ -78,7 +83,7 @@ Values Ints(Session& game) {
     Values values;
     const Json prefs = Ok(game, {{"cmd", "prefs"}})["prefs"];
     for (const auto& [key, value] : prefs.items()) {
-        if (value.contains("int")) values[key] = value["int"];
+        if (value.contains("int") && !RecordWord(key)) values[key] = value["int"];
     }
     return values;
 }
@@ -111,7 +116,7 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
         ASSERT_TRUE(AppTest::Tap(game, kCard + "RestartButton"));
         ASSERT_TRUE(ReachScene(game, 2, 30));
         EXPECT_FALSE(AppTest::ActiveObject(game, "WinCanvas/WinScreen")) << "a fresh deal";
-        EXPECT_EQ(Ints(game), (Values{{"easyStarsDogs0", 3}, {"money", 3070}, {"tokens", 3}}));
+        EXPECT_EQ(Ints(game), (Values{{"easyStarsDogs0", 3}, {"money", 3070}, {"resumeFormat", 0}, {"tokens", 3}}));
 
         ASSERT_TRUE(AppTest::Tap(game, "Hud/PauseButton"));
         ASSERT_TRUE(AppTest::ActiveObject(game, "PauseCanvas/PauseMenu"));
@@ -121,6 +126,7 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
                                       {"currentLevelDogs", 0},
                                       {"easyStarsDogs0", 3},
                                       {"money", 3070},
+                                      {"resumeFormat", 0},
                                       {"tokens", 3}}));
         Ok(game, {{"cmd", "quit"}});
     }
@@ -138,5 +144,6 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
                                   {"currentLevelDogs", 0},
                                   {"easyStarsDogs0", 3},
                                   {"money", 3070},
+                                  {"resumeFormat", 0},
                                   {"tokens", 3}}));
 }

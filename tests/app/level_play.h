@@ -123,6 +123,55 @@ inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
            board().value("numberOfStars", 0) == 3;
 }
 
+// The board at `boardPath` as the solver's plain data, read through `object`.
+inline Kelvaro::Solver::Board BoardSnapshot(Session& game, const std::string& boardPath) {
+    const Json fields = Fields(game, boardPath, "GameManagerPuzzle");
+    Kelvaro::Solver::Board snapshot;
+    snapshot.rows = fields["numberOfRows"];
+    snapshot.mechanics = fields["yRotation"].get<bool>() ? 1 : fields["zRotation"].get<bool>() ? 0 : 2;
+    snapshot.rotationAngle = fields["rotationAngle"];
+    snapshot.numberOfColors = fields["numberOfColors"];
+    snapshot.towerColor = fields["towerColor"].get<std::vector<int>>();
+    for (const Json& tower : fields["selectable"]) {
+        snapshot.towers.emplace_back();
+        for (const Json& cell : tower) {
+            if (cell.is_null()) break;
+            const Json ring = Fields(game, cell.get<std::string>(), "SelectablePuzzle");
+            snapshot.towers.back().push_back({ring["color"], ring["imagePart"], ring["counter"]});
+        }
+    }
+    return snapshot;
+}
+
+// One move by taps: the top ring of tower `from`, then the marker over `to`;
+// true once the ring has landed.
+inline bool MoveByTaps(Session& game, const std::string& boardPath, int from, int to) {
+    auto board = [&] { return Fields(game, boardPath, "GameManagerPuzzle"); };
+    std::string top;
+    const Json start = board();
+    for (const Json& cell : start["selectable"][from])
+        if (!cell.is_null()) top = cell.get<std::string>();
+    if (top.empty()) return false;
+    const bool lifted =
+        FramesUntil(game, [&] { return Fields(game, top, "SelectablePuzzle").value("canSelected", false); }, 10) &&
+        Tap(game, top) && FramesUntil(game, [&] {
+            const Json now = board();
+            const Json& marker = now["selectableT"][to];
+            return !Fields(game, top, "SelectablePuzzle").value("isUp", true) && marker.is_string() &&
+                   ActiveObject(game, marker.get<std::string>());
+        }, 600, 4);
+    if (!lifted) {
+        ADD_FAILURE() << "tower " << from << " gave no ring with markers: " << board().dump();
+        return false;
+    }
+    const Json marker = board()["selectableT"][to];
+    const Json tapped = game.Send(Json{{"cmd", "tap"}, {"path", marker}}.dump());
+    const bool landed = tapped.value("ok", false) &&
+           FramesUntil(game, [&] { return !board().value("isSthUp", true); }, 600, 4);
+    if (!landed) ADD_FAILURE() << tapped.dump() << board().dump();
+    return landed;
+}
+
 // Frames until the scene is `index` and has run a frame; at most `limit` frames.
 inline bool ReachScene(Session& game, int index, int limit) {
     const bool reached = FramesUntil(game, [&] { return SceneIndex(game) == index; }, limit);

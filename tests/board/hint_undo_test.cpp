@@ -24,10 +24,17 @@ protected:
     bool Press(Engine::Button* button) { return button != nullptr && game.runner.Tap(button->GetGameObject()); }
     // The hash the driver reports, with the pointer resting on the move
     // counter: what lies under the pointer is part of the state.
+    // The saved level is left out (the store cannot drop the word of the
+    // move taken back, nor a record that did not exist before the first
+    // move); whenever one is stored it must be the board's position.
     std::string Hash() {
         game.runner.Tap(help->moveCounter->GetGameObject());
         game.runner.Frames(2);
-        return Engine::Automation::StateHash(game.runner.runtime, {});
+        if (const auto saved = Kelvaro::LoadStoredPosition(game.runner.runtime.Prefs()).position) {
+            EXPECT_EQ(Kelvaro::PositionHash(*saved), Kelvaro::PositionHash(game.board->CurrentPosition()));
+        }
+        return Engine::Automation::StateHash(game.runner.runtime, {},
+                                             [](std::string_view key) { return key.starts_with("resume"); });
     }
     // Sounds and the press flash over, so nothing changes but by a move.
     void Settle() { game.runner.Frames(150); }

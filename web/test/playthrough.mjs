@@ -1,7 +1,7 @@
 // Plays the web build in Debian's Chromium at a phone's size, by touch, as a
 // person would: from the menu to a chapter, a level won with the help of the
-// Hint button, the win screen's save, and a reload that keeps the stars and
-// the balances. What it shows is read from real screenshots. Usage:
+// Hint button, the win screen's save, a reload that keeps the stars and
+// the balances, and a level left three moves in that a reload offers again. What it shows is read from real screenshots. Usage:
 //   node playthrough.mjs PAGE_DIR [SHOTS_DIR]
 // PAGE_DIR holds ringfolio.html and ringfolio_empty_page.html. Ends with one
 // line "N passed, N failed"; the exit status is 1 when any check failed.
@@ -570,6 +570,98 @@ try {
   check("an IndexedDB that never opens: the menu on a store in memory, and the note",
         (await ask(page, { cmd: "scene" })).scene === 1 && /until the page closes/.test(await page.locator("#note").textContent()));
   await hanging.close();
+
+  // A level left three moves in: a reload offers it, the card opens that
+  // very board, and it is won from there.
+  const resuming = await browser.newContext(phone);
+  page = await openPage(resuming, "ringfolio.html");
+  await settle(page, 500);
+  check("a fresh profile opens the Dogs chapter", await openDogs(page));
+  if (await visible(page, kDogs + "BuyLevelButton")) {
+    await tapObject(page, kDogs + "BuyLevelButton");
+    await until(page, async () => await visible(page, kDogs + "EasyButton"));
+  }
+  await still(page, kDogs + "EasyButton");
+  await tapObject(page, kDogs + "EasyButton");
+  await until(page, async () => (await ask(page, { cmd: "scene" })).scene === 2, 60000);
+  await until(page, async () => (await fields(page, boardPath, "GameManagerPuzzle")) !== null);
+  let played = "";
+  for (let k = 0; k < 3 && !played; ++k) played = (await hintedMove(page, boardPath)) ?? "solved too soon";
+  const left = await fields(page, boardPath, "GameManagerPuzzle");
+  check("three moves are played on the new level", !played && left?.moveCount === 3, played || `${left?.moveCount} moves`);
+  const savesAfterMoves = await page.evaluate(() => Module.ringfolioSaves);
+  await until(page, async () => (await page.evaluate(() => Module.ringfolioSaves)) > savesAfterMoves, 3000);
+  await page.reload();
+  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+  const card = await until(page, async () => {
+    const place = await still(page, kMain + "ResumeOffer/ResumeCard", 3000);
+    return shows(place) ? place : null;
+  }, 30000);
+  await screenshot(page, "resume-card.png");
+  const movesText = (await fields(page, kMain + "ResumeOffer/ResumeCard/Moves", "Text"))?.text;
+  check("after the reload the main screen offers the level", !!card && movesText === "3 moves", movesText);
+  if (card) await tap(page, card);
+  await until(page, async () => (await ask(page, { cmd: "scene" })).scene === 2, 60000);
+  const back = await until(page, async () => await fields(page, boardPath, "GameManagerPuzzle"));
+  check("Resume opens that board as it stood", back?.resumed === true && back.positionHash === left?.positionHash,
+        `${back?.positionHash} after, ${left?.positionHash} before`);
+  let rest = "";
+  for (let k = 0; k < 40; ++k) {
+    const state = await fields(page, boardPath, "GameManagerPuzzle");
+    if (!state || state.isRowOk) break;
+    rest = await hintedMove(page, boardPath);
+    if (rest === null) { rest = ""; break; }
+    if (rest) break;
+  }
+  check("the resumed level is won", !rest && (await fields(page, boardPath, "GameManagerPuzzle"))?.isRowOk === true, rest);
+  await resuming.close();
+
+  // A progress code carried between two fresh profiles through the page's
+  // box (a browser that offers the page no clipboard): every key arrives.
+  const noClipboard = () => Object.defineProperty(navigator, "clipboard", { get: () => undefined });
+  const first = await browser.newContext(phone);
+  await first.addInitScript(noClipboard);
+  page = await openPage(first, "ringfolio.html");
+  await settle(page, 500);
+  check("the first profile buys the Dogs chapter", await openDogs(page));
+  await tapObject(page, kDogs + "BackButton");
+  await until(page, async () => await visible(page, kMain + "SettingsButton"));
+  await tapObject(page, kMain + "SettingsButton");
+  await until(page, async () => await visible(page, "Canvas/SettingsScreen/CopyCodeButton"));
+  await tapObject(page, "Canvas/SettingsScreen/CopyCodeButton");
+  const box = page.locator("#ringfolio-code-box textarea");
+  await box.waitFor({ timeout: 30000 });
+  const code = await box.inputValue();
+  await page.locator("#ringfolio-code-box button").click();
+  const firstPrefs = (await ask(page, { cmd: "prefs" })).prefs;
+  check("without a clipboard the page shows the code to copy", code.startsWith("RFP1-"), code.slice(0, 12));
+  await first.close();
+
+  const second = await browser.newContext(phone);
+  await second.addInitScript(noClipboard);
+  page = await openPage(second, "ringfolio.html");
+  await settle(page, 500);
+  await tapObject(page, kMain + "SettingsButton");
+  await until(page, async () => await visible(page, "Canvas/SettingsScreen/RestoreCodeButton"));
+  await tapObject(page, "Canvas/SettingsScreen/RestoreCodeButton");
+  const paste = page.locator("#ringfolio-code-box textarea");
+  await paste.waitFor({ timeout: 30000 });
+  await paste.fill(code);
+  await page.locator("#ringfolio-code-box button", { hasText: "Restore" }).click();
+  const question = await until(page, async () => {
+    const text = (await fields(page, "Canvas/SettingsScreen/RestoreDialog/Card/Headline", "Text"))?.text;
+    return text && (await visible(page, "Canvas/SettingsScreen/RestoreDialog/Card/YesButton")) ? text : null;
+  }, 30000);
+  await screenshot(page, "restore-question.png");
+  check("the pasted code asks what it replaces", question === `Replace 3000 coins, 0 chapters with ${firstPrefs.money?.int} coins, 1 chapter?`,
+        question);
+  await tapObject(page, "Canvas/SettingsScreen/RestoreDialog/Card/YesButton");
+  await until(page, async () => (await ask(page, { cmd: "scene" })).scene === 1 &&
+                                 (await pref(page, "isChapterBought0")) === 1, 30000);
+  const secondPrefs = (await ask(page, { cmd: "prefs" })).prefs;
+  check("Yes restores every key of the other profile", JSON.stringify(secondPrefs) === JSON.stringify(firstPrefs),
+        `${Object.keys(secondPrefs).length} keys, ${Object.keys(firstPrefs).length} copied`);
+  await second.close();
 } catch (error) {
   check("the playthrough ran to the end", false, error.message.split("\n")[0]);
 } finally {
