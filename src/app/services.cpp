@@ -1,4 +1,5 @@
-// The one place the outside services are chosen for a run of the game.
+// The data folder a run uses and its analytics outbox (the outside
+// services themselves are chosen in outside_services.cpp).
 #include <cstdio>
 #include <iostream>
 

@@ -264,7 +264,6 @@ public:
     bool Shutdown();
 
 private:
-    void ApplyInput();
     void ApplyPendingLoad();
     void SyncAudio();
     void ReplaceScene(int index);
