@@ -84,7 +84,11 @@ void PuzzleHint::OnFixedStep() {
 
     // One search at a time: the player's question first.
     Solver::Search* active = hintSearch_ ? &*hintSearch_ : dealSearch_ ? &*dealSearch_ : nullptr;
-    if (active != nullptr && !active->Finished()) active->Run(statesPerStep);
+    if (active != nullptr && !active->Finished()) {
+        active->Run(statesPerStep);
+        // The search's progress is out of the scene's sight: keep the steps coming.
+        GetRuntime().RequestFrame();
+    }
 
     auto adopt = [this](const Solver::Board& from, const Solver::Result& result) {
         planPositions_.clear();

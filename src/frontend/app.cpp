@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/headless.h"
@@ -182,25 +183,80 @@ struct FrameTimer {
     }
 };
 
+// Seconds until the window's next frame is worth drawing: 0 while anything
+// moves, plays or loads; infinity when only input can change the picture.
+double SecondsUntilNextFrame(Session& session) {
+    double wait = session.runtime->SecondsUntilNextFrame();
+    // Timings change every frame; pictures still being made show when taken in.
+    if (session.overlay) wait = 0;
+    if (session.presenter->Textures().Waiting() > 0) wait = std::min(wait, kFixedFrameSeconds);
+    return wait;
+}
+
+// Sleeps on the window's events until `deadline` (forever when there is
+// none); true when something woke it earlier.
+bool SleepUntil(std::optional<Clock::time_point> deadline) {
+    if (!deadline) return SDL_WaitEvent(nullptr) == 1;
+    const double ms = Milliseconds(Clock::now(), *deadline);
+    if (ms <= 0) return false;
+    const int timeout = static_cast<int>(std::min(std::ceil(ms), 1e9));
+    return SDL_WaitEventTimeout(nullptr, timeout) == 1;
+}
+
+bool OffscreenVideo() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::string_view(driver) == "offscreen";
+}
+
 int Play(Session& session) {
     FrameTimer timer;
     timer.openOnAStayingScene = true;
+    // A delivery posted from another thread (an outside service's answer, a
+    // search's result) wakes the loop from its sleep.
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent != static_cast<Uint32>(-1)) {
+        session.runtime->Deliveries().SetWake([wakeEvent] {
+            SDL_Event event{};
+            event.type = wakeEvent;
+            SDL_PushEvent(&event);
+        });
+    }
+    // Without vsync (virtual displays, the offscreen driver, some drivers)
+    // hold to about 60 frames a second rather than spin a core.
+    const bool pace = SDL_GL_GetSwapInterval() == 0 || OffscreenVideo();
     auto last = Clock::now();
+    bool slept = false;
     while (!session.quit) {
         const auto now = Clock::now();
-        // A long stall (a dragged window, a debugger) must not fast-forward the game.
-        const double delta = std::min(Milliseconds(last, now) / 1000, 0.1);
+        const double elapsed = Milliseconds(last, now) / 1000;
         last = now;
+        // A long stall (a dragged window, a debugger) must not fast-forward
+        // the game; time spent asleep passes without a frame, as the frames
+        // that were not needed would have let it pass.
+        double delta = std::min(elapsed, 0.1);
+        if (slept) {
+            delta = std::min(elapsed, kFixedFrameSeconds);
+            session.runtime->SkipIdleTime(elapsed - delta);
+        }
         timer.Step(session, delta);
-        // Without vsync (virtual displays, some drivers) hold to about 60
-        // frames a second rather than spin a core.
-        if (SDL_GL_GetSwapInterval() == 0) {
+        const auto paced = now + std::chrono::microseconds(static_cast<int>(kFixedFrameSeconds * 1e6));
+        const double wait = SecondsUntilNextFrame(session);
+        slept = wait > 0;
+        if (slept) {
+            std::optional<Clock::time_point> deadline;
+            if (std::isfinite(wait)) {
+                deadline = std::max(paced, now + std::chrono::microseconds(
+                                                     static_cast<std::int64_t>(std::ceil(wait * 1e6))));
+            }
+            SleepUntil(deadline);
+        } else if (pace) {
             const double spent = Milliseconds(now, Clock::now());
             if (spent < kFixedFrameSeconds * 1000 - 1) {
                 SDL_Delay(static_cast<Uint32>(kFixedFrameSeconds * 1000 - spent));
             }
         }
     }
+    session.runtime->Deliveries().SetWake(nullptr);
     return 0;
 }
 
@@ -369,6 +425,10 @@ struct PageLoop {
     Session session;
     FrameTimer timer;
     double lastMs = 0;
+    // The browser's clock when the next frame is needed; display frames
+    // before it are passed over unless input or a resize comes.
+    double nextFrameMs = 0;
+    bool skipped = false;
 };
 
 void PageFrame(void* argument) {
@@ -378,17 +438,28 @@ void PageFrame(void* argument) {
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     int width = 0, height = 0;
     loop.session.window->Size(width, height);
-    if (cssWidth >= 1 && cssHeight >= 1 &&
-        (static_cast<int>(cssWidth) != width || static_cast<int>(cssHeight) != height)) {
-        loop.session.window->Resize(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
-    }
+    const bool resized = cssWidth >= 1 && cssHeight >= 1 &&
+                         (static_cast<int>(cssWidth) != width || static_cast<int>(cssHeight) != height);
     const double now = emscripten_get_now();
-    const double delta = loop.lastMs == 0 ? kFixedFrameSeconds
-                                          : std::min((now - loop.lastMs) / 1000, 0.1);
+    if (!resized && now < loop.nextFrameMs && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        loop.skipped = true;
+        return;
+    }
+    if (resized) loop.session.window->Resize(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
+    const double elapsed = loop.lastMs == 0 ? kFixedFrameSeconds : (now - loop.lastMs) / 1000;
+    double delta = std::min(elapsed, 0.1);
+    // Time passed over without frames passes without running anything.
+    if (loop.skipped) {
+        delta = std::min(elapsed, kFixedFrameSeconds);
+        loop.session.runtime->SkipIdleTime(elapsed - delta);
+        loop.skipped = false;
+    }
     loop.lastMs = now;
     loop.session.runtime->canvas.safeInsets = WebPage::SafeInsets();
     loop.timer.Step(loop.session, delta);
     WebPage::AfterFrame(*loop.session.runtime);
+    const double wait = SecondsUntilNextFrame(loop.session);
+    loop.nextFrameMs = now + (std::isfinite(wait) ? wait * 1000 : 1e300);
 }
 #endif
 

@@ -245,6 +245,30 @@ public:
     void QueueInput(const InputEvent& event);
     std::function<void(int frame, const InputEvent&)> inputRecorder;
     void RunFrame(double deltaSeconds);
+
+    // --- Frames on demand ---
+    // A window draws a frame only when one can differ from the last. These
+    // two are for what the scene's state does not show: a material's colour
+    // that follows the clock, work that runs out of sight.
+    // The next frame follows at once.
+    void RequestFrame() { frameWantedAt_ = 0; }
+    // A frame by this unscaled time at the latest.
+    void RequestFrameAt(double unscaledTime) {
+        if (unscaledTime < frameWantedAt_) frameWantedAt_ = unscaledTime;
+    }
+    // Unscaled seconds from now until the next frame is needed, asked after
+    // a frame: 0 for at once; infinity when only input or a posted delivery
+    // can change anything. Besides the requests above it looks at the
+    // scene's state (compared with the last call), pending starts and loads,
+    // timed sequences, animations, sounds that end, deliveries and unsaved
+    // writes. Headless runs and tests, which step frames themselves, never
+    // need to ask.
+    double SecondsUntilNextFrame();
+    // Time that passed with no frame because none was needed: the clocks
+    // move on and nothing runs, so a timer's deadline falls where it would
+    // have fallen had every frame been drawn.
+    void SkipIdleTime(double seconds);
+
     // Unloads the scene and flushes the store; false when writes are left
     // unsaved (the store has logged why).
     bool Shutdown();
@@ -273,6 +297,10 @@ private:
     std::vector<InputEvent> queuedInput_;
     Vec2 screenSize_{540, 960};
     double fixedAccumulator_ = 0;
+    int fixedStepsLastFrame_ = 0;
+    double frameWantedAt_ = 0;
+    std::uint64_t lastStateFingerprint_ = 0;
+    bool hasStateFingerprint_ = false;
 };
 
 }  // namespace Engine
