@@ -87,7 +87,7 @@ void PuzzleHint::OnFixedStep() {
     if (active != nullptr && !active->Finished()) {
         active->Run(statesPerStep);
         // The search's progress is out of the scene's sight: keep the steps coming.
-        GetRuntime().RequestFrame();
+        GetRuntime().RequestUpdate();
     }
 
     auto adopt = [this](const Solver::Board& from, const Solver::Result& result) {

@@ -1,9 +1,9 @@
 // When a window needs its next frame. A frame that changes nothing the
 // player can see is not worth drawing, and a phone that draws sixty of them a
 // second drains its battery; so the play loop asks, after each frame, how
-// long it may sleep. The answer comes from what the engine already knows:
-// whether the last frame changed the scene's state, and the deadlines of
-// everything that runs by the clock.
+// whether it is worth drawing and how long it may sleep. The answer comes
+// from what the engine already knows: whether the last frame changed the
+// scene's state, and the deadlines of everything that runs by the clock.
 
 #include <algorithm>
 #include <cmath>
@@ -85,8 +85,8 @@ void Runtime::SkipIdleTime(double seconds) {
     time.time += seconds * time.timeScale;
 }
 
-double Runtime::SecondsUntilNextFrame() {
-    if (!scene_) return kNever;
+Runtime::FramePlan Runtime::PlanFrames() {
+    if (!scene_) return {false, kNever};
     const double now = time.unscaledTime;
     const bool clockRuns = time.timeScale > 0;
     // Game time `at` as unscaled time from now.
@@ -128,9 +128,10 @@ double Runtime::SecondsUntilNextFrame() {
     lastStateFingerprint_ = fingerprint.State();
     hasStateFingerprint_ = true;
 
-    if (changed || animating || frameWantedAt_ <= now || !queuedInput_.empty() || pendingScene_ >= 0 ||
-        scene_->HasPendingWork())
-        return 0;
+    FramePlan plan;
+    plan.draw = changed || animating || frameWantedAt_ <= now;
+    if (plan.draw || updateWanted_ || !queuedInput_.empty() || pendingScene_ >= 0 || scene_->HasPendingWork())
+        return plan;
 
     double next = frameWantedAt_ - now;
     // A frame that ran no fixed step proves nothing about the fixed-step
@@ -141,11 +142,13 @@ double Runtime::SecondsUntilNextFrame() {
     next = std::min(next, std::max(0.0, deliveries_.NextDue() - now));
     // Whoever asks whether a sound still plays sees the answer change when it ends.
     for (const AudioSource* source : scene_->Tracked<AudioSource>()) {
-        if (source->playing_ && !source->loop && source->clip)
-            next = std::min(next, std::max(0.0, source->startedAt_ + source->clip->LengthSeconds() - now));
+        if (!source->playing_ || source->loop || !source->clip) continue;
+        const double end = source->startedAt_ + source->clip->LengthSeconds();
+        if (end > now) next = std::min(next, end - now);
     }
     if (store_->UnsavedChanges() > 0) next = std::min(next, kStoreRetrySeconds);
-    return next;
+    plan.secondsToNext = next;
+    return plan;
 }
 
 }  // namespace Engine

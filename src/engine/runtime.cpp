@@ -261,6 +261,7 @@ void Runtime::RunFrame(double deltaSeconds) {
     if (!scene_) return;
     inFrame_ = true;
     frameWantedAt_ = std::numeric_limits<double>::infinity();
+    updateWanted_ = false;
     // 1. Time.
     time.unscaledDeltaTime = static_cast<float>(deltaSeconds);
     time.deltaTime = static_cast<float>(deltaSeconds * time.timeScale);

@@ -331,7 +331,7 @@ double Scene::NextSequenceTime() const {
         if (entry->stopped || !entry->ownerToken->alive) continue;
         if (entry->handle.promise().waitKind != WaitKind::Seconds)
             return -std::numeric_limits<double>::infinity();
-        next = std::min(next, entry->resumeAt - kWaitTolerance);
+        next = std::min(next, entry->resumeAt);
     }
     return next;
 }

@@ -50,11 +50,15 @@ struct Session {
     PointerTranslator pointer;
     bool quit = false;
     bool overlay = false;
+    // Posted to wake a sleeping loop; nothing to draw by itself.
+    Uint32 wakeEvent = static_cast<Uint32>(-1);
 
-    // Feeds window events to the runtime; true while the game should go on.
-    void PumpEvents() {
+    // Feeds window events to the runtime; true when there were any.
+    bool PumpEvents() {
         SDL_Event event;
+        bool any = false;
         while (SDL_PollEvent(&event)) {
+            if (event.type != wakeEvent) any = true;
             if (event.type == SDL_QUIT) quit = true;
             if (event.type == SDL_KEYDOWN && !event.key.repeat) {
                 if (event.key.keysym.sym == kOverlayKey) overlay = !overlay;
@@ -68,6 +72,7 @@ struct Session {
             }
             if (auto input = pointer.Translate(event)) runtime->QueueInput(*input);
         }
+        return any;
     }
 
     void SyncScreenSize() {
@@ -157,9 +162,15 @@ struct FrameTimer {
     bool openOnAStayingScene = false;
     bool shown = false;
 
+    // Play in a window or page: frames that cannot differ from the last
+    // one shown are not drawn (see Runtime::PlanFrames).
+    bool onDemand = false;
+    // After an on-demand step: unscaled seconds until the next is needed.
+    double secondsToNext = 0;
+
     void Step(Session& session, double deltaSeconds, bool present = true) {
         const auto start = Clock::now();
-        session.PumpEvents();
+        const bool hadEvents = session.PumpEvents();
         session.SyncScreenSize();
         if (beforeFrame) beforeFrame(*session.runtime);
         session.runtime->RunFrame(deltaSeconds);
@@ -167,6 +178,20 @@ struct FrameTimer {
         if (openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame()) {
             update.Add(Milliseconds(start, updated));
             return;
+        }
+        if (onDemand) {
+            const Engine::Runtime::FramePlan plan = session.runtime->PlanFrames();
+            secondsToNext = plan.secondsToNext;
+            // Timings change every frame; pictures still being made show
+            // when they are taken in.
+            if (session.overlay) secondsToNext = 0;
+            const bool making = session.presenter->Textures().Waiting() > 0;
+            if (making) secondsToNext = std::min(secondsToNext, kFixedFrameSeconds);
+            // Input, a resize or an uncovered window: draw, whatever changed.
+            if (!plan.draw && !hadEvents && !making && !session.overlay && shown) {
+                update.Add(Milliseconds(start, updated));
+                return;
+            }
         }
         session.presenter->Render(
             *session.runtime,
@@ -182,16 +207,6 @@ struct FrameTimer {
         frame.Add(Milliseconds(start, Clock::now()));
     }
 };
-
-// Seconds until the window's next frame is worth drawing: 0 while anything
-// moves, plays or loads; infinity when only input can change the picture.
-double SecondsUntilNextFrame(Session& session) {
-    double wait = session.runtime->SecondsUntilNextFrame();
-    // Timings change every frame; pictures still being made show when taken in.
-    if (session.overlay) wait = 0;
-    if (session.presenter->Textures().Waiting() > 0) wait = std::min(wait, kFixedFrameSeconds);
-    return wait;
-}
 
 // Sleeps on the window's events until `deadline` (forever when there is
 // none); true when something woke it earlier.
@@ -211,13 +226,14 @@ bool OffscreenVideo() {
 int Play(Session& session) {
     FrameTimer timer;
     timer.openOnAStayingScene = true;
+    timer.onDemand = true;
     // A delivery posted from another thread (an outside service's answer, a
     // search's result) wakes the loop from its sleep.
-    const Uint32 wakeEvent = SDL_RegisterEvents(1);
-    if (wakeEvent != static_cast<Uint32>(-1)) {
-        session.runtime->Deliveries().SetWake([wakeEvent] {
+    session.wakeEvent = SDL_RegisterEvents(1);
+    if (session.wakeEvent != static_cast<Uint32>(-1)) {
+        session.runtime->Deliveries().SetWake([type = session.wakeEvent] {
             SDL_Event event{};
-            event.type = wakeEvent;
+            event.type = type;
             SDL_PushEvent(&event);
         });
     }
@@ -239,8 +255,8 @@ int Play(Session& session) {
             session.runtime->SkipIdleTime(elapsed - delta);
         }
         timer.Step(session, delta);
+        const double wait = timer.secondsToNext;
         const auto paced = now + std::chrono::microseconds(static_cast<int>(kFixedFrameSeconds * 1e6));
-        const double wait = SecondsUntilNextFrame(session);
         slept = wait > 0;
         if (slept) {
             std::optional<Clock::time_point> deadline;
@@ -458,7 +474,7 @@ void PageFrame(void* argument) {
     loop.session.runtime->canvas.safeInsets = WebPage::SafeInsets();
     loop.timer.Step(loop.session, delta);
     WebPage::AfterFrame(*loop.session.runtime);
-    const double wait = SecondsUntilNextFrame(loop.session);
+    const double wait = loop.timer.secondsToNext;
     loop.nextFrameMs = now + (std::isfinite(wait) ? wait * 1000 : 1e300);
 }
 #endif
@@ -472,6 +488,7 @@ int Run(const Options& options, const Setup& setup) {
     SDL_SetMainReady();
     auto* loop = new PageLoop();
     loop->timer.openOnAStayingScene = true;
+    loop->timer.onDemand = true;
     if (int result = Start(loop->session, options, setup); result != 0) return result;
     WebPage::Attach(*loop->session.runtime);
     emscripten_set_main_loop_arg(PageFrame, loop, 0, true);
