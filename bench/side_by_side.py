@@ -10,7 +10,7 @@ Usage: bench/side_by_side.py [--bin DIR] [--frames N] [--rounds N]
                              [--starts N] [--memory-frames N] [--quick]
                              [--only FIGURE ...] [--baseline-bin DIR]
 
---only runs just the named figures (frames, start, memory, headless);
+--only runs just the named figures (frames, start, memory, idle, headless);
 --baseline-bin also times another build's game (an earlier commit, say) in
 the start figure, in turn with the others, so before and after come from
 one run.
@@ -26,7 +26,7 @@ import sys
 import time
 
 
-FIGURES = ("frames", "start", "memory", "headless")
+FIGURES = ("frames", "start", "memory", "idle", "headless")
 
 
 def parse_args():
@@ -117,6 +117,29 @@ def headless(binary, env):
     return json.loads(output)["benchmarks"]
 
 
+IDLE_GOAL = 2.0
+IDLE_CASES = {"menu": "menu", "board": "5x3 board", "board5x4": "5x4 board",
+              "seed34-5x4": "5x4 board of seed 34"}
+
+
+def idle_cpu(game, quick):
+    """The game left alone in play mode under Xvfb (scripts/idle-cpu.sh)."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "idle-cpu.sh")
+    if not shutil.which("xvfb-run"):
+        print("side by side: no xvfb-run, so no idle figures", file=sys.stderr)
+        return []
+    span = "5" if quick else "10"
+    output = subprocess.run([script, "--bin", game, "--span", span], capture_output=True, text=True,
+                            check=False).stdout
+    figures = []
+    for line in output.splitlines():
+        match = re.match(r"(\S+)\s+([0-9.]+) %", line)
+        if match and match.group(1) in IDLE_CASES:
+            figures.append((match.group(1), f"{IDLE_CASES[match.group(1)]}, {span} s",
+                            float(match.group(2))))
+    return figures
+
+
 def ratio(value, reference):
     return value / reference if reference > 0 else float("nan")
 
@@ -165,6 +188,11 @@ def main():
         rows.append((f"Peak memory, {args.memory_frames} frames of the 5x3 board at high quality",
                      f"{game_memory:.1f} MiB", f"minimal renderer {reference_memory:.1f} MiB",
                      ratio(game_memory, reference_memory)))
+
+    if "idle" in args.only:
+        for name, label, share in idle_cpu(game, args.quick):
+            rows.append((f"CPU while idle, {label}", f"{share:.2f} % of a core", f"goal {IDLE_GOAL:.0f} %",
+                         share / IDLE_GOAL))
 
     results = headless(os.path.join(args.bin, "ringfolio_bench"), env) if "headless" in args.only else []
     for entry in results:

@@ -2,7 +2,9 @@
 # CPU a player's idle game costs: the game in play mode under Xvfb, left
 # alone once it has settled, its process's CPU time over a span of seconds.
 # Usage: scripts/idle-cpu.sh [--bin PATH] [--settle S] [--span S] [--only NAME]
-# Prints one line per case: name, CPU share of one core over the span, frames drawn.
+# Prints one line per case: its name and the CPU share of one core over the span.
+# The menu (a fresh data folder), boards of 5x3 and 5x4, and a 5x4 deal
+# whose optimum takes long to search.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$here/build/release/bin/ringfolio"
@@ -58,3 +60,5 @@ measure() {
 measure menu
 measure board --puzzle columns=5,colors=3
 measure board5x4 --puzzle columns=5,colors=4
+# A deal whose optimum takes the solver long to find.
+measure seed34-5x4 --seed 34 --puzzle columns=5,colors=4
