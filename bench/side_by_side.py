@@ -47,8 +47,13 @@ def parse_args():
     return args
 
 
+# Quality levels as the runtime defines them: level, name, MSAA samples, render scale.
+QUALITY_LEVELS = ((0, "low", 1, "0.75"), (1, "medium", 2, "1"), (2, "high", 4, "1"))
+
+
 def environment():
     env = dict(os.environ)
+    env.setdefault("RINGFOLIO_GPU_PATH", "1")
     env.setdefault("SDL_VIDEODRIVER", "offscreen")
     env.setdefault("LP_NUM_THREADS", "2")
     env.setdefault("SDL_AUDIODRIVER", "")
@@ -159,15 +164,17 @@ def main():
         rows.append((label, f"{value:.2f} ms", f"{reference_label} {base:.2f} ms", ratio(value, base)))
 
     if "frames" in args.only:
-        # Four colours is the most a board takes: 5x4 is the largest.
-        for board, rings in (("columns=5,colors=3", 9), ("columns=5,colors=4", 12)):
-            name = "5x3" if rings == 9 else "5x4"
-            for quality, quality_name in ((2, "high"), (0, "low")):
+        # Four colours is the most a board takes: 5x4 is the largest. Each
+        # quality level as a GPU player gets it (RINGFOLIO_GPU_PATH), beside
+        # the reference drawing the same scene with the same samples and scale.
+        for board, name in (("columns=5,colors=3", "5x3"), ("columns=5,colors=4", "5x4")):
+            for quality, quality_name, samples, scale in QUALITY_LEVELS:
                 frame_row(f"Board {name} frame, {quality_name} quality, median",
                           [game, *bench, "--puzzle", board, "--quality", str(quality)],
-                          [reference, *frames, "--rings", str(rings)], "minimal renderer")
+                          [reference, *frames, "--puzzle", board, "--samples", str(samples), "--scale", scale],
+                          "same scene")
         frame_row("Menu frame, high quality, median", [game, *bench, "--bench-menu", "--quality", "2"],
-                  [reference, *frames, "--menu"], "minimal renderer")
+                  [reference, *frames, "--menu"], "same menu")
 
     if "start" in args.only:
         programs = [[game, "--bench-start"], [empty]]
