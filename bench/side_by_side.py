@@ -106,12 +106,31 @@ def pair(game_command, reference_command, rounds, env):
 
 
 def starts(programs, count, env):
-    """Median start of each program, run in turn so load changes hit all alike."""
+    """Median start of each program, run in turn so load changes hit all alike.
+
+    Each program is (command, pattern, prepare): prepare(env) gives the run's
+    environment and extra arguments just before it starts."""
     times = [[] for _ in programs]
     for _ in range(count):
-        for program, kept in zip(programs, times):
-            kept.append(number(r"first frame: ([0-9.]+)", run(program, env)[0]))
+        for (command, pattern, prepare), kept in zip(programs, times):
+            run_env, extra = prepare(env) if prepare else (env, [])
+            kept.append(number(pattern, run(command + extra, run_env)[0]))
     return [statistics.median(kept) for kept in times]
+
+
+class PlayerStart:
+    """A player's data folder and shader cache: fresh for every cold start,
+    kept from one start to the next for a returning one."""
+
+    def __init__(self, root, cold):
+        self.root, self.cold, self.count = root, cold, 0
+
+    def __call__(self, env):
+        self.count += 1
+        where = os.path.join(self.root, str(self.count) if self.cold else "kept")
+        data, cache = os.path.join(where, "data"), os.path.join(where, "cache")
+        os.makedirs(cache, exist_ok=True)
+        return dict(env, XDG_CACHE_HOME=cache), ["--data-dir", data]
 
 
 def headless(binary, env):
@@ -177,21 +196,35 @@ def main():
                   [reference, *frames, "--menu"], "same menu")
 
     if "start" in args.only:
-        programs = [[game, "--bench-start"], [empty]]
+        import tempfile
+        scratch = tempfile.mkdtemp(prefix="ringfolio-start-")
+        complete = r"complete frame: ([0-9.]+)"
+        returning = PlayerStart(os.path.join(scratch, "returning"), cold=False)
+        first_env, first_args = returning(env)
+        run([game, "--bench-start"] + first_args, first_env)  # the returning player's first visit
+        programs = [([game, "--bench-start"], complete, PlayerStart(os.path.join(scratch, "cold"), cold=True)),
+                    ([game, "--bench-start"], complete, returning),
+                    ([empty], r"first frame: ([0-9.]+)", None)]
         if args.baseline_bin:
-            programs.append([os.path.join(args.baseline_bin, "ringfolio"), "--bench-start"])
-        value, base, *baseline = starts(programs, args.starts, env)
-        label = f"Start to first presented menu frame, median of {args.starts}"
-        rows.append((label, f"{value:.1f} ms", f"empty window {base:.1f} ms", ratio(value, base)))
+            programs.append(([os.path.join(args.baseline_bin, "ringfolio"), "--bench-start"],
+                             r"first frame: ([0-9.]+)", PlayerStart(os.path.join(scratch, "baseline"), cold=True)))
+        cold, warm, base, *baseline = starts(programs, args.starts, env)
+        shutil.rmtree(scratch, ignore_errors=True)
+        rows.append((f"Cold first start to the complete menu, median of {args.starts}", f"{cold:.1f} ms",
+                     f"empty window {base:.1f} ms", ratio(cold, base)))
+        rows.append((f"Returning start to the complete menu, median of {args.starts}", f"{warm:.1f} ms",
+                     f"empty window {base:.1f} ms", ratio(warm, base)))
         if baseline:
-            rows.append((label + ", baseline build", f"{baseline[0]:.1f} ms", f"empty window {base:.1f} ms",
-                         ratio(baseline[0], base)))
+            rows.append(("Cold first start to the first menu frame, baseline build", f"{baseline[0]:.1f} ms",
+                         f"empty window {base:.1f} ms", ratio(baseline[0], base)))
 
     if "memory" in args.only:
         memory_frames = ["--bench-frames", str(args.memory_frames)]
-        _, _, game_memory, reference_memory = pair(
-            [game, *memory_frames, "--quality", "2"],
-            [reference, "--frames", str(args.memory_frames)], 1, env)
+        output, game_memory = run([game, *memory_frames, "--quality", "2"], env)
+        _, reference_memory = run([reference, "--frames", str(args.memory_frames)], env)
+        worst = number(r"worst frame after the first: ([0-9.]+)", output)
+        rows.append((f"Worst frame of {args.memory_frames} frames of play on the 5x3 board, after frame 1",
+                     f"{worst:.2f} ms", "goal 20 ms", worst / 20.0))
         rows.append((f"Peak memory, {args.memory_frames} frames of the 5x3 board at high quality",
                      f"{game_memory:.1f} MiB", f"minimal renderer {reference_memory:.1f} MiB",
                      ratio(game_memory, reference_memory)))

@@ -116,7 +116,9 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     // Pictures and timings need no sound: they open no device unless a
     // driver is asked for (a recording through SDL's disk driver, say).
     const char* askedDriver = std::getenv("SDL_AUDIODRIVER");
-    if (options.mode == Options::Mode::Play || (askedDriver && *askedDriver)) {
+    // A start-up is timed as a player's, device and all.
+    if (options.mode == Options::Mode::Play || options.mode == Options::Mode::FirstFrame ||
+        (askedDriver && *askedDriver)) {
         auto audio = std::make_unique<SdlAudioOutput>();
         session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
         session.runtime->SetAudioOutput(std::move(audio));
@@ -167,9 +169,12 @@ struct FrameTimer {
     bool onDemand = false;
     // After an on-demand step: unscaled seconds until the next is needed.
     double secondsToNext = 0;
+    // Whether the last step drew its frame.
+    bool drew = false;
 
     void Step(Session& session, double deltaSeconds, bool present = true) {
         const auto start = Clock::now();
+        drew = false;
         const bool hadEvents = session.PumpEvents();
         session.SyncScreenSize();
         if (beforeFrame) beforeFrame(*session.runtime);
@@ -198,6 +203,7 @@ struct FrameTimer {
             session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
                             : std::vector<std::string>{});
         const auto drawn = Clock::now();
+        drew = true;
         if (present) {
             session.presenter->Present();
             shown = true;
@@ -404,6 +410,9 @@ int Bench(Session& session, const Options& options) {
     std::printf("%-14s %10.3f %10.3f\n", "  update", u.median, u.p99);
     std::printf("%-14s %10.3f %10.3f\n", "  draw", d.median, d.p99);
     std::printf("scene / empty frame (median): %.2f\n", e.median > 0 ? f.median / e.median : 0.0);
+    // The first frame builds what the run needs; every hitch after it is one a player feels.
+    const double worst = frame.size() > 1 ? *std::max_element(frame.begin() + 1, frame.end()) : 0.0;
+    std::printf("worst frame after the first: %.3f ms\n", worst);
     std::printf("draw calls: %d\n", session.presenter->DrawCalls());
     return 0;
 }
@@ -421,17 +430,38 @@ double MillisecondsSinceLaunch(Clock::time_point fallback) {
 }
 
 // Start-up time: the first frame of the scene the player starts in (after
-// any loading scene before it), shown and finished.
-int FirstFrame(Session& session, const Options& options, Clock::time_point started) {
+// any loading scene before it), shown and finished; and the first complete
+// one: drawn, with no picture still being made, and the next frame with
+// nothing new to draw. With a screenshot path, the complete frame is saved.
+int FirstFrame(Session& session, const Options& options, Clock::time_point launched) {
     FrameTimer timer;
     timer.openOnAStayingScene = true;  // as a player's window does
+    timer.onDemand = true;
+    if (!options.screenshotPath.empty()) session.presenter->KeepFrames(true);
     constexpr int kMostFrames = 600;
-    for (int frame = 0; frame < kMostFrames; ++frame) {
+    double first = -1, complete = -1, lastDrawn = -1;
+    for (int frame = 0; frame < kMostFrames && complete < 0; ++frame) {
         timer.Step(session, kFixedFrameSeconds);
-        if (!options.startedScene || options.startedScene(*session.runtime)) break;
+        const bool started = !options.startedScene || options.startedScene(*session.runtime);
+        if (!started) continue;
+        if (timer.drew) {
+            session.presenter->Finish();
+            lastDrawn = MillisecondsSinceLaunch(launched);
+            if (first < 0) first = lastDrawn;
+        } else if (lastDrawn >= 0 && session.presenter->Textures().Waiting() == 0) {
+            complete = lastDrawn;
+        }
+        if (!options.startedScene && first >= 0 && complete < 0 && options.screenshotPath.empty()) break;
     }
-    session.presenter->Finish();
-    std::printf("first frame: %.3f ms\n", MillisecondsSinceLaunch(started));
+    std::printf("first frame: %.3f ms\n", first);
+    if (complete >= 0) std::printf("complete frame: %.3f ms\n", complete);
+    if (!options.screenshotPath.empty()) {
+        std::string error;
+        if (!Engine::SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
+            std::cerr << "ringfolio: " << error << "\n";
+            return 1;
+        }
+    }
     return 0;
 }
 
