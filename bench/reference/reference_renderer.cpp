@@ -6,7 +6,8 @@
 // clear as in the game. Then: one program, the draw list built once,
 // frustum- and back-face-culled, opaque draws near to far, straight to the
 // window (or through a multisampled or scaled target, as the quality level
-// asks), UI images as plain quads and text as one blended quad a character.
+// asks), UI images as plain quads and text as one blended quad a character,
+// the UI in one vertex buffer drawn in runs of one texture.
 // Usage:
 //   reference_renderer [--menu] [--frames N] [--puzzle K=V,...] [--samples N]
 //                      [--scale S] [--shot FILE] [--gles]
@@ -75,6 +76,30 @@ void main() {
     float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 40.0) * 0.3;
     vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular * step(0.0, diffuse);
     fragColor = vec4(lit, base.a);
+}
+)";
+
+// The UI: quads in clip space with their own colour, batched.
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
 }
 )";
 
@@ -280,6 +305,67 @@ std::vector<Draw> UiDraws(Engine::Runtime& runtime, bool nothingIn3d, Uploads& u
     return draws;
 }
 
+// The UI's quads in one vertex buffer, drawn in runs that share a texture
+// and a blend state.
+struct UiBatch {
+    struct Run {
+        GLuint texture;
+        bool blend;
+        GLint first;
+        GLsizei count;
+    };
+    GLuint vao = 0;
+    std::vector<Run> runs;
+
+    explicit UiBatch(const std::vector<Draw>& quads) {
+        std::vector<float> vertices;
+        const glm::vec2 corners[6] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
+                                      {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        for (const Draw& quad : quads) {
+            if (runs.empty() || runs.back().texture != quad.texture || runs.back().blend != quad.blend) {
+                runs.push_back({quad.texture, quad.blend, static_cast<GLint>(vertices.size() / 8), 0});
+            }
+            for (const glm::vec2& corner : corners) {
+                const glm::vec4 at = quad.model * glm::vec4(corner, 0, 1);
+                const float u = corner.x + 0.5f, v = corner.y + 0.5f;
+                vertices.insert(vertices.end(), {at.x, at.y, u, v, quad.color.r, quad.color.g, quad.color.b,
+                                                 quad.color.a});
+            }
+            runs.back().count += 6;
+        }
+        GLuint buffer = 0;
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &buffer);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                     GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(8 * sizeof(float));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+        glBindVertexArray(0);
+    }
+
+    void DrawRuns() const {
+        glBindVertexArray(vao);
+        for (const Run& run : runs) {
+            if (run.blend) {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+            glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        }
+        glDisable(GL_BLEND);
+    }
+};
+
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -354,6 +440,14 @@ int main(int argc, char** argv) {
     }
     bool clearedByPanel = false;
     const std::vector<Draw> uiDraws = UiDraws(game.runtime, sceneDraws.empty(), uploads, clear, clearedByPanel);
+    const UiBatch uiBatch(uiDraws);
+    GLuint uiProgram = glCreateProgram();
+    glAttachShader(uiProgram, Compile(GL_VERTEX_SHADER, header + kUiVertex));
+    glAttachShader(uiProgram, Compile(GL_FRAGMENT_SHADER, header + kUiFragment));
+    glLinkProgram(uiProgram);
+    glUseProgram(uiProgram);
+    glUniform1i(glGetUniformLocation(uiProgram, "uTexture"), 0);
+    glUseProgram(program);
     glm::vec3 lightDirection(0.3f, -1, 0.5f), lightColor(0), ambient(0.6f);
     for (Engine::Light* light : game.runtime.CurrentScene().Tracked<Engine::Light>()) {
         if (!light->IsEnabled() || !light->GetGameObject().ActiveInHierarchy()) continue;
@@ -455,8 +549,9 @@ int main(int argc, char** argv) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, width, height);
         }
-        glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(glm::mat4(1)));
-        drawAll(uiDraws);
+        glUseProgram(uiProgram);
+        uiBatch.DrawRuns();
+        glUseProgram(program);
         if (!shot.empty() && frame + 1 == frames) {
             // The last frame as a picture, to hold beside the game's.
             Engine::Texture picture;
@@ -476,8 +571,9 @@ int main(int argc, char** argv) {
         glFinish();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    std::printf("reference %s: %d frames at %dx%d, %zu 3D and %zu UI draws%s\n", menu ? "menu" : "board", frames,
-                width, height, sceneDraws.size(), uiDraws.size(), clearedByPanel ? ", background as a clear" : "");
+    std::printf("reference %s: %d frames at %dx%d, %zu 3D draws, %zu UI quads in %zu draws%s\n",
+                menu ? "menu" : "board", frames, width, height, sceneDraws.size(), uiDraws.size(),
+                uiBatch.runs.size(), clearedByPanel ? ", background as a clear" : "");
     std::printf("frame median: %.3f ms\n", Median(times));
     return 0;
 }

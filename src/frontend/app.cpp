@@ -411,8 +411,11 @@ int Bench(Session& session, const Options& options) {
     std::printf("%-14s %10.3f %10.3f\n", "  draw", d.median, d.p99);
     std::printf("scene / empty frame (median): %.2f\n", e.median > 0 ? f.median / e.median : 0.0);
     // The first frame builds what the run needs; every hitch after it is one a player feels.
-    const double worst = frame.size() > 1 ? *std::max_element(frame.begin() + 1, frame.end()) : 0.0;
-    std::printf("worst frame after the first: %.3f ms\n", worst);
+    const auto worst = frame.size() > 1 ? std::max_element(frame.begin() + 1, frame.end()) : frame.end();
+    if (worst != frame.end()) {
+        std::printf("worst frame after the first: %.3f ms (frame %d)\n", *worst,
+                    static_cast<int>(worst - frame.begin()) + 1);
+    }
     std::printf("draw calls: %d\n", session.presenter->DrawCalls());
     return 0;
 }
