@@ -478,7 +478,19 @@ struct PageLoop {
     // before it are passed over unless input or a resize comes.
     double nextFrameMs = 0;
     bool skipped = false;
+    // Longer waits stop the browser's frames altogether until the deadline
+    // (a timeout) or input (an SDL event watch) brings them back.
+    bool paused = false;
+    long resumeTimer = 0;
 };
+
+void ResumePage(PageLoop& loop) {
+    if (!loop.paused) return;
+    loop.paused = false;
+    if (loop.resumeTimer != 0) emscripten_clear_timeout(loop.resumeTimer);
+    loop.resumeTimer = 0;
+    emscripten_resume_main_loop();
+}
 
 void PageFrame(void* argument) {
     auto& loop = *static_cast<PageLoop*>(argument);
@@ -509,6 +521,22 @@ void PageFrame(void* argument) {
     WebPage::AfterFrame(*loop.session.runtime);
     const double wait = loop.timer.secondsToNext;
     loop.nextFrameMs = now + (std::isfinite(wait) ? wait * 1000 : 1e300);
+    // A display frame the page passes over still costs the browser a little:
+    // beyond a couple of them, no frames at all.
+    if (wait > 2 * kFixedFrameSeconds) {
+        loop.paused = true;
+        loop.skipped = true;
+        emscripten_pause_main_loop();
+        if (std::isfinite(wait)) {
+            loop.resumeTimer = emscripten_set_timeout(
+                [](void* argument) {
+                    auto& paused = *static_cast<PageLoop*>(argument);
+                    paused.resumeTimer = 0;
+                    ResumePage(paused);
+                },
+                wait * 1000, &loop);
+        }
+    }
 }
 #endif
 
@@ -524,6 +552,14 @@ int Run(const Options& options, const Setup& setup) {
     loop->timer.onDemand = true;
     if (int result = Start(loop->session, options, setup); result != 0) return result;
     WebPage::Attach(*loop->session.runtime);
+    // Input, a resize and a posted delivery bring paused frames back.
+    SDL_AddEventWatch(
+        [](void* argument, SDL_Event*) {
+            ResumePage(*static_cast<PageLoop*>(argument));
+            return 0;
+        },
+        loop);
+    loop->session.runtime->Deliveries().SetWake([loop] { ResumePage(*loop); });
     emscripten_set_main_loop_arg(PageFrame, loop, 0, true);
     return 0;
 #endif

@@ -2,7 +2,8 @@
 // size: the whole browser's processes, their CPU time over a span once the
 // page has settled. Usage:
 //   node idle_cpu.mjs PAGE_DIR [SPAN_SECONDS]
-// Prints one line per case: its name and the share of one core.
+// Prints one line per case: its name and the share of one core; a still
+// page first, the browser's own share.
 import { chromium } from "playwright-core";
 import fs from "node:fs";
 import http from "node:http";
@@ -40,7 +41,7 @@ function treeTicks(root) {
       children.set(Number(entry), { parent, ticks: Number(fields[11]) + Number(fields[12]) });
     } catch { /* gone meanwhile */ }
   }
-  let total = 0;
+  let total = -(children.get(root)?.ticks ?? 0);
   const stack = [root];
   while (stack.length) {
     const pid = stack.pop();
@@ -55,15 +56,20 @@ const browser = await chromium.launch({
   executablePath: chromiumPath,
   args: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
 });
-const root = browser.process().pid;
+// The browser runs under this process; its own (idle) ticks are left out.
+const root = process.pid;
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 async function measure(name, file, query = "") {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
   page.setDefaultTimeout(90000);
-  await page.goto(`${origin}/${file}${query}`);
-  await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+  if (file) {
+    await page.goto(`${origin}/${file}${query}`);
+    await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+  } else {
+    await page.setContent("<p>A still page, for the browser's own share.</p>");
+  }
   await new Promise((resolve) => setTimeout(resolve, settle * 1000));
   const before = treeTicks(root);
   await new Promise((resolve) => setTimeout(resolve, span * 1000));
@@ -72,6 +78,7 @@ async function measure(name, file, query = "") {
   await context.close();
 }
 
+await measure("still page", "");
 await measure("menu", "ringfolio.html");
 await measure("board", "ringfolio.html", "?puzzle=columns=5,colors=3");
 await measure("board5x4", "ringfolio.html", "?puzzle=columns=5,colors=4");
