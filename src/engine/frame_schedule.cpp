@@ -1,6 +1,6 @@
 // When a window needs its next frame. A frame that changes nothing the
 // player can see is not worth drawing, and a phone that draws sixty of them a
-// second drains its battery; so the play loop asks, after each frame, how
+// second drains its battery; so the play loop asks, after each frame,
 // whether it is worth drawing and how long it may sleep. The answer comes
 // from what the engine already knows: whether the last frame changed the
 // scene's state, and the deadlines of everything that runs by the clock.
