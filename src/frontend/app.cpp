@@ -271,7 +271,8 @@ int Play(Session& session) {
                                                      static_cast<std::int64_t>(std::ceil(wait * 1e6))));
             }
             SleepUntil(deadline);
-        } else if (pace) {
+        } else if (pace || !timer.drew) {
+            // A frame not drawn has no swap to wait on either.
             const double spent = Milliseconds(now, Clock::now());
             if (spent < kFixedFrameSeconds * 1000 - 1) {
                 SDL_Delay(static_cast<Uint32>(kFixedFrameSeconds * 1000 - spent));
