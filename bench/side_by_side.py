@@ -53,7 +53,6 @@ QUALITY_LEVELS = ((0, "low", 1, "0.75"), (1, "medium", 2, "1"), (2, "high", 4, "
 
 def environment():
     env = dict(os.environ)
-    env.setdefault("RINGFOLIO_GPU_PATH", "1")
     env.setdefault("SDL_VIDEODRIVER", "offscreen")
     env.setdefault("LP_NUM_THREADS", "2")
     env.setdefault("SDL_AUDIODRIVER", "")
@@ -178,14 +177,17 @@ def main():
     bench = ["--bench-frames", str(args.frames)]
     rows = []
 
+    # Frame figures time what a GPU player gets; the rest what a player on this stack gets.
+    gpu_env = dict(env, RINGFOLIO_GPU_PATH="1")
+
     def frame_row(label, game_command, reference_command, reference_label):
-        value, base, _, _ = pair(game_command, reference_command, args.rounds, env)
+        value, base, _, _ = pair(game_command, reference_command, args.rounds, gpu_env)
         rows.append((label, f"{value:.2f} ms", f"{reference_label} {base:.2f} ms", ratio(value, base)))
 
     if "frames" in args.only:
         # Four colours is the most a board takes: 5x4 is the largest. Each
-        # quality level as a GPU player gets it (RINGFOLIO_GPU_PATH), beside
-        # the reference drawing the same scene with the same samples and scale.
+        # quality level as a GPU player gets it, beside the reference drawing
+        # the same scene with the same samples and scale.
         for board, name in (("columns=5,colors=3", "5x3"), ("columns=5,colors=4", "5x4")):
             for quality, quality_name, samples, scale in QUALITY_LEVELS:
                 frame_row(f"Board {name} frame, {quality_name} quality, median",
@@ -223,7 +225,7 @@ def main():
         output, game_memory = run([game, *memory_frames, "--quality", "2"], env)
         _, reference_memory = run([reference, "--frames", str(args.memory_frames)], env)
         worst = number(r"worst frame after the first: ([0-9.]+)", output)
-        rows.append((f"Worst frame of {args.memory_frames} frames of play on the 5x3 board, after frame 1",
+        rows.append((f"Worst frame of {args.memory_frames} frames of play on the 5x3 board (this stack's path), after frame 1",
                      f"{worst:.2f} ms", "goal 20 ms", worst / 20.0))
         rows.append((f"Peak memory, {args.memory_frames} frames of the 5x3 board at high quality",
                      f"{game_memory:.1f} MiB", f"minimal renderer {reference_memory:.1f} MiB",
