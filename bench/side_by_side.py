@@ -10,7 +10,7 @@ Usage: bench/side_by_side.py [--bin DIR] [--frames N] [--rounds N]
                              [--starts N] [--memory-frames N] [--quick]
                              [--only FIGURE ...] [--baseline-bin DIR]
 
---only runs just the named figures (frames, start, memory, headless);
+--only runs just the named figures (frames, start, memory, idle, headless);
 --baseline-bin also times another build's game (an earlier commit, say) in
 the start figure, in turn with the others, so before and after come from
 one run.
@@ -26,7 +26,7 @@ import sys
 import time
 
 
-FIGURES = ("frames", "start", "memory", "headless")
+FIGURES = ("frames", "start", "memory", "idle", "headless")
 
 
 def parse_args():
@@ -45,6 +45,10 @@ def parse_args():
     if args.quick:
         args.frames, args.rounds, args.starts, args.memory_frames = 100, 1, 5, 600
     return args
+
+
+# Quality levels as the runtime defines them: level, name, MSAA samples, render scale.
+QUALITY_LEVELS = ((0, "low", 1, "0.75"), (1, "medium", 2, "1"), (2, "high", 4, "1"))
 
 
 def environment():
@@ -101,12 +105,31 @@ def pair(game_command, reference_command, rounds, env):
 
 
 def starts(programs, count, env):
-    """Median start of each program, run in turn so load changes hit all alike."""
+    """Median start of each program, run in turn so load changes hit all alike.
+
+    Each program is (command, pattern, prepare): prepare(env) gives the run's
+    environment and extra arguments just before it starts."""
     times = [[] for _ in programs]
     for _ in range(count):
-        for program, kept in zip(programs, times):
-            kept.append(number(r"first frame: ([0-9.]+)", run(program, env)[0]))
+        for (command, pattern, prepare), kept in zip(programs, times):
+            run_env, extra = prepare(env) if prepare else (env, [])
+            kept.append(number(pattern, run(command + extra, run_env)[0]))
     return [statistics.median(kept) for kept in times]
+
+
+class PlayerStart:
+    """A player's data folder and shader cache: fresh for every cold start,
+    kept from one start to the next for a returning one."""
+
+    def __init__(self, root, cold):
+        self.root, self.cold, self.count = root, cold, 0
+
+    def __call__(self, env):
+        self.count += 1
+        where = os.path.join(self.root, str(self.count) if self.cold else "kept")
+        data, cache = os.path.join(where, "data"), os.path.join(where, "cache")
+        os.makedirs(cache, exist_ok=True)
+        return dict(env, XDG_CACHE_HOME=cache), ["--data-dir", data]
 
 
 def headless(binary, env):
@@ -115,6 +138,29 @@ def headless(binary, env):
                      "--benchmark_filter=BM_HeadlessFrame|BM_BoardDeal/columns:5/colors:4/mechanics:1"
                      "|BM_StateHash|BM_RaycastThroughScreen|BM_PathAmongSiblings"], env)
     return json.loads(output)["benchmarks"]
+
+
+IDLE_GOAL = 2.0
+IDLE_CASES = {"menu": "menu", "board": "5x3 board", "board5x4": "5x4 board",
+              "seed34-5x4": "5x4 board of seed 34"}
+
+
+def idle_cpu(game, quick):
+    """The game left alone in play mode under Xvfb (scripts/idle-cpu.sh)."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "idle-cpu.sh")
+    if not shutil.which("xvfb-run"):
+        print("side by side: no xvfb-run, so no idle figures", file=sys.stderr)
+        return []
+    span = "5" if quick else "10"
+    output = subprocess.run([script, "--bin", game, "--span", span], capture_output=True, text=True,
+                            check=False).stdout
+    figures = []
+    for line in output.splitlines():
+        match = re.match(r"(\S+)\s+([0-9.]+) %", line)
+        if match and match.group(1) in IDLE_CASES:
+            figures.append((match.group(1), f"{IDLE_CASES[match.group(1)]}, {span} s",
+                            float(match.group(2))))
+    return figures
 
 
 def ratio(value, reference):
@@ -131,40 +177,64 @@ def main():
     bench = ["--bench-frames", str(args.frames)]
     rows = []
 
+    # Frame figures time what a GPU player gets; the rest what a player on this stack gets.
+    gpu_env = dict(env, RINGFOLIO_GPU_PATH="1")
+
     def frame_row(label, game_command, reference_command, reference_label):
-        value, base, _, _ = pair(game_command, reference_command, args.rounds, env)
+        value, base, _, _ = pair(game_command, reference_command, args.rounds, gpu_env)
         rows.append((label, f"{value:.2f} ms", f"{reference_label} {base:.2f} ms", ratio(value, base)))
 
     if "frames" in args.only:
-        # Four colours is the most a board takes: 5x4 is the largest.
-        for board, rings in (("columns=5,colors=3", 9), ("columns=5,colors=4", 12)):
-            name = "5x3" if rings == 9 else "5x4"
-            for quality, quality_name in ((2, "high"), (0, "low")):
+        # Four colours is the most a board takes: 5x4 is the largest. Each
+        # quality level as a GPU player gets it, beside the reference drawing
+        # the same scene with the same samples and scale.
+        for board, name in (("columns=5,colors=3", "5x3"), ("columns=5,colors=4", "5x4")):
+            for quality, quality_name, samples, scale in QUALITY_LEVELS:
                 frame_row(f"Board {name} frame, {quality_name} quality, median",
                           [game, *bench, "--puzzle", board, "--quality", str(quality)],
-                          [reference, *frames, "--rings", str(rings)], "minimal renderer")
+                          [reference, *frames, "--puzzle", board, "--samples", str(samples), "--scale", scale],
+                          "same scene")
         frame_row("Menu frame, high quality, median", [game, *bench, "--bench-menu", "--quality", "2"],
-                  [reference, *frames, "--menu"], "minimal renderer")
+                  [reference, *frames, "--menu"], "same menu")
 
     if "start" in args.only:
-        programs = [[game, "--bench-start"], [empty]]
+        import tempfile
+        scratch = tempfile.mkdtemp(prefix="ringfolio-start-")
+        complete = r"complete frame: ([0-9.]+)"
+        returning = PlayerStart(os.path.join(scratch, "returning"), cold=False)
+        first_env, first_args = returning(env)
+        run([game, "--bench-start"] + first_args, first_env)  # the returning player's first visit
+        programs = [([game, "--bench-start"], complete, PlayerStart(os.path.join(scratch, "cold"), cold=True)),
+                    ([game, "--bench-start"], complete, returning),
+                    ([empty], r"first frame: ([0-9.]+)", None)]
         if args.baseline_bin:
-            programs.append([os.path.join(args.baseline_bin, "ringfolio"), "--bench-start"])
-        value, base, *baseline = starts(programs, args.starts, env)
-        label = f"Start to first presented menu frame, median of {args.starts}"
-        rows.append((label, f"{value:.1f} ms", f"empty window {base:.1f} ms", ratio(value, base)))
+            programs.append(([os.path.join(args.baseline_bin, "ringfolio"), "--bench-start"],
+                             r"first frame: ([0-9.]+)", PlayerStart(os.path.join(scratch, "baseline"), cold=True)))
+        cold, warm, base, *baseline = starts(programs, args.starts, env)
+        shutil.rmtree(scratch, ignore_errors=True)
+        rows.append((f"Cold first start to the complete menu, median of {args.starts}", f"{cold:.1f} ms",
+                     f"empty window {base:.1f} ms", ratio(cold, base)))
+        rows.append((f"Returning start to the complete menu, median of {args.starts}", f"{warm:.1f} ms",
+                     f"empty window {base:.1f} ms", ratio(warm, base)))
         if baseline:
-            rows.append((label + ", baseline build", f"{baseline[0]:.1f} ms", f"empty window {base:.1f} ms",
-                         ratio(baseline[0], base)))
+            rows.append(("Cold first start to the first menu frame, baseline build", f"{baseline[0]:.1f} ms",
+                         f"empty window {base:.1f} ms", ratio(baseline[0], base)))
 
     if "memory" in args.only:
         memory_frames = ["--bench-frames", str(args.memory_frames)]
-        _, _, game_memory, reference_memory = pair(
-            [game, *memory_frames, "--quality", "2"],
-            [reference, "--frames", str(args.memory_frames)], 1, env)
+        output, game_memory = run([game, *memory_frames, "--quality", "2"], env)
+        _, reference_memory = run([reference, "--frames", str(args.memory_frames)], env)
+        worst = number(r"worst frame after the first: ([0-9.]+)", output)
+        rows.append((f"Worst frame of {args.memory_frames} frames of play on the 5x3 board (this stack's path), after frame 1",
+                     f"{worst:.2f} ms", "goal 20 ms", worst / 20.0))
         rows.append((f"Peak memory, {args.memory_frames} frames of the 5x3 board at high quality",
                      f"{game_memory:.1f} MiB", f"minimal renderer {reference_memory:.1f} MiB",
                      ratio(game_memory, reference_memory)))
+
+    if "idle" in args.only:
+        for name, label, share in idle_cpu(game, args.quick):
+            rows.append((f"CPU while idle, {label}", f"{share:.2f} % of a core", f"goal {IDLE_GOAL:.0f} %",
+                         share / IDLE_GOAL))
 
     results = headless(os.path.join(args.bin, "ringfolio_bench"), env) if "headless" in args.only else []
     for entry in results:

@@ -163,6 +163,9 @@ void PuzzleHint::OnFixedStep() {
     }
 
     Collect();
+    // A search's progress is out of the scene's sight: keep the steps coming
+    // until its answer is in.
+    if (dealSearch_ || hintSearch_) GetRuntime().RequestUpdate();
     if (wanted_ && !thinking && hintFrom < 0) Think();
     if (board->isRowOk) {
         wanted_ = false;

@@ -1,14 +1,30 @@
 #include "platform/engine/delivery_queue.h"
 
+#include <limits>
 #include <vector>
 
 namespace Engine {
 
 void DeliveryQueue::Post(Delivery delivery, double delaySeconds) {
     if (!delivery) return;
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        const double due = now_ + (delaySeconds > 0 ? delaySeconds : 0);
+        pending_.emplace(std::make_pair(due, sequence_++), std::move(delivery));
+        wake = wake_;
+    }
+    if (wake) wake();
+}
+
+double DeliveryQueue::NextDue() const {
     std::lock_guard lock(mutex_);
-    const double due = now_ + (delaySeconds > 0 ? delaySeconds : 0);
-    pending_.emplace(std::make_pair(due, sequence_++), std::move(delivery));
+    return pending_.empty() ? std::numeric_limits<double>::infinity() : pending_.begin()->first.first;
+}
+
+void DeliveryQueue::SetWake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
 }
 
 void DeliveryQueue::RunDue(double unscaledTime) {

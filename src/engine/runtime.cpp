@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 
 #include "engine/memory_store.h"
 #include "engine/simulated_services.h"
@@ -264,6 +265,8 @@ void Runtime::SyncAudio() {
 void Runtime::RunFrame(double deltaSeconds) {
     if (!scene_) return;
     inFrame_ = true;
+    frameWantedAt_ = std::numeric_limits<double>::infinity();
+    updateWanted_ = false;
     // 1. Time.
     time.unscaledDeltaTime = static_cast<float>(deltaSeconds);
     time.deltaTime = static_cast<float>(deltaSeconds * time.timeScale);
@@ -302,6 +305,7 @@ void Runtime::RunFrame(double deltaSeconds) {
         fixedAccumulator_ -= time.fixedDeltaTime;
         ++steps;
     }
+    fixedStepsLastFrame_ = steps;
     if (steps == time.maxFixedStepsPerFrame) fixedAccumulator_ = std::min<double>(fixedAccumulator_, time.fixedDeltaTime);
 
     // 4. Pointer: the collider under a press gets its pointer-down hook

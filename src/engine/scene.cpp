@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -318,6 +319,21 @@ void Scene::StopSequences(const Behaviour& owner) {
     for (auto& entry : sequences_) {
         if (entry->owner == &owner) entry->stopped = true;
     }
+}
+
+bool Scene::HasPendingWork() const {
+    return !pendingStarts_.empty() || !destroyQueue_.empty() || !componentDestroyQueue_.empty();
+}
+
+double Scene::NextSequenceTime() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& entry : sequences_) {
+        if (entry->stopped || !entry->ownerToken->alive) continue;
+        if (entry->handle.promise().waitKind != WaitKind::Seconds)
+            return -std::numeric_limits<double>::infinity();
+        next = std::min(next, entry->resumeAt);
+    }
+    return next;
 }
 
 void Scene::RunSequences(double now, int frame) {

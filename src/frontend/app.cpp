@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/headless.h"
@@ -50,11 +51,15 @@ struct Session {
     PointerTranslator pointer;
     bool quit = false;
     bool overlay = false;
+    // Posted to wake a sleeping loop; nothing to draw by itself.
+    Uint32 wakeEvent = static_cast<Uint32>(-1);
 
-    // Feeds window events to the runtime; true while the game should go on.
-    void PumpEvents() {
+    // Feeds window events to the runtime; true when there were any.
+    bool PumpEvents() {
         SDL_Event event;
+        bool any = false;
         while (SDL_PollEvent(&event)) {
+            if (event.type != wakeEvent) any = true;
             if (event.type == SDL_QUIT) quit = true;
             if (event.type == SDL_KEYDOWN && !event.key.repeat) {
                 if (event.key.keysym.sym == kOverlayKey) overlay = !overlay;
@@ -68,6 +73,7 @@ struct Session {
             }
             if (auto input = pointer.Translate(event)) runtime->QueueInput(*input);
         }
+        return any;
     }
 
     void SyncScreenSize() {
@@ -111,7 +117,9 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     // Pictures and timings need no sound: they open no device unless a
     // driver is asked for (a recording through SDL's disk driver, say).
     const char* askedDriver = std::getenv("SDL_AUDIODRIVER");
-    if (options.mode == Options::Mode::Play || (askedDriver && *askedDriver)) {
+    // A start-up is timed as a player's, device and all.
+    if (options.mode == Options::Mode::Play || options.mode == Options::Mode::FirstFrame ||
+        (askedDriver && *askedDriver)) {
         auto audio = std::make_unique<SdlAudioOutput>();
         session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
         session.runtime->SetAudioOutput(std::move(audio));
@@ -160,6 +168,14 @@ struct FrameTimer {
     bool openOnAStayingScene = false;
     bool shown = false;
 
+    // Play in a window or page: frames that cannot differ from the last
+    // one shown are not drawn (see Runtime::PlanFrames).
+    bool onDemand = false;
+    // After an on-demand step: unscaled seconds until the next is needed.
+    double secondsToNext = 0;
+    // Whether the last step drew its frame.
+    bool drew = false;
+
     void Step(Session& session, double deltaSeconds, bool present = true) {
         if (Update(session, deltaSeconds, present)) Draw(session, present);
     }
@@ -167,13 +183,26 @@ struct FrameTimer {
     // Input and the game's frame; false when the frame is not to be drawn.
     bool Update(Session& session, double deltaSeconds, bool present = true) {
         start_ = Clock::now();
-        session.PumpEvents();
+        drew = false;
+        const bool hadEvents = session.PumpEvents();
         session.SyncScreenSize();
         if (beforeFrame) beforeFrame(*session.runtime);
         session.runtime->RunFrame(deltaSeconds);
         updated_ = Clock::now();
         update.Add(Milliseconds(start_, updated_));
-        return !(openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame());
+        if (openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame()) return false;
+        if (onDemand) {
+            const Engine::Runtime::FramePlan plan = session.runtime->PlanFrames();
+            secondsToNext = plan.secondsToNext;
+            // Timings change every frame; pictures still being made show
+            // when they are taken in.
+            if (session.overlay) secondsToNext = 0;
+            const bool making = session.presenter->Textures().Waiting() > 0;
+            if (making) secondsToNext = std::min(secondsToNext, kFixedFrameSeconds);
+            // Input, a resize or an uncovered window: draw, whatever changed.
+            if (!plan.draw && !hadEvents && !making && !session.overlay && shown) return false;
+        }
+        return true;
     }
 
     // Draws what the last update left (and, unless told not to, shows it).
@@ -184,6 +213,7 @@ struct FrameTimer {
             session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
                             : std::vector<std::string>{});
         const auto drawn = Clock::now();
+        drew = true;
         if (present) {
             session.presenter->Present();
             shown = true;
@@ -196,25 +226,72 @@ private:
     Clock::time_point start_, updated_;
 };
 
+// Sleeps on the window's events until `deadline` (forever when there is
+// none); true when something woke it earlier.
+bool SleepUntil(std::optional<Clock::time_point> deadline) {
+    if (!deadline) return SDL_WaitEvent(nullptr) == 1;
+    const double ms = Milliseconds(Clock::now(), *deadline);
+    if (ms <= 0) return false;
+    const int timeout = static_cast<int>(std::min(std::ceil(ms), 1e9));
+    return SDL_WaitEventTimeout(nullptr, timeout) == 1;
+}
+
+bool OffscreenVideo() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::string_view(driver) == "offscreen";
+}
+
 int Play(Session& session) {
     FrameTimer timer;
     timer.openOnAStayingScene = true;
+    timer.onDemand = true;
+    // A delivery posted from another thread (an outside service's answer, a
+    // search's result) wakes the loop from its sleep.
+    session.wakeEvent = SDL_RegisterEvents(1);
+    if (session.wakeEvent != static_cast<Uint32>(-1)) {
+        session.runtime->Deliveries().SetWake([type = session.wakeEvent] {
+            SDL_Event event{};
+            event.type = type;
+            SDL_PushEvent(&event);
+        });
+    }
+    // Without vsync (virtual displays, the offscreen driver, some drivers)
+    // hold to about 60 frames a second rather than spin a core.
+    const bool pace = SDL_GL_GetSwapInterval() == 0 || OffscreenVideo();
     auto last = Clock::now();
+    bool slept = false;
     while (!session.quit) {
         const auto now = Clock::now();
-        // A long stall (a dragged window, a debugger) must not fast-forward the game.
-        const double delta = std::min(Milliseconds(last, now) / 1000, 0.1);
+        const double elapsed = Milliseconds(last, now) / 1000;
         last = now;
+        // A long stall (a dragged window, a debugger) must not fast-forward
+        // the game; time spent asleep passes without a frame, as the frames
+        // that were not needed would have let it pass.
+        double delta = std::min(elapsed, 0.1);
+        if (slept) {
+            delta = std::min(elapsed, kFixedFrameSeconds);
+            session.runtime->SkipIdleTime(elapsed - delta);
+        }
         timer.Step(session, delta);
-        // Without vsync (virtual displays, some drivers) hold to about 60
-        // frames a second rather than spin a core.
-        if (SDL_GL_GetSwapInterval() == 0) {
+        const double wait = timer.secondsToNext;
+        const auto paced = now + std::chrono::microseconds(static_cast<int>(kFixedFrameSeconds * 1e6));
+        slept = wait > 0;
+        if (slept) {
+            std::optional<Clock::time_point> deadline;
+            if (std::isfinite(wait)) {
+                deadline = std::max(paced, now + std::chrono::microseconds(
+                                                     static_cast<std::int64_t>(std::ceil(wait * 1e6))));
+            }
+            SleepUntil(deadline);
+        } else if (pace || !timer.drew) {
+            // A frame not drawn has no swap to wait on either.
             const double spent = Milliseconds(now, Clock::now());
             if (spent < kFixedFrameSeconds * 1000 - 1) {
                 SDL_Delay(static_cast<Uint32>(kFixedFrameSeconds * 1000 - spent));
             }
         }
     }
+    session.runtime->Deliveries().SetWake(nullptr);
     return 0;
 }
 
@@ -346,6 +423,12 @@ int Bench(Session& session, const Options& options) {
     std::printf("%-14s %10.3f %10.3f\n", "  update", u.median, u.p99);
     std::printf("%-14s %10.3f %10.3f\n", "  draw", d.median, d.p99);
     std::printf("scene / empty frame (median): %.2f\n", e.median > 0 ? f.median / e.median : 0.0);
+    // The first frame builds what the run needs; every hitch after it is one a player feels.
+    const auto worst = frame.size() > 1 ? std::max_element(frame.begin() + 1, frame.end()) : frame.end();
+    if (worst != frame.end()) {
+        std::printf("worst frame after the first: %.3f ms (frame %d)\n", *worst,
+                    static_cast<int>(worst - frame.begin()) + 1);
+    }
     std::printf("draw calls: %d\n", session.presenter->DrawCalls());
     return 0;
 }
@@ -363,17 +446,38 @@ double MillisecondsSinceLaunch(Clock::time_point fallback) {
 }
 
 // Start-up time: the first frame of the scene the player starts in (after
-// any loading scene before it), shown and finished.
-int FirstFrame(Session& session, const Options& options, Clock::time_point started) {
+// any loading scene before it), shown and finished; and the first complete
+// one: drawn, with no picture still being made, and the next frame with
+// nothing new to draw. With a screenshot path, the complete frame is saved.
+int FirstFrame(Session& session, const Options& options, Clock::time_point launched) {
     FrameTimer timer;
     timer.openOnAStayingScene = true;  // as a player's window does
+    timer.onDemand = true;
+    if (!options.screenshotPath.empty()) session.presenter->KeepFrames(true);
     constexpr int kMostFrames = 600;
-    for (int frame = 0; frame < kMostFrames; ++frame) {
+    double first = -1, complete = -1, lastDrawn = -1;
+    for (int frame = 0; frame < kMostFrames && complete < 0; ++frame) {
         timer.Step(session, kFixedFrameSeconds);
-        if (!options.startedScene || options.startedScene(*session.runtime)) break;
+        const bool started = !options.startedScene || options.startedScene(*session.runtime);
+        if (!started) continue;
+        if (timer.drew) {
+            session.presenter->Finish();
+            lastDrawn = MillisecondsSinceLaunch(launched);
+            if (first < 0) first = lastDrawn;
+        } else if (lastDrawn >= 0 && session.presenter->Textures().Waiting() == 0) {
+            complete = lastDrawn;
+        }
+        if (!options.startedScene && first >= 0 && complete < 0 && options.screenshotPath.empty()) break;
     }
-    session.presenter->Finish();
-    std::printf("first frame: %.3f ms\n", MillisecondsSinceLaunch(started));
+    std::printf("first frame: %.3f ms\n", first);
+    if (complete >= 0) std::printf("complete frame: %.3f ms\n", complete);
+    if (!options.screenshotPath.empty()) {
+        std::string error;
+        if (!Engine::SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
+            std::cerr << "ringfolio: " << error << "\n";
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -385,6 +489,14 @@ struct PageLoop {
     double lastMs = 0;
     // Updated, not yet drawn: its commits are on their way to IndexedDB.
     bool held = false;
+    // The browser's clock when the next frame is needed; display frames
+    // before it are passed over unless input or a resize comes.
+    double nextFrameMs = 0;
+    bool skipped = false;
+    // Longer waits stop the browser's frames altogether until the deadline
+    // (a timeout) or input (an SDL event watch) brings them back.
+    bool paused = false;
+    long resumeTimer = 0;
 };
 
 // After a lost WebGL context: every texture, buffer and program again.
@@ -399,6 +511,14 @@ void RemakePresenter(Session& session) {
 void DrawPageFrame(PageLoop& loop) {
     loop.timer.Draw(loop.session);
     WebPage::AfterDraw(*loop.session.runtime);
+}
+
+void ResumePage(PageLoop& loop) {
+    if (!loop.paused) return;
+    loop.paused = false;
+    if (loop.resumeTimer != 0) emscripten_clear_timeout(loop.resumeTimer);
+    loop.resumeTimer = 0;
+    emscripten_resume_main_loop();
 }
 
 void PageFrame(void* argument) {
@@ -426,24 +546,53 @@ void PageFrame(void* argument) {
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     int width = 0, height = 0;
     loop.session.window->Size(width, height);
-    if (cssWidth >= 1 && cssHeight >= 1 &&
-        (static_cast<int>(cssWidth) != width || static_cast<int>(cssHeight) != height)) {
-        loop.session.window->Resize(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
-    }
+    const bool resized = cssWidth >= 1 && cssHeight >= 1 &&
+                         (static_cast<int>(cssWidth) != width || static_cast<int>(cssHeight) != height);
     const double now = emscripten_get_now();
-    const double delta = loop.lastMs == 0 ? kFixedFrameSeconds
-                                          : std::min((now - loop.lastMs) / 1000, 0.1);
+    if (!resized && now < loop.nextFrameMs && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        loop.skipped = true;
+        return;
+    }
+    if (resized) loop.session.window->Resize(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
+    const double elapsed = loop.lastMs == 0 ? kFixedFrameSeconds : (now - loop.lastMs) / 1000;
+    double delta = std::min(elapsed, 0.1);
+    // Time passed over without frames passes without running anything.
+    if (loop.skipped) {
+        delta = std::min(elapsed, kFixedFrameSeconds);
+        loop.session.runtime->SkipIdleTime(elapsed - delta);
+        loop.skipped = false;
+    }
     loop.lastMs = now;
     loop.session.runtime->canvas.safeInsets = WebPage::SafeInsets();
     WebPage::BeforeUpdate(*loop.session.runtime);
     const bool drawIt = loop.timer.Update(loop.session, delta);
     WebPage::AfterUpdate(*loop.session.runtime);
-    if (!drawIt) return;
-    if (WebPage::SavePending()) {
+    if (drawIt && WebPage::SavePending()) {
+        // Shown once its save is in IndexedDB; frames keep coming to see it land.
         loop.held = true;
         return;
     }
-    DrawPageFrame(loop);
+    if (drawIt) DrawPageFrame(loop);
+    // A save on its way needs frames to see it answered (or overdue).
+    if (WebPage::SavePending()) return;
+    const double wait = loop.timer.secondsToNext;
+    loop.nextFrameMs = now + (std::isfinite(wait) ? wait * 1000 : 1e300);
+    // A display frame the page passes over still costs the browser a little:
+    // beyond a couple of them, no frames at all.
+    if (wait > 2 * kFixedFrameSeconds) {
+        loop.paused = true;
+        loop.skipped = true;
+        emscripten_pause_main_loop();
+        if (std::isfinite(wait)) {
+            loop.resumeTimer = emscripten_set_timeout(
+                [](void* argument) {
+                    auto& paused = *static_cast<PageLoop*>(argument);
+                    paused.resumeTimer = 0;
+                    ResumePage(paused);
+                },
+                wait * 1000, &loop);
+        }
+    }
 }
 #endif
 
@@ -456,8 +605,17 @@ int Run(const Options& options, const Setup& setup) {
     SDL_SetMainReady();
     auto* loop = new PageLoop();
     loop->timer.openOnAStayingScene = true;
+    loop->timer.onDemand = true;
     if (int result = Start(loop->session, options, setup); result != 0) return result;
     WebPage::Attach(*loop->session.runtime);
+    // Input, a resize and a posted delivery bring paused frames back.
+    SDL_AddEventWatch(
+        [](void* argument, SDL_Event*) {
+            ResumePage(*static_cast<PageLoop*>(argument));
+            return 0;
+        },
+        loop);
+    loop->session.runtime->Deliveries().SetWake([loop] { ResumePage(*loop); });
     emscripten_set_main_loop_arg(PageFrame, loop, 0, true);
     return 0;
 #endif

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -73,6 +76,10 @@ void SceneRenderer::Init() {
                 name.find("softpipe") != std::string::npos ||
                 name.find("SwiftShader") != std::string::npos ||
                 name.find("swrast") != std::string::npos;
+    // Benchmarks time what a player with a GPU gets: each level's own
+    // multisampling and render scale, also on a software rasteriser.
+    const char* gpuPath = std::getenv("RINGFOLIO_GPU_PATH");
+    gpuPath_ = !software_ || (gpuPath != nullptr && std::string_view(gpuPath) == "1");
 }
 
 // Built at the first frame with something in 3D: a menu never needs it, so
@@ -237,6 +244,10 @@ void SceneRenderer::CollectItems(Engine::Runtime& runtime, const glm::mat4& view
         (material->transparent ? transparent_ : opaque_)
             .push_back({mesh, material, model, depth, mirrored});
     }
+    // Near to far, so the depth test spares the shading of what is hidden
+    // (a ring's band keeps its place after its ring: same depth).
+    std::stable_sort(opaque_.begin(), opaque_.end(),
+                     [](const Item& a, const Item& b) { return a.depth < b.depth; });
     // Far to near, so overlapping markers blend in the right order.
     std::stable_sort(transparent_.begin(), transparent_.end(),
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
@@ -261,8 +272,8 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     }
 
     const auto& settings = runtime.quality.activeRenderSettings;
-    const float scale = ScaleFor(settings.get(), software_);
-    const int samples = SamplesFor(settings.get(), software_);
+    const float scale = ScaleFor(settings.get(), !gpuPath_);
+    const int samples = SamplesFor(settings.get(), !gpuPath_);
     const int targetWidth = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int targetHeight = std::max(1, static_cast<int>(std::lround(height * scale)));
     const bool sameSize = targetWidth == width && targetHeight == height;

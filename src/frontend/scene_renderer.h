@@ -66,6 +66,8 @@ private:
     int width_ = 0, height_ = 0, samples_ = -1;
     int drawCalls_ = 0, culled_ = 0;
     bool software_ = false;
+    // Quality levels draw as on a GPU (see Init).
+    bool gpuPath_ = true;
     bool onlyCleared_ = false;
     std::vector<Item> opaque_, transparent_;
 };

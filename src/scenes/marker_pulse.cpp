@@ -15,7 +15,18 @@ Engine::Color MarkerPulse::ColorAt(double seconds) const {
 }
 
 void MarkerPulse::OnFrame() {
-    if (material) material->color = ColorAt(GetRuntime().time.time);
+    if (!material) return;
+    Engine::Runtime& runtime = GetRuntime();
+    material->color = ColorAt(runtime.time.time);
+    // A colour change is no change of the scene's state: while a marker
+    // shows, every frame differs.
+    for (const Engine::Renderer* renderer : GetGameObject().GetScene().Tracked<Engine::Renderer>()) {
+        if (renderer->SharedMaterial() == material && renderer->IsEnabled() &&
+            renderer->GetGameObject().ActiveInHierarchy()) {
+            runtime.RequestFrame();
+            return;
+        }
+    }
 }
 
 }  // namespace Scenes

@@ -10,8 +10,8 @@ namespace {
 // The notice outlives scene loads: a spell that starts in the boot scene
 // goes on showing in the menu, and is told once, not once per scene.
 struct NoticeState {
-    bool told = false;      // this spell of trouble has been shown
-    float secondsLeft = 0;  // on-screen time still to run
+    bool told = false;  // this spell of trouble has been shown
+    double hideAt = 0;  // unscaled time the banner goes
 };
 
 NoticeState& State() {
@@ -30,23 +30,23 @@ void SaveNotice::OnStart() {
 }
 
 void SaveNotice::Dismiss() {
-    State().secondsLeft = 0;
+    State().hideAt = 0;
     if (banner) banner->SetActive(false);
 }
 
 void SaveNotice::OnFrame() {
     NoticeState& state = State();
     Engine::Runtime& runtime = GetRuntime();
+    const double now = runtime.time.unscaledTime;
     if (runtime.SavesLast()) {
         state.told = false;  // a later spell is told again
-        state.secondsLeft = 0;
+        state.hideAt = 0;
     } else if (!state.told) {
         state.told = true;
-        state.secondsLeft = kShowSeconds;
-    } else {
-        state.secondsLeft -= runtime.time.unscaledDeltaTime;
+        state.hideAt = now + kShowSeconds;
     }
-    const bool show = state.secondsLeft > 0;
+    const bool show = now < state.hideAt;
+    if (show) runtime.RequestFrameAt(state.hideAt);
     if (banner && banner->ActiveSelf() != show) banner->SetActive(show);
 }
 

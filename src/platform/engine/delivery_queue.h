@@ -27,6 +27,12 @@ public:
     void RunDue(double unscaledTime);
 
     size_t Pending() const;
+    // The unscaled time the earliest pending delivery is due; infinity when
+    // none is.
+    double NextDue() const;
+    // Called after every Post, on the posting thread: a loop asleep until
+    // its next frame wakes to deliver.
+    void SetWake(std::function<void()> wake);
     // Drops everything pending (the runtime's end).
     void Clear();
 
@@ -35,6 +41,7 @@ private:
     double now_ = 0;
     std::uint64_t sequence_ = 0;
     std::map<std::pair<double, std::uint64_t>, Delivery> pending_;
+    std::function<void()> wake_;
 };
 
 }  // namespace Engine

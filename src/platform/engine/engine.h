@@ -259,6 +259,39 @@ public:
     void QueueInput(const InputEvent& event);
     std::function<void(int frame, const InputEvent&)> inputRecorder;
     void RunFrame(double deltaSeconds);
+
+    // --- Frames on demand ---
+    // A window draws a frame only when it can differ from the last one, and
+    // runs one only when something may happen. These are for what the
+    // scene's state does not show.
+    // Something drawn changed (a material's colour that follows the clock):
+    // this frame is drawn and the next follows at once.
+    void RequestFrame() { frameWantedAt_ = 0; }
+    // Work goes on out of sight (a search): the next frame follows at once,
+    // with nothing new to draw for it.
+    void RequestUpdate() { updateWanted_ = true; }
+    // A frame by this unscaled time at the latest.
+    void RequestFrameAt(double unscaledTime) {
+        if (unscaledTime < frameWantedAt_) frameWantedAt_ = unscaledTime;
+    }
+    struct FramePlan {
+        // What the frame just run shows can differ from the one before it.
+        bool draw = true;
+        // Unscaled seconds until the next frame is needed: 0 for at once;
+        // infinity when only input or a posted delivery can change anything.
+        double secondsToNext = 0;
+    };
+    // Asked after each frame. Besides the requests above it looks at the
+    // scene's state (compared with the last call), pending input, starts
+    // and loads, timed sequences, animations, sounds that end, deliveries
+    // and unsaved writes. Headless runs and tests, which step frames
+    // themselves, never need to ask.
+    FramePlan PlanFrames();
+    // Time that passed with no frame because none was needed: the clocks
+    // move on and nothing runs, so a timer's deadline falls where it would
+    // have fallen had every frame been drawn.
+    void SkipIdleTime(double seconds);
+
     // Unloads the scene and flushes the store; false when writes are left
     // unsaved (the store has logged why).
     bool Shutdown();
@@ -287,6 +320,11 @@ private:
     std::vector<InputEvent> queuedInput_;
     Vec2 screenSize_{540, 960};
     double fixedAccumulator_ = 0;
+    int fixedStepsLastFrame_ = 0;
+    double frameWantedAt_ = 0;
+    bool updateWanted_ = false;
+    std::uint64_t lastStateFingerprint_ = 0;
+    bool hasStateFingerprint_ = false;
 };
 
 }  // namespace Engine

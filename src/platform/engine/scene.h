@@ -76,6 +76,11 @@ public:
     void RunSequences(double now, int frame);
     void RunLateFrameHooks();
     void RunDestruction();
+    // Starts still to run, or objects waiting for their end of frame.
+    bool HasPendingWork() const;
+    // The game time the earliest timed sequence resumes at: minus infinity
+    // when one waits for the next frame, infinity when none waits.
+    double NextSequenceTime() const;
     // Disable and destroy hooks for everything; all references go absent.
     void Unload();
 
