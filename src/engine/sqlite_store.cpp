@@ -334,7 +334,8 @@ void SqlitePreferencesStore::Save(int busyTimeoutMs) {
     if (!db_ && !Reopen(busyTimeoutMs)) return;
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     const bool written = WriteQueued();
-    sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
+    // A failed write may have closed the connection (a file turned read-only).
+    if (db_) sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
     if (!written) return;
     queuedInts_.clear();
     queuedFloats_.clear();
@@ -439,6 +440,11 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open(bool load, int busy
         // a reason to move the file aside.
         return Problem::Unavailable(std::string("cannot be opened (") +
                                     (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + ")");
+    }
+    // SQLite quietly opens a file it may not write (mode 0444, another
+    // user's) read-only; every commit would fail, so say so now.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        return Problem::Unavailable("cannot be written (read-only file)");
     }
     // Until the file has passed, nothing may write to it, not even the
     // checkpoint SQLite runs on close.

@@ -638,12 +638,13 @@ TEST_F(SqliteStoreTest, EmptyFileIsInitialisedInPlace) {
     EXPECT_EQ(Open()->GetInt("money"), 5);
 }
 
+constexpr uid_t kNobody = 65534;
+
 // Runs `body` in a child process without root's power to read any file
 // (as "nobody" when the tests run as root), with `dir` handed to that user;
 // returns what the child wrote, or nullopt when it could not run.
 std::optional<std::string> RunUnprivileged(const fs::path& dir,
                                            const std::function<std::string()>& body) {
-    constexpr uid_t kNobody = 65534;
     int fds[2];
     if (::pipe(fds) != 0) return std::nullopt;
     const bool root = ::geteuid() == 0;
@@ -808,6 +809,66 @@ TEST_F(SqliteStoreTest, FileThatCannotBeWrittenIsReadAndSavedOnceItCan) {
                                                  "saving; reopened money 4300\n"));
         EXPECT_THAT(*seen, HasSubstr("saving is retried"));
         EXPECT_THAT(*seen, ::testing::Not(HasSubstr("moved it")));
+    }
+}
+
+// A file the player may read but not write (mode 0444, or made by another
+// user): every start shows its progress, and the writes wait in memory.
+TEST_F(SqliteStoreTest, ReadOnlyFileIsReadAndWritesWaitInMemory) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build has no child processes";
+#endif
+    struct Case {
+        const char* name;
+        bool leaveWal;        // the last writer was killed: -wal and -shm stay
+        bool otherUsersFile;  // else the player's own file at mode 0444
+    };
+    for (const Case& c : {Case{"mode 0444", false, false}, Case{"mode 0444 with a WAL", true, false},
+                          Case{"another user's file", false, true},
+                          Case{"another user's file with a WAL", true, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const fs::path file = folder.Path() / "prefs.db";
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            auto* store = new SqlitePreferencesStore(file, [](bool, const std::string&) {});
+            store->SetInt("money", 4200);
+            store->Commit();
+            if (!c.leaveWal) delete store;
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        ASSERT_EQ(fs::exists(file.string() + "-wal"), c.leaveWal);
+        if (c.otherUsersFile && ::geteuid() != 0) continue;  // only root can make one
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const std::string part = file.string() + suffix;
+            if (!fs::exists(part)) continue;
+            if (c.otherUsersFile) {
+                ::chmod(part.c_str(), 0644);  // stays root's
+                continue;
+            }
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(part.c_str(), kNobody, kNobody), 0);
+            }
+            ::chmod(part.c_str(), 0444);
+        }
+        const std::optional<std::string> seen = RunUnprivileged(folder.Path(), [&] {
+            std::string report;
+            for (int start = 0; start < 2; ++start) {
+                SqlitePreferencesStore store(file, [](bool, const std::string&) {});
+                report += "money " + std::to_string(store.GetInt("money", 3000)) +
+                          (store.IsSaving() ? ", saving" : ", not saving");
+                store.SetInt("money", 4300);
+                store.Commit();
+                report += store.Flush() ? ", flushed; " : ", kept; ";
+                report += std::to_string(store.GetInt("money")) + "\n";
+            }
+            return report;
+        });
+        ASSERT_TRUE(seen.has_value()) << "the child crashed";
+        EXPECT_EQ(*seen, "money 4200, not saving, kept; 4300\nmoney 4200, not saving, kept; 4300\n");
     }
 }
 
