@@ -31,10 +31,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <utility>
 
 namespace Engine {
@@ -185,7 +187,138 @@ int Run(sqlite3_stmt* stmt) {
     return rc;
 }
 
+bool IsIntRow(sqlite3_stmt* row, int& value) {
+    const sqlite3_int64 wide = sqlite3_column_int64(row, 1);
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_INTEGER ||
+        wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    value = static_cast<int>(wide);
+    return true;
+}
+
+bool IsFloatRow(sqlite3_stmt* row, float& value) {
+    const int type = sqlite3_column_type(row, 1);
+    const double wide = sqlite3_column_double(row, 1);
+    // Out of float range the narrowing would be undefined.
+    const bool fits = std::isinf(wide) || std::fabs(wide) <= std::numeric_limits<float>::max();
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT ||
+        (type != SQLITE_FLOAT && type != SQLITE_INTEGER) || !fits) {
+        return false;
+    }
+    value = static_cast<float>(wide);
+    return true;
+}
+
+// The commit counter in meta: 0 in a file older than it, -1 when unreadable.
+long long StoredCommits(sqlite3* db) {
+    Statement row(db, "SELECT value FROM meta WHERE name = 'commits'");
+    if (row.PrepareResult() != SQLITE_OK) return -1;
+    const int rc = row.Step();
+    if (rc == SQLITE_DONE) return 0;
+    if (rc != SQLITE_ROW || sqlite3_column_type(row.Get(), 0) != SQLITE_INTEGER) return -1;
+    return std::max<long long>(0, sqlite3_column_int64(row.Get(), 0));
+}
+
+std::uint32_t Be32(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::uint32_t Le32(const unsigned char* p) {
+    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+// SQLite's WAL checksum, continued over `size` bytes (a multiple of 8).
+void WalChecksum(bool bigEndian, const unsigned char* data, size_t size, std::uint32_t& s0,
+                 std::uint32_t& s1) {
+    for (size_t i = 0; i + 8 <= size; i += 8) {
+        s0 += (bigEndian ? Be32(data + i) : Le32(data + i)) + s1;
+        s1 += (bigEndian ? Be32(data + i + 4) : Le32(data + i + 4)) + s0;
+    }
+}
+
+// SQLite reads a WAL up to its first frame that fails its checksum and
+// quietly ignores the rest. A torn last commit (a crash mid-write) ends a WAL
+// that way, so that is no damage; but committed frames of two or more commits
+// after the break, or a damaged header in front of frames, are commits that
+// returned and would silently go missing. Says which, or empty.
+std::string WalDamage(const std::filesystem::path& wal) {
+    constexpr off_t kLargestChecked = 64 << 20;  // far beyond a store's WAL
+    constexpr size_t kHeader = 32;
+    constexpr size_t kFrameHeader = 24;
+    std::string bytes;
+    const int fd = ::open(wal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        info.st_size <= kLargestChecked) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    // Nothing past the header: no frame to lose.
+    if (bytes.size() < kHeader + kFrameHeader + 512) return {};
+
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::uint32_t magic = Be32(b);
+    const std::uint32_t pageSize = Be32(b + 8);
+    const bool bigEndian = (magic & 1) != 0;
+    std::uint32_t s0 = 0, s1 = 0;
+    WalChecksum(bigEndian, b, 24, s0, s1);
+    if ((magic & ~1u) != 0x377f0682 || Be32(b + 4) != 3007000 || pageSize < 512 ||
+        pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || Be32(b + 24) != s0 ||
+        Be32(b + 28) != s1) {
+        return "its header is damaged";
+    }
+    const size_t frameSize = kFrameHeader + pageSize;
+    bool intact = true;
+    int commitsLost = 0;
+    for (size_t at = kHeader; at + frameSize <= bytes.size(); at += frameSize) {
+        const unsigned char* frame = b + at;
+        // Frames with other salts are left from before the WAL last restarted.
+        const bool current = std::memcmp(frame + 8, b + 16, 8) == 0;
+        if (intact) {
+            if (!current) break;
+            std::uint32_t f0 = s0, f1 = s1;
+            WalChecksum(bigEndian, frame, 8, f0, f1);
+            WalChecksum(bigEndian, frame + kFrameHeader, pageSize, f0, f1);
+            if (Be32(frame + 16) == f0 && Be32(frame + 20) == f1) {
+                s0 = f0;
+                s1 = f1;
+                continue;
+            }
+            intact = false;
+        }
+        if (current && Be32(frame + 4) != 0) ++commitsLost;
+    }
+    if (commitsLost < 2) return {};
+    return std::to_string(commitsLost) + " commits in it fail their checksums";
+}
+
+std::string LocalTime(std::time_t when, const char* format) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[64];
+    return std::strftime(text, sizeof text, format, &local) ? text : "";
+}
+
 }  // namespace
+
+struct SqlitePreferencesStore::Snapshot {
+    std::map<std::string, int, std::less<>> ints;
+    std::map<std::string, float, std::less<>> floats;
+    long long commits = -1;  // the commit counter, -1 when unreadable
+    std::time_t written = 0;  // a backup's time
+    bool read = false;        // a valid copy (a backup) was read
+
+    size_t Size() const { return ints.size() + floats.size(); }
+};
 
 struct SqlitePreferencesStore::Problem {
     enum class Kind { None, BadFile, Unavailable };
@@ -223,41 +356,12 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
 
     const std::string name = "Preferences store: " + path_.string();
     const bool existed = Exists(path_);
-    Problem problem = Open();
+    Problem problem = existed ? CheckWal() : Problem();
+    if (!problem) problem = Open();
     if (!problem) return;
     Close();
-    // What a damaged file still held in valid rows; carried into the new store.
-    const MemoryPreferencesStore salvaged = std::exchange(values_, MemoryPreferencesStore());
-    const size_t dropped = std::exchange(droppedRows_, 0);
-
     if (problem.kind == Problem::Kind::BadFile && existed) {
-        std::filesystem::path movedTo;
-        std::string why;
-        if (!MoveAside(movedTo, why)) {
-            log_(true, name + " " + problem.what + "; could not move it aside (" + why +
-                           "), so it is left untouched and changes will not be saved");
-            return;
-        }
-        const std::vector<Entry> carried = salvaged.Entries();
-        log_(true, name + " " + problem.what + "; moved it to " + movedTo.string() +
-                       (carried.empty() && dropped == 0
-                            ? " and started with an empty store"
-                            : " and started a new store with its " +
-                                  std::to_string(carried.size()) + " valid rows (" +
-                                  std::to_string(dropped) + " rows dropped)"));
-        problem = Open();
-        if (!problem) {
-            for (const Entry& entry : carried) {
-                if (entry.type == ValueType::Int) {
-                    SetInt(entry.key, entry.intValue);
-                } else {
-                    SetFloat(entry.key, entry.floatValue);
-                }
-            }
-            Commit();
-            return;
-        }
-        Close();
+        if (Recover(problem, name)) return;
         values_ = MemoryPreferencesStore();
     }
     // Not writable now (a full disk, a read-only folder, a long lock): show
@@ -279,9 +383,239 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
     }
 }
 
+// A damaged file: what can still be read from it, merged with the last good
+// copy, goes into a new store, and the damaged file is moved aside. The
+// store never deletes a key, so a key the salvage lacks was lost to the
+// damage and the backup's value is the newest there is; where both hold a
+// key, the copy with the higher commit counter wins (the damaged file, unless
+// the damage cost it commits the backup had already seen). True when the
+// store is settled (a new file, or the old one left untouched).
+bool SqlitePreferencesStore::Recover(const Problem& problem, const std::string& name) {
+    const Snapshot salvaged = Salvage();
+    const Snapshot backup = ReadBackup();
+    const bool salvageNewer = salvaged.commits < 0 || salvaged.commits >= backup.commits;
+    const Snapshot& newer = salvageNewer ? salvaged : backup;
+    const Snapshot& older = salvageNewer ? backup : salvaged;
+    Snapshot merged = older;
+    for (const auto& [key, value] : newer.ints)
+        merged.ints[key] = value;
+    for (const auto& [key, value] : newer.floats)
+        merged.floats[key] = value;
+    size_t fromBackup = backup.Size();
+    if (salvageNewer) {
+        fromBackup = 0;
+        for (const auto& entry : backup.ints)
+            fromBackup += !salvaged.ints.contains(entry.first);
+        for (const auto& entry : backup.floats)
+            fromBackup += !salvaged.floats.contains(entry.first);
+    }
+
+    std::filesystem::path movedTo;
+    std::string why;
+    if (!MoveAside(movedTo, why)) {
+        log_(true, name + " " + problem.what + "; could not move it aside (" + why +
+                       "), so it is left untouched and changes will not be saved");
+        return true;
+    }
+    PruneAside(movedTo);
+    std::string line = name + " " + problem.what + "; moved it to " + movedTo.string();
+    if (merged.Size() == 0 && droppedRows_ == 0) {
+        line += " and started with an empty store";
+    } else {
+        line += " and started a new store with its " + std::to_string(salvaged.Size()) +
+                " valid rows (" + std::to_string(droppedRows_) + " rows dropped)";
+        if (fromBackup > 0) {
+            line += " and " + std::to_string(fromBackup) + " rows from the backup of " +
+                    LocalTime(backup.written, "%Y-%m-%d %H:%M:%S");
+        }
+    }
+    log_(true, line);
+    droppedRows_ = 0;
+
+    if (Open()) {
+        Close();
+        return false;
+    }
+    carriedCommits_ = std::max(salvaged.commits, backup.commits);
+    for (const auto& [key, value] : merged.ints)
+        SetInt(key, value);
+    for (const auto& [key, value] : merged.floats)
+        SetFloat(key, value);
+    Commit();
+
+    if (fromBackup > 0) {
+        const bool today = LocalTime(backup.written, "%Y%m%d") == LocalTime(std::time(nullptr), "%Y%m%d");
+        recoveryNotice_ = "Progress restored from a backup of " +
+                          LocalTime(backup.written, today ? "%H:%M" : "%d %b %H:%M");
+    } else if (merged.Size() > 0) {
+        recoveryNotice_ = "Progress recovered from a damaged save";
+    } else {
+        recoveryNotice_ = "The saved progress was damaged and could not be recovered";
+    }
+    return true;
+}
+
+// Reads every row it can from the damaged file, each table in several orders
+// (by row, backwards, and by key through its index both ways), since a
+// damaged page ends a scan partway. Malformed rows are counted and skipped.
+SqlitePreferencesStore::Snapshot SqlitePreferencesStore::Salvage() {
+    Snapshot snapshot;
+    droppedRows_ = 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return snapshot;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    for (const char* table : {"int_prefs", "float_prefs"}) {
+        const bool ints = table[0] == 'i';
+        const std::string from = std::string(" FROM ") + table;
+        const std::string byKey = from + " INDEXED BY sqlite_autoindex_" + table + "_1 ORDER BY key";
+        for (const std::string& tail : {from, from + " ORDER BY rowid DESC", byKey, byKey + " DESC"}) {
+            Statement rows(db, ("SELECT key, value" + tail).c_str());
+            if (rows.PrepareResult() != SQLITE_OK) continue;
+            const bool first = tail == from;
+            int rc;
+            while ((rc = rows.Step()) == SQLITE_ROW) {
+                int intValue;
+                float floatValue;
+                const bool valid =
+                    ints ? IsIntRow(rows.Get(), intValue) : IsFloatRow(rows.Get(), floatValue);
+                if (!valid) {
+                    if (first && droppedRows_++ == 0) {
+                        firstDropped_ = (ints ? "integer " : "float ") + Quote(rows.Text(0));
+                    }
+                    continue;
+                }
+                // The first scan to reach a row has its value.
+                if (ints) {
+                    snapshot.ints.try_emplace(rows.Text(0), intValue);
+                } else {
+                    snapshot.floats.try_emplace(rows.Text(0), floatValue);
+                }
+            }
+            if (first && rc == SQLITE_DONE) break;  // read whole: nothing more to find
+        }
+    }
+    snapshot.commits = StoredCommits(db);
+    sqlite3_close_v2(db);
+    return snapshot;
+}
+
+// The newer of the two backups that passes every check of a store.
+SqlitePreferencesStore::Snapshot SqlitePreferencesStore::ReadBackup() {
+    Snapshot snapshot;
+    for (const std::filesystem::path& copy : {BackupPath(), OlderBackupPath()}) {
+        struct stat info;
+        if (::stat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+            continue;
+        }
+        // Nobody writes a backup in place, so it is read as it lies.
+        if (sqlite3_open_v2(FileUri(copy, "immutable=1").c_str(), &db_,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            Close();
+            continue;
+        }
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        const size_t dropped = droppedRows_;
+        const std::string firstDropped = firstDropped_;
+        bool good = !Validate() && !Load();
+        const long long commits = StoredCommits(db_);
+        Close();
+        droppedRows_ = dropped;
+        firstDropped_ = firstDropped;
+        if (!good) continue;
+        for (const Entry& entry : values_.Entries()) {
+            if (entry.type == ValueType::Int) {
+                snapshot.ints.emplace(entry.key, entry.intValue);
+            } else {
+                snapshot.floats.emplace(entry.key, entry.floatValue);
+            }
+        }
+        values_ = MemoryPreferencesStore();
+        snapshot.commits = std::max(0LL, commits);
+        snapshot.written = info.st_mtime;
+        snapshot.read = true;
+        return snapshot;
+    }
+    values_ = MemoryPreferencesStore();
+    return snapshot;
+}
+
+// A consistent snapshot of the file as committed, made beside it and then
+// renamed over the backup, whose previous copy becomes the older one.
+void SqlitePreferencesStore::WriteBackup() {
+    commitsSinceBackup_ = 0;
+    nextBackup_ = std::chrono::steady_clock::now() + kBackupInterval;
+    const std::string fresh = path_.string() + ".bak.new";
+    ::unlink(fresh.c_str());
+    Statement vacuum(db_, "VACUUM INTO ?1");
+    if (vacuum.PrepareResult() == SQLITE_OK) {
+        sqlite3_bind_text(vacuum.Get(), 1, fresh.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    if (vacuum.PrepareResult() != SQLITE_OK || vacuum.Step() != SQLITE_DONE) {
+        log_(true, "Preferences store: could not write the backup " + fresh + " (" +
+                       sqlite3_errmsg(db_) + ")");
+        ::unlink(fresh.c_str());
+        return;
+    }
+    // The copy must be whole on disk before it replaces the last good one.
+    const int fd = ::open(fresh.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) {
+        ::unlink(fresh.c_str());
+        return;
+    }
+    if (Exists(BackupPath())) ::rename(BackupPath().c_str(), OlderBackupPath().c_str());
+    ::rename(fresh.c_str(), BackupPath().c_str());
+}
+
+// Keeps the file just moved aside and the newest others, kKeptAside in all
+// (with their companions).
+void SqlitePreferencesStore::PruneAside(const std::filesystem::path& movedTo) {
+    const std::string prefix = path_.filename().string() + ".corrupt-";
+    std::vector<std::string> aside;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(path_.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || name.ends_with("-wal") || name.ends_with("-shm") ||
+            name.ends_with("-journal") || name == movedTo.filename().string()) {
+            continue;
+        }
+        aside.push_back(name);
+    }
+    // Their names sort by time, and "-2" after the plain name of a second.
+    std::sort(aside.begin(), aside.end());
+    for (size_t i = 0; i + kKeptAside < aside.size() + 1; ++i) {
+        const std::string old = (path_.parent_path() / aside[i]).string();
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            ::unlink((old + suffix).c_str());
+    }
+}
+
+SqlitePreferencesStore::Problem SqlitePreferencesStore::CheckWal() const {
+    if (std::string damage = WalDamage(path_.string() + "-wal"); !damage.empty()) {
+        return Problem::BadFile("has a damaged -wal (" + damage + ")");
+    }
+    // A file emptied (truncated to nothing) beside a backup lost its progress;
+    // without one it is a new store, initialised in place.
+    struct stat info;
+    if (::stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0 &&
+        !Exists(path_.string() + "-wal") &&
+        (Exists(BackupPath()) || Exists(OlderBackupPath()))) {
+        return Problem::BadFile("is empty");
+    }
+    return {};
+}
+
 SqlitePreferencesStore::~SqlitePreferencesStore() {
     // The owner flushes before exit; a last plain commit catches stragglers.
     Commit();
+    if (db_ && commitsSinceBackup_ > 0) WriteBackup();
     if (UnsavedChanges() > 0) {
         log_(true, "Preferences store: " + path_.string() + ": closing with " +
                        std::to_string(UnsavedChanges()) + " changes unsaved");
@@ -403,11 +737,17 @@ bool SqlitePreferencesStore::WriteQueued() {
             if ((rc = Run(putFloat_)) != SQLITE_DONE) break;
         }
     }
+    if (rc == SQLITE_DONE) {
+        sqlite3_bind_int64(countCommit_, 1, carriedCommits_);
+        rc = Run(countCommit_);
+    }
     if (rc == SQLITE_DONE) rc = Run(commit_);
     if (rc == SQLITE_DONE) {
         if (failing_) log_(false, "Preferences store: " + path_.string() + ": saving again");
         failing_ = false;
         ++savedCommits_;
+        ++commitsSinceBackup_;
+        if (std::chrono::steady_clock::now() >= nextBackup_) WriteBackup();
         return true;
     }
 
@@ -606,15 +946,12 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Load() {
         }
         int rc;
         while ((rc = rows.Step()) == SQLITE_ROW) {
-            sqlite3_int64 value = sqlite3_column_int64(rows.Get(), 1);
-            if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT ||
-                sqlite3_column_type(rows.Get(), 1) != SQLITE_INTEGER ||
-                value < std::numeric_limits<int>::min() ||
-                value > std::numeric_limits<int>::max()) {
+            int value;
+            if (!IsIntRow(rows.Get(), value)) {
                 if (droppedRows_++ == 0) firstDropped_ = "integer " + Quote(rows.Text(0));
                 continue;
             }
-            values_.SetInt(rows.Text(0), static_cast<int>(value));
+            values_.SetInt(rows.Text(0), value);
         }
         if (rc != SQLITE_DONE) return Problem::FromCode(db_, rc, "reading integer values");
     }
@@ -624,16 +961,12 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Load() {
     }
     int rc;
     while ((rc = rows.Step()) == SQLITE_ROW) {
-        int type = sqlite3_column_type(rows.Get(), 1);
-        double value = sqlite3_column_double(rows.Get(), 1);
-        // Out of float range the narrowing would be undefined.
-        bool fits = std::isinf(value) || std::fabs(value) <= std::numeric_limits<float>::max();
-        if (sqlite3_column_type(rows.Get(), 0) != SQLITE_TEXT ||
-            (type != SQLITE_FLOAT && type != SQLITE_INTEGER) || !fits) {
+        float value;
+        if (!IsFloatRow(rows.Get(), value)) {
             if (droppedRows_++ == 0) firstDropped_ = "float " + Quote(rows.Text(0));
             continue;
         }
-        values_.SetFloat(rows.Text(0), static_cast<float>(value));
+        values_.SetFloat(rows.Text(0), value);
     }
     if (rc != SQLITE_DONE) return Problem::FromCode(db_, rc, "reading float values");
     if (droppedRows_ > 0) {
@@ -654,6 +987,11 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Prepare() {
         {&putFloat_,
          "INSERT INTO float_prefs(key, value) VALUES(?1, ?2) "
          "ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
+        // Counts commits, so copies of the store can be told apart by age;
+        // ?1 carries the count of the files a recovered store came from.
+        {&countCommit_,
+         "INSERT INTO meta(name, value) VALUES('commits', ?1 + 1) "
+         "ON CONFLICT(name) DO UPDATE SET value = max(value, ?1) + 1"},
     };
     for (const auto& [stmt, sql] : statements) {
         int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -663,7 +1001,7 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Prepare() {
 }
 
 void SqlitePreferencesStore::Close() {
-    for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &putInt_, &putFloat_}) {
+    for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &putInt_, &putFloat_, &countCommit_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/memory_store.h"
@@ -56,9 +57,20 @@ public:
     // How many commits have reached the file, so a host that must copy the
     // file elsewhere (the browser's IndexedDB) knows when to.
     int SavedCommits() const { return savedCommits_; }
+    std::string TakeRecoveryNotice() override { return std::exchange(recoveryNotice_, {}); }
+
+    // The last good copies beside the file: a snapshot written after the
+    // session's first commit, at most every kBackupInterval after that and on
+    // close, rotated into the older name.
+    std::filesystem::path BackupPath() const { return path_.string() + ".bak"; }
+    std::filesystem::path OlderBackupPath() const { return path_.string() + ".bak.1"; }
+    static constexpr std::chrono::minutes kBackupInterval{10};
+    // Moved-aside damaged files kept at most (the newest).
+    static constexpr size_t kKeptAside = 2;
 
 private:
     struct Problem;
+    struct Snapshot;
 
     Problem Open(bool load = true, int busyTimeoutMs = kOpenBusyTimeoutMs);
     Problem Validate();
@@ -67,6 +79,12 @@ private:
     Problem Prepare();
     void Close();
     bool MoveAside(std::filesystem::path& movedTo, std::string& why);
+    void PruneAside(const std::filesystem::path& movedTo);
+    Problem CheckWal() const;
+    Snapshot Salvage();
+    Snapshot ReadBackup();
+    void WriteBackup();
+    bool Recover(const Problem& problem, const std::string& name);
     bool WriteQueued();
     void Save(int busyTimeoutMs);
     bool Reopen(int busyTimeoutMs);
@@ -83,6 +101,7 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* putInt_ = nullptr;
     sqlite3_stmt* putFloat_ = nullptr;
+    sqlite3_stmt* countCommit_ = nullptr;
 
     MemoryPreferencesStore values_;
     // Latest value per key written since the last successful commit.
@@ -98,6 +117,13 @@ private:
     bool reopening_ = false;
     std::chrono::steady_clock::time_point nextReopen_;
     int savedCommits_ = 0;
+    // Commits since the last backup, and when the next may be written.
+    int commitsSinceBackup_ = 0;
+    // The highest commit count of the files a recovered store was made from.
+    long long carriedCommits_ = 0;
+    std::chrono::steady_clock::time_point nextBackup_;
+    // What the player is told once about a damaged file put right.
+    std::string recoveryNotice_;
 };
 
 }  // namespace Engine

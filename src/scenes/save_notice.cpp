@@ -1,5 +1,9 @@
 #include "scenes/save_notice.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "platform/engine/ui.h"
 #include "scenes/widgets.h"
 
@@ -12,6 +16,9 @@ namespace {
 struct NoticeState {
     bool told = false;      // this spell of trouble has been shown
     float secondsLeft = 0;  // on-screen time still to run
+    // What the store said about a damaged save, shown first.
+    std::string recovery;
+    float recoverySecondsLeft = 0;
 };
 
 NoticeState& State() {
@@ -32,6 +39,12 @@ void SaveNotice::OnStart() {
 void SaveNotice::OnFrame() {
     NoticeState& state = State();
     Engine::Runtime& runtime = GetRuntime();
+    if (state.recoverySecondsLeft > 0) {
+        state.recoverySecondsLeft -= runtime.time.unscaledDeltaTime;
+    } else if (std::string said = runtime.Prefs().TakeRecoveryNotice(); !said.empty()) {
+        state.recovery = std::move(said);
+        state.recoverySecondsLeft = kShowSeconds;
+    }
     if (runtime.Prefs().IsSaving()) {
         state.told = false;  // a later spell is told again
         state.secondsLeft = 0;
@@ -41,7 +54,12 @@ void SaveNotice::OnFrame() {
     } else {
         state.secondsLeft -= runtime.time.unscaledDeltaTime;
     }
-    const bool show = state.secondsLeft > 0;
+    const bool recovering = state.recoverySecondsLeft > 0;
+    const bool show = recovering || state.secondsLeft > 0;
+    if (label) {
+        const std::string_view text = recovering ? std::string_view(state.recovery) : kText;
+        if (label->text != text) label->text = std::string(text);
+    }
     if (banner && banner->ActiveSelf() != show) banner->SetActive(show);
 }
 
@@ -54,9 +72,12 @@ void AddSaveNotice(Engine::Scene& scene) {
     Engine::Image& background = banner.AddComponent<Engine::Image>();
     background.color = {0.62f, 0.16f, 0.12f, 0.92f};
     background.raycastTarget = false;
-    Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 700, 80}, 38).color = {1, 1, 1, 1};
+    Engine::Text& label = Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 700, 80}, 30);
+    label.color = {1, 1, 1, 1};
     banner.SetActive(false);
-    canvas.AddComponent<SaveNotice>().banner = &banner;
+    SaveNotice& notice = canvas.AddComponent<SaveNotice>();
+    notice.banner = &banner;
+    notice.label = &label;
 }
 
 }  // namespace Scenes

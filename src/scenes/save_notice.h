@@ -1,7 +1,8 @@
 #pragma once
 // A small banner along the top edge of every scene that tells the player, once per
 // spell of trouble, that progress is not being saved (the store cannot write
-// its file and keeps retrying). It never takes a press.
+// its file and keeps retrying), and once what became of a damaged save. It
+// never takes a press.
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/engine.h"
@@ -16,6 +17,7 @@ public:
 
     // The banner object; shown while the notice runs.
     Engine::Ref<Engine::GameObject> banner;
+    Engine::Ref<Engine::Text> label;
 
     void OnStart() override;
     void OnFrame() override;

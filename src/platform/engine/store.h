@@ -53,6 +53,11 @@ public:
     // failed one. Always 0 for a store with nothing to make durable.
     virtual size_t UnsavedChanges() const { return 0; }
 
+    // What the player should be told once about the saved progress (a
+    // damaged file put right, from what and as of when); empty when nothing
+    // happened. Taking it clears it.
+    virtual std::string TakeRecoveryNotice() { return {}; }
+
     // Commits, waiting out a lock another process holds for a few seconds;
     // for the last commit before exit and for an acknowledged write. True
     // when nothing is left unsaved.
