@@ -70,7 +70,8 @@ std::unique_ptr<SqlitePreferencesStore> OpenPreferencesStore(const std::filesyst
     if (std::string why = CreateDirectories(dataDir); !why.empty()) {
         log(true, "Preferences store: cannot create the data directory: " + why);
     }
-    return std::make_unique<SqlitePreferencesStore>(dataDir / "prefs.db", std::move(log));
+    return std::make_unique<SqlitePreferencesStore>(dataDir / "prefs.db", std::move(log),
+                                                    MakeInstanceLock(dataDir));
 }
 
 std::filesystem::path AnalyticsOutboxFile(const std::filesystem::path& dataDir) {

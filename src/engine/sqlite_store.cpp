@@ -343,8 +343,9 @@ void LogStoreToStderr(bool isError, const std::string& message) {
     std::cerr << (isError ? "error: " : "info: ") << message << '\n';
 }
 
-SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, StoreLog log)
-    : path_(std::move(path)), log_(std::move(log)) {
+SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, StoreLog log,
+                                               std::unique_ptr<InstanceLock> lock)
+    : path_(std::move(path)), log_(std::move(log)), lock_(std::move(lock)) {
     if (!log_) log_ = LogStoreToStderr;
     if (path_.empty()) {
         log_(true, "Preferences store: no file given; changes will not be saved");
@@ -355,6 +356,14 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
     if (auto absolute = std::filesystem::absolute(path_, ec); !ec) path_ = absolute;
 
     const std::string name = "Preferences store: " + path_.string();
+    if (lock_ && !lock_->TryAcquire()) {
+        // Another copy writes the file: show what it has saved, touch nothing.
+        elsewhere_ = true;
+        LoadReadOnly();
+        log_(false, name + ": open in another copy of the game; read " +
+                        std::to_string(values_.Entries().size()) + " values, writing nothing");
+        return;
+    }
     const bool existed = Exists(path_);
     Problem problem = existed ? CheckWal() : Problem();
     if (!problem) problem = Open();
@@ -629,6 +638,7 @@ int SqlitePreferencesStore::GetInt(std::string_view key, int defaultValue) const
 
 void SqlitePreferencesStore::SetInt(std::string_view key, int value) {
     values_.SetInt(key, value);
+    if (elsewhere_) return;  // never saved: the other copy's progress wins
     PutValue(queuedInts_, key, value);
 }
 
@@ -638,6 +648,7 @@ float SqlitePreferencesStore::GetFloat(std::string_view key, float defaultValue)
 
 void SqlitePreferencesStore::SetFloat(std::string_view key, float value) {
     values_.SetFloat(key, value);
+    if (elsewhere_) return;
     if (std::isnan(value)) {
         // SQLite stores NaN as NULL; queued, it would fail every later commit.
         if (auto it = queuedFloats_.find(key); it != queuedFloats_.end()) queuedFloats_.erase(it);
@@ -653,7 +664,62 @@ std::vector<PreferencesStore::Entry> SqlitePreferencesStore::Entries() const {
 }
 
 void SqlitePreferencesStore::Commit() {
+    PollLock();
     Save(kCommitBusyTimeoutMs);
+}
+
+void SqlitePreferencesStore::TakeOver() {
+    if (!elsewhere_ || !lock_) return;
+    takingOver_ = true;
+    lock_->RequestTakeover();
+    nextLockPoll_ = {};
+}
+
+// Hands the file over when another copy asks, and takes it once asked for
+// and free; at most every kLockPollInterval, from the frame's commit.
+void SqlitePreferencesStore::PollLock() {
+    if (!lock_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextLockPoll_) return;
+    nextLockPoll_ = now + kLockPollInterval;
+    const std::string name = "Preferences store: " + path_.string();
+    if (!elsewhere_) {
+        if (!lock_->TakeoverRequested()) return;
+        // What this copy did is on disk before the other one reads it.
+        Save(kFlushBusyTimeoutMs);
+        if (UnsavedChanges() > 0) {
+            log_(true, name + ": handed to another copy of the game with " +
+                           std::to_string(UnsavedChanges()) + " changes unsaved");
+        }
+        if (db_ && commitsSinceBackup_ > 0) WriteBackup();
+        Close();
+        lock_->Release();
+        queuedInts_.clear();
+        queuedFloats_.clear();
+        reopening_ = false;
+        failing_ = false;
+        elsewhere_ = true;
+        log_(false, name + ": another copy of the game took it over; writing nothing");
+        return;
+    }
+    if (!takingOver_ || !lock_->TryAcquire()) return;
+    // Ours now: start from what the other copy saved, never from this
+    // copy's view of it, so no stale value overwrites a newer one.
+    takingOver_ = false;
+    elsewhere_ = false;
+    queuedInts_.clear();
+    queuedFloats_.clear();
+    ++reloads_;
+    if (Problem problem = Open()) {
+        Close();
+        LoadReadOnly();
+        reopening_ = true;
+        nextReopen_ = now + kReopenInterval;
+        log_(true, name + " " + problem.what + "; read it read-only, saving is retried");
+        return;
+    }
+    log_(false, name + ": taken over from another copy of the game; read " +
+                    std::to_string(values_.Entries().size()) + " values");
 }
 
 bool SqlitePreferencesStore::Flush() {
@@ -663,7 +729,7 @@ bool SqlitePreferencesStore::Flush() {
 }
 
 void SqlitePreferencesStore::Save(int busyTimeoutMs) {
-    if (queuedInts_.empty() && queuedFloats_.empty()) return;
+    if (elsewhere_ || (queuedInts_.empty() && queuedFloats_.empty())) return;
     // Without a file the values stay in memory, queued, until one opens.
     if (!db_ && !Reopen(busyTimeoutMs)) return;
     sqlite3_busy_timeout(db_, busyTimeoutMs);

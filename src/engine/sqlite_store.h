@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/instance_lock.h"
 #include "engine/memory_store.h"
 #include "platform/engine/store.h"
 
@@ -33,7 +34,10 @@ public:
     // moved aside under a new name and the store starts empty; when the file
     // cannot be used at all the store keeps its values in memory only. An
     // empty path gives such a memory-only store.
-    explicit SqlitePreferencesStore(std::filesystem::path path, StoreLog log = LogStoreToStderr);
+    // With a lock, the store writes only while it holds it; without one
+    // (tests, tools) it is the only writer it knows of.
+    explicit SqlitePreferencesStore(std::filesystem::path path, StoreLog log = LogStoreToStderr,
+                                    std::unique_ptr<InstanceLock> lock = nullptr);
     // Commits whatever is still queued.
     ~SqlitePreferencesStore() override;
 
@@ -57,6 +61,9 @@ public:
     // How many commits have reached the file, so a host that must copy the
     // file elsewhere (the browser's IndexedDB) knows when to.
     int SavedCommits() const { return savedCommits_; }
+    bool OpenElsewhere() const override { return elsewhere_; }
+    void TakeOver() override;
+    unsigned Reloads() const override { return reloads_; }
     std::string TakeRecoveryNotice() override { return std::exchange(recoveryNotice_, {}); }
 
     // The last good copies beside the file: a snapshot written after the
@@ -89,6 +96,7 @@ private:
     void Save(int busyTimeoutMs);
     bool Reopen(int busyTimeoutMs);
     bool LoadReadOnly();
+    void PollLock();
 
     // Another process holding the lock: opening waits this long.
     static constexpr int kOpenBusyTimeoutMs = 1000;
@@ -122,6 +130,15 @@ private:
     // The highest commit count of the files a recovered store was made from.
     long long carriedCommits_ = 0;
     std::chrono::steady_clock::time_point nextBackup_;
+    // The data folder's lock, and whether another copy holds it (this one
+    // then writes nothing), has been asked for it, and how often the values
+    // were read again on taking it.
+    std::unique_ptr<InstanceLock> lock_;
+    bool elsewhere_ = false;
+    bool takingOver_ = false;
+    unsigned reloads_ = 0;
+    std::chrono::steady_clock::time_point nextLockPoll_;
+    static constexpr std::chrono::milliseconds kLockPollInterval{200};
     // What the player is told once about a damaged file put right.
     std::string recoveryNotice_;
 };

@@ -19,6 +19,7 @@ struct NoticeState {
     // What the store said about a damaged save, shown first.
     std::string recovery;
     float recoverySecondsLeft = 0;
+    unsigned reloads = 0;  // the store's reloads already shown
 };
 
 NoticeState& State() {
@@ -39,13 +40,21 @@ void SaveNotice::OnStart() {
 void SaveNotice::OnFrame() {
     NoticeState& state = State();
     Engine::Runtime& runtime = GetRuntime();
+    Engine::PreferencesStore& prefs = runtime.Prefs();
+    if (prefs.Reloads() != state.reloads) {
+        // Taken over: the scene shows what was read, not what it held.
+        state.reloads = prefs.Reloads();
+        runtime.LoadScene(runtime.CurrentScene().Index());
+    }
+    const bool away = prefs.OpenElsewhere();
+    if (elsewhere && elsewhere->ActiveSelf() != away) elsewhere->SetActive(away);
     if (state.recoverySecondsLeft > 0) {
         state.recoverySecondsLeft -= runtime.time.unscaledDeltaTime;
     } else if (std::string said = runtime.Prefs().TakeRecoveryNotice(); !said.empty()) {
         state.recovery = std::move(said);
         state.recoverySecondsLeft = kShowSeconds;
     }
-    if (runtime.Prefs().IsSaving()) {
+    if (prefs.IsSaving() || away) {
         state.told = false;  // a later spell is told again
         state.secondsLeft = 0;
     } else if (!state.told) {
@@ -75,9 +84,22 @@ void AddSaveNotice(Engine::Scene& scene) {
     Engine::Text& label = Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 700, 80}, 30);
     label.color = {1, 1, 1, 1};
     banner.SetActive(false);
+
+    Engine::GameObject& elsewhere =
+        Widgets::Screen(canvas, "OtherWindow", {0.08f, 0.09f, 0.12f, 0.94f});
+    Widgets::Label(elsewhere, "Label", SaveNotice::kElsewhereText,
+                   {60, 780, Engine::kCanvasWidth - 120, 120}, 52)
+        .color = {1, 1, 1, 1};
+    constexpr float kButtonWidth = 480;
+    Widgets::TextButton(elsewhere, "PlayHere", SaveNotice::kPlayHereText,
+                        {(Engine::kCanvasWidth - kButtonWidth) / 2, 960, kButtonWidth, 140})
+        .AddListener([&scene] { scene.GetRuntime().Prefs().TakeOver(); });
+    elsewhere.SetActive(false);
+
     SaveNotice& notice = canvas.AddComponent<SaveNotice>();
     notice.banner = &banner;
     notice.label = &label;
+    notice.elsewhere = &elsewhere;
 }
 
 }  // namespace Scenes
