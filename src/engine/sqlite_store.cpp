@@ -37,6 +37,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace Engine {
@@ -58,6 +59,7 @@ constexpr const char* kCreateSchema =
     "CREATE TABLE IF NOT EXISTS int_prefs(key TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS float_prefs(key TEXT NOT NULL PRIMARY KEY, value REAL NOT NULL);"
     "INSERT OR IGNORE INTO meta(name, value) VALUES('format', 1);"
+    "INSERT OR IGNORE INTO meta(name, value) VALUES('id', abs(random()));"
     "COMMIT;";
 
 struct Column {
@@ -218,6 +220,30 @@ long long StoredCommits(sqlite3* db) {
     if (rc == SQLITE_DONE) return 0;
     if (rc != SQLITE_ROW || sqlite3_column_type(row.Get(), 0) != SQLITE_INTEGER) return -1;
     return std::max<long long>(0, sqlite3_column_int64(row.Get(), 0));
+}
+
+// The store's random id in meta, or nullopt when it has none or it cannot
+// be read.
+std::optional<long long> StoredId(sqlite3* db) {
+    Statement row(db, "SELECT value FROM meta WHERE name = 'id'");
+    if (row.PrepareResult() != SQLITE_OK || row.Step() != SQLITE_ROW ||
+        sqlite3_column_type(row.Get(), 0) != SQLITE_INTEGER) {
+        return std::nullopt;
+    }
+    return sqlite3_column_int64(row.Get(), 0);
+}
+
+std::optional<long long> StoredId(const std::string& name, int flags) {
+    sqlite3* db = nullptr;
+    std::optional<long long> id;
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        id = StoredId(db);
+    }
+    sqlite3_close_v2(db);
+    return id;
 }
 
 std::uint32_t Be32(const unsigned char* p) {
@@ -471,7 +497,10 @@ SqlitePreferencesStore::Snapshot SqlitePreferencesStore::Salvage() {
     Snapshot snapshot;
     droppedRows_ = 0;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // A -wal of another store holds nothing of this one's.
+    const std::string name = salvageMainOnly_ ? FileUri(path_, "immutable=1") : path_.string();
+    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close_v2(db);
         return snapshot;
     }
@@ -606,7 +635,20 @@ void SqlitePreferencesStore::PruneAside(const std::filesystem::path& movedTo) {
     }
 }
 
-SqlitePreferencesStore::Problem SqlitePreferencesStore::CheckWal() const {
+SqlitePreferencesStore::Problem SqlitePreferencesStore::CheckWal() {
+    // SQLite applies whatever -wal lies beside the file. The store's id is
+    // on the meta page, which every commit writes: the main file read alone
+    // and the file read through its -wal must agree on it (a store never
+    // checkpointed has no id in its main file yet and cannot be checked).
+    struct stat wal;
+    if (::stat((path_.string() + "-wal").c_str(), &wal) == 0 && wal.st_size > 0) {
+        const std::optional<long long> own =
+            StoredId(FileUri(path_, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (own && StoredId(path_.string(), SQLITE_OPEN_READONLY) != own) {
+            salvageMainOnly_ = true;
+            return Problem::BadFile("has a -wal that belongs to another store");
+        }
+    }
     if (std::string damage = WalDamage(path_.string() + "-wal"); !damage.empty()) {
         return Problem::BadFile("has a damaged -wal (" + damage + ")");
     }
@@ -732,6 +774,7 @@ void SqlitePreferencesStore::Save(int busyTimeoutMs) {
     if (elsewhere_ || (queuedInts_.empty() && queuedFloats_.empty())) return;
     // Without a file the values stay in memory, queued, until one opens.
     if (!db_ && !Reopen(busyTimeoutMs)) return;
+    if (FileWasReplaced()) return;
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     const bool written = WriteQueued();
     // A failed write may have closed the connection (a file turned read-only).
@@ -739,6 +782,29 @@ void SqlitePreferencesStore::Save(int busyTimeoutMs) {
     if (!written) return;
     queuedInts_.clear();
     queuedFloats_.clear();
+}
+
+// The file deleted (its folder with it) or replaced under the open
+// connection: writes would go to a file nobody will read. Treated as a file
+// that cannot be written; once one can be opened at the path again, every
+// value is written to it.
+bool SqlitePreferencesStore::FileWasReplaced() {
+    struct stat info;
+    if (::stat(path_.c_str(), &info) == 0 && info.st_dev == fileDevice_ &&
+        info.st_ino == fileInode_) {
+        return false;
+    }
+    if (!failing_) {
+        log_(true, "Preferences store: " + path_.string() +
+                       " was deleted or replaced while open; keeping changes in memory and "
+                       "retrying");
+    }
+    Close();
+    failing_ = true;
+    reopening_ = true;
+    rewriteAll_ = true;
+    nextReopen_ = std::chrono::steady_clock::now() + kReopenInterval;
+    return true;
 }
 
 bool SqlitePreferencesStore::Reopen(int busyTimeoutMs) {
@@ -750,6 +816,15 @@ bool SqlitePreferencesStore::Reopen(int busyTimeoutMs) {
     if (!problem) {
         log_(false, "Preferences store: " + path_.string() + ": opened for writing; saving again");
         failing_ = false;
+        if (std::exchange(rewriteAll_, false)) {
+            for (const Entry& entry : values_.Entries()) {
+                if (entry.type == ValueType::Int) {
+                    PutValue(queuedInts_, entry.key, entry.intValue);
+                } else if (!std::isnan(entry.floatValue)) {
+                    PutValue(queuedFloats_, entry.key, entry.floatValue);
+                }
+            }
+        }
         return true;
     }
     Close();
@@ -807,6 +882,7 @@ bool SqlitePreferencesStore::WriteQueued() {
         sqlite3_bind_int64(countCommit_, 1, carriedCommits_);
         rc = Run(countCommit_);
     }
+    if (rc == SQLITE_DONE) rc = Run(tagStore_);
     if (rc == SQLITE_DONE) rc = Run(commit_);
     if (rc == SQLITE_DONE) {
         if (failing_) log_(false, "Preferences store: " + path_.string() + ": saving again");
@@ -889,6 +965,11 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open(bool load, int busy
         return problem;
     }
     sqlite3_busy_timeout(db_, kCommitBusyTimeoutMs);
+    struct stat info;
+    if (::stat(path_.c_str(), &info) == 0) {
+        fileDevice_ = info.st_dev;
+        fileInode_ = info.st_ino;
+    }
     return Prepare();
 }
 
@@ -1058,6 +1139,8 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Prepare() {
         {&countCommit_,
          "INSERT INTO meta(name, value) VALUES('commits', ?1 + 1) "
          "ON CONFLICT(name) DO UPDATE SET value = max(value, ?1) + 1"},
+        // A store made before ids were given gets one.
+        {&tagStore_, "INSERT OR IGNORE INTO meta(name, value) VALUES('id', abs(random()))"},
     };
     for (const auto& [stmt, sql] : statements) {
         int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
@@ -1067,7 +1150,8 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Prepare() {
 }
 
 void SqlitePreferencesStore::Close() {
-    for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &putInt_, &putFloat_, &countCommit_}) {
+    for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &putInt_, &putFloat_, &countCommit_,
+                                &tagStore_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }

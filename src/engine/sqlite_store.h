@@ -3,6 +3,8 @@
 // and reads are served from memory; writes land in memory at once and are
 // queued, and Commit() makes the queue durable in one transaction.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -87,7 +89,8 @@ private:
     void Close();
     bool MoveAside(std::filesystem::path& movedTo, std::string& why);
     void PruneAside(const std::filesystem::path& movedTo);
-    Problem CheckWal() const;
+    Problem CheckWal();
+    bool FileWasReplaced();
     Snapshot Salvage();
     Snapshot ReadBackup();
     void WriteBackup();
@@ -110,6 +113,7 @@ private:
     sqlite3_stmt* putInt_ = nullptr;
     sqlite3_stmt* putFloat_ = nullptr;
     sqlite3_stmt* countCommit_ = nullptr;
+    sqlite3_stmt* tagStore_ = nullptr;
 
     MemoryPreferencesStore values_;
     // Latest value per key written since the last successful commit.
@@ -129,6 +133,13 @@ private:
     int commitsSinceBackup_ = 0;
     // The highest commit count of the files a recovered store was made from.
     long long carriedCommits_ = 0;
+    // The -wal beside the file is another store's: salvage the main file alone.
+    bool salvageMainOnly_ = false;
+    // The open file, to notice it deleted or replaced; and whether a file
+    // opened after that must be given every value.
+    dev_t fileDevice_ = 0;
+    ino_t fileInode_ = 0;
+    bool rewriteAll_ = false;
     std::chrono::steady_clock::time_point nextBackup_;
     // The data folder's lock, and whether another copy holds it (this one
     // then writes nothing), has been asked for it, and how often the values

@@ -178,3 +178,26 @@ TEST(StoreFailures, ADamagedStoreIsRestoredFromItsBackupWithANotice) {
     session.ReadLine();
     EXPECT_EQ(session.Wait(), 0);
 }
+
+// The data folder deleted while the game runs: writes would go to a file
+// nobody can open again, so they are not acknowledged; once the folder is
+// back, everything the session holds is saved there.
+TEST(StoreFailures, ADataFolderDeletedMidSessionIsNotSavedToUntilItIsBack) {
+    TempDir dir;
+    Session session(Headless(dir), dir / "stderr");
+    ASSERT_EQ(session.Send(R"({"cmd":"setpref","key":"money","int":700})"),
+              Json::parse(R"({"ok":true})"));
+    std::filesystem::remove_all(dir / "data");
+    const Json lost = session.Send(R"({"cmd":"setpref","key":"tokens","int":5})");
+    EXPECT_EQ(lost.value("ok", true), false) << lost.dump();
+    session.Send(R"({"cmd":"frames","n":20})");
+    EXPECT_TRUE(NoticeShows(session));
+
+    std::filesystem::create_directory(dir / "data");
+    EXPECT_EQ(session.Send(R"({"cmd":"setpref","key":"tokens","int":6})"),
+              Json::parse(R"({"ok":true})"));
+    session.Write("{\"cmd\":\"quit\"}\n");
+    session.ReadLine();
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(StoredMoney(dir), 700) << "written again into the new folder";
+}

@@ -1073,6 +1073,30 @@ TEST(SqliteDamagedStore, WithoutABackupTheReadableRowsComeBackAndFewCopiesAreKep
     EXPECT_EQ(aside, 2);
 }
 
+// A -wal left beside the file by another store (a copy from another machine,
+// a restore gone wrong) would be applied by SQLite as if it were this one's.
+TEST(SqliteDamagedStore, AWalOfAnotherStoreIsNotApplied) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.db";
+    MakePlayedStore(file, false);
+    TempDir other;
+    const fs::path otherFile = other.Path() / "prefs.db";
+    {
+        SqlitePreferencesStore store(other.Path() / "live.db", [](bool, const std::string&) {});
+        store.SetInt("money", 1);
+        store.SetInt("onlyInTheOtherStore", 1);
+        store.Commit();
+        fs::copy_file(other.Path() / "live.db-wal", file.string() + "-wal");
+    }
+    LogCapture log;
+    SqlitePreferencesStore store(file, log.Sink());
+    EXPECT_EQ(store.GetInt("money"), 3000 + 10 * (PlayedStore::kLevels - 1));
+    EXPECT_EQ(store.GetInt("onlyInTheOtherStore", -1), -1);
+    ASSERT_THAT(log.errors, SizeIs(1));
+    EXPECT_THAT(log.errors[0], HasSubstr("belongs to another store"));
+    EXPECT_THAT(store.TakeRecoveryNotice(), ::testing::StartsWith("Progress re"));
+}
+
 // Sets or clears environment variables for one scope.
 class EnvOverride {
 public:
