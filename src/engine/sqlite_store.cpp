@@ -391,6 +391,7 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
         return;
     }
     const bool existed = Exists(path_);
+    if (!existed) CreateFile();
     Problem problem = existed ? CheckWal() : Problem();
     if (!problem) problem = Open();
     if (!problem) return;
@@ -590,11 +591,17 @@ void SqlitePreferencesStore::WriteBackup() {
     nextBackup_ = std::chrono::steady_clock::now() + kBackupInterval;
     const std::string fresh = path_.string() + ".bak.new";
     ::unlink(fresh.c_str());
+    // The copy is synced once, below, before it counts: SQLite's own syncs
+    // of it (and of its journal) buy nothing.
+    sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     Statement vacuum(db_, "VACUUM INTO ?1");
     if (vacuum.PrepareResult() == SQLITE_OK) {
         sqlite3_bind_text(vacuum.Get(), 1, fresh.c_str(), -1, SQLITE_TRANSIENT);
     }
-    if (vacuum.PrepareResult() != SQLITE_OK || vacuum.Step() != SQLITE_DONE) {
+    const bool copied = vacuum.PrepareResult() == SQLITE_OK && vacuum.Step() == SQLITE_DONE;
+    // Back before any commit: commits must survive a power cut.
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (!copied) {
         log_(true, "Preferences store: could not write the backup " + fresh + " (" +
                        sqlite3_errmsg(db_) + ")");
         ::unlink(fresh.c_str());
@@ -1066,6 +1073,36 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Validate() {
                                 std::to_string(kFormatVersion));
     }
     return {};
+}
+
+// A new store is made whole beside its path, unsynced, then synced once and
+// renamed into place: two syncs where making it in place costs a dozen, and
+// the path holds either no file or a whole empty store. On any failure the
+// path is left to Open(), which makes the file in place or reports why not.
+void SqlitePreferencesStore::CreateFile() {
+    const std::string fresh = path_.string() + ".new";
+    ::unlink(fresh.c_str());
+    const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    sqlite3* db = nullptr;
+    bool made = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    // Nothing of it counts until the rename, so it needs no journal or sync.
+    made = made && sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr,
+                                nullptr, nullptr) == SQLITE_OK;
+    made = made && sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
+    made = made && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    made = sqlite3_close(db) == SQLITE_OK && made;
+    made = made && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!made || RenameNoReplace(fresh, path_) != 0) {
+        ::unlink(fresh.c_str());
+        return;
+    }
+    const int dir = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 SqlitePreferencesStore::Problem SqlitePreferencesStore::Initialise() {

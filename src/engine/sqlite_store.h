@@ -83,6 +83,7 @@ private:
 
     Problem Open(bool load = true, int busyTimeoutMs = kOpenBusyTimeoutMs);
     Problem Validate();
+    void CreateFile();
     Problem Initialise();
     Problem Load();
     Problem Prepare();
