@@ -2,7 +2,7 @@
 // synchronous=FULL, so a commit that has returned survives a crash or power cut:
 //
 //   meta(name TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL)
-//       one row: ('format', 1)
+//       ('format', 1); ('commits', n), raised by every commit; ('id', random)
 //   int_prefs(key TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL)
 //       integer values, each within the range of a 32-bit int
 //   float_prefs(key TEXT NOT NULL PRIMARY KEY, value REAL NOT NULL)
@@ -12,11 +12,13 @@
 // appear in both value tables: they are separate entries. No other table,
 // view, index or trigger is expected (SQLite's own sqlite_* objects aside).
 //
-// A file that is not an SQLite database, fails PRAGMA integrity_check or does not
-// match the format above is renamed, together with its -wal, -shm and
-// -journal companions, to "<name>.corrupt-YYYYMMDD-HHMMSS" (local time, with
-// "-2", "-3"... added when that name is taken), and a new empty store is made
-// at the original path. An empty database file is initialised in place.
+// A file that is not an SQLite database, fails PRAGMA integrity_check, does
+// not match the format above or has a damaged or foreign -wal is salvaged
+// row by row, merged with the last good copy (prefs.db.bak), and renamed,
+// together with its -wal, -shm and -journal companions, to
+// "<name>.corrupt-YYYYMMDD-HHMMSS" (local time, with "-2", "-3"... added when
+// that name is taken); a new store with the merged values is made at the
+// original path. docs/store.md has the rules.
 
 #include "engine/sqlite_store.h"
 
