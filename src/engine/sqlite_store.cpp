@@ -399,8 +399,8 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
     if (!problem) return;
     Close();
     if (problem.kind == Problem::Kind::BadFile && existed) {
-        if (Recover(problem, name)) return;
-        values_ = MemoryPreferencesStore();
+        Recover(problem, name);
+        return;
     }
     // Not writable now (a full disk, a read-only folder, a long lock): show
     // what the file holds and keep trying to save. A file nothing can be read
@@ -426,9 +426,8 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
 // store never deletes a key, so a key the salvage lacks was lost to the
 // damage and the backup's value is the newest there is; where both hold a
 // key, the copy with the higher commit counter wins (the damaged file, unless
-// the damage cost it commits the backup had already seen). True when the
-// store is settled (a new file, or the old one left untouched).
-bool SqlitePreferencesStore::Recover(const Problem& problem, const std::string& name) {
+// the damage cost it commits the backup had already seen).
+void SqlitePreferencesStore::Recover(const Problem& problem, const std::string& name) {
     const Snapshot salvaged = Salvage();
     const Snapshot backup = ReadBackup();
     const bool salvageNewer = salvaged.commits < 0 || salvaged.commits >= backup.commits;
@@ -453,7 +452,7 @@ bool SqlitePreferencesStore::Recover(const Problem& problem, const std::string& 
     if (!MoveAside(movedTo, why)) {
         log_(true, name + " " + problem.what + "; could not move it aside (" + why +
                        "), so it is left untouched and changes will not be saved");
-        return true;
+        return;
     }
     PruneAside(movedTo);
     std::string line = name + " " + problem.what + "; moved it to " + movedTo.string();
@@ -470,16 +469,22 @@ bool SqlitePreferencesStore::Recover(const Problem& problem, const std::string& 
     log_(true, line);
     droppedRows_ = 0;
 
-    if (Open()) {
-        Close();
-        return false;
-    }
     carriedCommits_ = std::max(salvaged.commits, backup.commits);
+    const Problem reopened = Open();
+    if (reopened) {
+        // No new file for now: the merged values wait in memory, queued, and
+        // go to the first file that can be opened at the path.
+        Close();
+        values_ = MemoryPreferencesStore();
+        reopening_ = true;
+        nextReopen_ = std::chrono::steady_clock::now() + kReopenInterval;
+        log_(true, name + " " + reopened.what + "; changes are kept in memory and saving is retried");
+    }
     for (const auto& [key, value] : merged.ints)
         SetInt(key, value);
     for (const auto& [key, value] : merged.floats)
         SetFloat(key, value);
-    Commit();
+    if (!reopened) Commit();
 
     if (fromBackup > 0) {
         const bool today = LocalTime(backup.written, "%Y%m%d") == LocalTime(std::time(nullptr), "%Y%m%d");
@@ -490,7 +495,6 @@ bool SqlitePreferencesStore::Recover(const Problem& problem, const std::string& 
     } else {
         recoveryNotice_ = "The saved progress was damaged and could not be recovered";
     }
-    return true;
 }
 
 // Reads every row it can from the damaged file, each table in several orders

@@ -95,7 +95,7 @@ private:
     Snapshot Salvage();
     Snapshot ReadBackup();
     void WriteBackup();
-    bool Recover(const Problem& problem, const std::string& name);
+    void Recover(const Problem& problem, const std::string& name);
     bool WriteQueued();
     void Save(int busyTimeoutMs);
     bool Reopen(int busyTimeoutMs);
