@@ -191,10 +191,13 @@ int Run(sqlite3_stmt* stmt) {
     return rc;
 }
 
+// Types first: reading a value as another type may convert it.
 bool IsIntRow(sqlite3_stmt* row, int& value) {
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+        return false;
+    }
     const sqlite3_int64 wide = sqlite3_column_int64(row, 1);
-    if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_INTEGER ||
-        wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
         return false;
     }
     value = static_cast<int>(wide);
@@ -203,13 +206,12 @@ bool IsIntRow(sqlite3_stmt* row, int& value) {
 
 bool IsFloatRow(sqlite3_stmt* row, float& value) {
     const int type = sqlite3_column_type(row, 1);
-    const double wide = sqlite3_column_double(row, 1);
-    // Out of float range the narrowing would be undefined.
-    const bool fits = std::isinf(wide) || std::fabs(wide) <= std::numeric_limits<float>::max();
-    if (sqlite3_column_type(row, 0) != SQLITE_TEXT ||
-        (type != SQLITE_FLOAT && type != SQLITE_INTEGER) || !fits) {
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT || (type != SQLITE_FLOAT && type != SQLITE_INTEGER)) {
         return false;
     }
+    const double wide = sqlite3_column_double(row, 1);
+    // Out of float range the narrowing would be undefined.
+    if (!std::isinf(wide) && std::fabs(wide) > std::numeric_limits<float>::max()) return false;
     value = static_cast<float>(wide);
     return true;
 }
