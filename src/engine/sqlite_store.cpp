@@ -695,7 +695,10 @@ int SqlitePreferencesStore::GetInt(std::string_view key, int defaultValue) const
 
 void SqlitePreferencesStore::SetInt(std::string_view key, int value) {
     values_.SetInt(key, value);
-    if (elsewhere_) return;  // never saved: the other copy's progress wins
+    if (elsewhere_) {
+        ++discardedWrites_;  // never saved: the other copy's progress wins
+        return;
+    }
     PutValue(queuedInts_, key, value);
 }
 
@@ -705,7 +708,10 @@ float SqlitePreferencesStore::GetFloat(std::string_view key, float defaultValue)
 
 void SqlitePreferencesStore::SetFloat(std::string_view key, float value) {
     values_.SetFloat(key, value);
-    if (elsewhere_) return;
+    if (elsewhere_) {
+        ++discardedWrites_;
+        return;
+    }
     if (std::isnan(value)) {
         // SQLite stores NaN as NULL; queued, it would fail every later commit.
         if (auto it = queuedFloats_.find(key); it != queuedFloats_.end()) queuedFloats_.erase(it);
@@ -766,6 +772,7 @@ void SqlitePreferencesStore::PollLock() {
     elsewhere_ = false;
     queuedInts_.clear();
     queuedFloats_.clear();
+    discardedWrites_ = 0;
     ++reloads_;
     if (Problem problem = Open()) {
         Close();

@@ -52,7 +52,11 @@ public:
     void SetFloat(std::string_view key, float value) override;
     std::vector<Entry> Entries() const override;
     void Commit() override;
-    size_t UnsavedChanges() const override { return queuedInts_.size() + queuedFloats_.size(); }
+    // Writes made while another copy writes the file count until this one
+    // takes over and reads the file afresh: they are never saved.
+    size_t UnsavedChanges() const override {
+        return queuedInts_.size() + queuedFloats_.size() + discardedWrites_;
+    }
     bool Flush() override;
 
     // False when the file could not be opened for writing and values live in
@@ -148,6 +152,7 @@ private:
     std::unique_ptr<InstanceLock> lock_;
     bool elsewhere_ = false;
     bool takingOver_ = false;
+    size_t discardedWrites_ = 0;  // made while elsewhere
     unsigned reloads_ = 0;
     std::chrono::steady_clock::time_point nextLockPoll_;
     static constexpr std::chrono::milliseconds kLockPollInterval{200};

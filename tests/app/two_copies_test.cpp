@@ -33,6 +33,13 @@ int Pref(Session& game, const std::string& key) {
     return prefs.contains(key) ? prefs[key].value("int", -999) : -999;
 }
 
+// Presses Settings on the main screen; true when its screen opened.
+bool SettingsOpen(Session& game) {
+    Ok(game, {{"cmd", "tap"}, {"path", kMain + "SettingsButton"}});
+    Ok(game, {{"cmd", "frames"}, {"n", 3}});
+    return Active(game, "Canvas/SettingsScreen");
+}
+
 void ToMenu(Session& game) {
     for (int i = 0; i < 40 && Ok(game, {{"cmd", "scene"}}).value("scene", -1) != 1; ++i)
         Ok(game, {{"cmd", "frames"}, {"n", 1}});
@@ -80,8 +87,9 @@ TEST(TwoCopies, TheSecondWritesNothingUntilPlayHereThenTheFirstStops) {
               "Ringfolio is open in another window");
     EXPECT_EQ(Pref(second, "money"), 3000 - firstCost) << "it shows what the first saved";
     // The menu lies under the notice: nothing there can be pressed.
-    EXPECT_FALSE(second.Send(Json{{"cmd", "tap"}, {"path", kMain + "BuyChapterButton"}}.dump())
-                     .value("ok", true));
+    EXPECT_FALSE(SettingsOpen(second));
+    const Json unsaved = second.Send(R"({"cmd":"setpref","key":"money","int":99999})");
+    EXPECT_FALSE(unsaved.value("ok", true)) << "a write here is never saved: " << unsaved.dump();
     Ok(second, {{"cmd", "seconds"}, {"s", 2}});
     EXPECT_EQ(Files(dir), before) << "the second copy wrote nothing";
 
@@ -104,9 +112,7 @@ TEST(TwoCopies, TheSecondWritesNothingUntilPlayHereThenTheFirstStops) {
     Tap(second, "Canvas/LevelSelectionScreen[1]/BuyLevelButton");
     EXPECT_EQ(Pref(second, "tokens"), tokens - 1);
     EXPECT_EQ(Pref(second, "money"), 3000 - firstCost);
-    EXPECT_FALSE(first.Send(Json{{"cmd", "tap"}, {"path", kMain + "BuyChapterButton"}}.dump())
-                     .value("ok", true))
-        << "the first copy's menu is covered";
+    EXPECT_FALSE(SettingsOpen(first)) << "the first copy's menu is covered";
     Ok(first, {{"cmd", "seconds"}, {"s", 1}});
     first.Write("{\"cmd\":\"quit\"}\n");
     first.ReadLine();
