@@ -1,8 +1,9 @@
 // libFuzzer target for the SQLite preferences store: each input becomes a
 // prefs.db and its -wal (the first two bytes say where the file ends and the
-// WAL begins). Whatever the bytes, opening must not crash; every entry must
-// read back as listed; and after writes and a commit the file must reopen
-// without being moved aside, holding those writes.
+// WAL begins), beside a good backup, so a damaged input is salvaged and
+// merged with it. Whatever the bytes, opening must not crash; every entry
+// must read back as listed; and after writes and a commit the file must
+// reopen without being moved aside, holding those writes.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,26 @@ void Write(const fs::path& path, std::string_view bytes) {
 
 std::string lastLog;
 
+// A small good store's backup, made once.
+const std::string& Backup() {
+    static const std::string bytes = [] {
+        const fs::path dir = Folder() / "backup-source";
+        fs::create_directories(dir);
+        {
+            Engine::SqlitePreferencesStore store(dir / "prefs.db", [](bool, const std::string&) {});
+            store.SetInt("money", 2500);
+            store.SetInt("isChapterBought1", 1);
+            store.SetFloat("musicVolume", 30);
+            store.Commit();
+        }
+        std::ifstream in(dir / "prefs.db.bak", std::ios::binary);
+        std::string copy((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove_all(dir);
+        return copy;
+    }();
+    return bytes;
+}
+
 void Require(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "store_fuzz: %s (last log line: %s)\n", what, lastLog.c_str());
@@ -52,9 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::min<size_t>(input.size(), static_cast<size_t>(data[0] | data[1] << 8) * 64);
 
     const fs::path& folder = Folder();
+    const std::string& backup = Backup();
     for (const auto& entry : fs::directory_iterator(folder))
         fs::remove_all(entry.path());
     const fs::path file = folder / "prefs.db";
+    Write(folder / "prefs.db.bak", backup);
     Write(file, input.substr(0, split));
     if (split < input.size()) Write(file.string() + "-wal", input.substr(split));
 

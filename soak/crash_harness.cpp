@@ -133,7 +133,7 @@ struct Expectation {
 struct Ledger {
     long long ackedWrite = 0, sentWrite = 0;  // "harnessWrite"
     long long ackedSave = 0, sentSave = 0;    // the multi-key save number
-    long long acks = 0, saves = 0, wins = 0, purchases = 0, purchaseChecks = 0;
+    long long acks = 0, saves = 0, wins = 0, purchases = 0, purchaseChecks = 0, backupChecks = 0;
     long long levelEnds = 0, foundDone = 0, foundNotYet = 0;
     // The last predicted tap of this run, checked after the kill.
     std::optional<Expectation> pending;
@@ -181,6 +181,25 @@ void CheckStore(const fs::path& dir, Ledger& ledger, int kill) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
             Broken("the store was moved aside: " + entry.path().string(), kill);
+    }
+    // A kill mid-backup leaves the last good copy as it was: whole.
+    for (const char* name : {"prefs.db.bak", "prefs.db.bak.1"}) {
+        const fs::path copy = dir / name;
+        if (!fs::exists(copy)) continue;
+        sqlite3* backup = nullptr;
+        std::string verdict = "unopened";
+        if (sqlite3_open_v2(("file:" + copy.string() + "?immutable=1").c_str(), &backup,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(backup, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW) {
+                verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            }
+            sqlite3_finalize(stmt);
+        }
+        sqlite3_close(backup);
+        if (verdict != "ok") Broken("the backup " + copy.string() + " is damaged: " + verdict, kill);
+        ++ledger.backupChecks;
     }
     const long long write = ints.count("harnessWrite") ? ints["harnessWrite"] : 0;
     if (write < ledger.ackedWrite || write > ledger.sentWrite) {
@@ -825,11 +844,11 @@ int main(int argc, char** argv) {
     std::printf(
         "crash harness: %lld kills, %lld acknowledged writes, %lld multi-key saves, %lld "
         "purchase taps (%lld purchase checks), %lld wins left by %lld level-end taps; the last "
-        "such tap before a kill found whole %lld times (%lld done, %lld not yet), no fault "
-        "(seed %llu)\n",
+        "such tap before a kill found whole %lld times (%lld done, %lld not yet), %lld backups "
+        "found whole, no fault (seed %llu)\n",
         kills, ledger.acks, ledger.saves, ledger.purchases, ledger.purchaseChecks, ledger.wins,
         ledger.levelEnds, ledger.foundDone + ledger.foundNotYet, ledger.foundDone,
-        ledger.foundNotYet, seed);
+        ledger.foundNotYet, ledger.backupChecks, seed);
     if (ownDir) fs::remove_all(dir);
     return 0;
 }

@@ -62,7 +62,7 @@ std::unique_ptr<SqlitePreferencesStore> OpenPreferencesStore(const std::filesyst
                   "progress is kept for this run only");
         return std::make_unique<SqlitePreferencesStore>(std::filesystem::path(), std::move(log));
     }
-    return std::make_unique<SqlitePreferencesStore>(file, std::move(log));
+    return std::make_unique<SqlitePreferencesStore>(file, std::move(log), MakeInstanceLock(dataDir));
 }
 
 std::optional<std::string> DataFolderProblem(const std::filesystem::path& dataDir) {

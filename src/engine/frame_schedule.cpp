@@ -22,6 +22,8 @@ constexpr double kNever = std::numeric_limits<double>::infinity();
 // Writes the store could not make durable are tried again at each commit;
 // asleep, a frame this often keeps trying.
 constexpr double kStoreRetrySeconds = 1.0;
+// Another copy's "Play here" is answered within this long by a sleeping one.
+constexpr double kOtherCopySeconds = 0.5;
 
 // A 64-bit mix of the scene's state: what each object is (its address: a
 // destroyed and a new object differ), whether it is active, where it is, and
@@ -147,6 +149,7 @@ Runtime::FramePlan Runtime::PlanFrames() {
         if (end > now) next = std::min(next, end - now);
     }
     if (store_->UnsavedChanges() > 0) next = std::min(next, kStoreRetrySeconds);
+    if (store_->WatchesOtherCopies()) next = std::min(next, kOtherCopySeconds);
     plan.secondsToNext = next;
     return plan;
 }

@@ -344,6 +344,10 @@ void Runtime::RunFrame(double deltaSeconds) {
 bool Runtime::Shutdown() {
     if (scene_) scene_->Unload();
     scene_.reset();
+    if (store_->Flush()) return true;
+    // On a full disk, closing the analytics outbox's files may make the room
+    // the store needs: the answer is what holds once everything else let go.
+    analytics_ = std::make_unique<MemoryAnalytics>();
     return store_->Flush();
 }
 

@@ -168,3 +168,52 @@ TEST(StoreFailures, AStoreThatCannotBeWrittenShowsTheRealProgressAndANotice) {
     EXPECT_EQ(session.Wait(), 0);
     EXPECT_EQ(StoredMoney(dir), 4200);
 }
+
+// A save cut short (a bad sector, a copy that stopped): the game starts with
+// the progress from the last good copy and says so once, on screen.
+TEST(StoreFailures, ADamagedStoreIsRestoredFromItsBackupWithANotice) {
+    TempDir dir;
+    ASSERT_EQ(AppTest::Run(Headless(dir), "{\"cmd\":\"setpref\",\"key\":\"money\",\"int\":4200}\n",
+                           nullptr, nullptr),
+              0);
+    std::filesystem::resize_file(dir / "data/prefs.db", 16);
+    Session session(Headless(dir), dir / "stderr");
+    session.Send(R"({"cmd":"frames","n":3})");
+    EXPECT_TRUE(NoticeShows(session));
+    const std::string text = session.Send(R"({"cmd":"object","path":"SaveNoticeCanvas/SaveNotice/Label"})")
+                                 .at("object")
+                                 .at("components")
+                                 .back()
+                                 .at("fields")
+                                 .at("text");
+    EXPECT_EQ(text.rfind("Progress restored from a backup of ", 0), 0u) << text;
+    EXPECT_EQ(session.Send(R"({"cmd":"prefs"})").at("prefs").at("money").at("int"), 4200);
+    session.Send(R"({"cmd":"seconds","s":7})");
+    EXPECT_FALSE(NoticeShows(session)) << "told once";
+    session.Write("{\"cmd\":\"quit\"}\n");
+    session.ReadLine();
+    EXPECT_EQ(session.Wait(), 0);
+}
+
+// The data folder deleted while the game runs: writes would go to a file
+// nobody can open again, so they are not acknowledged; once the folder is
+// back, everything the session holds is saved there.
+TEST(StoreFailures, ADataFolderDeletedMidSessionIsNotSavedToUntilItIsBack) {
+    TempDir dir;
+    Session session(Headless(dir), dir / "stderr");
+    ASSERT_EQ(session.Send(R"({"cmd":"setpref","key":"money","int":700})"),
+              Json::parse(R"({"ok":true})"));
+    std::filesystem::remove_all(dir / "data");
+    const Json lost = session.Send(R"({"cmd":"setpref","key":"tokens","int":5})");
+    EXPECT_EQ(lost.value("ok", true), false) << lost.dump();
+    session.Send(R"({"cmd":"frames","n":20})");
+    EXPECT_TRUE(NoticeShows(session));
+
+    std::filesystem::create_directory(dir / "data");
+    EXPECT_EQ(session.Send(R"({"cmd":"setpref","key":"tokens","int":6})"),
+              Json::parse(R"({"ok":true})"));
+    session.Write("{\"cmd\":\"quit\"}\n");
+    session.ReadLine();
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_EQ(StoredMoney(dir), 700) << "written again into the new folder";
+}

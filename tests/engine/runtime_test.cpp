@@ -250,3 +250,53 @@ TEST(Runtime, LogKeepsABoundedTailAndHandsOutEachLineOnce) {
     EXPECT_EQ(lines.back().text, std::to_string(Engine::Log::kMaxKeptLines * 3 - 1));
     EXPECT_TRUE(log.TakeLines().empty());
 }
+
+namespace {
+
+// A disk that is full until the analytics outbox lets go of its files.
+struct FullDisk {
+    bool roomMade = false;
+};
+
+class StoreOnAFullDisk final : public Engine::PreferencesStore {
+public:
+    explicit StoreOnAFullDisk(FullDisk& disk) : disk_(disk) {}
+    int GetInt(std::string_view, int value) const override { return value; }
+    void SetInt(std::string_view, int) override { ++unsaved_; }
+    float GetFloat(std::string_view, float value) const override { return value; }
+    void SetFloat(std::string_view, float) override { ++unsaved_; }
+    std::vector<Entry> Entries() const override { return {}; }
+    void Commit() override {
+        if (disk_.roomMade) unsaved_ = 0;
+    }
+    size_t UnsavedChanges() const override { return unsaved_; }
+
+private:
+    FullDisk& disk_;
+    size_t unsaved_ = 0;
+};
+
+class OutboxTakingTheRoom final : public Engine::AnalyticsService {
+public:
+    explicit OutboxTakingTheRoom(FullDisk& disk) : disk_(disk) {}
+    ~OutboxTakingTheRoom() override { disk_.roomMade = true; }
+    void SendCustomEvent(const Engine::AnalyticsEvent&) override {}
+
+private:
+    FullDisk& disk_;
+};
+
+}  // namespace
+
+// Shutdown's answer is what is true once the process has let go of its
+// other files, never an "unsaved" that a later commit then saves.
+TEST(Runtime, ShutdownReportsWhatIsSavedOnceTheOtherFilesAreClosed) {
+    FullDisk disk;
+    Engine::Runtime runtime;
+    auto store = std::make_unique<StoreOnAFullDisk>(disk);
+    store->SetInt("money", 1);
+    runtime.SetStore(std::move(store));
+    runtime.SetAnalytics(std::make_unique<OutboxTakingTheRoom>(disk));
+    EXPECT_TRUE(runtime.Shutdown());
+    EXPECT_EQ(runtime.Prefs().UnsavedChanges(), 0u);
+}

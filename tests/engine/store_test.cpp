@@ -421,6 +421,7 @@ struct BadFile {
     const char* name;
     std::function<void(const fs::path&)> make;
     const char* reason;  // part of the error line
+    size_t salvaged = 0;  // valid rows still readable in it
 };
 
 void PrintTo(const BadFile& file, std::ostream* out) {
@@ -441,7 +442,7 @@ TEST_P(SqliteBadFileTest, IsMovedAsideUntouchedAndTheStoreStartsEmpty) {
     LogCapture log;
     auto store = std::make_unique<SqlitePreferencesStore>(path, log.Sink());
     EXPECT_TRUE(store->IsPersistent());
-    EXPECT_THAT(store->Entries(), IsEmpty());
+    EXPECT_THAT(store->Entries(), SizeIs(GetParam().salvaged));
 
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
@@ -535,7 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
                     bytes.replace(row, 5, "sound");
                     WriteBytes(p, bytes);
                 },
-                "failed the integrity check"},
+                "failed the integrity check", 1},
         BadFile{"TriggerOnATable",
                 [](const fs::path& p) {
                     MakeDatabase(p, (std::string(kGoodSchema) +
@@ -613,8 +614,12 @@ TEST_F(SqliteStoreTest, MovingAsideNeverReplacesAnExistingFile) {
         WriteBytes(taken.back(), "taken");
     }
     auto store = Open();
-    for (const auto& name : taken)
-        EXPECT_EQ(ReadBytes(name), "taken") << name;
+    // Older moved-aside files may be pruned, but none is ever overwritten.
+    for (const auto& name : taken) {
+        if (fs::exists(name)) {
+            EXPECT_EQ(ReadBytes(name), "taken") << name;
+        }
+    }
     ASSERT_THAT(log.errors, SizeIs(1));
     bool found = false;
     for (const auto& name : taken) {
@@ -638,12 +643,13 @@ TEST_F(SqliteStoreTest, EmptyFileIsInitialisedInPlace) {
     EXPECT_EQ(Open()->GetInt("money"), 5);
 }
 
+constexpr uid_t kNobody = 65534;
+
 // Runs `body` in a child process without root's power to read any file
 // (as "nobody" when the tests run as root), with `dir` handed to that user;
 // returns what the child wrote, or nullopt when it could not run.
 std::optional<std::string> RunUnprivileged(const fs::path& dir,
                                            const std::function<std::string()>& body) {
-    constexpr uid_t kNobody = 65534;
     int fds[2];
     if (::pipe(fds) != 0) return std::nullopt;
     const bool root = ::geteuid() == 0;
@@ -809,6 +815,286 @@ TEST_F(SqliteStoreTest, FileThatCannotBeWrittenIsReadAndSavedOnceItCan) {
         EXPECT_THAT(*seen, HasSubstr("saving is retried"));
         EXPECT_THAT(*seen, ::testing::Not(HasSubstr("moved it")));
     }
+}
+
+// A file the player may read but not write (mode 0444, or made by another
+// user): every start shows its progress, and the writes wait in memory.
+TEST_F(SqliteStoreTest, ReadOnlyFileIsReadAndWritesWaitInMemory) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build has no child processes";
+#endif
+    struct Case {
+        const char* name;
+        bool leaveWal;        // the last writer was killed: -wal and -shm stay
+        bool otherUsersFile;  // else the player's own file at mode 0444
+    };
+    for (const Case& c : {Case{"mode 0444", false, false}, Case{"mode 0444 with a WAL", true, false},
+                          Case{"another user's file", false, true},
+                          Case{"another user's file with a WAL", true, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const fs::path file = folder.Path() / "prefs.db";
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            auto* store = new SqlitePreferencesStore(file, [](bool, const std::string&) {});
+            store->SetInt("money", 4200);
+            store->Commit();
+            if (!c.leaveWal) delete store;
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        ASSERT_EQ(fs::exists(file.string() + "-wal"), c.leaveWal);
+        if (c.otherUsersFile && ::geteuid() != 0) continue;  // only root can make one
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const std::string part = file.string() + suffix;
+            if (!fs::exists(part)) continue;
+            if (c.otherUsersFile) {
+                ::chmod(part.c_str(), 0644);  // stays root's
+                continue;
+            }
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(part.c_str(), kNobody, kNobody), 0);
+            }
+            ::chmod(part.c_str(), 0444);
+        }
+        const std::optional<std::string> seen = RunUnprivileged(folder.Path(), [&] {
+            std::string report;
+            for (int start = 0; start < 2; ++start) {
+                SqlitePreferencesStore store(file, [](bool, const std::string&) {});
+                report += "money " + std::to_string(store.GetInt("money", 3000)) +
+                          (store.IsSaving() ? ", saving" : ", not saving");
+                store.SetInt("money", 4300);
+                store.Commit();
+                report += store.Flush() ? ", flushed; " : ", kept; ";
+                report += std::to_string(store.GetInt("money")) + "\n";
+            }
+            return report;
+        });
+        ASSERT_TRUE(seen.has_value()) << "the child crashed";
+        EXPECT_EQ(*seen, "money 4200, not saving, kept; 4300\nmoney 4200, not saving, kept; 4300\n");
+    }
+}
+
+// A store as a session leaves it: about a player's worth of rows, a backup
+// from the session's first commit, later commits only in the file.
+struct PlayedStore {
+    static constexpr int kLevels = 60;
+    int moneyInBackup = 0;
+    int moneyAtEnd = 0;
+};
+
+void PlayLevels(SqlitePreferencesStore& store, int from, int to) {
+    for (int level = from; level < to; ++level) {
+        const std::string n = std::to_string(level);
+        store.SetInt("easyStarsDogs" + n, 3);
+        store.SetInt("isEasyCompletedDogs" + n, 1);
+        store.SetFloat("bestTimeDogs" + n, 10.5f + level);
+        store.SetInt("money", 3000 + 10 * level);
+        store.Commit();
+    }
+}
+
+// Writes a played store at `file`; with `killed` the files are copied while
+// the session is still open, so its last commits are only in the -wal.
+PlayedStore MakePlayedStore(const fs::path& file, bool killed) {
+    PlayedStore played;
+    const fs::path live = file.parent_path() / "live.db";
+    {
+        SqlitePreferencesStore first(live, [](bool, const std::string&) {});
+        PlayLevels(first, 0, PlayedStore::kLevels / 2);
+    }
+    SqlitePreferencesStore second(live, [](bool, const std::string&) {});
+    PlayLevels(second, PlayedStore::kLevels / 2, PlayedStore::kLevels / 2 + 1);  // backed up
+    played.moneyInBackup = second.GetInt("money");
+    PlayLevels(second, PlayedStore::kLevels / 2 + 1, PlayedStore::kLevels);
+    played.moneyAtEnd = second.GetInt("money");
+    if (killed) {
+        for (const char* suffix : {"", "-wal"})
+            fs::copy_file(live.string() + suffix, file.string() + suffix);
+    } else {
+        second.~SqlitePreferencesStore();
+        new (&second) SqlitePreferencesStore(live, [](bool, const std::string&) {});
+        fs::copy_file(live, file);
+    }
+    for (const char* suffix : {".bak", ".bak.1"}) {
+        if (fs::exists(live.string() + suffix)) {
+            fs::copy_file(live.string() + suffix, file.string() + suffix);
+        }
+    }
+    return played;
+}
+
+size_t PageOf(const fs::path& file, const char* table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = ?1", -1, &row, nullptr);
+    sqlite3_bind_text(row, 1, table, -1, SQLITE_STATIC);
+    const size_t page = sqlite3_step(row) == SQLITE_ROW ? sqlite3_column_int(row, 0) : 0;
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    return page;
+}
+
+// Damaged files, as a flipped bit, a cut or a bad sector leaves them: the
+// store takes what it can read, fills the rest from the backup, and tells
+// the player once. No value is ever older than the newest copy that has it.
+TEST(SqliteDamagedStore, IsRestoredFromWhatIsReadableAndTheBackup) {
+    enum class Expect { Newest, Backup };
+    struct Case {
+        const char* name;
+        bool killed;
+        std::function<void(const fs::path& file)> damage;
+        Expect money;  // which copy's money the player gets back
+        const char* notice;
+    };
+    auto flip = [](size_t offset) {
+        return [offset](const fs::path& file) {
+            std::string bytes = ReadBytes(file);
+            ASSERT_LT(offset, bytes.size());
+            bytes[offset] = static_cast<char>(bytes[offset] ^ 0x40);
+            WriteBytes(file, bytes);
+        };
+    };
+    auto truncate = [](size_t size) {
+        return [size](const fs::path& file) { fs::resize_file(file, size); };
+    };
+    const char* kRestored = "Progress restored from a backup of ";
+    const char* kRecovered = "Progress recovered from a damaged save";
+    const std::vector<Case> cases = {
+        {"a flipped bit in the file header", false, flip(3), Expect::Newest, kRestored},
+        {"a flipped bit in the schema page", false, flip(100), Expect::Newest, kRestored},
+        {"a flipped bit in a table page's header", false,
+         [](const fs::path& file) {
+             const size_t page = PageOf(file, "int_prefs");
+             std::string bytes = ReadBytes(file);
+             bytes[(page - 1) * 4096] ^= 0x01;  // its page type
+             WriteBytes(file, bytes);
+         },
+         Expect::Newest, kRestored},
+        {"a flipped bit in the last page", false,
+         [](const fs::path& file) {
+             std::string bytes = ReadBytes(file);
+             bytes[bytes.size() - 4096 + 3] ^= 0x10;  // its cell count
+             WriteBytes(file, bytes);
+         },
+         Expect::Newest, kRecovered},
+        {"truncated to nothing", false, truncate(0), Expect::Newest, kRestored},
+        {"truncated to 16 bytes", false, truncate(16), Expect::Newest, kRestored},
+        {"truncated to a page and a half", false, truncate(6144), Expect::Newest, kRestored},
+        // The floats' table is lost; the ints read whole and are newer than
+        // the backup, so they win, and the floats come from the backup.
+        {"a damaged page in the main file after the backup", true,
+         [](const fs::path& file) {
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             const size_t page = PageOf(file, "float_prefs");
+             std::string bytes = ReadBytes(file);
+             bytes.replace((page - 1) * 4096, 4096, Garbage(4096));
+             WriteBytes(file, bytes);
+         },
+         Expect::Newest, kRestored},
+        // SQLite alone would read the main file and quietly drop every
+        // commit after the damaged frame.
+        {"a damaged -wal", true,
+         [](const fs::path& file) {
+             const fs::path wal = file.string() + "-wal";
+             std::string bytes = ReadBytes(wal);
+             bytes[32 + 24 + 200] ^= 0x01;  // inside the first frame's page
+             WriteBytes(wal, bytes);
+         },
+         Expect::Backup, kRestored},
+        {"a -wal with a damaged header", true,
+         [flip](const fs::path& file) { flip(0)(file.string() + "-wal"); }, Expect::Backup,
+         kRestored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.Path() / "prefs.db";
+        const PlayedStore played = MakePlayedStore(file, c.killed);
+        ASSERT_TRUE(fs::exists(file.string() + ".bak"));
+        c.damage(file);
+        LogCapture log;
+        auto store = std::make_unique<SqlitePreferencesStore>(file, log.Sink());
+        EXPECT_TRUE(store->IsSaving());
+        EXPECT_EQ(store->GetInt("money"),
+                  c.money == Expect::Newest ? played.moneyAtEnd : played.moneyInBackup);
+        // Every level up to the backup is there, with its float.
+        for (int level = 0; level <= PlayedStore::kLevels / 2; ++level) {
+            const std::string n = std::to_string(level);
+            EXPECT_EQ(store->GetInt("easyStarsDogs" + n), 3) << n;
+            EXPECT_EQ(store->GetFloat("bestTimeDogs" + n), 10.5f + level) << n;
+        }
+        EXPECT_THAT(store->TakeRecoveryNotice(), ::testing::StartsWith(c.notice));
+        EXPECT_EQ(store->TakeRecoveryNotice(), "") << "told once";
+        ASSERT_THAT(log.errors, SizeIs(1));
+        EXPECT_THAT(log.errors[0], HasSubstr("moved it to"));
+        store.reset();
+        LogCapture again;
+        SqlitePreferencesStore reopened(file, again.Sink());
+        EXPECT_THAT(again.errors, IsEmpty()) << "the restored store is sound";
+        EXPECT_EQ(reopened.TakeRecoveryNotice(), "");
+    }
+}
+
+// Without a backup the readable rows still come back; and however often a
+// file goes bad, only the newest damaged copies are kept.
+TEST(SqliteDamagedStore, WithoutABackupTheReadableRowsComeBackAndFewCopiesAreKept) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.db";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        MakePlayedStore(file.string() + "-" + std::to_string(round), false);
+        fs::copy_file(file.string() + "-" + std::to_string(round), file,
+                      fs::copy_options::overwrite_existing);
+        fs::remove(file.string() + ".bak");
+        fs::remove(file.string() + ".bak.1");
+        const size_t page = PageOf(file, "float_prefs");
+        std::string bytes = ReadBytes(file);
+        bytes.replace((page - 1) * 4096, 4096, Garbage(4096));
+        WriteBytes(file, bytes);
+        LogCapture log;
+        SqlitePreferencesStore store(file, log.Sink());
+        EXPECT_EQ(store.GetInt("easyStarsDogs5"), 3);
+        EXPECT_EQ(store.GetFloat("bestTimeDogs5", -1), -1) << "lost with its page";
+        EXPECT_EQ(store.TakeRecoveryNotice(), "Progress recovered from a damaged save");
+    }
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        aside += name.starts_with("prefs.db.corrupt-") && !name.ends_with("-wal") &&
+                 !name.ends_with("-shm");
+    }
+    EXPECT_EQ(aside, 2);
+}
+
+// A -wal left beside the file by another store (a copy from another machine,
+// a restore gone wrong) would be applied by SQLite as if it were this one's.
+TEST(SqliteDamagedStore, AWalOfAnotherStoreIsNotApplied) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "prefs.db";
+    MakePlayedStore(file, false);
+    TempDir other;
+    const fs::path otherFile = other.Path() / "prefs.db";
+    {
+        SqlitePreferencesStore store(other.Path() / "live.db", [](bool, const std::string&) {});
+        store.SetInt("money", 1);
+        store.SetInt("onlyInTheOtherStore", 1);
+        store.Commit();
+        fs::copy_file(other.Path() / "live.db-wal", file.string() + "-wal");
+    }
+    LogCapture log;
+    SqlitePreferencesStore store(file, log.Sink());
+    EXPECT_EQ(store.GetInt("money"), 3000 + 10 * (PlayedStore::kLevels - 1));
+    EXPECT_EQ(store.GetInt("onlyInTheOtherStore", -1), -1);
+    ASSERT_THAT(log.errors, SizeIs(1));
+    EXPECT_THAT(log.errors[0], HasSubstr("belongs to another store"));
+    EXPECT_THAT(store.TakeRecoveryNotice(), ::testing::StartsWith("Progress re"));
 }
 
 // Sets or clears environment variables for one scope.

@@ -53,6 +53,26 @@ public:
     // failed one. Always 0 for a store with nothing to make durable.
     virtual size_t UnsavedChanges() const { return 0; }
 
+    // True while another copy of the game writes the saved progress: this
+    // one writes nothing (its writes stay in memory) until TakeOver().
+    virtual bool OpenElsewhere() const { return false; }
+    // Asks the other copy to stop writing; once it has, this copy reads the
+    // latest saved progress and writes from then on.
+    virtual void TakeOver() {}
+    // Bumped each time the values were read again from storage (a takeover):
+    // whatever shows stored values should show them afresh.
+    virtual unsigned Reloads() const { return 0; }
+
+    // What the player should be told once about the saved progress (a
+    // damaged file put right, from what and as of when); empty when nothing
+    // happened. Taking it clears it.
+    virtual std::string TakeRecoveryNotice() { return {}; }
+
+    // Shares its folder with other copies of the game and looks at each
+    // commit whether one asked for it (or let it go): a loop that sleeps
+    // between frames still commits this often.
+    virtual bool WatchesOtherCopies() const { return false; }
+
     // Commits, waiting out a lock another process holds for a few seconds;
     // for the last commit before exit and for an acknowledged write. True
     // when nothing is left unsaved.
