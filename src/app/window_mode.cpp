@@ -56,6 +56,7 @@ int RunWindow(const Options& options) {
     window.width = options.windowWidth;
     window.height = options.windowHeight;
     window.fullscreen = options.fullscreen;
+    window.verbose = options.verbose;
     const bool play = window.mode == Frontend::Options::Mode::Play;
     // A screenshot can replay a recording's input, to picture a screen that
     // only taps reach. Its commands are not applied: prepare the data
@@ -100,12 +101,13 @@ int RunWindow(const Options& options) {
 #endif
     return Frontend::Run(window, [&](Engine::Runtime& runtime) {
         runtime.random.Seed(options.seed);
-        // Pictures and timings leave the player's saved progress alone.
+        // Pictures, timings and --puzzle try-outs leave the player's saved
+        // progress alone (the runtime's in-memory store).
 #ifdef __EMSCRIPTEN__
         (void)play;  // the page always plays
         runtime.SetStore(Frontend::WebPage::OpenStore(runtime));
 #else
-        if (play || !options.dataDir.empty()) {
+        if (!options.dataDir.empty() || (play && KeepsProgress(options, puzzle))) {
             runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
             runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
             // --quality holds for this run only, unless the player changes it.

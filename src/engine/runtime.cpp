@@ -37,7 +37,7 @@ void Log::Write(Level level, const std::string& text) {
         taken_ = taken_ > drop ? taken_ - drop : 0;
     }
     lines_.push_back({level, text});
-    if (echoToStderr) {
+    if (echoToStderr && level >= echoFrom) {
         static const char* const names[] = {"info", "warning", "error"};
         std::fprintf(stderr, "[%s] %s\n", names[static_cast<int>(level)], text.c_str());
     }

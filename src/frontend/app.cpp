@@ -100,6 +100,14 @@ int Start(Session& session, const Options& options, const Setup& setup) {
         if (!HasDisplay()) std::cerr << NoDisplayAdvice();
         return 1;
     }
+#ifndef __EMSCRIPTEN__
+    // A display that cannot be reached makes SDL fall back to offscreen; a
+    // game played there would run for ever with no window.
+    if (options.mode == Options::Mode::Play && OnOffscreenDriver()) {
+        std::cerr << OffscreenPlayAdvice();
+        return 1;
+    }
+#endif
     if (options.windowOpened) options.windowOpened();
     session.presenter = Presenter::Create(*session.window, &error);
     if (!session.presenter) {
@@ -107,6 +115,7 @@ int Start(Session& session, const Options& options, const Setup& setup) {
         return 1;
     }
     session.runtime = std::make_unique<Engine::Runtime>();
+    if (options.verbose) session.runtime->log.echoFrom = Engine::Log::Level::Info;
     // Pictures and timings need no sound: they open no device unless a
     // driver is asked for (a recording through SDL's disk driver, say).
     const char* askedDriver = std::getenv("SDL_AUDIODRIVER");

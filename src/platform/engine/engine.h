@@ -75,6 +75,9 @@ public:
     // The most recent lines, at most kMaxKeptLines.
     const std::vector<Line>& Lines() const { return lines_; }
     bool echoToStderr = true;
+    // The least level echoed: information lines are for developers, so
+    // they stay in the log unless a verbose run asks for them.
+    Level echoFrom = Level::Warning;
 
 private:
     std::vector<Line> lines_;
