@@ -105,7 +105,9 @@ void LevelFinish::AddMoneyAndTokens() {
     const int base = MoneyReward(isHard, stars, bestBefore);
     if (base > 0) moneyAmount = ScaledMoney(base, moneyCoef);
 
-    if (tokenT) tokenT->text = "0";
+    // One character assigned, not a literal: GCC 12 misreads that inlined
+    // copy as overlapping (-Wrestrict).
+    if (tokenT) tokenT->text.assign(1, '0');
     StartSequence(SlowScaleMoney(0, moneyAmount));
     StartSequence(checkTokens());
 }

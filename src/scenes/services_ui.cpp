@@ -113,7 +113,9 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     for (size_t i = 0; i < std::size(kTokenOffers); ++i) {
         const TokenOffer& offer = kTokenOffers[i];
         Engine::Button& button = OfferButton(
-            shopScreen, "TokenOffer", "+" + std::to_string(offer.amountTokens), std::to_string(offer.costTokens),
+            // Appended, not "+" + string: GCC 12's false -Wrestrict.
+            shopScreen, "TokenOffer", std::string(1, '+').append(std::to_string(offer.amountTokens)),
+            std::to_string(offer.costTokens),
             {45 + static_cast<float>(i) * 340, 520, 310, 170}, kOfferColor, "token", "coin");
         auto& shop = button.GetGameObject().AddComponent<ShopManager>();
         shop.amountTokens = offer.amountTokens;
