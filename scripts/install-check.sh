@@ -34,6 +34,7 @@ restore() {
 trap restore EXIT
 dpkg-deb -x "$deb" "$work/root"
 for path in usr/games/ringfolio usr/share/ringfolio/chapters.json usr/share/ringfolio/services.json \
+            usr/share/ringfolio/about/index.html usr/share/ringfolio/privacy/index.html \
             usr/share/applications/io.github.ringfolio.Ringfolio.desktop \
             usr/share/metainfo/io.github.ringfolio.Ringfolio.metainfo.xml \
             usr/share/icons/hicolor/256x256/apps/ringfolio.png; do

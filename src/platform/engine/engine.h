@@ -241,6 +241,8 @@ public:
     // --- Outside addresses ---
     // Only https addresses on an allowed host reach the opener.
     std::vector<std::string> allowedHosts;
+    // Exact addresses opened besides those: the pages the game ships.
+    std::vector<std::string> allowedPages;
     std::function<void(const std::string&)> urlOpener;
     bool OpenURL(const std::string& address);
 
