@@ -165,14 +165,16 @@ struct FrameTimer {
     bool openOnAStayingScene = false;
     bool shown = false;
 
-    void Step(Session& session, double deltaSeconds, bool present = true) {
+    // `render` false runs the frame's update only (a screenshot's frames
+    // before the one it saves).
+    void Step(Session& session, double deltaSeconds, bool present = true, bool render = true) {
         const auto start = Clock::now();
         session.PumpEvents();
         session.SyncScreenSize();
         if (beforeFrame) beforeFrame(*session.runtime);
         session.runtime->RunFrame(deltaSeconds);
         const auto updated = Clock::now();
-        if (openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame()) {
+        if (!render || (openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame())) {
             update.Add(Milliseconds(start, updated));
             return;
         }
@@ -243,7 +245,11 @@ int Screenshot(Session& session, const Options& options) {
             session.runtime->QueueInput({Engine::InputEvent::Type::PointerDown, *point});
             releases.push_back(*point);
         }
-        timer.Step(session, kFixedFrameSeconds, i + 1 < options.frames);
+        // Only the saved frame is drawn: what a frame shows is the scene's
+        // state alone, and drawing hundreds of unseen frames in software GL
+        // was most of a screenshot's time.
+        const bool last = i + 1 == options.frames;
+        timer.Step(session, kFixedFrameSeconds, false, last);
     }
     std::string error;
     if (!Engine::SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
