@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +51,7 @@ struct Session {
     PointerTranslator pointer;
     bool quit = false;
     bool overlay = false;
+    bool sound = false;  // sound goes somewhere (play, or a driver asked for that is not dummy)
 
     // Feeds window events to the runtime; true while the game should go on.
     void PumpEvents() {
@@ -121,6 +124,9 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     const char* askedDriver = std::getenv("SDL_AUDIODRIVER");
     if (options.mode == Options::Mode::Play || (askedDriver && *askedDriver)) {
         auto audio = std::make_unique<SdlAudioOutput>();
+        // SDL's dummy driver plays nothing, so nothing need keep time for it.
+        const char* driver = SDL_GetCurrentAudioDriver();
+        session.sound = driver != nullptr && std::string_view(driver) != "dummy";
         session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
         session.runtime->SetAudioOutput(std::move(audio));
     } else {
@@ -220,7 +226,14 @@ int Screenshot(Session& session, const Options& options) {
     FrameTimer timer;
     timer.beforeFrame = options.beforeFrame;
     std::vector<Engine::Vec2> releases;
+    // A run that records its sound (SDL's disk driver, say) keeps to real
+    // time, so the recording holds what those frames played.
+    const auto started = Clock::now();
     for (int i = 0; i < options.frames; ++i) {
+        if (session.sound) {
+            std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(i * kFixedFrameSeconds)));
+        }
         for (const Engine::Vec2& point : releases)
             session.runtime->QueueInput({Engine::InputEvent::Type::PointerUp, point});
         releases.clear();
