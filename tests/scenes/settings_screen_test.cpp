@@ -95,8 +95,13 @@ TEST(SettingsScreen, APlayerSetsVolumeQualityAndOpensThePages) {
     menu.Tap("Canvas/SettingsScreen/PrivacyButton");
     menu.Tap("Canvas/SettingsScreen/RateButton");
     const Scenes::PageAddresses& pages = Scenes::GamePages().pages;
-    // About and privacy are the pages the game ships, opened from the content folder.
+    // About and privacy are the pages the game ships: opened from the content
+    // folder, or on the web beside the page.
     ASSERT_EQ(menu.opened.size(), 3u);
+#ifdef __EMSCRIPTEN__
+    EXPECT_EQ(menu.opened[0], "about/index.html");
+    EXPECT_EQ(menu.opened[1], "privacy/index.html");
+#else
     for (auto [opened, title] : {std::pair{menu.opened[0], "<title>About Ringfolio</title>"},
                                  {menu.opened[1], "<title>Ringfolio privacy policy</title>"}}) {
         ASSERT_EQ(opened.rfind("file:///", 0), 0u) << opened;
@@ -105,6 +110,7 @@ TEST(SettingsScreen, APlayerSetsVolumeQualityAndOpensThePages) {
         text << page.rdbuf();
         EXPECT_NE(text.str().find(title), std::string::npos) << opened;
     }
+#endif
     EXPECT_EQ(menu.opened[2], pages.rate);
     EXPECT_EQ(pages.rate, "https://play.google.com/store/apps/details?id=org.ringfolio.game");
 
