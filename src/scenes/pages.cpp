@@ -15,6 +15,7 @@ using Json = nlohmann::json;
 
 constexpr const char* kShippedPageFile = "index.html";
 
+#ifndef __EMSCRIPTEN__
 // A file address: every byte but unreserved ones and '/' percent-encoded.
 std::string FileAddress(const std::filesystem::path& file) {
     static const char* const hex = "0123456789ABCDEF";
@@ -32,6 +33,7 @@ std::string FileAddress(const std::filesystem::path& file) {
     }
     return address;
 }
+#endif
 
 struct Address {
     std::string host;
