@@ -40,16 +40,19 @@ bench: deps
 	@bench/side_by_side.py --bin build/bench/bin
 
 # Every libFuzzer target (needs clang), FUZZ_SECONDS each, one after the
-# other; the corpora grow under build/fuzz/corpus/<target>.
+# other; the corpora grow under build/fuzz/corpus/<target>. FUZZ_PRESET=asan
+# builds them in the sanitizer tree instead (unoptimised, but its libraries
+# are already built there: what CI does).
 FUZZ_TARGETS = automation store content
+FUZZ_PRESET ?= fuzz
 fuzz: deps
-	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+	@cmake --preset $(FUZZ_PRESET) >/dev/null
+	@cmake --build --preset $(FUZZ_PRESET) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
 	@for target in $(FUZZ_TARGETS); do \
 		mkdir -p build/fuzz/corpus/$$target build/fuzz/artifacts/$$target || exit 1; \
 		dict=""; [ -f fuzz/$$target.dict ] && dict="-dict=fuzz/$$target.dict"; \
 		echo "fuzzing $$target for $(FUZZ_SECONDS) s"; \
-		build/fuzz/bin/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -len_control=0 $$dict \
+		build/$(FUZZ_PRESET)/bin/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -len_control=0 $$dict \
 			-print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/$$target/ \
 			build/fuzz/corpus/$$target fuzz/corpus/$$target 2>&1 | \
 			grep -E "^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|==|SUMMARY|ERROR|artifact_prefix|Test unit written)" ; \
@@ -78,8 +81,11 @@ release: deps
 install: release
 	@cmake --install build/release --prefix $(PREFIX)
 
-# A Debian package in build/release/package/.
-package: release
+# A Debian package in build/release/package/: only what it holds is built
+# (the game, its content and its documents; not the content tools).
+package: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target ringfolio ringfolio_content ringfolio_packaged_docs
 	@cd build/release && cpack -G DEB >/dev/null && ls package/*.deb
 
 # The browser build (Emscripten): libraries from Debian's source packages,

@@ -17,6 +17,13 @@ echo "package: $(basename "$deb"); depends: $depends"
 for lib in libsdl2 libsqlite3 libfreetype libpng; do
   [[ "$depends" == *"$lib"* ]] || { echo "FAIL: the package does not depend on $lib" >&2; exit 1; }
 done
+# Debian's own checks: copyright, changelog, manual page, a stripped binary
+# where its section expects it.
+if ! findings=$(lintian --fail-on error,warning "$deb" 2>&1); then
+  echo "FAIL: lintian finds fault with the package:" >&2
+  echo "$findings" >&2
+  exit 1
+fi
 
 work=$(mktemp -d)
 away="$repo.away-$$"
@@ -26,7 +33,8 @@ restore() {
 }
 trap restore EXIT
 dpkg-deb -x "$deb" "$work/root"
-for path in usr/bin/ringfolio usr/share/ringfolio/chapters.json usr/share/ringfolio/services.json \
+for path in usr/games/ringfolio usr/share/ringfolio/chapters.json usr/share/ringfolio/services.json \
+            usr/share/ringfolio/about/index.html usr/share/ringfolio/privacy/index.html \
             usr/share/applications/io.github.ringfolio.Ringfolio.desktop \
             usr/share/metainfo/io.github.ringfolio.Ringfolio.metainfo.xml \
             usr/share/icons/hicolor/256x256/apps/ringfolio.png; do
@@ -36,9 +44,9 @@ done
 mv "$repo" "$away"
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
-"$work/root/usr/bin/ringfolio" --version
+"$work/root/usr/games/ringfolio" --version
 # Only the game's own folders are reachable: no XDG data folder holds content.
-XDG_DATA_DIRS=/nonexistent "$work/root/usr/bin/ringfolio" --headless --data-dir "$work/data" \
+XDG_DATA_DIRS=/nonexistent "$work/root/usr/games/ringfolio" --headless --data-dir "$work/data" \
   >"$work/out.jsonl" 2>"$work/err.txt" <<'JSON'
 {"cmd":"frames","n":120}
 {"cmd":"scene"}

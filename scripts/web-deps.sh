@@ -2,9 +2,34 @@
 # Fetches the web build's libraries as Debian source packages and builds them
 # with emcc into build/web-deps/prefix. Each library is built once; delete its
 # stamp (or the folder) to build it again.
+#
+# With no PREFIX_ROOT and no build/web-deps yet (a fresh clone, a CI
+# machine), build/web-deps becomes a link to a folder of the user's cache
+# named by the build's inputs (this script, emcc, the release the sources
+# come from, the packages it copies), so every clone on the machine shares
+# one build of each set of inputs: ${RINGFOLIO_CACHE:-~/.cache/ringfolio}.
 # Usage: scripts/web-deps.sh [PREFIX_ROOT]
+#        scripts/web-deps.sh --cache-dir   (prints that folder)
 set -Eeuo pipefail
 cd "$(dirname "$0")/.."
+cache_dir() {
+  local versions
+  versions=$(dpkg-query -W -f='${Package} ${Version}\n' libgtest-dev libglm-dev nlohmann-json3-dev 2>/dev/null || true)
+  local key
+  key=$( { cat scripts/web-deps.sh; emcc --version 2>/dev/null | head -1; . /etc/os-release && echo "$VERSION_CODENAME"
+           echo "$versions"; } | sha256sum | cut -c1-16)
+  echo "${RINGFOLIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ringfolio}/web-deps-$key"
+}
+if [[ "${1:-}" == --cache-dir ]]; then
+  cache_dir
+  exit 0
+fi
+if [[ -z "${1:-}" && ! -e build/web-deps && ! -L build/web-deps ]]; then
+  cached="$(cache_dir)"
+  mkdir -p "$cached" build
+  ln -s "$cached" build/web-deps
+  echo "web-deps: build/web-deps -> $cached"
+fi
 root="$(realpath -m "${1:-build/web-deps}")"
 prefix="$root/prefix"
 src="$root/src"

@@ -55,5 +55,12 @@ function(ringfolio_web_page target)
     target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query,_ringfolio_clipboard_text]"
       "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio"
       "SHELL:--preload-file ${RINGFOLIO_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+    # The about and privacy pages the settings open, served beside the page.
+    foreach(page about privacy)
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${RINGFOLIO_CONTENT_STAGE}/${page}"
+          "$<TARGET_FILE_DIR:${target}>/${page}"
+        VERBATIM)
+    endforeach()
   endif()
 endfunction()

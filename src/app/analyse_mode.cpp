@@ -38,7 +38,7 @@ struct Lengths {
             text = std::to_string(moves.front()) + "/" + std::to_string(moves[moves.size() / 2]) + "/" +
                    std::to_string(moves.back());
         } else {
-            text = "-";
+            text.assign(1, '-');  // not a literal: GCC 12's false -Wrestrict
         }
         if (gaveUp > 0) text += " (" + std::to_string(gaveUp) + " too big)";
         if (unsolvable > 0) text += " (" + std::to_string(unsolvable) + " UNSOLVABLE)";

@@ -14,6 +14,7 @@
 #include "engine/automation_services.h"
 #include "engine/data_dir.h"
 #include "engine/headless.h"
+#include "engine/memory_store.h"
 #include "scenes/start.h"
 
 namespace App {
@@ -91,8 +92,22 @@ int RunHeadless(const Options& options) {
     Engine::Runtime& runtime = runner.runtime;
     runtime.log.echoToStderr = true;
     runtime.canvas.safeInsets = options.safeInsets;
-    runtime.SetStore(OpenStore(options.dataDir, runtime.log));
-    auto analytics = std::make_unique<Engine::AnalyticsTap>(OpenAnalytics(options, runtime.log));
+    if (options.verbose) runtime.log.echoFrom = Engine::Log::Level::Info;
+    // A replay starts the way its recording did (--puzzle or scene 0).
+    std::string start = options.puzzle;
+    if (replaying && start != recording.start) {
+        if (!start.empty()) Complain("--puzzle is ignored: the replay starts as its recording did");
+        start = recording.start;
+    }
+    std::unique_ptr<Engine::AnalyticsService> sink;
+    if (KeepsProgress(options, start)) {
+        runtime.SetStore(OpenStore(options.dataDir, runtime.log));
+        sink = OpenAnalytics(options, runtime.log);
+    } else {
+        runtime.SetStore(std::make_unique<Engine::MemoryPreferencesStore>());
+        sink = std::make_unique<Engine::MemoryAnalytics>();
+    }
+    auto analytics = std::make_unique<Engine::AnalyticsTap>(std::move(sink));
     Engine::AnalyticsTap& sentEvents = *analytics;
     runtime.SetAnalytics(std::move(analytics));
 
@@ -109,12 +124,6 @@ int RunHeadless(const Options& options) {
         }
         response["events"] = std::move(events);
     });
-    // A replay starts the way its recording did (--puzzle or scene 0).
-    std::string start = options.puzzle;
-    if (replaying && start != recording.start) {
-        if (!start.empty()) Complain("--puzzle is ignored: the replay starts as its recording did");
-        start = recording.start;
-    }
     if (auto error = Scenes::StartScene(runtime, start)) {
         Complain(*error);
         return 2;

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     }
     // A typo in --puzzle is a usage error in every mode.
     if (!options.puzzle.empty()) {
-        Kelvaro::MenuManagerPuzzleRecords::LevelData level;
+        Kelvaro::MenuManagerPuzzleRecords::LevelData level = Scenes::PuzzleLevelDefaults();
         if (auto error = Scenes::ParsePuzzleOption(options.puzzle, level)) {
             std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
             return 2;

@@ -61,6 +61,7 @@ std::string Usage() {
            "  --analyse [--deals N] optimal solution lengths of every shipped difficulty step over\n"
            "                        N seeded deals (default 10), from --seed on; --states N stops\n"
            "                        a search after N states (default 4000000, the hint's)\n"
+           "  --verbose             print the log's information lines too (errors always show)\n"
            "  --version             print the version and exit\n"
            "  --help                print this text and exit\n"
            "Keys: Escape goes back (pauses a board), F3 frame times, Ctrl+Q quits.\n";
@@ -99,6 +100,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             error = value(options.screenshotFile);
         } else if (arg == "--frames") {
             error = number(options.frames);
+            if (!error && options.frames < 1) error = "--frames needs at least 1, not " + std::to_string(options.frames);
         } else if (arg == "--tap") {
             std::string tap;
             error = value(tap);
@@ -111,6 +113,9 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             if (!error) options.taps.push_back(tap);
         } else if (arg == "--bench-frames") {
             error = number(options.benchFrames);
+            if (!error && options.benchFrames < 1) {
+                error = "--bench-frames needs at least 1, not " + std::to_string(options.benchFrames);
+            }
         } else if (arg == "--bench-menu") {
             options.benchMenu = true;
         } else if (arg == "--bench-start") {
@@ -121,6 +126,11 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             options.overlay = true;
         } else if (arg == "--quality") {
             error = number(options.quality);
+            const int highest = static_cast<int>(Engine::QualitySettings{}.names.size()) - 1;
+            if (!error && (options.quality < 0 || options.quality > highest)) {
+                error = "--quality needs a level from 0 to " + std::to_string(highest) + ", not " +
+                        std::to_string(options.quality);
+            }
         } else if (arg == "--demo") {
             options.demo = true;
         } else if (arg == "--window") {
@@ -159,6 +169,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             error = number(states);
             if (!error && states < 1) error = "--states needs at least 1";
             if (!error) options.analyseStateLimit = static_cast<std::size_t>(states);
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--version") {
             options.version = true;
         } else if (arg == "--help" || arg == "-h") {

@@ -37,6 +37,7 @@ struct Options {
     bool help = false;
     bool events = false;  // print the analytics outbox and exit
     bool version = false;
+    bool verbose = false;  // echo the log's information lines to stderr too
     bool analyse = false;           // --analyse: solve every shipped difficulty step
     int analyseDeals = 10;          // --deals N
     std::size_t analyseStateLimit = 4'000'000;  // the hint's own limit
@@ -46,6 +47,10 @@ struct Options {
 
 // The data folder the options name, or the user's.
 std::filesystem::path DataDirectory(const Options& options);
+// False for a board opened straight from a level record (`start`, the
+// --puzzle value in effect) with no --data-dir: a try-out that keeps
+// nothing, so it runs on an in-memory store and sends no analytics.
+bool KeepsProgress(const Options& options, const std::string& start);
 // The analytics backend of a run that keeps progress: the outbox in the
 // data folder. Its one complaint goes to `log`.
 std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options, Engine::Log& log);

@@ -13,6 +13,10 @@ std::filesystem::path DataDirectory(const Options& options) {
                                    : std::filesystem::path(options.dataDir);
 }
 
+bool KeepsProgress(const Options& options, const std::string& start) {
+    return start.empty() || !options.dataDir.empty();
+}
+
 std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options, Engine::Log& log) {
     return Engine::OpenAnalyticsOutbox(DataDirectory(options), RINGFOLIO_VERSION,
                                        [&log](const std::string& message) { log.Error(message); });

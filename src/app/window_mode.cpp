@@ -57,6 +57,7 @@ int RunWindow(const Options& options) {
     window.width = options.windowWidth;
     window.height = options.windowHeight;
     window.fullscreen = options.fullscreen;
+    window.verbose = options.verbose;
     const bool play = window.mode == Frontend::Options::Mode::Play;
     // A screenshot can replay a recording's input, to picture a screen that
     // only taps reach. Its commands are not applied: prepare the data
@@ -111,7 +112,8 @@ int RunWindow(const Options& options) {
         runtime.random.Seed(options.seed);
         // The page feeds the browser's own insets every frame.
         runtime.canvas.safeInsets = options.safeInsets;
-        // Pictures and timings leave the player's saved progress alone.
+        // Pictures, timings and --puzzle try-outs leave the player's saved
+        // progress alone (the runtime's in-memory store).
 #ifdef __EMSCRIPTEN__
         // No threads on the page: searches take a slice of each frame.
         Kelvaro::PuzzleHint::searchPlace = Kelvaro::SearchPlace::InSlices;
@@ -121,7 +123,7 @@ int RunWindow(const Options& options) {
         // Pictures repeat exactly: their searches run in the step that asks.
         Kelvaro::PuzzleHint::searchPlace =
             options.screenshotFile.empty() ? Kelvaro::SearchPlace::OnThread : Kelvaro::SearchPlace::InStep;
-        if (play || !options.dataDir.empty()) {
+        if (!options.dataDir.empty() || (play && KeepsProgress(options, puzzle))) {
             runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
             runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
             // --quality holds for this run only, unless the player changes it.

@@ -14,6 +14,28 @@ namespace {
 
 using Json = nlohmann::json;
 
+constexpr const char* kShippedPageFile = "index.html";
+
+#ifndef __EMSCRIPTEN__
+// A file address: every byte but unreserved ones and '/' percent-encoded.
+std::string FileAddress(const std::filesystem::path& file) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (unsigned char c : file.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            address += static_cast<char>(c);
+        } else {
+            address += '%';
+            address += hex[c >> 4];
+            address += hex[c & 15];
+        }
+    }
+    return address;
+}
+#endif
+
 struct Address {
     std::string host;
     std::string path;
@@ -72,9 +94,17 @@ bool IsPackageIdentifier(const std::string& text) {
     return !wordStart && words >= 2;
 }
 
-std::string CheckPage(const std::string& name, const std::string& text, const char* path) {
+// "about/" for "/about/": the page the game ships under that content folder.
+bool IsShippedPage(const std::string& text, const char* path) { return "/" + text == path; }
+
+std::string CheckPage(const std::string& name, const std::string& text, const char* path, bool mayShip) {
+    if (mayShip && IsShippedPage(text, path)) return {};
     const auto address = SplitHttps(text);
-    if (!address) return "\"" + name + "\" must be an https address with a lower-case host, not \"" + text + "\"";
+    if (!address) {
+        return "\"" + name + "\" must be an https address with a lower-case host" +
+               (mayShip ? std::string(" or \"") + (path + 1) + "\" for the page the game ships" : "") +
+               ", not \"" + text + "\"";
+    }
     if (!IsAllowedHost(address->host)) {
         return "\"" + name + "\" names the host \"" + address->host +
                "\", which is not one the game opens pages on";
@@ -123,7 +153,7 @@ PageAddressesResult ParsePageAddresses(std::string_view jsonText) {
         text[i] = found->get<std::string>();
     }
     for (auto [index, path] : {std::pair{0, "/about/"}, {1, "/privacy/"}, {2, "/store/apps/details"}}) {
-        result.error = CheckPage(keys[index], text[index], path);
+        result.error = CheckPage(keys[index], text[index], path, index < 2);
         if (!result.error.empty()) return result;
     }
     if (!IsPackageIdentifier(text[3])) {
@@ -136,7 +166,16 @@ PageAddressesResult ParsePageAddresses(std::string_view jsonText) {
 }
 
 PageAddressesResult LoadPageAddresses(const std::filesystem::path& file) {
-    return Content::LoadContentFile(file, "page settings", ParsePageAddresses);
+    PageAddressesResult result = Content::LoadContentFile(file, "page settings", ParsePageAddresses);
+    // A shipped page must be there: the button would open nothing.
+    for (const std::string* page : {&result.pages.about, &result.pages.privacyPolicy}) {
+        if (!result || page->rfind("https://", 0) == 0) continue;
+        const std::filesystem::path shipped = file.parent_path() / (*page + kShippedPageFile);
+        if (!std::filesystem::is_regular_file(shipped)) {
+            result.error = "bad page settings in " + file.string() + ": the page " + shipped.string() + " is missing";
+        }
+    }
+    return result;
 }
 
 std::filesystem::path DefaultPagesFile() { return Engine::ContentFile("pages.json"); }
@@ -152,6 +191,23 @@ const PageAddressesResult& GamePages() {
     return *Content::TheGameContent().pages;
 }
 
-void AllowPageHosts(Engine::Runtime& runtime) { runtime.allowedHosts = PageHosts(); }
+std::string PageLocation(const std::string& setting) {
+    if (setting.rfind("https://", 0) == 0) return setting;
+#ifdef __EMSCRIPTEN__
+    return setting + kShippedPageFile;
+#else
+    return FileAddress(std::filesystem::absolute(Engine::ContentFile(setting + kShippedPageFile)).lexically_normal());
+#endif
+}
+
+void AllowPageHosts(Engine::Runtime& runtime) {
+    runtime.allowedHosts = PageHosts();
+    runtime.allowedPages.clear();
+    const PageAddressesResult& pages = GamePages();
+    if (!pages) return;
+    for (const std::string* page : {&pages.pages.about, &pages.pages.privacyPolicy}) {
+        if (page->rfind("https://", 0) != 0) runtime.allowedPages.push_back(PageLocation(*page));
+    }
+}
 
 }  // namespace Scenes

@@ -1,7 +1,10 @@
 #pragma once
 // The outside pages the settings screen opens: the maker's "about" and
 // privacy-policy pages and the app's page in the store. Their addresses are
-// settings in assets/pages.json, checked at start-up like the chapters.
+// settings in assets/pages.json, checked at start-up like the chapters. The
+// about and privacy pages may be ones the game ships ("about/" and
+// "privacy/": an index.html in that content folder, installed beside the
+// content and, on the web, served beside the page).
 
 #include <filesystem>
 #include <optional>
@@ -16,8 +19,8 @@ class Runtime;
 namespace Scenes {
 
 struct PageAddresses {
-    std::string about;          // https, path "/about/"
-    std::string privacyPolicy;  // https, path "/privacy/"
+    std::string about;          // https, path "/about/"; or "about/", the shipped page
+    std::string privacyPolicy;  // https, path "/privacy/"; or "privacy/", the shipped page
     std::string rate;           // the store's "/store/apps/details?id=<package>"
 };
 
@@ -39,7 +42,13 @@ std::optional<std::string> LoadGamePages(const std::filesystem::path& file = Def
 // The pages read by LoadGamePages (read from the default file if not yet).
 const PageAddressesResult& GamePages();
 
-// Lets the runtime open pages on PageHosts() only.
+// Where a page setting opens: an https address as it stands; a shipped page
+// as a file address in the content folder, or on the web as the address of
+// the copy beside the page (relative to it).
+std::string PageLocation(const std::string& setting);
+
+// Lets the runtime open pages on PageHosts() and the shipped pages of
+// GamePages() only.
 void AllowPageHosts(Engine::Runtime& runtime);
 
 }  // namespace Scenes

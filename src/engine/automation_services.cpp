@@ -18,7 +18,11 @@ std::string Choice(const Json& command, const char* key, std::initializer_list<s
     size_t listed = 0;
     for (const std::string_view name : names) {
         if (listed > 0) choices += listed + 1 == names.size() ? " or " : ", ";
-        choices += "\"" + std::string(name) + "\"";
+        // Appended piece by piece: GCC 12 misreads "literal" + string as an
+        // overlapping copy (-Wrestrict) once this is inlined.
+        choices += '"';
+        choices += name;
+        choices += '"';
         ++listed;
     }
     const Json& value = Required(command, key);

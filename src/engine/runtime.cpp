@@ -38,7 +38,7 @@ void Log::Write(Level level, const std::string& text) {
         taken_ = taken_ > drop ? taken_ - drop : 0;
     }
     lines_.push_back({level, text});
-    if (echoToStderr) {
+    if (echoToStderr && level >= echoFrom) {
         static const char* const names[] = {"info", "warning", "error"};
         std::fprintf(stderr, "[%s] %s\n", names[static_cast<int>(level)], text.c_str());
     }
@@ -241,10 +241,11 @@ bool Runtime::OpenURL(const std::string& address) {
         std::transform(host.begin(), host.end(), host.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     }
-    const bool allowed = !host.empty() && host.find('@') == std::string::npos &&
-                         std::find(allowedHosts.begin(), allowedHosts.end(), host) != allowedHosts.end();
+    const bool shipped = std::find(allowedPages.begin(), allowedPages.end(), address) != allowedPages.end();
+    const bool allowed = shipped || (!host.empty() && host.find('@') == std::string::npos &&
+                                     std::find(allowedHosts.begin(), allowedHosts.end(), host) != allowedHosts.end());
     if (!allowed) {
-        log.Error("Refused to open an address that is not an allowed https page: " + address);
+        log.Error("Refused to open an address that is neither an allowed https page nor a shipped one: " + address);
         return false;
     }
     log.Info("Opening " + address);

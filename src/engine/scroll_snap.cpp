@@ -50,7 +50,15 @@ void PagedScrollSnap::Layout() {
     }
 }
 
-void PagedScrollSnap::OnEnable() { placed_ = false; }
+void PagedScrollSnap::OnEnable() {
+    placed_ = false;
+    swiping_ = false;
+}
+
+// A release that hides the screen (a panel's click opening a chapter) never
+// reaches this control's frame; without this its press would pair with the
+// next release after the screen comes back and read as a swipe.
+void PagedScrollSnap::OnDisable() { swiping_ = false; }
 
 void PagedScrollSnap::OnFrame() {
     Runtime& runtime = GetRuntime();

@@ -35,6 +35,7 @@ public:
     void Layout();
 
     void OnEnable() override;
+    void OnDisable() override;
     void OnFrame() override;
     void VisitFields(FieldVisitor& visitor) override;
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,7 @@ struct Session {
     bool overlay = false;
     // Posted to wake a sleeping loop; nothing to draw by itself.
     Uint32 wakeEvent = static_cast<Uint32>(-1);
+    bool sound = false;  // sound goes somewhere (play, or a driver asked for that is not dummy)
 
     // Feeds window events to the runtime; true when there were any.
     bool PumpEvents() {
@@ -107,6 +110,14 @@ int Start(Session& session, const Options& options, const Setup& setup) {
         if (!HasDisplay()) std::cerr << NoDisplayAdvice();
         return 1;
     }
+#ifndef __EMSCRIPTEN__
+    // A display that cannot be reached makes SDL fall back to offscreen; a
+    // game played there would run for ever with no window.
+    if (options.mode == Options::Mode::Play && OnOffscreenDriver()) {
+        std::cerr << OffscreenPlayAdvice();
+        return 1;
+    }
+#endif
     if (options.windowOpened) options.windowOpened();
     session.presenter = Presenter::Create(*session.window, &error);
     if (!session.presenter) {
@@ -114,6 +125,7 @@ int Start(Session& session, const Options& options, const Setup& setup) {
         return 1;
     }
     session.runtime = std::make_unique<Engine::Runtime>();
+    if (options.verbose) session.runtime->log.echoFrom = Engine::Log::Level::Info;
     // Pictures and timings need no sound: they open no device unless a
     // driver is asked for (a recording through SDL's disk driver, say).
     const char* askedDriver = std::getenv("SDL_AUDIODRIVER");
@@ -121,6 +133,9 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     if (options.mode == Options::Mode::Play || options.mode == Options::Mode::FirstFrame ||
         (askedDriver && *askedDriver)) {
         auto audio = std::make_unique<SdlAudioOutput>();
+        // SDL's dummy driver plays nothing, so nothing need keep time for it.
+        const char* driver = SDL_GetCurrentAudioDriver();
+        session.sound = driver != nullptr && std::string_view(driver) != "dummy";
         session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
         session.runtime->SetAudioOutput(std::move(audio));
     } else {
@@ -176,8 +191,10 @@ struct FrameTimer {
     // Whether the last step drew its frame.
     bool drew = false;
 
-    void Step(Session& session, double deltaSeconds, bool present = true) {
-        if (Update(session, deltaSeconds, present)) Draw(session, present);
+    // `render` false runs the frame's update only (a screenshot's frames
+    // before the one it saves).
+    void Step(Session& session, double deltaSeconds, bool present = true, bool render = true) {
+        if (Update(session, deltaSeconds, present) && render) Draw(session, present);
     }
 
     // Input and the game's frame; false when the frame is not to be drawn.
@@ -300,7 +317,14 @@ int Screenshot(Session& session, const Options& options) {
     FrameTimer timer;
     timer.beforeFrame = options.beforeFrame;
     std::vector<Engine::Vec2> releases;
+    // A run that records its sound (SDL's disk driver, say) keeps to real
+    // time, so the recording holds what those frames played.
+    const auto started = Clock::now();
     for (int i = 0; i < options.frames; ++i) {
+        if (session.sound) {
+            std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(i * kFixedFrameSeconds)));
+        }
         for (const Engine::Vec2& point : releases)
             session.runtime->QueueInput({Engine::InputEvent::Type::PointerUp, point});
         releases.clear();
@@ -325,7 +349,11 @@ int Screenshot(Session& session, const Options& options) {
             session.runtime->QueueInput({Engine::InputEvent::Type::PointerDown, *point});
             releases.push_back(*point);
         }
-        timer.Step(session, kFixedFrameSeconds, i + 1 < options.frames);
+        // Only the saved frame is drawn: what a frame shows is the scene's
+        // state alone, and drawing hundreds of unseen frames in software GL
+        // was most of a screenshot's time.
+        const bool last = i + 1 == options.frames;
+        timer.Step(session, kFixedFrameSeconds, false, last);
     }
     std::string error;
     if (!Engine::SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {

@@ -30,6 +30,7 @@ struct Options {
     int width = 0;     // window size; 0 keeps the window's default
     int height = 0;
     bool fullscreen = false;
+    bool verbose = false;  // the log's information lines reach stderr too
     // Called before every frame's update (a screenshot replaying recorded input).
     std::function<void(Engine::Runtime&)> beforeFrame;
     // FirstFrame: true once the frame just run is the one to time (the start

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -69,12 +70,32 @@ bool VideoDriverRequested() {
     return Set("SDL_VIDEODRIVER");
 }
 
+namespace {
+const char* const kDisplayAdvice =
+    "Start it inside a virtual X server:   xvfb-run -a make run\n"
+    "or take a picture without a window:   SDL_VIDEODRIVER=offscreen "
+    "ringfolio --screenshot shot.png\n";
+}  // namespace
+
 std::string NoDisplayAdvice() {
-    return "There is no display to open the game window on (neither DISPLAY nor "
-           "WAYLAND_DISPLAY is set).\n"
-           "Start it inside a virtual X server:   xvfb-run -a make run\n"
-           "or take a picture without a window:   SDL_VIDEODRIVER=offscreen "
-           "ringfolio --screenshot shot.png\n";
+    return std::string("There is no display to open the game window on (neither DISPLAY nor "
+                       "WAYLAND_DISPLAY is set).\n") +
+           kDisplayAdvice;
+}
+
+bool OnOffscreenDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::string_view(driver) == "offscreen";
+}
+
+std::string OffscreenPlayAdvice() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string named = display && *display ? std::string("DISPLAY=") + display
+                        : wayland && *wayland ? std::string("WAYLAND_DISPLAY=") + wayland
+                                              : std::string("SDL_VIDEODRIVER=offscreen");
+    return "The game window cannot be shown: video started on SDL's offscreen driver (" + named +
+           "), where nothing appears on a screen.\n" + kDisplayAdvice;
 }
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {

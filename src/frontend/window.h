@@ -26,6 +26,11 @@ bool HasDisplay();
 bool VideoDriverRequested();
 // What to tell someone who started the game where no window can open.
 std::string NoDisplayAdvice();
+// True once video has started on SDL's offscreen driver, where a window
+// never shows: what SDL falls back to when DISPLAY cannot be reached.
+bool OnOffscreenDriver();
+// What to tell someone whose play would run on it, invisibly.
+std::string OffscreenPlayAdvice();
 
 class Window {
 public:

@@ -1,5 +1,7 @@
 #include "progress/economy_manager.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -7,14 +9,10 @@
 
 namespace Kelvaro {
 
-namespace {
-
-// 32-bit wrap-around instead of undefined overflow; the wallet sets no limit.
-int Wrapped(int balance, long long change) {
-    return static_cast<int>(static_cast<unsigned>(balance) + static_cast<unsigned>(change));
+int SaturatedSum(int balance, long long change) {
+    // A 32-bit balance and a change within 33 bits: the 64-bit sum is exact.
+    return static_cast<int>(std::clamp<long long>(balance + change, INT_MIN, INT_MAX));
 }
-
-}  // namespace
 
 void EconomyManager::OnStart() {
     Engine::PreferencesStore& prefs = GetRuntime().Prefs();
@@ -38,22 +36,22 @@ void EconomyManager::OnFrame() {
 }
 
 void EconomyManager::AddMoney(int moneyAmount) {
-    money = Wrapped(money, moneyAmount);
+    money = SaturatedSum(money, moneyAmount);
     StoreMoney();
 }
 
 void EconomyManager::RemoveMoney(int moneyAmount) {
-    money = Wrapped(money, -static_cast<long long>(moneyAmount));
+    money = SaturatedSum(money, -static_cast<long long>(moneyAmount));
     StoreMoney();
 }
 
 void EconomyManager::AddTokens(int tokensAmount) {
-    tokens = Wrapped(tokens, tokensAmount);
+    tokens = SaturatedSum(tokens, tokensAmount);
     StoreTokens();
 }
 
 void EconomyManager::RemoveTokens(int tokensAmount) {
-    tokens = Wrapped(tokens, -static_cast<long long>(tokensAmount));
+    tokens = SaturatedSum(tokens, -static_cast<long long>(tokensAmount));
     StoreTokens();
 }
 

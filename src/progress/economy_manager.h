@@ -9,6 +9,11 @@
 
 namespace Kelvaro {
 
+// A balance after a change, held at the int's limits instead of wrapping
+// round to the other sign: the wallet and the level-end screen both store
+// their sums through this.
+int SaturatedSum(int balance, long long change);
+
 class EconomyManager final : public Engine::ComponentOf<EconomyManager, Engine::Behaviour> {
 public:
     static const char* KindName() { return "EconomyManager"; }

@@ -7,6 +7,7 @@
 #include "board/level_records.h"
 #include "platform/engine/engine.h"
 #include "progress/analitycs_component.h"
+#include "progress/economy_manager.h"
 #include "progress/keys.h"
 
 namespace Kelvaro {
@@ -14,11 +15,6 @@ namespace Kelvaro {
 namespace {
 
 using Records = MenuManagerPuzzleRecords;
-
-// 32-bit wrap-around instead of undefined overflow, as the wallet does.
-int Wrapped(int balance, int change) {
-    return static_cast<int>(static_cast<unsigned>(balance) + static_cast<unsigned>(change));
-}
 
 std::string StarsKey(bool isHard, int level) {
     const std::string& chapter = Records::levelData.chapterName;
@@ -109,7 +105,9 @@ void LevelFinish::AddMoneyAndTokens() {
     const int base = MoneyReward(isHard, stars, bestBefore);
     if (base > 0) moneyAmount = ScaledMoney(base, moneyCoef);
 
-    if (tokenT) tokenT->text = "0";
+    // One character assigned, not a literal: GCC 12 misreads that inlined
+    // copy as overlapping (-Wrestrict).
+    if (tokenT) tokenT->text.assign(1, '0');
     StartSequence(SlowScaleMoney(0, moneyAmount));
     StartSequence(checkTokens());
 }
@@ -174,8 +172,8 @@ bool LevelFinish::KeepBestStars() {
 
 void LevelFinish::StoreBalances() {
     Engine::PreferencesStore& prefs = GetRuntime().Prefs();
-    prefs.SetInt(Keys::Money(), Wrapped(money, moneyAmount));
-    prefs.SetInt(Keys::Tokens(), Wrapped(tokens, tokensAmount));
+    prefs.SetInt(Keys::Money(), SaturatedSum(money, moneyAmount));
+    prefs.SetInt(Keys::Tokens(), SaturatedSum(tokens, tokensAmount));
 }
 
 void LevelFinish::SaveAndLoad() {
@@ -206,7 +204,8 @@ void LevelFinish::ButtonBack() {
 // --- The bonus video ---
 
 void LevelFinish::ShowRewardedAd() {
-    if (!rewardedAd || !rewardedAd->IsLoaded()) return;
+    // One doubling per level end.
+    if (bonusTokens_ > 0 || !rewardedAd || !rewardedAd->IsLoaded()) return;
     rewardedAd->Show();
     if (btnReward) btnReward->interactable = false;
 }
@@ -227,8 +226,8 @@ void LevelFinish::HandleRewardedAdLoaded(Engine::RewardedAd*, const Engine::AdEv
 void LevelFinish::HandleUserEarnedReward(Engine::RewardedAd*, const Engine::AdReward&) {
     const int m = moneyAmount;
     const int t = tokensAmount;
-    moneyAmount = Wrapped(m, m);
-    tokensAmount = Wrapped(t, 1);
+    moneyAmount = SaturatedSum(m, m);
+    tokensAmount = SaturatedSum(t, 1);
     ++bonusTokens_;
     StartSequence(SlowScaleMoney(m, moneyAmount));
     StartSequence(SlowScaleTokens(t, tokensAmount));
@@ -243,7 +242,9 @@ void LevelFinish::HandleRewardedAdFailedToLoad(Engine::RewardedAd*,
                                                const Engine::AdFailedToLoadArgs&) {
     UnsubscribeVideo();
     RequestVideoAd();
-    if (btnReward) btnReward->interactable = true;
+    // A failed preload offers the button again only while no bonus has been
+    // earned; otherwise each later video would double the money once more.
+    if (btnReward && bonusTokens_ == 0) btnReward->interactable = true;
 }
 
 void LevelFinish::UnsubscribeVideo() {

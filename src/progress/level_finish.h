@@ -86,8 +86,9 @@ private:
     bool KeepBestStars();
     void StoreBalances();
     void UnsubscribeVideo();
-    // Bonus tokens earned so far: checkTokens adds them to the table value it
-    // sets, so a bonus earned while it runs is kept and shown.
+    // Bonus tokens earned (one at most, a bonus being once per level end):
+    // checkTokens adds them to the table value it sets, so a bonus earned
+    // while it runs is kept and shown.
     int bonusTokens_ = 0;
 };
 

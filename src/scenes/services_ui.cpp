@@ -144,8 +144,10 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     for (size_t i = 0; i < std::size(kTokenOffers); ++i) {
         const TokenOffer& offer = kTokenOffers[i];
         Engine::Button& button = OfferButton(
-            shopScreen, "TokenOffer", "+" + std::to_string(offer.amountTokens), std::to_string(offer.costTokens),
-            {80 + static_cast<float>(i) * 315, 500, 290, 170}, kOfferColor, "token", "coin");
+            // Appended, not "+" + string: GCC 12's false -Wrestrict.
+            shopScreen, "TokenOffer", std::string(1, '+').append(std::to_string(offer.amountTokens)),
+            std::to_string(offer.costTokens), {80 + static_cast<float>(i) * 315, 500, 290, 170}, kOfferColor, "token",
+            "coin");
         auto& shop = button.GetGameObject().AddComponent<ShopManager>();
         shop.amountTokens = offer.amountTokens;
         shop.costTokens = offer.costTokens;

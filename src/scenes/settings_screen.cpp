@@ -208,8 +208,8 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     dropdown.AddListener([&buttons](int level) { buttons.SetQuality(level); });
     const PageAddressesResult& pages = GamePages();
     if (!pages) runtime.log.Error(pages.error);
-    buttons.aboutAddress = pages.pages.about;
-    buttons.privacyPolicyAddress = pages.pages.privacyPolicy;
+    buttons.aboutAddress = PageLocation(pages.pages.about);
+    buttons.privacyPolicyAddress = PageLocation(pages.pages.privacyPolicy);
     buttons.rateAddress = pages.pages.rate;
     about.AddListener([&buttons] { buttons.AboutUs(); });
     privacy.AddListener([&buttons] { buttons.PrivacyPolicy(); });

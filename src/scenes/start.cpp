@@ -1,5 +1,9 @@
 #include "scenes/start.h"
 
+#include <cmath>
+#include <limits>
+
+#include "board/level_rules.h"
 #include "engine/parse_number.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
@@ -9,6 +13,25 @@
 #include "scenes/scene_table.h"
 
 namespace Scenes {
+
+std::optional<std::string> PuzzleLevelProblem(const Kelvaro::MenuManagerPuzzleRecords::LevelData& level) {
+    // What the content check refuses in a chapter, in its words, so a board
+    // opened from the command line is one a chapter could hold.
+    if (level.mechanics < 0 || level.mechanics > 1) {
+        return "\"mechanics\" must be from 0 to 1, not " + std::to_string(level.mechanics);
+    }
+    if (const std::string problem = Kelvaro::LevelRules::LevelProblem(
+            level.numberOfColumns, level.numberOfColors, level.mechanics, level.rotationAngle);
+        !problem.empty()) {
+        return problem;
+    }
+    if (!std::isfinite(level.money) || level.money < 0 || level.money > std::numeric_limits<float>::max()) {
+        return "\"moneyCoef\" must be at least 0, not " + std::to_string(level.money);
+    }
+    // Level numbers go into store keys, which carry no sign.
+    if (level.difficulty < 0) return "level must be a level number from 0, not " + std::to_string(level.difficulty);
+    return std::nullopt;
+}
 
 std::optional<std::string> ParsePuzzleOption(std::string_view text,
                                              Kelvaro::MenuManagerPuzzleRecords::LevelData& level) {
@@ -68,6 +91,7 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
         }
         if (error) return error;
     }
+    if (auto error = PuzzleLevelProblem(level)) return "--puzzle: " + *error;
     // The chapter's picture of that index on the rings and the wall.
     if (picture && level.ringPicture) {
         auto material = std::make_shared<Engine::Material>(*level.ringPicture);
@@ -78,20 +102,25 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
     return std::nullopt;
 }
 
-Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime& runtime) {
-    RegisterContent(runtime);
+Kelvaro::MenuManagerPuzzleRecords::LevelData PuzzleLevelDefaults() {
     Kelvaro::MenuManagerPuzzleRecords::LevelData level;
     level.difficulty = 0;
     level.chapterName = "Dogs";
     level.numberOfColumns = 3;
     level.numberOfColors = 2;
-    level.ringMaterial = runtime.assets.Find<Engine::Material>("ringBody");
-    level.ringPicture = runtime.assets.Find<Engine::Material>("ringPicture");
-    level.wallPicture = runtime.assets.Find<Engine::Texture>("testPicture");
     level.money = 1;
     level.isHard = false;
     level.mechanics = 1;
     level.rotationAngle = 90;
+    return level;
+}
+
+Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime& runtime) {
+    RegisterContent(runtime);
+    Kelvaro::MenuManagerPuzzleRecords::LevelData level = PuzzleLevelDefaults();
+    level.ringMaterial = runtime.assets.Find<Engine::Material>("ringBody");
+    level.ringPicture = runtime.assets.Find<Engine::Material>("ringPicture");
+    level.wallPicture = runtime.assets.Find<Engine::Texture>("testPicture");
     return level;
 }
 

@@ -21,10 +21,15 @@ namespace Scenes {
 // angle (whole numbers), hard (alone, or =0/1/true/false), chapter (text),
 // level (the level number), money (a number), picture (a picture index of
 // the chapter, shown on the rings and the wall). Keys left out keep their
-// values. Returns what is wrong, if anything; the board itself refuses a
-// level that cannot be dealt.
+// values. Returns what is wrong, if anything: a malformed item, or a level
+// the content check would refuse in a chapter (PuzzleLevelProblem).
 std::optional<std::string> ParsePuzzleOption(std::string_view text,
                                              Kelvaro::MenuManagerPuzzleRecords::LevelData& level);
+std::optional<std::string> PuzzleLevelProblem(const Kelvaro::MenuManagerPuzzleRecords::LevelData& level);
+
+// The numbers and chapter of the level --puzzle starts from, without its
+// pictures (DefaultPuzzleLevel adds them).
+Kelvaro::MenuManagerPuzzleRecords::LevelData PuzzleLevelDefaults();
 
 // The level --puzzle starts from before its keys apply: three towers, two
 // colours, spin turns of 90 degrees, easy, the first level of "Dogs", with

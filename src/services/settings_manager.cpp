@@ -31,8 +31,9 @@ Engine::AudioMixer& SettingsManager::Mixer() {
 
 void SettingsManager::OnStart() {
     Engine::PreferencesStore& prefs = GetRuntime().Prefs();
-    // A slider whose value changes here runs its change action, which is
-    // what applies and stores the value; this hook itself writes nothing.
+    // A slider whose value changes here runs its change action, which
+    // applies the value; nothing is written until the player moves one.
+    showingStored_ = true;
     cameraSensitivity = prefs.GetFloat(Keys::CameraSensitivity(), kDefaultSensitivity);
     if (cameraSensitivityText) cameraSensitivityText->text = SensitivityText(cameraSensitivity);
     if (cameraSensitivitySlider) cameraSensitivitySlider->SetValue(cameraSensitivity);
@@ -42,26 +43,31 @@ void SettingsManager::OnStart() {
 
     musicVolume = prefs.GetFloat(Keys::MusicVolume(), kDefaultMusicVolume);
     if (musicVolumeSlider) musicVolumeSlider->SetValue(musicVolume);
+    showingStored_ = false;
+}
+
+void SettingsManager::Store(const std::string& key, float value) {
+    if (!showingStored_) GetRuntime().Prefs().SetFloat(key, value);
 }
 
 void SettingsManager::SetSensitivity() {
     cameraSensitivity = SliderValue(cameraSensitivitySlider);
     if (cameraSensitivityText) cameraSensitivityText->text = SensitivityText(cameraSensitivity);
-    GetRuntime().Prefs().SetFloat(Keys::CameraSensitivity(), cameraSensitivity);
+    Store(Keys::CameraSensitivity(), cameraSensitivity);
 }
 
 void SettingsManager::SetSoundVolume() {
     const float value = SliderValue(soundVolumeSlider);
     soundVolume = value;
     Mixer().SetFloat("Sound", value);  // a missing parameter is ignored
-    GetRuntime().Prefs().SetFloat(Keys::SoundVolume(), value);
+    Store(Keys::SoundVolume(), value);
 }
 
 void SettingsManager::SetMusicVolume() {
     const float value = SliderValue(musicVolumeSlider);
     musicVolume = value;
     Mixer().SetFloat("Music", value);
-    GetRuntime().Prefs().SetFloat(Keys::MusicVolume(), value);
+    Store(Keys::MusicVolume(), value);
 }
 
 void SettingsManager::VisitFields(Engine::FieldVisitor& visitor) {

@@ -42,6 +42,11 @@ public:
 
 private:
     Engine::AudioMixer& Mixer();
+    // Set while the start hook moves the sliders to the stored values: their
+    // change actions apply them but store nothing, so a key only exists once
+    // the player has moved its slider (the camera keeps its own default).
+    bool showingStored_ = false;
+    void Store(const std::string& key, float value);
 };
 
 }  // namespace Kelvaro

@@ -100,7 +100,7 @@ inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
             Tap(game, top) &&
             FramesUntil(
                 game,
-                [&] {
+                [&, to = to] {  // a binding is captured by copy: clang 14 takes no reference to one
                     const Json now = board();
                     const Json& marker = now["selectableT"][to];
                     return !Fields(game, top, "SelectablePuzzle").value("isUp", true) &&

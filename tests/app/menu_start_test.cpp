@@ -43,8 +43,7 @@ TEST(MenuStart, FreshFolderStoresTheStartBalancesAndOpensTheMainScreenAlone) {
     Session game({"--headless", "--data-dir", dir / "data"}, dir / "stderr");
     ReachMenu(game);
     EXPECT_EQ(game.Send(R"({"cmd":"prefs"})"),
-              Json::parse(R"({"ok":true,"prefs":{"cameraSensitivity":{"float":0.1},"money":{"int":3000},)"
-                          R"("musicVolume":{"float":75.0},"tokens":{"int":1}}})"));
+              Json::parse(R"({"ok":true,"prefs":{"money":{"int":3000},"tokens":{"int":1}}})"));
     EXPECT_EQ(ActiveScreens(game), (std::vector<std::string>{"Canvas/MainScreen"}));
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <string>
 
+#include "headless_session.h"
+
 namespace {
 
 int ExitCode(const std::string& arguments) {
@@ -15,9 +17,100 @@ int ExitCode(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+struct Outcome {
+    int code = -1;
+    std::string stderrText;
+};
+
+// The exit code and what the run printed on stderr, given `input` (one
+// driver command, say) on stdin.
+Outcome RunWith(const std::string& arguments, const std::string& input = "") {
+    Outcome run;
+    const std::string command = "printf '%s' '" + input + "' | " + RINGFOLIO_EXE + " " + arguments + " 2>&1 >/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.stderrText.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 TEST(PuzzleOption, AMalformedValueIsAUsageError) {
     EXPECT_EQ(ExitCode("--headless --puzzle columns=four"), 2);
     EXPECT_EQ(ExitCode("--puzzle colours=3"), 2);
+}
+
+// A level the content check would refuse in a chapter is refused here too,
+// in its words, and so are option values outside their range.
+TEST(CommandLine, OutOfRangeValuesAreRefusedWithWhatIsWrong) {
+    struct Case {
+        const char* arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--puzzle columns=99", "--puzzle: \"numberOfColumns\" must be from 3 to 5, not 99"},
+        {"--puzzle columns=2,colors=1", "\"numberOfColumns\" must be from 3 to 5, not 2"},
+        {"--puzzle colors=3", "\"numberOfColors\" must be from 1 to 2, not 3"},
+        {"--puzzle columns=5,colors=0", "\"numberOfColors\" must be from 1 to 4, not 0"},
+        {"--puzzle mechanics=7", "--puzzle: \"mechanics\" must be from 0 to 1, not 7"},
+        {"--puzzle mechanics=-1", "\"mechanics\" must be from 0 to 1, not -1"},
+        {"--puzzle angle=7", "\"rotationAngle\" must divide a full turn (360), not 7"},
+        {"--puzzle mechanics=0,angle=90", "\"rotationAngle\" must be 180, not 90"},
+        {"--puzzle money=-1", "\"moneyCoef\" must be at least 0"},
+        {"--puzzle money=nan", "\"moneyCoef\" must be at least 0"},
+        {"--puzzle level=-1", "level must be a level number from 0, not -1"},
+        {"--headless --puzzle columns=99", "\"numberOfColumns\" must be from 3 to 5, not 99"},
+        {"--quality 9", "--quality needs a level from 0 to 2, not 9"},
+        {"--quality -1", "--quality needs a level from 0 to 2, not -1"},
+        {"--frames -1", "--frames needs at least 1, not -1"},
+        {"--screenshot x.png --frames 0", "--frames needs at least 1, not 0"},
+        {"--bench-frames 0", "--bench-frames needs at least 1, not 0"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = RunWith(c.arguments);
+        EXPECT_EQ(run.code, 2) << c.arguments << ": " << run.stderrText;
+        EXPECT_NE(run.stderrText.find(c.says), std::string::npos) << c.arguments << ": " << run.stderrText;
+    }
+    for (const char* good : {"--headless --puzzle columns=5,colors=4,mechanics=0,angle=180",
+                             "--headless --puzzle money=1.5,level=3", "--headless --quality 0"}) {
+        const Outcome run = RunWith(good);
+        EXPECT_EQ(run.code, 0) << good << ": " << run.stderrText;
+    }
+}
+
+// A board opened from the command line is a try-out: without --data-dir it
+// keeps nothing in the player's data folder.
+TEST(PuzzleOption, ABoardLeavesThePlayersProgressAloneUnlessGivenADataFolder) {
+    AppTest::TempDir home;
+    const std::string env = "env HOME='" + home / "home" + "' XDG_DATA_HOME='" + home / "data" + "' ";
+    const std::string save = "printf '%s\\n' '{\"cmd\":\"setpref\",\"key\":\"money\",\"int\":7}' | ";
+    const std::filesystem::path players = home.Path() / "data" / "ringfolio";
+    ASSERT_EQ(std::system((save + env + RINGFOLIO_EXE + " --headless --puzzle columns=4,colors=2 >/dev/null 2>&1").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(players)) << "the player's data folder was touched";
+
+    const std::string given = home / "given";
+    ASSERT_EQ(std::system((save + env + RINGFOLIO_EXE + " --headless --puzzle columns=4,colors=2 --data-dir '" + given +
+                           "' >/dev/null 2>&1").c_str()),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(players));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(given) / "prefs.db"));
+
+    // The menu keeps progress in the player's folder as before.
+    ASSERT_EQ(std::system((save + env + RINGFOLIO_EXE + " --headless >/dev/null 2>&1").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(players / "prefs.db"));
+}
+
+// Developer diagnostics stay in the log unless asked for.
+TEST(CommandLine, InformationLinesReachTheTerminalOnlyWhenVerbose) {
+    AppTest::TempDir dir;
+    // This seed's five-tower deal is redrawn at least once.
+    const std::string args = "--headless --puzzle columns=5,colors=4 --data-dir '" + dir / "data" + "'";
+    const std::string frames = "{\"cmd\":\"frames\",\"n\":3}\n";
+    EXPECT_EQ(RunWith(args, frames).stderrText, "");
+    const Outcome verbose = RunWith(args + " --verbose", frames);
+    EXPECT_EQ(verbose.code, 0);
+    EXPECT_NE(verbose.stderrText.find("[info] Регенерация!"), std::string::npos) << verbose.stderrText;
 }
 
 }  // namespace

@@ -116,10 +116,11 @@ TEST(Runtime, RandomDrawsAreUniformOverTheHalfOpenRangeAndReproducible) {
     EXPECT_EQ(first.Range(-2, -1), -2);
 }
 
-TEST(Runtime, OnlyAllowedHttpsAddressesReachTheOpener) {
+TEST(Runtime, OnlyAllowedHttpsAddressesAndShippedPagesReachTheOpener) {
     Engine::Runtime runtime;
     runtime.log.echoToStderr = false;
     runtime.allowedHosts = {"play.example.org"};
+    runtime.allowedPages = {"file:///usr/share/ringfolio/about/index.html"};
     std::vector<std::string> opened;
     runtime.urlOpener = [&](const std::string& address) { opened.push_back(address); };
     const struct {
@@ -133,10 +134,13 @@ TEST(Runtime, OnlyAllowedHttpsAddressesReachTheOpener) {
         {"https://user@play.example.org/", false},
         {"https://other.example.org/", false},
         {"file:///etc/passwd", false},
+        {"file:///usr/share/ringfolio/about/index.html", true},
+        {"file:///usr/share/ringfolio/about/index.html?x", false},
+        {"file:///usr/share/ringfolio/about/../../../../etc/passwd", false},
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(runtime.OpenURL(c.address), c.opens) << c.address;
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 TEST(Runtime, QualityLevelsApplyTheirRenderSettings) {

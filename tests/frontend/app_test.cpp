@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +55,30 @@ TEST(RingfolioExecutable, SavesAScreenshotOffscreen) {
     EXPECT_GT(colours.size(), 20u) << "the game's first screen looks blank";
     std::filesystem::remove(picture);
     std::filesystem::remove(log);
+}
+
+// Play on SDL's offscreen driver would run for ever with no window: an
+// unreachable display (SDL falls back to it) or the driver asked for.
+TEST(RingfolioExecutable, PlayRefusesTheOffscreenDriverWithAdvice) {
+    const auto log = TempFile("offscreen.log");
+    const auto data = TempFile("offscreen-data");
+    for (const char* environment : {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4093 ",
+                                    "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "}) {
+        const std::string command = std::string(environment) + "SDL_AUDIODRIVER=dummy timeout 60 '" +
+                                    RINGFOLIO_EXE + "' --data-dir '" + data.string() + "' >'" +
+                                    log.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string output = ReadAll(log);
+        if (output.find("no GL context") != std::string::npos) {
+            GTEST_SKIP() << "no GL context can be made here: " << output;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << environment;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << environment << output;
+        EXPECT_NE(output.find("offscreen driver"), std::string::npos) << output;
+        EXPECT_NE(output.find("xvfb-run -a make run"), std::string::npos) << output;
+    }
+    std::filesystem::remove(log);
+    std::filesystem::remove_all(data);
 }
 
 // The benchmark's figures come out; their values are the machine's business.

@@ -45,7 +45,7 @@ Recorded RecordMenu(const std::string& musicVolume) {
     if (recorded.status != 0) return recorded;
     command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
               "SDL_DISKAUDIOFILE='" + (folder / "out.raw").string() + "' '" + exe + "' --data-dir '" + data +
-              "' --screenshot '" + (folder / "shot.png").string() + "' --frames 600 >'" + log + "' 2>&1";
+              "' --verbose --screenshot '" + (folder / "shot.png").string() + "' --frames 180 >'" + log + "' 2>&1";
     recorded.status = std::system(command.c_str());
     std::ifstream logFile(log);
     std::stringstream text;

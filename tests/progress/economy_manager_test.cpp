@@ -93,15 +93,33 @@ TEST(Wallet, EveryOperationChangesTheBalanceAndStoresIt) {
     }
 }
 
-TEST(Wallet, BalancesWrapInsteadOfOverflowing) {
-    Wallet fixture;
-    fixture.Prefs().SetInt(Keys::Money(), INT_MAX);
-    fixture.Prefs().SetInt(Keys::Tokens(), INT_MIN);
-    fixture.Load();
-    fixture.wallet->AddMoney(1);
-    fixture.wallet->RemoveTokens(INT_MIN);
-    EXPECT_EQ(fixture.wallet->money, INT_MIN);
-    EXPECT_EQ(fixture.wallet->tokens, 0);
+TEST(Wallet, BalancesStopAtTheIntsLimitsInsteadOfWrapping) {
+    struct Case {
+        void (EconomyManager::*operation)(int);
+        int before, amount, after;
+    };
+    const Case cases[] = {
+        {&EconomyManager::AddMoney, 2147483600, 70, INT_MAX},
+        {&EconomyManager::AddMoney, INT_MAX, INT_MAX, INT_MAX},
+        {&EconomyManager::RemoveMoney, INT_MIN + 5, 10, INT_MIN},
+        {&EconomyManager::RemoveMoney, 0, INT_MIN, INT_MAX},
+        {&EconomyManager::AddMoney, INT_MAX, -1, INT_MAX - 1},
+    };
+    for (const Case& each : cases) {
+        Wallet fixture;
+        fixture.Prefs().SetInt(Keys::Money(), each.before);
+        fixture.Load();
+        (fixture.wallet->*each.operation)(each.amount);
+        EXPECT_EQ(fixture.wallet->money, each.after) << each.before << " " << each.amount;
+        EXPECT_EQ(fixture.Prefs().GetInt(Keys::Money()), each.after);
+    }
+    Wallet tokens;
+    tokens.Prefs().SetInt(Keys::Tokens(), INT_MAX - 1);
+    tokens.Load();
+    tokens.wallet->AddTokens(5);
+    EXPECT_EQ(tokens.Prefs().GetInt(Keys::Tokens()), INT_MAX);
+    tokens.wallet->RemoveTokens(INT_MIN);
+    EXPECT_EQ(tokens.wallet->tokens, INT_MAX);
 }
 
 TEST(Wallet, LabelsShowTheBalancesWithinOneFrame) {

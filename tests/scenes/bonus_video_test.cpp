@@ -21,13 +21,13 @@ const std::vector<PlacedRing> kColour[3] = {
     {{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}};
 
 // An easy "Dogs" level 2 won with `stars` after `bestBefore`, on the
-// instant simulated services; money 500 and tokens 4 before.
+// instant simulated services; money 500 and tokens 4 before unless given.
 struct BonusLevel {
     std::unique_ptr<BoardTest::PuzzleBoard> game;
     Engine::SimulatedServices services;
     LevelFinish* finish = nullptr;
 
-    BonusLevel(int stars, int bestBefore) {
+    BonusLevel(int stars, int bestBefore, int moneyBefore = 500, int tokensBefore = 4) {
         auto record = BoardTest::Level(3, 3, 1, 90, false);
         record.chapterName = "Dogs";
         record.difficulty = 2;
@@ -39,8 +39,8 @@ struct BonusLevel {
                 instant.onScreen = false;
                 instant.loadSeconds = 0;
                 services = Engine::InstallSimulatedServices(runtime, instant);
-                runtime.Prefs().SetInt(Keys::Money(), 500);
-                runtime.Prefs().SetInt(Keys::Tokens(), 4);
+                runtime.Prefs().SetInt(Keys::Money(), moneyBefore);
+                runtime.Prefs().SetInt(Keys::Tokens(), tokensBefore);
                 if (bestBefore > 0) runtime.Prefs().SetInt(Keys::EasyStars("Dogs", 2), bestBefore);
             });
         finish = game->Scene().FindAll<LevelFinish>().at(0);
@@ -101,6 +101,44 @@ TEST(BonusVideo, DoublesFiftyFiveAndOneAndSaveStoresThem) {
         ASSERT_TRUE(level.game->runner.Tap(level.Button("SaveButton")));
         EXPECT_EQ(level.Stored(Keys::Money()), 610);
         EXPECT_EQ(level.Stored(Keys::Tokens()), 6);
+    }
+}
+
+TEST(BonusVideo, AfterABonusAFailedPreloadLeavesTheButtonOff) {
+    BonusLevel level(3, 2);
+    level.game->runner.Seconds(4);
+    level.services.ads->ScriptNextLoad(false);  // the preload after the close
+    ASSERT_TRUE(level.game->runner.Tap(level.Button("BonusButton")));
+    level.game->runner.Seconds(4);
+    ASSERT_EQ(level.finish->moneyAmount, 110);
+    ASSERT_TRUE(level.finish->rewardedAd->IsLoaded()) << "the retry has loaded one";
+    EXPECT_FALSE(level.Interactable());
+    level.game->runner.Tap(level.Button("BonusButton"));
+    level.game->runner.Seconds(4);
+    EXPECT_EQ(level.finish->moneyAmount, 110) << "doubled once per level end";
+    EXPECT_EQ(level.finish->tokensAmount, 2);
+    ASSERT_TRUE(level.game->runner.Tap(level.Button("SaveButton")));
+    EXPECT_EQ(level.Stored(Keys::Money()), 610);
+    EXPECT_EQ(level.Stored(Keys::Tokens()), 6);
+}
+
+// Balances near the int's limit stay at it, as the scaled reward does,
+// instead of wrapping round to a negative balance.
+TEST(BonusVideo, SavedBalancesStopAtTheLargestInt) {
+    struct Case {
+        bool bonus;
+        int moneyBefore, tokensBefore;
+    };
+    for (const Case& c : {Case{false, 2147483600, 2147483647}, Case{true, 2147483600, 2147483646}}) {
+        BonusLevel level(3, 0, c.moneyBefore, c.tokensBefore);  // 70 money, 2 tokens
+        level.game->runner.Seconds(4);
+        if (c.bonus) {
+            ASSERT_TRUE(level.game->runner.Tap(level.Button("BonusButton")));
+        }
+        level.game->runner.Seconds(4);
+        ASSERT_TRUE(level.game->runner.Tap(level.Button("SaveButton")));
+        EXPECT_EQ(level.Stored(Keys::Money()), 2147483647) << c.bonus;
+        EXPECT_EQ(level.Stored(Keys::Tokens()), 2147483647) << c.bonus;
     }
 }
 

@@ -126,17 +126,13 @@ TEST_F(MenuFlow, FreshStoreBootsThroughTheLoadingScreenIntoTheMainScreen) {
 
     ASSERT_TRUE(game.RunUntilMenu());
     const std::vector<PreferencesStore::Entry> entries = game.Prefs().Entries();
-    // The settings' sliders store the sensitivity and music defaults as the
-    // menu opens (the sound slider already stands at its default).
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0].key, "cameraSensitivity");
-    EXPECT_EQ(entries[0].floatValue, 0.1f);
-    EXPECT_EQ(entries[1].key, "money");
-    EXPECT_EQ(entries[1].intValue, 3000);
-    EXPECT_EQ(entries[2].key, "musicVolume");
-    EXPECT_EQ(entries[2].floatValue, 75.0f);
-    EXPECT_EQ(entries[3].key, "tokens");
-    EXPECT_EQ(entries[3].intValue, 1);
+    // Only the wallet writes: the settings keep their defaults unstored until
+    // the player moves a slider, so the camera turns with its own factor 1.
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].key, "money");
+    EXPECT_EQ(entries[0].intValue, 3000);
+    EXPECT_EQ(entries[1].key, "tokens");
+    EXPECT_EQ(entries[1].intValue, 1);
     EXPECT_EQ(game.ShownScreens(), Strings{"MainScreen"});
     EXPECT_EQ(game.TextOf("Canvas/MainScreen/WalletBar/MoneyText"), "3000");
     EXPECT_EQ(game.TextOf("Canvas/MainScreen/WalletBar/TokensText"), "1");
@@ -180,6 +176,40 @@ TEST_F(MenuFlow, ButtonsWalkTheScreensAndBackAlwaysLeadsHome) {
     for (const Step& step : steps) {
         game.Tap(step.tap);
         EXPECT_EQ(game.ShownScreens(), step.shown) << "after " << step.tap;
+    }
+}
+
+// Opening a chapter by its card and coming back, by the on-screen Back or
+// the device's back, leaves the carousel on that chapter; the release that
+// opened it must not pair with a later one as a swipe.
+TEST_F(MenuFlow, ComingBackFromAChapterLeavesTheCarouselOnIt) {
+    for (bool deviceBack : {false, true}) {
+        auto store = std::make_unique<Engine::MemoryPreferencesStore>();
+        for (int chapter = 0; chapter < 3; ++chapter) store->SetInt(Kelvaro::Keys::IsChapterBought(chapter), 1);
+        Game game(std::move(store));
+        ASSERT_TRUE(game.RunUntilMenu());
+        auto& carousel =
+            *game.Object("Canvas/MainScreen/ChapterCarousel").GetComponent<Engine::ScrollSnap>();
+        game.Tap("Canvas/MainScreen/ChapterCarouselPrevious");
+        ASSERT_EQ(carousel.TargetPanel(), 0);
+        for (int chapter = 0; chapter < 3; ++chapter) {
+            const std::string screen = "LevelSelectionScreen[" + std::to_string(chapter) + "]";
+            if (chapter > 0) game.Tap("Canvas/MainScreen/ChapterCarouselNext");
+            game.runner.Frames(30);  // the slide ends
+            game.Tap("Canvas/MainScreen/ChapterCarousel/ChapterPanel[" + std::to_string(chapter) + "]");
+            ASSERT_EQ(game.ShownScreens(), Strings{screen});
+            if (deviceBack) {
+                game.runner.runtime.QueueInput({Engine::InputEvent::Type::Back, Engine::Vec2(0)});
+                game.runner.Frames(2);
+            } else {
+                game.Tap("Canvas/" + screen + "/BackButton");
+            }
+            ASSERT_EQ(game.ShownScreens(), Strings{"MainScreen"});
+            EXPECT_EQ(carousel.TargetPanel(), chapter) << "back from " << screen;
+            game.Tap("Canvas/MainScreen/ShopButton");
+            game.Tap("Canvas/ShopScreen/BackButton");
+            EXPECT_EQ(carousel.TargetPanel(), chapter) << "shop and back after " << screen;
+        }
     }
 }
 

@@ -112,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                                true},
                     OptionCase{"mechanics=0,angle=180", true, 3, 2, 0, 180, false},
                     OptionCase{"hard=1,hard=false", true, 3, 2, 1, 90, false},
-                    OptionCase{"columns=5,,colors=5,", true, 5, 5, 1, 90, false},
+                    OptionCase{"columns=5,,colors=4,", true, 5, 4, 1, 90, false},
+                    // What the content check refuses in a chapter.
+                    OptionCase{"columns=5,colors=5", false, 0, 0, 0, 0, false},
+                    OptionCase{"mechanics=2", false, 0, 0, 0, 0, false},
                     OptionCase{"", true, 3, 2, 1, 90, false},
                     OptionCase{"columns=four", false, 0, 0, 0, 0, false},
                     OptionCase{"columns=", false, 0, 0, 0, 0, false},

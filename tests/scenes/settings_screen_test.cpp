@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/headless.h"
 #include "platform/engine/engine.h"
@@ -90,7 +95,23 @@ TEST(SettingsScreen, APlayerSetsVolumeQualityAndOpensThePages) {
     menu.Tap("Canvas/SettingsScreen/PrivacyButton");
     menu.Tap("Canvas/SettingsScreen/RateButton");
     const Scenes::PageAddresses& pages = Scenes::GamePages().pages;
-    EXPECT_EQ(menu.opened, (std::vector<std::string>{pages.about, pages.privacyPolicy, pages.rate}));
+    // About and privacy are the pages the game ships: opened from the content
+    // folder, or on the web beside the page.
+    ASSERT_EQ(menu.opened.size(), 3u);
+#ifdef __EMSCRIPTEN__
+    EXPECT_EQ(menu.opened[0], "about/index.html");
+    EXPECT_EQ(menu.opened[1], "privacy/index.html");
+#else
+    for (auto [opened, title] : {std::pair{menu.opened[0], "<title>About Ringfolio</title>"},
+                                 {menu.opened[1], "<title>Ringfolio privacy policy</title>"}}) {
+        ASSERT_EQ(opened.rfind("file:///", 0), 0u) << opened;
+        std::ifstream page(opened.substr(std::string("file://").size()));
+        std::stringstream text;
+        text << page.rdbuf();
+        EXPECT_NE(text.str().find(title), std::string::npos) << opened;
+    }
+#endif
+    EXPECT_EQ(menu.opened[2], pages.rate);
     EXPECT_EQ(pages.rate, "https://play.google.com/store/apps/details?id=org.ringfolio.game");
 
     // Back on the menu and in again: the stored values show.
@@ -113,6 +134,13 @@ TEST(PageSettings, AddressesMustBeAllowedHttpsPagesWithTheirPaths) {
     };
     const Case cases[] = {
         {file(about, privacy, store, "org.ringfolio.game"), nullptr},
+        // The pages the game ships, each under its own folder only.
+        {file("about/", "privacy/", store, "org.ringfolio.game"), nullptr},
+        {file("privacy/", privacy, store, "a.b"), "or \"about/\" for the page the game ships"},
+        {file("about", privacy, store, "a.b"), "https address"},
+        {file("../about/", privacy, store, "a.b"), "https address"},
+        {file("/about/", privacy, store, "a.b"), "https address"},
+        {file(about, privacy, "store/apps/details", "a.b"), "https address"},
         {file("http://ringfolio.example/about/", privacy, store, "a.b"), "https address"},
         {file("https://evil.example/about/", privacy, store, "a.b"), "not one the game opens"},
         {file("https://ringfolio.example.evil.example/about/", privacy, store, "a.b"), "not one"},
@@ -142,6 +170,19 @@ TEST(PageSettings, AddressesMustBeAllowedHttpsPagesWithTheirPaths) {
                 << c.text << " gave: " << result.error;
         }
     }
+}
+
+TEST(PageSettings, AShippedPageMustBeThere) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ringfolio_pages_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "about");
+    std::ofstream(folder / "pages.json")
+        << R"({"about":"about/","privacyPolicy":"privacy/","store":"https://play.google.com/store/apps/details",)"
+        << R"("packageId":"a.b"})";
+    std::ofstream(folder / "about" / "index.html") << "<html></html>";
+    const Scenes::PageAddressesResult result = Scenes::LoadPageAddresses(folder / "pages.json");
+    EXPECT_NE(result.error.find("privacy/index.html is missing"), std::string::npos) << result.error;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PageSettings, TheShippedFileIsGood) {

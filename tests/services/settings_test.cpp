@@ -87,7 +87,7 @@ struct Settings {
 
 }  // namespace
 
-TEST(Settings, WithNoKeysTheDefaultsReachTheSlidersAndThroughThemTheMixerAndStore) {
+TEST(Settings, WithNoKeysTheDefaultsReachTheSlidersAndThroughThemTheMixerButAreNotStored) {
     Settings fixture;
     fixture.Load();
     EXPECT_EQ(fixture.readOut->text, "0.100");
@@ -97,9 +97,12 @@ TEST(Settings, WithNoKeysTheDefaultsReachTheSlidersAndThroughThemTheMixerAndStor
     // The sliders stood at 0, so each change action ran.
     EXPECT_EQ(fixture.Runtime().mixer.GetFloat("Sound"), 100.0f);
     EXPECT_EQ(fixture.Runtime().mixer.GetFloat("Music"), 75.0f);
-    EXPECT_EQ(fixture.Stored(Keys::SoundVolume()), 100.0f);
-    EXPECT_EQ(fixture.Stored(Keys::MusicVolume()), 75.0f);
-    EXPECT_EQ(fixture.Stored(Keys::CameraSensitivity()), 0.1f);
+    // Stored only once the player moves a slider: the camera turns with its
+    // own default until then.
+    EXPECT_EQ(fixture.Stored(Keys::SoundVolume()), std::nullopt);
+    EXPECT_EQ(fixture.Stored(Keys::MusicVolume()), std::nullopt);
+    EXPECT_EQ(fixture.Stored(Keys::CameraSensitivity()), std::nullopt);
+    EXPECT_TRUE(fixture.Runtime().Prefs().Entries().empty());
 }
 
 TEST(Settings, EachDefaultIsLimitedByItsSlidersOwnRange) {
@@ -108,9 +111,8 @@ TEST(Settings, EachDefaultIsLimitedByItsSlidersOwnRange) {
     EXPECT_FLOAT_EQ(fixture.sensitivity->Value(), 0.2f);
     EXPECT_EQ(fixture.readOut->text, "0.200");
     EXPECT_EQ(fixture.Runtime().mixer.GetFloat("Sound"), 50.0f);
-    EXPECT_EQ(fixture.Stored(Keys::SoundVolume()), 50.0f);
     EXPECT_EQ(fixture.Runtime().mixer.GetFloat("Music"), 80.0f);
-    EXPECT_EQ(fixture.Stored(Keys::MusicVolume()), 80.0f);
+    EXPECT_TRUE(fixture.Runtime().Prefs().Entries().empty());
 }
 
 TEST(Settings, TheStartHookItselfNeitherSetsTheMixerNorWrites) {

@@ -76,6 +76,9 @@ public:
     // The most recent lines, at most kMaxKeptLines.
     const std::vector<Line>& Lines() const { return lines_; }
     bool echoToStderr = true;
+    // The least level echoed: information lines are for developers, so
+    // they stay in the log unless a verbose run asks for them.
+    Level echoFrom = Level::Warning;
 
 private:
     std::vector<Line> lines_;
@@ -252,6 +255,8 @@ public:
     // --- Outside addresses ---
     // Only https addresses on an allowed host reach the opener.
     std::vector<std::string> allowedHosts;
+    // Exact addresses opened besides those: the pages the game ships.
+    std::vector<std::string> allowedPages;
     std::function<void(const std::string&)> urlOpener;
     bool OpenURL(const std::string& address);
 
