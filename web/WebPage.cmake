@@ -52,7 +52,7 @@ function(ringfolio_web_page target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
       "${RINGFOLIO_WEB_FONT};${ringfolio_staged_files}")
     # The content goes where the game looks on any system (/usr/share/ringfolio).
-    target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query,_ringfolio_clipboard_text]"
+    target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query,_ringfolio_clipboard_text,_ringfolio_page_wake]"
       "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio"
       "SHELL:--preload-file ${RINGFOLIO_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
     # The about and privacy pages the settings open, served beside the page.

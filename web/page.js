@@ -294,6 +294,14 @@ function ringfolioAudioContext() {
 
 // The page hidden: the game draws nothing and its time stands still.
 Module.ringfolioPageHidden = function () { return document.visibilityState === "hidden"; };
+// Shown again, or the GL context back: the game draws at once, though
+// nothing in it changed (what the canvas showed may be gone).
+function ringfolioWake() {
+  if (Module._ringfolio_page_wake) Module._ringfolio_page_wake();
+}
+document.addEventListener("visibilitychange", function () {
+  if (document.visibilityState !== "hidden") ringfolioWake();
+});
 
 // A lost WebGL context (the GPU reset, the tab long in the background): the
 // default would be to give it up; asking for it back lets the game rebuild
@@ -311,6 +319,7 @@ Module.ringfolioPageHidden = function () { return document.visibilityState === "
   canvas.addEventListener("webglcontextrestored", function () {
     Module.ringfolioGlLost = false;
     Module.ringfolioGlRestored = true;
+    ringfolioWake();
   });
 })();
 

@@ -190,6 +190,9 @@ struct FrameTimer {
     double secondsToNext = 0;
     // Whether the last step drew its frame.
     bool drew = false;
+    // The next update draws whatever changed (a page shown again, a GL
+    // context back: what was on screen is gone).
+    bool drawNext = false;
 
     // `render` false runs the frame's update only (a screenshot's frames
     // before the one it saves).
@@ -217,7 +220,7 @@ struct FrameTimer {
             const bool making = session.presenter->Textures().Waiting() > 0;
             if (making) secondsToNext = std::min(secondsToNext, kFixedFrameSeconds);
             // Input, a resize or an uncovered window: draw, whatever changed.
-            if (!plan.draw && !hadEvents && !making && !session.overlay && shown) return false;
+            if (!plan.draw && !hadEvents && !making && !session.overlay && shown && !drawNext) return false;
         }
         return true;
     }
@@ -231,6 +234,7 @@ struct FrameTimer {
                             : std::vector<std::string>{});
         const auto drawn = Clock::now();
         drew = true;
+        drawNext = false;
         if (present) {
             session.presenter->Present();
             shown = true;
@@ -549,6 +553,20 @@ void ResumePage(PageLoop& loop) {
     emscripten_resume_main_loop();
 }
 
+PageLoop* thePageLoop = nullptr;
+
+}  // namespace
+
+// From the page (web/page.js): shown again, or its GL context back. The
+// next frame is drawn whatever changed, and a paused loop runs again.
+extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_page_wake() {
+    if (thePageLoop == nullptr) return;
+    thePageLoop->timer.drawNext = true;
+    ResumePage(*thePageLoop);
+}
+
+namespace {
+
 void PageFrame(void* argument) {
     auto& loop = *static_cast<PageLoop*>(argument);
     // Hidden, or without a GL context: nothing is drawn and game time stands still.
@@ -632,6 +650,7 @@ int Run(const Options& options, const Setup& setup) {
     // the heap for as long as the page does.
     SDL_SetMainReady();
     auto* loop = new PageLoop();
+    thePageLoop = loop;
     loop->timer.openOnAStayingScene = true;
     loop->timer.onDemand = true;
     if (int result = Start(loop->session, options, setup); result != 0) return result;

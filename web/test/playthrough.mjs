@@ -518,9 +518,10 @@ try {
   await openShop(page);
   const tokensBefore = await pref(page, "tokens");
   await page.evaluate(hangingIndexedDb);
+  // Frames are drawn when something changes: the held one, and the strip.
+  const framesThen = await framesDrawn(page);
   await tapObject(page, kShop + "TokenOffer[0]");
   const strip = await until(page, async () => (await locate(page, "SaveNoticeCanvas/SaveNotice")).active, 10000);
-  const framesThen = await framesDrawn(page);
   await settle(page, 500);
   check("a save that never completes puts up the strip, and frames go on", !!strip &&
         (await framesDrawn(page)) > framesThen);
