@@ -20,7 +20,10 @@ namespace {
 class ContentFolder : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("ringfolio_content_" + std::to_string(getpid()));
+        // The test's own name too: under node every process has the same pid.
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("ringfolio_content_" + std::to_string(getpid()) + "_" + test->test_suite_name() + "_" + test->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }

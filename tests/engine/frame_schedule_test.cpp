@@ -227,6 +227,9 @@ TEST(FrameSchedule, AWindowThatSleepsBetweenDeadlinesRunsEachOnTimeInFewFrames) 
 }
 
 TEST(FrameSchedule, APostFromAnotherThreadWakesTheLoop) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the page has no threads";
+#endif
     World world;
     int wakes = 0;
     world.Runtime().Deliveries().SetWake([&wakes] { ++wakes; });

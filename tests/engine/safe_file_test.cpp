@@ -116,12 +116,14 @@ TEST_F(Planted, OnlyAPrivateFolderOfThisUserHoldsTheData) {
     }
     // A group-writable folder of some other group is refused; only root can
     // give its folder away to test that.
+#ifndef __EMSCRIPTEN__  // (one fictional user and group there)
     if (::geteuid() == 0 && ::chown(data.c_str(), static_cast<uid_t>(-1), ::getegid() + 1) == 0) {
         fs::permissions(data, fs::perms::owner_all | fs::perms::group_write);
         const auto problem = Engine::DataFolderProblem(data);
         ASSERT_TRUE(problem);
         EXPECT_NE(problem->find("can be written by other users (mode 0720"), std::string::npos) << *problem;
     }
+#endif
     fs::permissions(data, fs::perms::owner_all);
     EXPECT_NE(Engine::DataFolderProblem(victim).value_or("").find("is not a folder"), std::string::npos);
 #ifdef __EMSCRIPTEN__

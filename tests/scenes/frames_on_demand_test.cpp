@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "board/board_fixture.h"
 #include "board/puzzle_hint.h"
@@ -71,14 +72,20 @@ TEST(FramesOnDemand, TheMenuSettlesOnceOpen) {
 TEST(FramesOnDemand, ABoardSettlesAfterItsSearchAndALiftedRingPulsesUntilItLands) {
     // Where a window or a page measures the deal from the start, the loop
     // must not sleep before the answer is in.
-    for (const Kelvaro::SearchPlace place : {Kelvaro::SearchPlace::OnThread, Kelvaro::SearchPlace::InSlices}) {
-        const Kelvaro::SearchPlace before = Kelvaro::PuzzleHint::searchPlace;
-        Kelvaro::PuzzleHint::searchPlace = place;
+    struct Placed {
+        explicit Placed(Kelvaro::SearchPlace place) { Kelvaro::PuzzleHint::searchPlace = place; }
+        ~Placed() { Kelvaro::PuzzleHint::searchPlace = before; }
+        Kelvaro::SearchPlace before = Kelvaro::PuzzleHint::searchPlace;
+    };
+    std::vector<Kelvaro::SearchPlace> places = {Kelvaro::SearchPlace::InSlices};
+#ifndef __EMSCRIPTEN__
+    places.push_back(Kelvaro::SearchPlace::OnThread);  // the page has no threads
+#endif
+    for (const Kelvaro::SearchPlace place : places) {
+        const Placed placed(place);
         PuzzleBoard searching(Level(4, 3, 1, 90));
         auto* measuring = searching.Scene().FindAll<Kelvaro::PuzzleHint>().at(0);
-        const double settled = SecondsToSettle(searching.runner, 60);
-        Kelvaro::PuzzleHint::searchPlace = before;
-        ASSERT_GE(settled, 0);
+        ASSERT_GE(SecondsToSettle(searching.runner, 60), 0);
         EXPECT_GE(measuring->bestMoves, 0) << "it slept before the search was done";
     }
 
