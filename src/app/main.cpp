@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!options.linkBase.empty()) Kelvaro::ChallengeRecords::linkBase = options.linkBase;
     // Bad content stops the game before any scene is built.
     if (auto error = Content::LoadGameContent()) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());

@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "board/challenge.h"
 #include "board/level_records.h"
 #include "platform/engine/engine.h"
 
@@ -90,6 +91,11 @@ void GameManagerPuzzle::OnStart() {
     // hang the scene: refuse it and leave the board empty instead.
     if (!LevelFits()) return;
 
+    Engine::Random& random = GetRuntime().random;
+    dealSeed = ChallengeRecords::current ? ChallengeRecords::current->seed
+                                         : static_cast<std::uint32_t>(random.Range(0, 0x7fffffff));
+    random.Seed(dealSeed);
+
     for (int index = 0; index < level.numberOfColors; ++index)
         RandomStarsGenerator(index);
 
@@ -101,6 +107,13 @@ void GameManagerPuzzle::OnStart() {
     GuardTurningSpeed();
     liftPlaysAtRest_ = podnatie ? podnatie->PlayCount() : 0;
     dropPlaysAtRest_ = kladenie ? kladenie->PlayCount() : 0;
+}
+
+std::vector<std::pair<int, int>> GameManagerPuzzle::MovesMade() const {
+    std::vector<std::pair<int, int>> moves;
+    moves.reserve(history_.size());
+    for (const MoveRecord& move : history_) moves.emplace_back(move.column, move.toColumn);
+    return moves;
 }
 
 void GameManagerPuzzle::ApplyTowerLayout(int columns) {
@@ -487,6 +500,7 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
             if (otherTower) {
                 lifted_.liftPlays = liftPlaysAtRest_;
                 lifted_.dropPlays = dropPlaysAtRest_;
+                lifted_.toColumn = target.column;
                 history_.push_back(lifted_);
                 ++moveCount;
             }
@@ -792,6 +806,8 @@ void GameManagerPuzzle::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("starCounter", starCounter);
     visitor("numberOfStars", numberOfStars);
     visitor("moveCount", moveCount);
+    int seed = static_cast<int>(dealSeed);
+    visitor("dealSeed", seed);
     int undoable = static_cast<int>(history_.size());
     visitor("undoableMoves", undoable);
 }

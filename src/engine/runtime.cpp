@@ -127,6 +127,11 @@ Runtime::Runtime()
     instant.onScreen = false;
     instant.loadSeconds = 0;
     InstallSimulatedServices(*this, std::move(instant));
+    auto clipboard = std::make_shared<MemoryClipboard>();
+    clipboard->answer = [this](Clipboard::TextHandler done, std::optional<std::string> text) {
+        deliveries_.Post([done = std::move(done), text = std::move(text)] { done(text); });
+    };
+    clipboard_ = std::move(clipboard);
 }
 
 Runtime::~Runtime() {

@@ -20,6 +20,7 @@
 #include "frontend/frame_stats.h"
 #include "frontend/pointer_input.h"
 #include "frontend/presenter.h"
+#include "frontend/sdl_clipboard.h"
 #include "frontend/window.h"
 
 #ifdef __EMSCRIPTEN__
@@ -125,6 +126,9 @@ int Start(Session& session, const Options& options, const Setup& setup) {
                 log.Error("Could not open " + address + ": " + SDL_GetError());
             }
         };
+#ifndef __EMSCRIPTEN__
+        session.runtime->SetClipboard(MakeSdlClipboard(*session.runtime));
+#endif
     }
     session.SyncScreenSize();
     session.overlay = options.overlay;

@@ -69,6 +69,9 @@ std::string IsHardChapterCompleted(std::string_view chapterName) {
 std::string CurrentChapter() {
     return "currentChapter";
 }
+std::string ChallengeBest(std::string_view dealCode) {
+    return "challengeBest" + std::string(dealCode);
+}
 std::string CameraSensitivity() {
     return "cameraSensitivity";
 }

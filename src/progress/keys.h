@@ -29,6 +29,9 @@ std::string IsHardCompleted(std::string_view chapterName, int level);
 std::string IsEasyChapterCompleted(std::string_view chapterName);
 std::string IsHardChapterCompleted(std::string_view chapterName);
 std::string CurrentChapter();
+// The fewest moves a challenge board was solved in, by the code of its
+// deal (the code without moves).
+std::string ChallengeBest(std::string_view dealCode);
 std::string CameraSensitivity();  // float
 std::string SoundVolume();        // float
 std::string MusicVolume();        // float

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "board/challenge.h"
 #include "board/game_manager_puzzle.h"
 #include "board/level_records.h"
 #include "platform/engine/engine.h"
@@ -91,6 +92,13 @@ int LevelFinish::BestBefore() const {
 
 void LevelFinish::AddMoneyAndTokens() {
     GetRuntime().log.Info("AddMoneyAndTokens");
+    if (ChallengeRecords::current) {
+        for (auto& object : rewardsOnly) {
+            if (object) object->SetActive(false);
+        }
+        if (title) title->text = "Challenge complete!";
+        return;
+    }
     const int stars = StarsEarned();
     const int bestBefore = BestBefore();
 
@@ -178,7 +186,23 @@ void LevelFinish::StoreBalances() {
     prefs.SetInt(Keys::Tokens(), Wrapped(tokens, tokensAmount));
 }
 
+void LevelFinish::KeepChallengeBest() {
+    if (!ChallengeRecords::current || !gameManagerPuzzle || !gameManagerPuzzle->isRowOk) return;
+    ChallengeBoard deal = *ChallengeRecords::current;
+    deal.moves.clear();
+    const std::string key = Keys::ChallengeBest(EncodeChallenge(deal));
+    Engine::PreferencesStore& prefs = GetRuntime().Prefs();
+    const int best = prefs.GetInt(key, 0);
+    const int moves = gameManagerPuzzle->moveCount;
+    if (best <= 0 || moves < best) prefs.SetInt(key, moves);
+}
+
 void LevelFinish::SaveAndLoad() {
+    if (ChallengeRecords::current) {
+        KeepChallengeBest();
+        ReturnToMenu(GetRuntime(), difficult, loadingScreen.Get());
+        return;
+    }
     const std::string chapter = Records::levelData.chapterName;
     auto saveResult = [this, &chapter] {
         GetRuntime().Prefs().SetInt(isHard ? Keys::IsHardCompleted(chapter, difficult)
@@ -194,6 +218,12 @@ void LevelFinish::SaveAndLoad() {
 }
 
 void LevelFinish::RestartLevel() {
+    if (ChallengeRecords::current) {
+        // The same challenge again: the deal comes from its seed.
+        KeepChallengeBest();
+        RestartLevelScene(GetRuntime(), isHard, loadingScreen.Get());
+        return;
+    }
     KeepBestStars();
     StoreBalances();
     RestartLevelScene(GetRuntime(), isHard, loadingScreen.Get());

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ad_sdk.h"
 #include "platform/engine/behaviour.h"
@@ -51,6 +52,9 @@ public:
     float moneyCoef = 0;
     // The bonus video: a watched one doubles the money reward and adds a token.
     Engine::Ref<Engine::Button> btnReward;
+    // What a challenge's win card leaves out (it pays nothing), and its title.
+    std::vector<Engine::Ref<Engine::GameObject>> rewardsOnly;
+    Engine::Ref<Engine::Text> title;
     std::shared_ptr<Engine::RewardedAd> rewardedAd;  // made in the start hook
     std::string rewardedUnitId;                       // authored from the settings
 
@@ -85,6 +89,8 @@ private:
     // Writes the stars key when the result beats it; true when it did.
     bool KeepBestStars();
     void StoreBalances();
+    // A challenge board keeps only its fewest moves, by its deal's code.
+    void KeepChallengeBest();
     void UnsubscribeVideo();
     // Bonus tokens earned so far: checkTokens adds them to the table value it
     // sets, so a bonus earned while it runs is kept and shown.

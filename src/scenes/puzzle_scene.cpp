@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "board/challenge_share.h"
 #include "board/game_manager_puzzle.h"
 #include "board/camera_control.h"
 #include "board/camera_framing.h"
@@ -228,7 +229,7 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     winScreen.AddComponent<Engine::Image>().color = {0.04f, 0.05f, 0.1f, 0.62f};
     board.winScreen = &winScreen;
 
-    const Engine::Rect cardRect{90, 400, 900, 1300};
+    const Engine::Rect cardRect{90, 340, 900, 1430};
     Picture(scene, winScreen, "CardShadow", {cardRect.x, cardRect.y + 18, cardRect.width, cardRect.height},
             nullptr, {0, 0, 0, 0.3f})
         .cornerRadius = 60;
@@ -241,7 +242,8 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     Engine::Image& ribbon = Picture(scene, card, "Ribbon", {-50, -70, 1000, 150},
                                     Gradient(runtime, "winRibbonGradient", kRibbonTop, kRibbonBottom));
     ribbon.cornerRadius = 40;
-    Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150}, 80, Engine::kWhite);
+    finish.title =
+        &Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150}, 80, Engine::kWhite);
 
     // Stars: the empty slots always show; the gold star over each pops in.
     std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
@@ -282,6 +284,9 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                                        {100, 830, 700, 120}, kVideoButton, 46);
     bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
     finish.btnReward = bonus;
+    // A challenge pays nothing: its card leaves the rewards out.
+    for (const char* name : {"Rewards", "MoneyRow", "TokensRow"}) finish.rewardsOnly.emplace_back(card.FindChild(name));
+    finish.rewardsOnly.emplace_back(&bonus.GetGameObject());
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
     IconButton(card, "SaveButton", "Continue", "play", {100, 975, 700, 140}, kContinueButton, 64)
         .AddListener([&finish] { finish.SaveAndLoad(); });
@@ -384,6 +389,15 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
         Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 420, 900, 70}, 48);
     winMoves.color = kMutedInk;
     help.winMoves = &winMoves;
+
+    // Under the ways out: the deal as a challenge link.
+    auto& share = scene.CreateObject("ChallengeShare").AddComponent<Kelvaro::ChallengeShare>();
+    share.board = &board;
+    share.hint = &help;
+    Engine::Button& shareButton = IconButton(card != nullptr ? *card : winScreen, "ShareButton", "Share",
+                                             "play", {100, 1280, 700, 110}, kHelpButtonColor, 50);
+    shareButton.AddListener([&share] { share.Share(); });
+    share.label = shareButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>();
 }
 
 // A white disc with a soft rim, tinted by the images that show it.

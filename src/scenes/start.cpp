@@ -11,7 +11,8 @@
 namespace Scenes {
 
 std::optional<std::string> ParsePuzzleOption(std::string_view text,
-                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level) {
+                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level,
+                                             std::optional<Kelvaro::ChallengeBoard>* challenge) {
     std::optional<int> picture;
     while (!text.empty()) {
         const size_t comma = text.find(',');
@@ -58,13 +59,25 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
             } else {
                 picture = index;
             }
+        } else if (key == "challenge") {
+            const Kelvaro::ChallengeDecoding decoded = Kelvaro::DecodeChallenge(value);
+            if (!decoded.board) return decoded.error;
+            const Kelvaro::ChallengeBoard& board = *decoded.board;
+            level.numberOfColumns = board.columns;
+            level.numberOfColors = board.colours;
+            level.mechanics = board.mechanics;
+            level.rotationAngle = board.rotationAngle;
+            level.isHard = board.hard;
+            if (const auto name = Kelvaro::ChapterNameOf(board.chapter)) level.chapterName = std::string(*name);
+            if (board.picture >= 0) picture = board.picture;
+            if (challenge != nullptr) *challenge = board;
         } else if (key == "money") {
             if (!Engine::ParseNumber(value, level.money)) {
                 error = "--puzzle: money needs a number, not '" + std::string(value) + "'";
             }
         } else {
             error = "--puzzle: unknown key '" + std::string(key) +
-                    "' (columns, colors, mechanics, angle, hard, chapter, level, money, picture)";
+                    "' (columns, colors, mechanics, angle, hard, chapter, level, money, picture, challenge)";
         }
         if (error) return error;
     }
@@ -100,12 +113,15 @@ std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::strin
     RegisterAll(runtime);
     AllowPageHosts(runtime);
     if (puzzle.empty()) {
+        Kelvaro::ChallengeRecords::current.reset();
         runtime.LoadSceneNow(kBootScene);
         return std::nullopt;
     }
     Kelvaro::MenuManagerPuzzleRecords::LevelData level = DefaultPuzzleLevel(runtime);
-    if (auto error = ParsePuzzleOption(puzzle, level)) return error;
+    std::optional<Kelvaro::ChallengeBoard> challenge;
+    if (auto error = ParsePuzzleOption(puzzle, level, &challenge)) return error;
     Kelvaro::MenuManagerPuzzleRecords::levelData = level;
+    Kelvaro::ChallengeRecords::current = challenge;
     runtime.LoadSceneNow(level.isHard ? kHardPuzzleScene : kEasyPuzzleScene);
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #endif
 
+#include "board/challenge.h"
 #include "board/level_records.h"
 
 namespace Engine {
@@ -23,8 +24,12 @@ namespace Scenes {
 // the chapter, shown on the rings and the wall). Keys left out keep their
 // values. Returns what is wrong, if anything; the board itself refuses a
 // level that cannot be dealt.
+// `challenge=CODE` (a challenge code or link, before any other key) sets
+// the board of that code and, when `challenge` is given, the code's board
+// there; a code that cannot be read gives the player's message.
 std::optional<std::string> ParsePuzzleOption(std::string_view text,
-                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level);
+                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level,
+                                             std::optional<Kelvaro::ChallengeBoard>* challenge = nullptr);
 
 // The level --puzzle starts from before its keys apply: three towers, two
 // colours, spin turns of 90 degrees, easy, the first level of "Dogs", with

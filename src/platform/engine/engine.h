@@ -14,6 +14,7 @@
 
 #include "platform/ad_sdk.h"
 #include "platform/analytics.h"
+#include "platform/clipboard.h"
 #include "platform/engine/delivery_queue.h"
 #include "platform/game_services.h"
 #include "platform/purchases.h"
@@ -235,6 +236,11 @@ public:
         gameServices_ = std::move(service);
     }
 
+    // --- Clipboard ---
+    // The process's own until the front end installs the system's.
+    Clipboard& GetClipboard() { return *clipboard_; }
+    void SetClipboard(std::shared_ptr<Clipboard> clipboard) { clipboard_ = std::move(clipboard); }
+
     // --- Outside addresses ---
     // Only https addresses on an allowed host reach the opener.
     std::vector<std::string> allowedHosts;
@@ -263,6 +269,7 @@ private:
     std::shared_ptr<VideoAdNetwork> videoAds_;
     std::shared_ptr<PurchaseService> purchases_;
     std::shared_ptr<GameServicesPlatform> gameServices_;
+    std::shared_ptr<Clipboard> clipboard_;
     std::unique_ptr<class UISystem> ui_;
     std::map<int, SceneBuilder> builders_;
     std::unique_ptr<Scene> scene_;
