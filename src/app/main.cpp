@@ -25,7 +25,16 @@ int main(int argc, char** argv) {
         Kelvaro::MenuManagerPuzzleRecords::LevelData level;
         if (auto error = Scenes::ParsePuzzleOption(options.puzzle, level)) {
             std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+#ifdef RINGFOLIO_WINDOW_ONLY
+            // A page opened from a damaged link still opens, on the menu.
+            if (options.puzzle.rfind("challenge=", 0) == 0) {
+                options.puzzle.clear();
+            } else {
+                return 2;
+            }
+#else
             return 2;
+#endif
         }
     }
     if (!options.linkBase.empty()) Kelvaro::ChallengeRecords::linkBase = options.linkBase;

@@ -17,7 +17,11 @@ namespace {
 constexpr std::size_t kHeaderBytes = 10;
 constexpr std::size_t kChecksumBytes = 2;
 constexpr int kMoveBits = 5;
-constexpr std::size_t kMaxMoves = ((kMaxChallengeCodeLength * 6 / 8) - kHeaderBytes - 1 - kChecksumBytes) * 8 / kMoveBits;
+// The text: "R", the version as one character, then the bytes after the
+// version six bits a character.
+constexpr char kMark = 'R';
+constexpr std::size_t kMaxMoves =
+    (((kMaxChallengeCodeLength - 2) * 6 / 8) - (kHeaderBytes - 1) - 1 - kChecksumBytes) * 8 / kMoveBits;
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
@@ -126,7 +130,7 @@ std::string EncodeChallenge(const ChallengeBoard& board, int version) {
     const std::uint16_t sum = Checksum(bytes.data(), bytes.size());
     bytes.push_back(static_cast<std::uint8_t>(sum >> 8));
     bytes.push_back(static_cast<std::uint8_t>(sum));
-    return ToText(bytes);
+    return std::string{kMark, kAlphabet[version & 63]} + ToText({bytes.begin() + 1, bytes.end()});
 }
 
 ChallengeDecoding DecodeChallenge(std::string_view codeOrLink) {
@@ -135,11 +139,14 @@ ChallengeDecoding DecodeChallenge(std::string_view codeOrLink) {
     constexpr const char* kForeign = "This is not a Ringfolio challenge code.";
     constexpr const char* kIncomplete = "This challenge code is incomplete: part of it was not copied.";
     constexpr const char* kDamaged = "This challenge code is damaged: a character is wrong or missing.";
-    if (code.empty() || code.size() > kMaxChallengeCodeLength) return refuse(kForeign);
-    const auto bytes = FromText(code);
-    if (!bytes || bytes->empty() || bytes->front() == 0) return refuse(kForeign);
-    if (bytes->front() > kChallengeVersion)
+    if (code.size() < 2 || code.size() > kMaxChallengeCodeLength || code[0] != kMark) return refuse(kForeign);
+    const int version = DigitOf(code[1]);
+    const auto rest = FromText(code.substr(2));
+    if (version <= 0 || !rest) return refuse(kForeign);
+    if (version > kChallengeVersion)
         return refuse("This challenge comes from a newer version of Ringfolio: update the game to play it.");
+    auto bytes = std::optional<std::vector<std::uint8_t>>(std::in_place, 1, static_cast<std::uint8_t>(version));
+    bytes->insert(bytes->end(), rest->begin(), rest->end());
     if (bytes->size() < kHeaderBytes + kChecksumBytes) return refuse(kIncomplete);
     const std::uint8_t* data = bytes->data();
     const bool withMoves = (data[1] & 1) != 0;
@@ -152,9 +159,11 @@ ChallengeDecoding DecodeChallenge(std::string_view codeOrLink) {
     }
     if (bytes->size() < expected) return refuse(kIncomplete);
     // A code of this length has exactly this many characters; one more is not ours.
-    if (bytes->size() > expected || code.size() != (expected * 8 + 5) / 6) return refuse(kDamaged);
+    if (bytes->size() > expected || code.size() != 2 + ((expected - 1) * 8 + 5) / 6) return refuse(kDamaged);
     const std::uint16_t sum = Checksum(data, expected - kChecksumBytes);
     if (data[expected - 2] != (sum >> 8) || data[expected - 1] != (sum & 0xff)) return refuse(kDamaged);
+    // The last character's spare bits are zero in every code we make.
+    if (ToText({bytes->begin() + 1, bytes->end()}) != code.substr(2)) return refuse(kDamaged);
 
     ChallengeBoard board;
     board.columns = 3 + (data[1] >> 6);

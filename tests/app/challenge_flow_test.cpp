@@ -1,0 +1,105 @@
+// A challenge by taps: a board won and shared on the win card, the link
+// opened in a second game (another data folder, another seed) deals the
+// same board, pays nothing and keeps only its best; a code that cannot be
+// read opens nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/challenge.h"
+#include "headless_session.h"
+#include "level_play.h"
+
+namespace AppTest {
+namespace {
+
+constexpr const char* kShare = "WinCanvas/WinScreen/Card/ShareButton";
+
+std::string Hash(Session& game) { return game.Send(R"({"cmd":"hash"})").value("hash", ""); }
+
+// Wins the board by taps, presses Share, and returns what it put on the clipboard.
+std::string WinAndShare(Session& game) {
+    if (!PlayToThreeStars(game, "EasyBoard")) return "";
+    if (!FramesUntil(game, [&] { return ActiveObject(game, kShare); }, 600, 10)) return "";
+    // Let the card settle, as a player would before pressing.
+    game.Send(R"({"cmd":"frames","n":200})");
+    if (!Tap(game, kShare)) return "";
+    return Fields(game, "ChallengeShare", "ChallengeShare").value("shared", "");
+}
+
+TEST(ChallengeFlow, ASharedLinkOpensTheSameDealThatPaysNothingAndKeepsItsBest) {
+    TempDir dir;
+    std::string shared, dealHash;
+    int movesTaken = 0;
+    {
+        Session game({"--headless", "--data-dir", dir / "first", "--seed", "5", "--puzzle",
+                      "columns=4,colors=3,mechanics=1,angle=90"},
+                     dir / "first.log");
+        game.Send(R"({"cmd":"frames","n":1})");
+        dealHash = Hash(game);
+        shared = WinAndShare(game);
+        movesTaken = Fields(game, "EasyBoard", "GameManagerPuzzle").value("moveCount", 0);
+        EXPECT_EQ(Fields(game, kShare + std::string("/Label"), "Text").value("text", ""), "Link copied");
+    }
+    const size_t newline = shared.find('\n');
+    ASSERT_NE(newline, std::string::npos) << shared;
+    const std::string line = shared.substr(0, newline);
+    const std::string link = shared.substr(newline + 1);
+    EXPECT_EQ(line.rfind("Ringfolio 4x3 spin: " + std::to_string(movesTaken) + " moves, best ", 0), 0u) << line;
+    ASSERT_EQ(link.rfind("ringfolio:", 0), 0u) << link;
+    const auto decoded = Kelvaro::DecodeChallenge(link);
+    ASSERT_TRUE(decoded.board) << decoded.error;
+    EXPECT_EQ(static_cast<int>(decoded.board->moves.size()), movesTaken) << "the winning moves ride along";
+
+    // The link as the desktop's URL handler passes it, in a fresh game on another seed.
+    Session game({"--headless", "--data-dir", dir / "second", "--seed", "99", link}, dir / "second.log");
+    game.Send(R"({"cmd":"frames","n":1})");
+    EXPECT_EQ(Hash(game), dealHash) << "the same board, record and (empty) store as the deal it came from";
+    ASSERT_FALSE(WinAndShare(game).empty());
+    EXPECT_FALSE(ActiveObject(game, "WinCanvas/WinScreen/Card/BonusButton")) << "a challenge pays nothing";
+    EXPECT_EQ(Fields(game, "WinCanvas/WinScreen/Card/Ribbon/Title", "Text").value("text", ""), "Challenge complete!");
+    ASSERT_TRUE(Tap(game, "WinCanvas/WinScreen/Card/SaveButton"));
+    ASSERT_TRUE(ReachScene(game, 1, 600));
+
+    Kelvaro::ChallengeBoard deal = *decoded.board;
+    deal.moves.clear();
+    const Json prefs = game.Send(R"({"cmd":"prefs"})")["prefs"];
+    EXPECT_EQ(prefs.value("challengeBest" + Kelvaro::EncodeChallenge(deal), Json())["int"], movesTaken);
+    for (const auto& [key, value] : prefs.items()) {
+        for (const char* progress : {"Completed", "Stars", "currentLevel", "currentChapter"}) {
+            EXPECT_EQ(key.find(progress), std::string::npos) << key << " was written by a challenge: " << value.dump();
+        }
+    }
+    // The balances are the ones a first visit to the menu gives.
+    Session fresh({"--headless", "--data-dir", dir / "fresh"}, dir / "fresh.log");
+    ASSERT_TRUE(ReachScene(fresh, 1, 600));
+    const Json freshPrefs = fresh.Send(R"({"cmd":"prefs"})")["prefs"];
+    EXPECT_EQ(prefs["money"], freshPrefs["money"]);
+    EXPECT_EQ(prefs["tokens"], freshPrefs["tokens"]);
+}
+
+TEST(ChallengeFlow, ACodeThatCannotBeReadSaysWhyAndOpensNothing) {
+    TempDir dir;
+    const std::string code = Kelvaro::EncodeChallenge(Kelvaro::ChallengeBoard{});
+    std::string changed = code;
+    changed[6] = changed[6] == 'A' ? 'B' : 'A';
+    const struct {
+        std::string argument;
+        const char* says;
+    } cases[] = {
+        {"ringfolio:" + changed, "damaged"},
+        {"ringfolio:" + code.substr(0, 10), "incomplete"},
+        {"ringfolio:hello", "not a Ringfolio challenge code"},
+    };
+    for (const auto& refused : cases) {
+        Session game({"--headless", "--data-dir", dir / "data", refused.argument}, dir / "refused.log");
+        EXPECT_EQ(game.Wait(), 2) << refused.argument;
+        std::ifstream log(dir / "refused.log");
+        const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find(refused.says), std::string::npos) << said;
+        EXPECT_FALSE(std::filesystem::exists(dir / "data/prefs.db")) << "nothing was opened";
+    }
+}
+
+}  // namespace
+}  // namespace AppTest
