@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/options.h"
+#include "board/daily_deal.h"
 #include "content/game_content.h"
 #include "scenes/start.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.linkBase.empty()) Kelvaro::ChallengeRecords::linkBase = options.linkBase;
+    if (const auto day = Kelvaro::DayOfDate(options.date)) Kelvaro::DailyRecords::today = [day = *day] { return day; };
     // Bad content stops the game before any scene is built.
     if (auto error = Content::LoadGameContent()) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "board/daily_deal.h"
 #include "engine/parse_number.h"
 
 namespace App {
@@ -22,6 +23,7 @@ std::string Usage() {
            "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, angle,\n"
            "                        hard, chapter, level, money, picture)\n"
            "  --challenge CODE      play the board of a challenge code or link (also ringfolio:CODE alone)\n"
+           "  --date YYYY-MM-DD     play as if today (UTC) were this date (the daily deal)\n"
            "  --link-base TEXT      what goes before the code in a shared challenge link\n"
            "  --screenshot FILE     render and save the last frame as PNG\n"
            "  --frames N            frames to render before the screenshot\n"
@@ -81,6 +83,9 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         } else if (arg.substr(0, 10) == "ringfolio:") {
             // A challenge link handed over by the desktop's URL handler.
             options.puzzle = "challenge=" + std::string(arg);
+        } else if (arg == "--date") {
+            error = value(options.date);
+            if (!error && !Kelvaro::DayOfDate(options.date)) error = "--date needs YYYY-MM-DD, not '" + options.date + "'";
         } else if (arg == "--link-base") {
             error = value(options.linkBase);
         } else if (arg == "--screenshot") {

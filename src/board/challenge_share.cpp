@@ -1,5 +1,6 @@
 #include "board/challenge_share.h"
 
+#include "board/daily_deal.h"
 #include "platform/engine/engine.h"
 
 namespace Kelvaro {
@@ -31,7 +32,10 @@ void ChallengeShare::Share() {
                                    : ChallengeOfDeal(MenuManagerPuzzleRecords::levelData, board->dealSeed);
     challenge.moves = board->MovesMade();
     const int best = hint ? hint->bestMoves : -1;
-    shared = ChallengeResultLine(challenge, board->moveCount, best) + "\n" + ChallengeLink(EncodeChallenge(challenge));
+    std::string line = ChallengeResultLine(challenge, board->moveCount, best);
+    // The daily deal's result names the day, which everyone played.
+    if (DailyRecords::playing >= 0) line = "Ringfolio daily " + DateText(DailyRecords::playing) + line.substr(line.find(':'));
+    shared = line + "\n" + ChallengeLink(EncodeChallenge(challenge));
     const bool copied = GetRuntime().GetClipboard().SetText(shared);
     if (label) label->text = copied ? "Link copied" : "Could not copy";
 }

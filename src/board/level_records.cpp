@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "board/challenge.h"
+#include "board/daily_deal.h"
 #include "progress/keys.h"
 
 namespace Kelvaro {
@@ -61,6 +62,7 @@ void ReturnToMenu(Engine::Runtime& runtime, int levelNumber, Engine::GameObject*
     // A challenge board leaves progress alone: no return position either.
     if (ChallengeRecords::current) {
         ChallengeRecords::current.reset();
+        DailyRecords::playing = -1;
         MenuManagerPuzzleRecords::menuData.currentChapter = -1;
         if (loadingScreen != nullptr) loadingScreen->SetActive(true);
         runtime.LoadSceneAsync(kReturnSceneIndex);

@@ -72,6 +72,21 @@ std::string CurrentChapter() {
 std::string ChallengeBest(std::string_view dealCode) {
     return "challengeBest" + std::string(dealCode);
 }
+std::string DailyStars(int day) {
+    return "dailyStars" + std::to_string(day);
+}
+std::string DailyMoves(int day) {
+    return "dailyMoves" + std::to_string(day);
+}
+std::string DailyOptimum(int day) {
+    return "dailyOptimum" + std::to_string(day);
+}
+std::string DailyLastDay() {
+    return "dailyLastDay";
+}
+std::string DailyStreak() {
+    return "dailyStreak";
+}
 std::string CameraSensitivity() {
     return "cameraSensitivity";
 }

@@ -32,6 +32,14 @@ std::string CurrentChapter();
 // The fewest moves a challenge board was solved in, by the code of its
 // deal (the code without moves).
 std::string ChallengeBest(std::string_view dealCode);
+// The daily deal, by day (days since 1970-01-01, UTC): the best stars, the
+// fewest moves and the optimum of that day's board; the last day won and
+// the days won in a row up to it.
+std::string DailyStars(int day);
+std::string DailyMoves(int day);
+std::string DailyOptimum(int day);
+std::string DailyLastDay();
+std::string DailyStreak();
 std::string CameraSensitivity();  // float
 std::string SoundVolume();        // float
 std::string MusicVolume();        // float

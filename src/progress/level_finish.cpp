@@ -4,6 +4,8 @@
 #include <string>
 
 #include "board/challenge.h"
+#include "board/daily_deal.h"
+#include "board/puzzle_hint.h"
 #include "board/game_manager_puzzle.h"
 #include "board/level_records.h"
 #include "platform/engine/engine.h"
@@ -96,7 +98,12 @@ void LevelFinish::AddMoneyAndTokens() {
         for (auto& object : rewardsOnly) {
             if (object) object->SetActive(false);
         }
-        if (title) title->text = "Challenge complete!";
+        if (title) title->text = DailyRecords::playing >= 0 ? "Daily deal complete!" : "Challenge complete!";
+        if (DailyRecords::playing >= 0 && gameManagerPuzzle) {
+            const auto hints = GetRuntime().CurrentScene().FindAll<PuzzleHint>();
+            RecordDailyWin(GetRuntime().Prefs(), DailyRecords::playing, StarsEarned(), gameManagerPuzzle->moveCount,
+                           hints.empty() ? -1 : hints.front()->bestMoves);
+        }
         return;
     }
     const int stars = StarsEarned();

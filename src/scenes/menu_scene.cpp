@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/daily_deal.h"
 #include "engine/scroll_snap.h"
 #include "menu/chapter_manager.h"
 #include "menu/level_manager.h"
@@ -10,6 +11,7 @@
 #include "platform/engine/engine.h"
 #include "progress/analitycs_component.h"
 #include "progress/economy_manager.h"
+#include "progress/keys.h"
 #include "content/chapters.h"
 #include "scenes/content.h"
 #include "scenes/music.h"
@@ -18,12 +20,23 @@
 #include "scenes/settings_screen.h"
 #include "scenes/services_ui.h"
 #include "scenes/sprites.h"
+#include "scenes/start.h"
 #include "scenes/tutorial_screen.h"
 #include "scenes/widgets.h"
 
 namespace Scenes {
 
 namespace {
+
+// "Daily deal", or "Daily done" once today's is won, with the streak once there is one.
+std::string DailyCaption(Engine::Runtime& runtime) {
+    const int today = Kelvaro::DailyRecords::today();
+    Engine::PreferencesStore& prefs = runtime.Prefs();
+    const int streak = Kelvaro::DailyStreak(prefs, today);
+    std::string caption = prefs.GetInt(Kelvaro::Keys::DailyLastDay(), -1) == today ? "Daily done" : "Daily deal";
+    if (streak > 0) caption += " \u00B7 " + std::to_string(streak) + (streak == 1 ? " day" : " days");
+    return caption;
+}
 
 using Engine::GameObject;
 using Engine::Rect;
@@ -318,9 +331,13 @@ void BuildMenuScene(Engine::Scene& scene) {
     // The older classic mode has a level menu of its own.
     Widgets::TextButton(mainScreen, "ClassicButton", "Classic", {800, 1790, 240, 100})
         .AddListener([&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); });
+    // One board a day, the same for everyone, with the streak of days won.
+    Engine::Button& daily = Widgets::TextButton(mainScreen, "DailyButton", DailyCaption(scene.GetRuntime()),
+                                                {40, 1790, 460, 100});
+    Widgets::AddButtonIcon(daily, "play");
     AddMainScreenServices(mainScreen, wallet);
     Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Top, {"VideoOfferButton", "SignInButton", "Title", "WalletBar"});
-    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {"ShopButton", "SettingsButton", "TutorialButton", "ClassicButton"});
+    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {"ShopButton", "SettingsButton", "TutorialButton", "ClassicButton", "DailyButton"});
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
@@ -342,6 +359,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     // covers every screen.
     GameObject& loadingScreen = Widgets::LoadingScreen(canvas);
     for (Kelvaro::LevelManager* levels : levelManagers) levels->loadingScreen = loadingScreen;
+    daily.AddListener([&scene, &loadingScreen] { PlayDailyDeal(scene.GetRuntime(), &loadingScreen); });
     loadingScreen.SetActive(false);
 
     // Hidden screens wake only when shown, so their enable hooks run then.

@@ -1,5 +1,6 @@
 #include "scenes/start.h"
 
+#include "board/daily_deal.h"
 #include "engine/parse_number.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
@@ -112,6 +113,7 @@ std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::strin
     RegisterContent(runtime);
     RegisterAll(runtime);
     AllowPageHosts(runtime);
+    Kelvaro::DailyRecords::playing = -1;
     if (puzzle.empty()) {
         Kelvaro::ChallengeRecords::current.reset();
         runtime.LoadSceneNow(kBootScene);
@@ -124,6 +126,22 @@ std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::strin
     Kelvaro::ChallengeRecords::current = challenge;
     runtime.LoadSceneNow(level.isHard ? kHardPuzzleScene : kEasyPuzzleScene);
     return std::nullopt;
+}
+
+void PlayDailyDeal(Engine::Runtime& runtime, Engine::GameObject* loadingScreen) {
+    const int day = Kelvaro::DailyRecords::today();
+    const Kelvaro::ChallengeBoard board = Kelvaro::DailyBoard(day);
+    Kelvaro::MenuManagerPuzzleRecords::LevelData level = DefaultPuzzleLevel(runtime);
+    std::optional<Kelvaro::ChallengeBoard> challenge;
+    if (auto error = ParsePuzzleOption("challenge=" + Kelvaro::EncodeChallenge(board), level, &challenge)) {
+        runtime.log.Error("The daily deal: " + *error);
+        return;
+    }
+    Kelvaro::MenuManagerPuzzleRecords::levelData = level;
+    Kelvaro::ChallengeRecords::current = challenge;
+    Kelvaro::DailyRecords::playing = day;
+    if (loadingScreen != nullptr) loadingScreen->SetActive(true);
+    runtime.LoadSceneAsync(level.isHard ? kHardPuzzleScene : kEasyPuzzleScene);
 }
 
 #ifndef __EMSCRIPTEN__

@@ -42,6 +42,10 @@ Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime&
 // returns the message.
 std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::string& puzzle);
 
+// Opens today's daily deal (a challenge board of the UTC date) from the menu:
+// shows `loadingScreen` and loads the puzzle scene.
+void PlayDailyDeal(Engine::Runtime& runtime, Engine::GameObject* loadingScreen);
+
 #ifndef __EMSCRIPTEN__
 // Paints the icons of the menu's main screen on a worker thread, to be
 // started once the window is open: the menu's first frame then only uploads
