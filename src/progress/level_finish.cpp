@@ -99,6 +99,17 @@ void LevelFinish::AddMoneyAndTokens() {
             if (object) object->SetActive(false);
         }
         if (title) title->text = DailyRecords::playing >= 0 ? "Daily deal complete!" : "Challenge complete!";
+        if (challengeNote && gameManagerPuzzle) {
+            ChallengeBoard deal = *ChallengeRecords::current;
+            deal.moves.clear();
+            const int before = GetRuntime().Prefs().GetInt(Keys::ChallengeBest(EncodeChallenge(deal)), 0);
+            const int moves = gameManagerPuzzle->moveCount;
+            const int best = before > 0 && before < moves ? before : moves;
+            challengeNote->text = std::string(DailyRecords::playing >= 0 ? "The daily deal" : "A shared board") +
+                                  " pays no rewards\nYour best: " + std::to_string(best) +
+                                  (best == 1 ? " move" : " moves");
+            challengeNote->GetGameObject().SetActive(true);
+        }
         if (DailyRecords::playing >= 0 && gameManagerPuzzle) {
             const auto hints = GetRuntime().CurrentScene().FindAll<PuzzleHint>();
             RecordDailyWin(GetRuntime().Prefs(), DailyRecords::playing, StarsEarned(), gameManagerPuzzle->moveCount,

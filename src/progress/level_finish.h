@@ -55,6 +55,7 @@ public:
     // What a challenge's win card leaves out (it pays nothing), and its title.
     std::vector<Engine::Ref<Engine::GameObject>> rewardsOnly;
     Engine::Ref<Engine::Text> title;
+    Engine::Ref<Engine::Text> challengeNote;  // shown in the rewards' place
     std::shared_ptr<Engine::RewardedAd> rewardedAd;  // made in the start hook
     std::string rewardedUnitId;                       // authored from the settings
 

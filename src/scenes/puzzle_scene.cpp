@@ -287,6 +287,10 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     // A challenge pays nothing: its card leaves the rewards out.
     for (const char* name : {"Rewards", "MoneyRow", "TokensRow"}) finish.rewardsOnly.emplace_back(card.FindChild(name));
     finish.rewardsOnly.emplace_back(&bonus.GetGameObject());
+    Engine::Text& note = Widgets::Label(card, "ChallengeNote", "", {70, 520, 760, 300}, 46);
+    note.color = kMutedInk;
+    note.GetGameObject().SetActive(false);
+    finish.challengeNote = &note;
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
     IconButton(card, "SaveButton", "Continue", "play", {100, 975, 700, 140}, kContinueButton, 64)
         .AddListener([&finish] { finish.SaveAndLoad(); });
@@ -394,8 +398,10 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     auto& share = scene.CreateObject("ChallengeShare").AddComponent<Kelvaro::ChallengeShare>();
     share.board = &board;
     share.hint = &help;
-    Engine::Button& shareButton = IconButton(card != nullptr ? *card : winScreen, "ShareButton", "Share",
-                                             "play", {100, 1280, 700, 110}, kHelpButtonColor, 50);
+    Engine::Button& shareButton =
+        Widgets::TextButton(card != nullptr ? *card : winScreen, "ShareButton", "Share", {100, 1280, 700, 110});
+    shareButton.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
+    shareButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 50;
     shareButton.AddListener([&share] { share.Share(); });
     share.label = shareButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>();
 }
