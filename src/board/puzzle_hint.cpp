@@ -25,6 +25,7 @@ void PuzzleHint::Begin() {
 
 void PuzzleHint::RequestHint() {
     if (!board || board->MoveUnderWay() || board->isRowOk) return;
+    ++hintsAsked;
     wanted_ = true;
     Hide();
     Think();
@@ -32,6 +33,7 @@ void PuzzleHint::RequestHint() {
 
 void PuzzleHint::UndoMove() {
     if (!board || !board->CanUndo()) return;
+    ++undosMade;
     board->Undo();
     Hide();
     Say("");

@@ -87,6 +87,18 @@ std::string DailyLastDay() {
 std::string DailyStreak() {
     return "dailyStreak";
 }
+std::string StatsMoves() {
+    return "statsMoves";
+}
+std::string StatsOptimum() {
+    return "statsOptimum";
+}
+std::string StatsHints() {
+    return "statsHints";
+}
+std::string StatsUndos() {
+    return "statsUndos";
+}
 std::string CameraSensitivity() {
     return "cameraSensitivity";
 }

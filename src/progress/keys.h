@@ -40,6 +40,12 @@ std::string DailyMoves(int day);
 std::string DailyOptimum(int day);
 std::string DailyLastDay();
 std::string DailyStreak();
+// Statistics of ordinary levels: moves and the optimum summed over wins whose
+// optimum was known, hints shown and moves undone.
+std::string StatsMoves();
+std::string StatsOptimum();
+std::string StatsHints();
+std::string StatsUndos();
 std::string CameraSensitivity();  // float
 std::string SoundVolume();        // float
 std::string MusicVolume();        // float

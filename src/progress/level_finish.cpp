@@ -11,6 +11,7 @@
 #include "platform/engine/engine.h"
 #include "progress/analitycs_component.h"
 #include "progress/keys.h"
+#include "progress/statistics.h"
 
 namespace Kelvaro {
 
@@ -204,6 +205,17 @@ void LevelFinish::StoreBalances() {
     prefs.SetInt(Keys::Tokens(), Wrapped(tokens, tokensAmount));
 }
 
+void LevelFinish::CountWin() {
+    if (!gameManagerPuzzle || !gameManagerPuzzle->isRowOk) return;
+    const auto hints = GetRuntime().CurrentScene().FindAll<PuzzleHint>();
+    Engine::PreferencesStore& prefs = GetRuntime().Prefs();
+    CountLevelWin(prefs, gameManagerPuzzle->moveCount, hints.empty() ? -1 : hints.front()->bestMoves);
+    if (!hints.empty()) {
+        CountHints(prefs, hints.front()->hintsAsked);
+        CountUndos(prefs, hints.front()->undosMade);
+    }
+}
+
 void LevelFinish::KeepChallengeBest() {
     if (!ChallengeRecords::current || !gameManagerPuzzle || !gameManagerPuzzle->isRowOk) return;
     ChallengeBoard deal = *ChallengeRecords::current;
@@ -226,6 +238,7 @@ void LevelFinish::SaveAndLoad() {
         GetRuntime().Prefs().SetInt(isHard ? Keys::IsHardCompleted(chapter, difficult)
                                            : Keys::IsEasyCompleted(chapter, difficult),
                                     1);
+        CountWin();
         if (KeepBestStars() && analitycsComponent) {
             analitycsComponent->OnLevelCompleted(chapter, difficult, isHard ? "hard" : "easy",
                                                  StarsEarned());
@@ -242,6 +255,7 @@ void LevelFinish::RestartLevel() {
         RestartLevelScene(GetRuntime(), isHard, loadingScreen.Get());
         return;
     }
+    CountWin();
     KeepBestStars();
     StoreBalances();
     RestartLevelScene(GetRuntime(), isHard, loadingScreen.Get());

@@ -92,6 +92,8 @@ private:
     void StoreBalances();
     // A challenge board keeps only its fewest moves, by its deal's code.
     void KeepChallengeBest();
+    // The statistics' moves against the optimum, saved with the stars.
+    void CountWin();
     void UnsubscribeVideo();
     // Bonus tokens earned so far: checkTokens adds them to the table value it
     // sets, so a bonus earned while it runs is kept and shown.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "progress/analitycs_component.h"
 #include "progress/economy_manager.h"
 #include "progress/keys.h"
+#include "progress/statistics.h"
 #include "content/chapters.h"
 #include "scenes/content.h"
 #include "scenes/music.h"
@@ -52,6 +54,56 @@ void WalletBar(GameObject& screen, EconomyManager& wallet) {
     bar.AddComponent<Engine::UIRect>().rect = {0, 300, Engine::kCanvasWidth, 100};
     wallet.moneyText.emplace_back(Widgets::IconLabel(bar, "MoneyText", "coin", "", {220, 10, 330, 80}, 60));
     wallet.tokenText.emplace_back(Widgets::IconLabel(bar, "TokensText", "token", "", {620, 10, 260, 80}, 60));
+}
+
+// Over the main screen, like the tutorial; its lines are read from the
+// store each time it shows. Back hides it.
+class StatisticsView final : public Engine::ComponentOf<StatisticsView, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "StatisticsView"; }
+    std::vector<std::string> chapters;
+    int levelsPerChapter = 0;
+    std::vector<Engine::Ref<Engine::Text>> lines;
+    void OnEnable() override {
+        const auto statistics = Kelvaro::GatherStatistics(GetRuntime().Prefs(), chapters, levelsPerChapter,
+                                                          Kelvaro::DailyRecords::today());
+        const std::vector<std::string> texts = Kelvaro::StatisticsLines(statistics);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i]) lines[i]->text = i < texts.size() ? texts[i] : "";
+        }
+    }
+    void VisitFields(Engine::FieldVisitor& visitor) override {
+        visitor("levelsPerChapter", levelsPerChapter);
+        visitor("lines", lines);
+    }
+};
+
+GameObject& StatisticsScreen(GameObject& canvas, const ChapterTable& content) {
+    GameObject& screen = Widgets::Screen(canvas, "StatisticsScreen");
+    Widgets::Label(screen, "Title", "Statistics", kTitle, 96);
+    auto& view = screen.AddComponent<StatisticsView>();
+    for (const ChapterData& chapter : content.chapters) {
+        view.chapters.push_back(chapter.name);
+        view.levelsPerChapter = std::max(view.levelsPerChapter, chapter.pictures);
+    }
+    const size_t count = 2 * view.chapters.size() + 3;
+    for (size_t i = 0; i < count; ++i) {
+        // A chapter's name above its counts; a gap before the totals.
+        const bool total = i >= 2 * view.chapters.size();
+        const size_t gaps = total ? view.chapters.size() + 1 : i / 2;
+        const float y = 300 + 95 * static_cast<float>(i) + 25 * static_cast<float>(gaps);
+        Engine::Text& line = Widgets::Label(screen, "Line" + std::to_string(i), "",
+                                            {40, y, Engine::kCanvasWidth - 80, 90}, !total && i % 2 == 0 ? 58 : 50);
+        if (!total && i % 2 == 1) line.color = {0.36f, 0.34f, 0.32f, 1};
+        view.lines.emplace_back(&line);
+    }
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
+    Widgets::AddButtonIcon(back, "back");
+    back.respondsToBack = true;
+    back.AddListener([&screen] { screen.SetActive(false); });
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
+    return screen;
 }
 
 GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std::string& title,
@@ -335,9 +387,12 @@ void BuildMenuScene(Engine::Scene& scene) {
     Engine::Button& daily = Widgets::TextButton(mainScreen, "DailyButton", DailyCaption(scene.GetRuntime()),
                                                 {40, 1790, 460, 100});
     Widgets::AddButtonIcon(daily, "play");
+    Engine::Button& statisticsButton =
+        Widgets::TextButton(mainScreen, "StatisticsButton", "Stats", {520, 1790, 260, 100});
     AddMainScreenServices(mainScreen, wallet);
     Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Top, {"VideoOfferButton", "SignInButton", "Title", "WalletBar"});
-    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {"ShopButton", "SettingsButton", "TutorialButton", "ClassicButton", "DailyButton"});
+    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {"ShopButton", "SettingsButton", "TutorialButton", "ClassicButton", "DailyButton",
+                                                            "StatisticsButton"});
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
@@ -354,6 +409,8 @@ void BuildMenuScene(Engine::Scene& scene) {
     }
     // After the other screens, so it draws over the main screen.
     manager.tutorialScreen = BuildTutorialScreen(canvas, manager);
+    GameObject& statisticsScreen = StatisticsScreen(canvas, content);
+    statisticsButton.AddListener([&statisticsScreen] { statisticsScreen.SetActive(true); });
 
     // Shown by the level launch while a puzzle scene loads; last, so it
     // covers every screen.
@@ -366,6 +423,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     manager.shopScreen->SetActive(false);
     manager.settingsScreen->SetActive(false);
     manager.tutorialScreen->SetActive(false);
+    statisticsScreen.SetActive(false);
     for (const auto& screen : manager.levelSelectionScreens)
         screen->SetActive(false);
 }
