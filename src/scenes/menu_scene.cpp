@@ -386,7 +386,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     // One board a day, the same for everyone, with the streak of days won.
     Engine::Button& daily = Widgets::TextButton(mainScreen, "DailyButton", DailyCaption(scene.GetRuntime()),
                                                 {40, 1790, 460, 100});
-    Widgets::AddButtonIcon(daily, "play");
+    daily.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
     Engine::Button& statisticsButton =
         Widgets::TextButton(mainScreen, "StatisticsButton", "Stats", {520, 1790, 260, 100});
     AddMainScreenServices(mainScreen, wallet);
