@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/challenge_share.h"
+#include "board/challenge_watch.h"
 #include "board/game_manager_puzzle.h"
 #include "board/camera_control.h"
 #include "board/camera_framing.h"
@@ -393,6 +394,18 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
         Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 420, 900, 70}, 48);
     winMoves.color = kMutedInk;
     help.winMoves = &winMoves;
+
+    // A challenge that came with its moves offers to play them.
+    auto& watch = scene.CreateObject("ChallengeWatch").AddComponent<Kelvaro::ChallengeWatch>();
+    watch.board = &board;
+    Engine::Button& watchButton = Widgets::TextButton(hud, "WatchButton", "Watch", {40, 200, 280, 100});
+    watchButton.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
+    watchButton.AddListener([&watch] { watch.Toggle(); });
+    watch.button = &watchButton;
+    watch.label = watchButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>();
+    watchButton.GetGameObject().SetActive(false);
+    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"WatchButton"});
+    board.buttonsToHide.emplace_back(&watchButton.GetGameObject());
 
     // Under the ways out: the deal as a challenge link.
     auto& share = scene.CreateObject("ChallengeShare").AddComponent<Kelvaro::ChallengeShare>();

@@ -51,20 +51,23 @@ TEST(ChallengeFlow, ASharedLinkOpensTheSameDealThatPaysNothingAndKeepsItsBest) {
     ASSERT_TRUE(decoded.board) << decoded.error;
     EXPECT_EQ(static_cast<int>(decoded.board->moves.size()), movesTaken) << "the winning moves ride along";
 
-    // The link as the desktop's URL handler passes it, in a fresh game on another seed.
-    Session game({"--headless", "--data-dir", dir / "second", "--seed", "99", link}, dir / "second.log");
+    // The deal alone, in a fresh game on another seed.
+    Kelvaro::ChallengeBoard deal = *decoded.board;
+    deal.moves.clear();
+    const std::string dealCode = Kelvaro::EncodeChallenge(deal);
+    Session game({"--headless", "--data-dir", dir / "second", "--seed", "99", "--challenge", dealCode},
+                 dir / "second.log");
     game.Send(R"({"cmd":"frames","n":1})");
     EXPECT_EQ(Hash(game), dealHash) << "the same board, record and (empty) store as the deal it came from";
+    EXPECT_FALSE(ActiveObject(game, "Hud/WatchButton")) << "no moves to watch";
     ASSERT_FALSE(WinAndShare(game).empty());
     EXPECT_FALSE(ActiveObject(game, "WinCanvas/WinScreen/Card/BonusButton")) << "a challenge pays nothing";
     EXPECT_EQ(Fields(game, "WinCanvas/WinScreen/Card/Ribbon/Title", "Text").value("text", ""), "Challenge complete!");
     ASSERT_TRUE(Tap(game, "WinCanvas/WinScreen/Card/SaveButton"));
     ASSERT_TRUE(ReachScene(game, 1, 600));
 
-    Kelvaro::ChallengeBoard deal = *decoded.board;
-    deal.moves.clear();
     const Json prefs = game.Send(R"({"cmd":"prefs"})")["prefs"];
-    EXPECT_EQ(prefs.value("challengeBest" + Kelvaro::EncodeChallenge(deal), Json())["int"], movesTaken);
+    EXPECT_EQ(prefs.value("challengeBest" + dealCode, Json())["int"], movesTaken);
     for (const auto& [key, value] : prefs.items()) {
         for (const char* progress : {"Completed", "Stars", "currentLevel", "currentChapter"}) {
             EXPECT_EQ(key.find(progress), std::string::npos) << key << " was written by a challenge: " << value.dump();
@@ -76,6 +79,58 @@ TEST(ChallengeFlow, ASharedLinkOpensTheSameDealThatPaysNothingAndKeepsItsBest) {
     const Json freshPrefs = fresh.Send(R"({"cmd":"prefs"})")["prefs"];
     EXPECT_EQ(prefs["money"], freshPrefs["money"]);
     EXPECT_EQ(prefs["tokens"], freshPrefs["tokens"]);
+}
+
+// The board at rest: the grid, the towers' colours, the moves, and every
+// ring's place and turn.
+Json BoardAtRest(Session& game) {
+    const Json board = Fields(game, "EasyBoard", "GameManagerPuzzle");
+    Json rest = {{"selectable", board["selectable"]}, {"towerColor", board["towerColor"]},
+                 {"moveCount", board["moveCount"]}, {"numberOfStars", board["numberOfStars"]}};
+    for (const Json& tower : board["selectable"]) {
+        for (const Json& cell : tower) {
+            if (!cell.is_string()) continue;
+            const Json ring = Fields(game, cell.get<std::string>(), "SelectablePuzzle");
+            rest["rings"].push_back({ring["column"], ring["row"], ring["counter"], ring["color"], ring["imagePart"]});
+        }
+    }
+    return rest;
+}
+
+TEST(ChallengeFlow, WatchPlaysTheSharedMovesToTheSameFinalBoardAndStops) {
+    TempDir dir;
+    std::string shared;
+    Json finalBoard;
+    {
+        Session game({"--headless", "--data-dir", dir / "first", "--seed", "12", "--puzzle",
+                      "columns=4,colors=2,mechanics=0,angle=180"},
+                     dir / "first.log");
+        shared = WinAndShare(game);
+        finalBoard = BoardAtRest(game);
+    }
+    const std::string link = shared.substr(shared.find('\n') + 1);
+    Session game({"--headless", "--data-dir", dir / "second", link}, dir / "second.log");
+    game.Send(R"({"cmd":"frames","n":3})");
+    ASSERT_TRUE(ActiveObject(game, "Hud/WatchButton"));
+    ASSERT_TRUE(Tap(game, "Hud/WatchButton"));
+    EXPECT_EQ(Fields(game, "Hud/WatchButton/Label", "Text").value("text", ""), "Stop");
+    ASSERT_TRUE(FramesUntil(
+        game, [&] { return Fields(game, "EasyBoard", "GameManagerPuzzle").value("isRowOk", false); }, 6000, 20));
+    EXPECT_EQ(BoardAtRest(game), finalBoard);
+    EXPECT_FALSE(Fields(game, "ChallengeWatch", "ChallengeWatch").value("watching", true));
+
+    // Stopped part-way, the board is the player's: Watch is not offered once a move stands.
+    Session stopped({"--headless", "--data-dir", dir / "third", link}, dir / "third.log");
+    stopped.Send(R"({"cmd":"frames","n":3})");
+    ASSERT_TRUE(Tap(stopped, "Hud/WatchButton"));
+    ASSERT_TRUE(FramesUntil(
+        stopped, [&] { return Fields(stopped, "EasyBoard", "GameManagerPuzzle").value("moveCount", 0) >= 2; }, 2000, 5));
+    ASSERT_TRUE(Tap(stopped, "Hud/WatchButton"));
+    stopped.Send(R"({"cmd":"frames","n":200})");
+    const int moves = Fields(stopped, "EasyBoard", "GameManagerPuzzle").value("moveCount", 0);
+    stopped.Send(R"({"cmd":"frames","n":200})");
+    EXPECT_EQ(Fields(stopped, "EasyBoard", "GameManagerPuzzle").value("moveCount", 0), moves) << "it stopped";
+    EXPECT_FALSE(Fields(stopped, "Hud/WatchButton", "Button").value("interactable", true));
 }
 
 TEST(ChallengeFlow, ACodeThatCannotBeReadSaysWhyAndOpensNothing) {
