@@ -26,7 +26,7 @@ ChallengeBoard ChallengeOfDeal(const MenuManagerPuzzleRecords::LevelData& level,
 }
 
 void ChallengeShare::Share() {
-    if (!board) return;
+    if (!board || board->resumed) return;
     ChallengeBoard challenge = ChallengeRecords::current
                                    ? *ChallengeRecords::current
                                    : ChallengeOfDeal(MenuManagerPuzzleRecords::levelData, board->dealSeed);
@@ -40,8 +40,14 @@ void ChallengeShare::Share() {
     if (label) label->text = copied ? "Link copied" : "Could not copy";
 }
 
+void ChallengeShare::OnLateFrame() {
+    if (board && board->resumed && button && button->GetGameObject().ActiveSelf())
+        button->GetGameObject().SetActive(false);
+}
+
 void ChallengeShare::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("board", board);
+    visitor("button", button);
     visitor("hint", hint);
     visitor("label", label);
     visitor("shared", shared);

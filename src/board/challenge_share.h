@@ -25,11 +25,15 @@ public:
     Engine::Ref<GameManagerPuzzle> board;
     Engine::Ref<PuzzleHint> hint;
     Engine::Ref<Engine::Text> label;  // the button's caption: says when it is copied
+    // Hidden on a resumed board: the kept position has no deal seed, so
+    // its code would deal another board.
+    Engine::Ref<Engine::Button> button;
     // What the last press put on the clipboard.
     std::string shared;
 
     // The Share button.
     void Share();
+    void OnLateFrame() override;
     void VisitFields(Engine::FieldVisitor& visitor) override;
 };
 

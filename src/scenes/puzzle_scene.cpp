@@ -443,6 +443,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     shareButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 50;
     shareButton.AddListener([&share] { share.Share(); });
     share.label = shareButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>();
+    share.button = &shareButton;
 }
 
 // A white disc with a soft rim, tinted by the images that show it.
