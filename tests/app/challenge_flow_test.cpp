@@ -69,7 +69,8 @@ TEST(ChallengeFlow, ASharedLinkOpensTheSameDealThatPaysNothingAndKeepsItsBest) {
     const Json prefs = game.Send(R"({"cmd":"prefs"})")["prefs"];
     EXPECT_EQ(prefs.value("challengeBest" + dealCode, Json())["int"], movesTaken);
     for (const auto& [key, value] : prefs.items()) {
-        for (const char* progress : {"Completed", "Stars", "currentLevel", "currentChapter"}) {
+        // resumeWord: a challenge kept as the level in progress would come back as a paying level.
+        for (const char* progress : {"Completed", "Stars", "currentLevel", "currentChapter", "resumeWord"}) {
             EXPECT_EQ(key.find(progress), std::string::npos) << key << " was written by a challenge: " << value.dump();
         }
     }
