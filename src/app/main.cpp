@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/options.h"
+#include "board/daily_deal.h"
 #include "content/game_content.h"
 #include "scenes/start.h"
 
@@ -27,9 +28,20 @@ int main(int argc, char** argv) {
         Kelvaro::MenuManagerPuzzleRecords::LevelData level = Scenes::PuzzleLevelDefaults();
         if (auto error = Scenes::ParsePuzzleOption(options.puzzle, level)) {
             std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
+#ifdef RINGFOLIO_WINDOW_ONLY
+            // A page opened from a damaged link still opens, on the menu.
+            if (options.puzzle.rfind("challenge=", 0) == 0) {
+                options.puzzle.clear();
+            } else {
+                return 2;
+            }
+#else
             return 2;
+#endif
         }
     }
+    if (!options.linkBase.empty()) Kelvaro::ChallengeRecords::linkBase = options.linkBase;
+    if (const auto day = Kelvaro::DayOfDate(options.date)) Kelvaro::DailyRecords::today = [day = *day] { return day; };
     // Bad content stops the game before any scene is built.
     if (auto error = Content::LoadGameContent()) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());

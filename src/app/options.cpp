@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "board/daily_deal.h"
 #include "engine/parse_number.h"
 
 namespace App {
@@ -41,6 +42,9 @@ std::string Usage() {
            "  --replay FILE         feed a recording back\n"
            "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, angle,\n"
            "                        hard, chapter, level, money, picture)\n"
+           "  --challenge CODE      play the board of a challenge code or link (also ringfolio:CODE alone)\n"
+           "  --date YYYY-MM-DD     play as if today (UTC) were this date (the daily deal)\n"
+           "  --link-base TEXT      what goes before the code in a shared challenge link\n"
            "  --screenshot FILE     render and save the last frame as PNG\n"
            "  --frames N            frames to render before the screenshot\n"
            "  --tap FRAME:PATH      with --screenshot: press the object (or FRAME:X,Y, a point from\n"
@@ -96,6 +100,18 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             error = value(options.replayFile);
         } else if (arg == "--puzzle") {
             error = value(options.puzzle);
+        } else if (arg == "--challenge") {
+            std::string code;
+            error = value(code);
+            if (!error) options.puzzle = "challenge=" + code;
+        } else if (arg.substr(0, 10) == "ringfolio:") {
+            // A challenge link handed over by the desktop's URL handler.
+            options.puzzle = "challenge=" + std::string(arg);
+        } else if (arg == "--date") {
+            error = value(options.date);
+            if (!error && !Kelvaro::DayOfDate(options.date)) error = "--date needs YYYY-MM-DD, not '" + options.date + "'";
+        } else if (arg == "--link-base") {
+            error = value(options.linkBase);
         } else if (arg == "--screenshot") {
             error = value(options.screenshotFile);
         } else if (arg == "--frames") {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <utility>
 
+#include "board/challenge.h"
 #include "board/level_records.h"
 #include "platform/engine/engine.h"
 
@@ -91,14 +92,20 @@ void GameManagerPuzzle::OnStart() {
     // hang the scene: refuse it and leave the board empty instead.
     if (!LevelFits()) return;
 
-    if (std::exchange(MenuManagerPuzzleRecords::resumeSavedLevel, false) && RestoreSavedPosition()) {
+    if (std::exchange(MenuManagerPuzzleRecords::resumeSavedLevel, false) && !ChallengeRecords::current &&
+        RestoreSavedPosition()) {
         GuardTurningSpeed();
         liftPlaysAtRest_ = podnatie ? podnatie->PlayCount() : 0;
         dropPlaysAtRest_ = kladenie ? kladenie->PlayCount() : 0;
         return;
     }
-    // A level started afresh replaces the one left unfinished.
-    ClearStoredPosition(GetRuntime().Prefs());
+    // A level started afresh replaces the one left unfinished; a challenge
+    // or daily board is never kept, so it leaves that level alone.
+    if (!ChallengeRecords::current) ClearStoredPosition(GetRuntime().Prefs());
+    Engine::Random& random = GetRuntime().random;
+    dealSeed = ChallengeRecords::current ? ChallengeRecords::current->seed
+                                         : static_cast<std::uint32_t>(random.Range(0, 0x7fffffff));
+    random.Seed(dealSeed);
 
     for (int index = 0; index < level.numberOfColors; ++index)
         RandomStarsGenerator(index);
@@ -111,6 +118,13 @@ void GameManagerPuzzle::OnStart() {
     GuardTurningSpeed();
     liftPlaysAtRest_ = podnatie ? podnatie->PlayCount() : 0;
     dropPlaysAtRest_ = kladenie ? kladenie->PlayCount() : 0;
+}
+
+std::vector<std::pair<int, int>> GameManagerPuzzle::MovesMade() const {
+    std::vector<std::pair<int, int>> moves;
+    moves.reserve(history_.size());
+    for (const MoveRecord& move : history_) moves.emplace_back(move.column, move.toColumn);
+    return moves;
 }
 
 void GameManagerPuzzle::ApplyTowerLayout(int columns) {
@@ -497,6 +511,7 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
             if (otherTower) {
                 lifted_.liftPlays = liftPlaysAtRest_;
                 lifted_.dropPlays = dropPlaysAtRest_;
+                lifted_.toColumn = target.column;
                 history_.push_back(lifted_);
                 ++moveCount;
             }
@@ -622,7 +637,9 @@ SavedPosition GameManagerPuzzle::CurrentPosition() const {
 }
 
 void GameManagerPuzzle::SavePosition() {
-    // Only a level of a known chapter can be offered again from the menu.
+    // Only a level of a known chapter can be offered again from the menu; a
+    // challenge or daily board would come back as a paying level.
+    if (ChallengeRecords::current) return;
     if (!ChapterIndexOf(MenuManagerPuzzleRecords::levelData.chapterName)) return;
     StorePosition(GetRuntime().Prefs(), CurrentPosition());
 }
@@ -950,6 +967,8 @@ void GameManagerPuzzle::VisitFields(Engine::FieldVisitor& visitor) {
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(PositionHash(CurrentPosition())));
     std::string positionHash = hash;
     visitor("positionHash", positionHash);
+    int seed = static_cast<int>(dealSeed);
+    visitor("dealSeed", seed);
     int undoable = static_cast<int>(history_.size());
     visitor("undoableMoves", undoable);
 }

@@ -3,7 +3,9 @@
 // rings, and every fixed step checks for the win, refreshes which rings may
 // be lifted and advances the move under way.
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/saved_position.h"
@@ -69,6 +71,13 @@ public:
     // Completed moves to another tower (a ring put back where it was is no
     // move); undo takes one back.
     int moveCount = 0;
+    // The seed the rings were dealt from: a challenge's, or one drawn from
+    // the random source, which then restarts from it, so the seed alone
+    // gives the same deal again.
+    std::uint32_t dealSeed = 0;
+    // The completed moves still standing (undo takes them back), as
+    // from-tower, to-tower pairs.
+    std::vector<std::pair<int, int>> MovesMade() const;
 
     // The fewest moves to three stars from the deal, once the hint's search
     // knows it (-1 before); kept with the saved position.
@@ -126,6 +135,7 @@ private:
     struct MoveRecord {
         Engine::Ref<SelectablePuzzle> ring;
         int column = 0;
+        int toColumn = 0;
         int row = 0;
         int counter = 0;
         float speed = 0;

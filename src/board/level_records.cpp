@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "board/saved_position.h"
+#include "board/challenge.h"
+#include "board/daily_deal.h"
 #include "progress/keys.h"
 
 namespace Kelvaro {
@@ -29,8 +31,16 @@ MenuManagerPuzzleRecords::LevelData MenuManagerPuzzleRecords::levelData;
 MenuManagerPuzzleRecords::MenuData MenuManagerPuzzleRecords::menuData;
 bool MenuManagerPuzzleRecords::resumeSavedLevel = false;
 
+namespace {
+constexpr std::array<std::string_view, 3> kChapters = {"Dogs", "SprayPaints", "Letters"};
+}  // namespace
+
+std::optional<std::string_view> ChapterNameOf(int chapterIndex) {
+    if (chapterIndex < 0 || chapterIndex >= static_cast<int>(kChapters.size())) return std::nullopt;
+    return kChapters[static_cast<size_t>(chapterIndex)];
+}
+
 std::optional<int> ChapterIndexOf(std::string_view chapterName) {
-    static constexpr std::array<std::string_view, 3> kChapters = {"Dogs", "SprayPaints", "Letters"};
     for (size_t i = 0; i < kChapters.size(); ++i) {
         if (kChapters[i] == chapterName) return static_cast<int>(i);
     }
@@ -51,6 +61,15 @@ namespace Kelvaro {
 void ReturnToMenu(Engine::Runtime& runtime, int levelNumber, Engine::GameObject* loadingScreen,
                   const std::function<void()>& saveResult,
                   const std::function<void()>& saveBalances) {
+    // A challenge board leaves progress alone: no return position either.
+    if (ChallengeRecords::current) {
+        ChallengeRecords::current.reset();
+        DailyRecords::playing = -1;
+        MenuManagerPuzzleRecords::menuData.currentChapter = -1;
+        if (loadingScreen != nullptr) loadingScreen->SetActive(true);
+        runtime.LoadSceneAsync(kReturnSceneIndex);
+        return;
+    }
     Engine::PreferencesStore& prefs = runtime.Prefs();
     RememberReturnChapter(prefs);
     if (saveResult) saveResult();

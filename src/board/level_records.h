@@ -52,6 +52,8 @@ struct MenuManagerPuzzleRecords {
 
 // "Dogs" 0, "SprayPaints" 1, "Letters" 2; exact, case-sensitive names.
 std::optional<int> ChapterIndexOf(std::string_view chapterName);
+// The other way round; nullopt for an index not in the table.
+std::optional<std::string_view> ChapterNameOf(int chapterIndex);
 
 // Every way back from a level to the menu: when the level's chapter is in
 // the table, remember it in memory and under "currentChapter".

@@ -48,6 +48,7 @@ void PuzzleHint::MeasureDeal(int priority) {
 
 void PuzzleHint::RequestHint() {
     if (!board || board->MoveUnderWay() || board->isRowOk) return;
+    ++hintsAsked;
     wanted_ = true;
     Hide();
     Think();
@@ -55,6 +56,7 @@ void PuzzleHint::RequestHint() {
 
 void PuzzleHint::UndoMove() {
     if (!board || !board->CanUndo()) return;
+    ++undosMade;
     board->Undo();
     Hide();
     Say("");

@@ -53,6 +53,10 @@ public:
     int hintFrom = -1;
     int hintTo = -1;
     bool thinking = false;
+    // Presses of Hint and moves undone on this board, for the statistics
+    // saved with a win. Kept off the state hash: an undo restores it.
+    int hintsAsked = 0;
+    int undosMade = 0;
 
     // The Hint button: shows the next move once it is known.
     void RequestHint();

@@ -69,6 +69,36 @@ std::string IsHardChapterCompleted(std::string_view chapterName) {
 std::string CurrentChapter() {
     return "currentChapter";
 }
+std::string ChallengeBest(std::string_view dealCode) {
+    return "challengeBest" + std::string(dealCode);
+}
+std::string DailyStars(int day) {
+    return "dailyStars" + std::to_string(day);
+}
+std::string DailyMoves(int day) {
+    return "dailyMoves" + std::to_string(day);
+}
+std::string DailyOptimum(int day) {
+    return "dailyOptimum" + std::to_string(day);
+}
+std::string DailyLastDay() {
+    return "dailyLastDay";
+}
+std::string DailyStreak() {
+    return "dailyStreak";
+}
+std::string StatsMoves() {
+    return "statsMoves";
+}
+std::string StatsOptimum() {
+    return "statsOptimum";
+}
+std::string StatsHints() {
+    return "statsHints";
+}
+std::string StatsUndos() {
+    return "statsUndos";
+}
 std::string CameraSensitivity() {
     return "cameraSensitivity";
 }

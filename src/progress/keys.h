@@ -29,6 +29,23 @@ std::string IsHardCompleted(std::string_view chapterName, int level);
 std::string IsEasyChapterCompleted(std::string_view chapterName);
 std::string IsHardChapterCompleted(std::string_view chapterName);
 std::string CurrentChapter();
+// The fewest moves a challenge board was solved in, by the code of its
+// deal (the code without moves).
+std::string ChallengeBest(std::string_view dealCode);
+// The daily deal, by day (days since 1970-01-01, UTC): the best stars, the
+// fewest moves and the optimum of that day's board; the last day won and
+// the days won in a row up to it.
+std::string DailyStars(int day);
+std::string DailyMoves(int day);
+std::string DailyOptimum(int day);
+std::string DailyLastDay();
+std::string DailyStreak();
+// Statistics of ordinary levels: moves and the optimum summed over wins whose
+// optimum was known, hints shown and moves undone.
+std::string StatsMoves();
+std::string StatsOptimum();
+std::string StatsHints();
+std::string StatsUndos();
 std::string CameraSensitivity();  // float
 std::string SoundVolume();        // float
 std::string MusicVolume();        // float

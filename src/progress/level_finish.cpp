@@ -3,12 +3,16 @@
 #include <cmath>
 #include <string>
 
+#include "board/challenge.h"
+#include "board/daily_deal.h"
+#include "board/puzzle_hint.h"
 #include "board/game_manager_puzzle.h"
 #include "board/level_records.h"
 #include "platform/engine/engine.h"
 #include "progress/analitycs_component.h"
 #include "progress/economy_manager.h"
 #include "progress/keys.h"
+#include "progress/statistics.h"
 
 namespace Kelvaro {
 
@@ -87,6 +91,29 @@ int LevelFinish::BestBefore() const {
 
 void LevelFinish::AddMoneyAndTokens() {
     GetRuntime().log.Info("AddMoneyAndTokens");
+    if (ChallengeRecords::current) {
+        for (auto& object : rewardsOnly) {
+            if (object) object->SetActive(false);
+        }
+        if (title) title->text = DailyRecords::playing >= 0 ? "Daily deal complete!" : "Challenge complete!";
+        if (challengeNote && gameManagerPuzzle) {
+            ChallengeBoard deal = *ChallengeRecords::current;
+            deal.moves.clear();
+            const int before = GetRuntime().Prefs().GetInt(Keys::ChallengeBest(EncodeChallenge(deal)), 0);
+            const int moves = gameManagerPuzzle->moveCount;
+            const int best = before > 0 && before < moves ? before : moves;
+            challengeNote->text = std::string(DailyRecords::playing >= 0 ? "The daily deal" : "A shared board") +
+                                  " pays no rewards\nYour best: " + std::to_string(best) +
+                                  (best == 1 ? " move" : " moves");
+            challengeNote->GetGameObject().SetActive(true);
+        }
+        if (DailyRecords::playing >= 0 && gameManagerPuzzle) {
+            const auto hints = GetRuntime().CurrentScene().FindAll<PuzzleHint>();
+            RecordDailyWin(GetRuntime().Prefs(), DailyRecords::playing, StarsEarned(), gameManagerPuzzle->moveCount,
+                           hints.empty() ? -1 : hints.front()->bestMoves);
+        }
+        return;
+    }
     const int stars = StarsEarned();
     const int bestBefore = BestBefore();
 
@@ -176,12 +203,40 @@ void LevelFinish::StoreBalances() {
     prefs.SetInt(Keys::Tokens(), SaturatedSum(tokens, tokensAmount));
 }
 
+void LevelFinish::CountWin() {
+    if (!gameManagerPuzzle || !gameManagerPuzzle->isRowOk) return;
+    const auto hints = GetRuntime().CurrentScene().FindAll<PuzzleHint>();
+    Engine::PreferencesStore& prefs = GetRuntime().Prefs();
+    CountLevelWin(prefs, gameManagerPuzzle->moveCount, hints.empty() ? -1 : hints.front()->bestMoves);
+    if (!hints.empty()) {
+        CountHints(prefs, hints.front()->hintsAsked);
+        CountUndos(prefs, hints.front()->undosMade);
+    }
+}
+
+void LevelFinish::KeepChallengeBest() {
+    if (!ChallengeRecords::current || !gameManagerPuzzle || !gameManagerPuzzle->isRowOk) return;
+    ChallengeBoard deal = *ChallengeRecords::current;
+    deal.moves.clear();
+    const std::string key = Keys::ChallengeBest(EncodeChallenge(deal));
+    Engine::PreferencesStore& prefs = GetRuntime().Prefs();
+    const int best = prefs.GetInt(key, 0);
+    const int moves = gameManagerPuzzle->moveCount;
+    if (best <= 0 || moves < best) prefs.SetInt(key, moves);
+}
+
 void LevelFinish::SaveAndLoad() {
+    if (ChallengeRecords::current) {
+        KeepChallengeBest();
+        ReturnToMenu(GetRuntime(), difficult, loadingScreen.Get());
+        return;
+    }
     const std::string chapter = Records::levelData.chapterName;
     auto saveResult = [this, &chapter] {
         GetRuntime().Prefs().SetInt(isHard ? Keys::IsHardCompleted(chapter, difficult)
                                            : Keys::IsEasyCompleted(chapter, difficult),
                                     1);
+        CountWin();
         if (KeepBestStars() && analitycsComponent) {
             analitycsComponent->OnLevelCompleted(chapter, difficult, isHard ? "hard" : "easy",
                                                  StarsEarned());
@@ -192,6 +247,13 @@ void LevelFinish::SaveAndLoad() {
 }
 
 void LevelFinish::RestartLevel() {
+    if (ChallengeRecords::current) {
+        // The same challenge again: the deal comes from its seed.
+        KeepChallengeBest();
+        RestartLevelScene(GetRuntime(), isHard, loadingScreen.Get());
+        return;
+    }
+    CountWin();
     KeepBestStars();
     StoreBalances();
     RestartLevelScene(GetRuntime(), isHard, loadingScreen.Get());

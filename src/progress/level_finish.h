@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ad_sdk.h"
 #include "platform/engine/behaviour.h"
@@ -51,6 +52,10 @@ public:
     float moneyCoef = 0;
     // The bonus video: a watched one doubles the money reward and adds a token.
     Engine::Ref<Engine::Button> btnReward;
+    // What a challenge's win card leaves out (it pays nothing), and its title.
+    std::vector<Engine::Ref<Engine::GameObject>> rewardsOnly;
+    Engine::Ref<Engine::Text> title;
+    Engine::Ref<Engine::Text> challengeNote;  // shown in the rewards' place
     std::shared_ptr<Engine::RewardedAd> rewardedAd;  // made in the start hook
     std::string rewardedUnitId;                       // authored from the settings
 
@@ -85,6 +90,10 @@ private:
     // Writes the stars key when the result beats it; true when it did.
     bool KeepBestStars();
     void StoreBalances();
+    // A challenge board keeps only its fewest moves, by its deal's code.
+    void KeepChallengeBest();
+    // The statistics' moves against the optimum, saved with the stars.
+    void CountWin();
     void UnsubscribeVideo();
     // Bonus tokens earned (one at most, a bonus being once per level end):
     // checkTokens adds them to the table value it sets, so a bonus earned

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/daily_deal.h"
 #include "engine/scroll_snap.h"
 #include "menu/chapter_manager.h"
 #include "menu/level_manager.h"
@@ -13,6 +14,8 @@
 #include "platform/engine/engine.h"
 #include "progress/analitycs_component.h"
 #include "progress/economy_manager.h"
+#include "progress/keys.h"
+#include "progress/statistics.h"
 #include "content/chapters.h"
 #include "scenes/content.h"
 #include "scenes/music.h"
@@ -22,12 +25,23 @@
 #include "scenes/settings_screen.h"
 #include "scenes/services_ui.h"
 #include "scenes/sprites.h"
+#include "scenes/start.h"
 #include "scenes/tutorial_screen.h"
 #include "scenes/widgets.h"
 
 namespace Scenes {
 
 namespace {
+
+// "Daily deal", or "Daily done" once today's is won, with the streak once there is one.
+std::string DailyCaption(Engine::Runtime& runtime) {
+    const int today = Kelvaro::DailyRecords::today();
+    Engine::PreferencesStore& prefs = runtime.Prefs();
+    const int streak = Kelvaro::DailyStreak(prefs, today);
+    std::string caption = prefs.GetInt(Kelvaro::Keys::DailyLastDay(), -1) == today ? "Daily done" : "Daily deal";
+    if (streak > 0) caption += " \u00B7 " + std::to_string(streak) + (streak == 1 ? " day" : " days");
+    return caption;
+}
 
 using Engine::GameObject;
 using Engine::Rect;
@@ -45,6 +59,60 @@ void WalletBar(GameObject& screen, EconomyManager& wallet) {
     bar.AddComponent<Engine::UIRect>().rect = {100, 305, 880, 100};
     wallet.moneyText.emplace_back(Widgets::IconLabel(bar, "MoneyText", "coin", "", {120, 10, 330, 80}, 60));
     wallet.tokenText.emplace_back(Widgets::IconLabel(bar, "TokensText", "token", "", {520, 10, 260, 80}, 60));
+}
+
+// Over the main screen, like the tutorial; its lines are read from the
+// store each time it shows. Back hides it.
+class StatisticsView final : public Engine::ComponentOf<StatisticsView, Engine::Behaviour> {
+public:
+    static const char* KindName() { return "StatisticsView"; }
+    std::vector<std::string> chapters;
+    int levelsPerChapter = 0;
+    std::vector<Engine::Ref<Engine::Text>> lines;
+    void OnEnable() override {
+        const auto statistics = Kelvaro::GatherStatistics(GetRuntime().Prefs(), chapters, levelsPerChapter,
+                                                          Kelvaro::DailyRecords::today());
+        const std::vector<std::string> texts = Kelvaro::StatisticsLines(statistics);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i]) lines[i]->text = i < texts.size() ? texts[i] : "";
+        }
+    }
+    void VisitFields(Engine::FieldVisitor& visitor) override {
+        visitor("levelsPerChapter", levelsPerChapter);
+        visitor("lines", lines);
+    }
+};
+
+GameObject& StatisticsScreen(GameObject& canvas, const ChapterTable& content) {
+    GameObject& screen = Widgets::Screen(canvas, "StatisticsScreen");
+    Widgets::Label(screen, "Title", "Statistics", kTitle, 96);
+    auto& view = screen.AddComponent<StatisticsView>();
+    for (const ChapterData& chapter : content.chapters) {
+        view.chapters.push_back(chapter.name);
+        view.levelsPerChapter = std::max(view.levelsPerChapter, chapter.pictures);
+    }
+    const size_t count = 2 * view.chapters.size() + 3;
+    for (size_t i = 0; i < count; ++i) {
+        // A chapter's name above its counts; a gap before the totals.
+        const bool total = i >= 2 * view.chapters.size();
+        const size_t gaps = total ? view.chapters.size() + 1 : i / 2;
+        const float y = 300 + 95 * static_cast<float>(i) + 25 * static_cast<float>(gaps);
+        Engine::Text& line = Widgets::Label(screen, "Line" + std::to_string(i), "",
+                                            {90, y, Engine::kCanvasWidth - 180, 90}, !total && i % 2 == 0 ? 58 : 50);
+        if (!total && i % 2 == 1) line.color = {0.36f, 0.34f, 0.32f, 1};
+        view.lines.emplace_back(&line);
+    }
+    Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
+    Widgets::AddButtonIcon(back, "back");
+    back.respondsToBack = true;
+    back.AddListener([&screen] { screen.SetActive(false); });
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
+    // Sideways: the chapters on the left, the totals and Back on the right.
+    std::vector<std::string> chapterLines, totalLines;
+    for (size_t i = 0; i < count; ++i) (i < 2 * view.chapters.size() ? chapterLines : totalLines).push_back("Line" + std::to_string(i));
+    Widgets::LandscapeColumns(screen, {{0, 960, {{"Title"}, chapterLines}}, {960, 960, {totalLines, {"BackButton"}}}});
+    return screen;
 }
 
 GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std::string& title,
@@ -409,6 +477,10 @@ void BuildMenuScene(Engine::Scene& scene) {
          }},
         // The older classic mode has a level menu of its own.
         {"ClassicButton", "Classic", nullptr, [&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); }},
+        // One board a day, the same for everyone, with the streak of days
+        // won; it and Stats open what is built further down.
+        {"DailyButton", nullptr, nullptr, nullptr},
+        {"StatisticsButton", "Stats", nullptr, nullptr},
     };
     constexpr float kRowHeight = 140, kRowGap = 40, kLastRowBottom = 1890;
     const size_t rows = (buttons.size() + 1) / 2;
@@ -416,10 +488,11 @@ void BuildMenuScene(Engine::Scene& scene) {
     for (size_t i = 0; i < buttons.size(); ++i) {
         const size_t row = i / 2;
         const float y = kLastRowBottom - static_cast<float>(rows - row) * (kRowHeight + kRowGap) + kRowGap;
-        Engine::Button& button = Widgets::TextButton(mainScreen, buttons[i].name, buttons[i].caption,
+        const std::string caption = buttons[i].caption != nullptr ? buttons[i].caption : DailyCaption(scene.GetRuntime());
+        Engine::Button& button = Widgets::TextButton(mainScreen, buttons[i].name, caption,
                                                      {i % 2 == 0 ? kRowLeft : kRowRight, y, kRowWidth, kRowHeight});
         if (buttons[i].icon != nullptr) Widgets::AddButtonIcon(button, buttons[i].icon);
-        button.AddListener(buttons[i].action);
+        if (buttons[i].action) button.AddListener(buttons[i].action);
         bottom.push_back(buttons[i].name);
     }
     // The buy (or play) button sits above the rows.
@@ -439,6 +512,9 @@ void BuildMenuScene(Engine::Scene& scene) {
         right.push_back(block);
     }
     Widgets::LandscapeColumns(mainScreen, {{0, 1060, {{"Title"}, CarouselParts("ChapterCarousel")}}, {1060, 840, right}});
+    Engine::Button& daily = *mainScreen.Find("DailyButton")->GetComponent<Engine::Button>();
+    daily.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+    Engine::Button& statisticsButton = *mainScreen.Find("StatisticsButton")->GetComponent<Engine::Button>();
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
@@ -468,11 +544,14 @@ void BuildMenuScene(Engine::Scene& scene) {
     }
     // After the other screens, so it draws over the main screen.
     manager.tutorialScreen = BuildTutorialScreen(canvas, manager);
+    GameObject& statisticsScreen = StatisticsScreen(canvas, content);
+    statisticsButton.AddListener([&statisticsScreen] { statisticsScreen.SetActive(true); });
 
     // Shown by the level launch while a puzzle scene loads; last, so it
     // covers every screen.
     GameObject& loadingScreen = Widgets::LoadingScreen(canvas);
     for (Kelvaro::LevelManager* levels : levelManagers) levels->loadingScreen = loadingScreen;
+    daily.AddListener([&scene, &loadingScreen] { PlayDailyDeal(scene.GetRuntime(), &loadingScreen); });
     loadingScreen.SetActive(false);
     ResumeCard(mainScreen, levelManagers, loadingScreen);
 
@@ -480,6 +559,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     manager.shopScreen->SetActive(false);
     manager.settingsScreen->SetActive(false);
     manager.tutorialScreen->SetActive(false);
+    statisticsScreen.SetActive(false);
     for (const auto& screen : manager.levelSelectionScreens)
         screen->SetActive(false);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "board/challenge_share.h"
+#include "board/challenge_watch.h"
 #include "board/game_manager_puzzle.h"
 #include "board/camera_control.h"
 #include "board/camera_framing.h"
@@ -235,7 +237,7 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
 
     // Sideways the card is wide: the stars and rewards on its left half,
     // the ways out on its right.
-    const Engine::Rect cardRect{90, 400, 900, 1300}, wideCard{160, 110, 1600, 900};
+    const Engine::Rect cardRect{90, 320, 900, 1480}, wideCard{160, 90, 1600, 900};
     Engine::Image& shadow = Picture(scene, winScreen, "CardShadow",
                                     {cardRect.x, cardRect.y + 18, cardRect.width, cardRect.height}, nullptr,
                                     {0, 0, 0, 0.3f});
@@ -252,7 +254,8 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                                     Gradient(runtime, "winRibbonGradient", kRibbonTop, kRibbonBottom));
     ribbon.cornerRadius = 40;
     Sideways(ribbon.GetGameObject(), {300, -70, 1000, 150});
-    Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150}, 80, Engine::kWhite);
+    finish.title =
+        &Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150}, 80, Engine::kWhite);
 
     // Stars: the empty slots always show; the gold star over each pops in.
     std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
@@ -294,6 +297,13 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     Sideways(bonus.GetGameObject(), {850, 170, 700, 132});
     bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
     finish.btnReward = bonus;
+    // A challenge pays nothing: its card leaves the rewards out.
+    for (const char* name : {"Rewards", "MoneyRow", "TokensRow"}) finish.rewardsOnly.emplace_back(card.FindChild(name));
+    finish.rewardsOnly.emplace_back(&bonus.GetGameObject());
+    Engine::Text& note = Widgets::Label(card, "ChallengeNote", "", {70, 520, 760, 300}, 46);
+    note.color = kMutedInk;
+    note.GetGameObject().SetActive(false);
+    finish.challengeNote = &note;
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
     Engine::Button& save = IconButton(card, "SaveButton", "Continue", "play", {100, 985, 700, 140}, kContinueButton, 64);
     save.AddListener([&finish] { finish.SaveAndLoad(); });
@@ -409,6 +419,31 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
         Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 420, 900, 70}, 48);
     winMoves.color = kMutedInk;
     help.winMoves = &winMoves;
+
+    // A challenge that came with its moves offers to play them.
+    auto& watch = scene.CreateObject("ChallengeWatch").AddComponent<Kelvaro::ChallengeWatch>();
+    watch.board = &board;
+    Engine::Button& watchButton = Widgets::TextButton(hud, "WatchButton", "Watch", {40, 240, 280, 132});
+    watchButton.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
+    watchButton.AddListener([&watch] { watch.Toggle(); });
+    watch.button = &watchButton;
+    watch.label = watchButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>();
+    watchButton.GetGameObject().SetActive(false);
+    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"WatchButton"});
+    board.buttonsToHide.emplace_back(&watchButton.GetGameObject());
+
+    // Under the ways out: the deal as a challenge link.
+    auto& share = scene.CreateObject("ChallengeShare").AddComponent<Kelvaro::ChallengeShare>();
+    share.board = &board;
+    share.hint = &help;
+    Engine::Button& shareButton =
+        Widgets::TextButton(card != nullptr ? *card : winScreen, "ShareButton", "Share", {100, 1312, 700, 132});
+    Sideways(shareButton.GetGameObject(), {850, 730, 700, 132});
+    shareButton.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
+    shareButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 50;
+    shareButton.AddListener([&share] { share.Share(); });
+    share.label = shareButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>();
+    share.button = &shareButton;
 }
 
 // A white disc with a soft rim, tinted by the images that show it.

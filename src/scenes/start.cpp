@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "board/level_rules.h"
+#include "board/daily_deal.h"
 #include "engine/parse_number.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
@@ -34,7 +35,8 @@ std::optional<std::string> PuzzleLevelProblem(const Kelvaro::MenuManagerPuzzleRe
 }
 
 std::optional<std::string> ParsePuzzleOption(std::string_view text,
-                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level) {
+                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level,
+                                             std::optional<Kelvaro::ChallengeBoard>* challenge) {
     std::optional<int> picture;
     while (!text.empty()) {
         const size_t comma = text.find(',');
@@ -81,13 +83,25 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
             } else {
                 picture = index;
             }
+        } else if (key == "challenge") {
+            const Kelvaro::ChallengeDecoding decoded = Kelvaro::DecodeChallenge(value);
+            if (!decoded.board) return decoded.error;
+            const Kelvaro::ChallengeBoard& board = *decoded.board;
+            level.numberOfColumns = board.columns;
+            level.numberOfColors = board.colours;
+            level.mechanics = board.mechanics;
+            level.rotationAngle = board.rotationAngle;
+            level.isHard = board.hard;
+            if (const auto name = Kelvaro::ChapterNameOf(board.chapter)) level.chapterName = std::string(*name);
+            if (board.picture >= 0) picture = board.picture;
+            if (challenge != nullptr) *challenge = board;
         } else if (key == "money") {
             if (!Engine::ParseNumber(value, level.money)) {
                 error = "--puzzle: money needs a number, not '" + std::string(value) + "'";
             }
         } else {
             error = "--puzzle: unknown key '" + std::string(key) +
-                    "' (columns, colors, mechanics, angle, hard, chapter, level, money, picture)";
+                    "' (columns, colors, mechanics, angle, hard, chapter, level, money, picture, challenge)";
         }
         if (error) return error;
     }
@@ -128,15 +142,35 @@ std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::strin
     RegisterContent(runtime);
     RegisterAll(runtime);
     AllowPageHosts(runtime);
+    Kelvaro::DailyRecords::playing = -1;
     if (puzzle.empty()) {
+        Kelvaro::ChallengeRecords::current.reset();
         runtime.LoadSceneNow(kBootScene);
         return std::nullopt;
     }
     Kelvaro::MenuManagerPuzzleRecords::LevelData level = DefaultPuzzleLevel(runtime);
-    if (auto error = ParsePuzzleOption(puzzle, level)) return error;
+    std::optional<Kelvaro::ChallengeBoard> challenge;
+    if (auto error = ParsePuzzleOption(puzzle, level, &challenge)) return error;
     Kelvaro::MenuManagerPuzzleRecords::levelData = level;
+    Kelvaro::ChallengeRecords::current = challenge;
     runtime.LoadSceneNow(level.isHard ? kHardPuzzleScene : kEasyPuzzleScene);
     return std::nullopt;
+}
+
+void PlayDailyDeal(Engine::Runtime& runtime, Engine::GameObject* loadingScreen) {
+    const int day = Kelvaro::DailyRecords::today();
+    const Kelvaro::ChallengeBoard board = Kelvaro::DailyBoard(day);
+    Kelvaro::MenuManagerPuzzleRecords::LevelData level = DefaultPuzzleLevel(runtime);
+    std::optional<Kelvaro::ChallengeBoard> challenge;
+    if (auto error = ParsePuzzleOption("challenge=" + Kelvaro::EncodeChallenge(board), level, &challenge)) {
+        runtime.log.Error("The daily deal: " + *error);
+        return;
+    }
+    Kelvaro::MenuManagerPuzzleRecords::levelData = level;
+    Kelvaro::ChallengeRecords::current = challenge;
+    Kelvaro::DailyRecords::playing = day;
+    if (loadingScreen != nullptr) loadingScreen->SetActive(true);
+    runtime.LoadSceneAsync(level.isHard ? kHardPuzzleScene : kEasyPuzzleScene);
 }
 
 #ifndef __EMSCRIPTEN__

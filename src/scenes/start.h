@@ -9,6 +9,7 @@
 #include <thread>
 #endif
 
+#include "board/challenge.h"
 #include "board/level_records.h"
 
 namespace Engine {
@@ -23,8 +24,12 @@ namespace Scenes {
 // the chapter, shown on the rings and the wall). Keys left out keep their
 // values. Returns what is wrong, if anything: a malformed item, or a level
 // the content check would refuse in a chapter (PuzzleLevelProblem).
+// `challenge=CODE` (a challenge code or link, before any other key) sets
+// the board of that code and, when `challenge` is given, the code's board
+// there; a code that cannot be read gives the player's message.
 std::optional<std::string> ParsePuzzleOption(std::string_view text,
-                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level);
+                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level,
+                                             std::optional<Kelvaro::ChallengeBoard>* challenge = nullptr);
 std::optional<std::string> PuzzleLevelProblem(const Kelvaro::MenuManagerPuzzleRecords::LevelData& level);
 
 // The numbers and chapter of the level --puzzle starts from, without its
@@ -41,6 +46,10 @@ Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime&
 // scene 2 (easy) or 3 (hard). On a malformed value it loads nothing and
 // returns the message.
 std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::string& puzzle);
+
+// Opens today's daily deal (a challenge board of the UTC date) from the menu:
+// shows `loadingScreen` and loads the puzzle scene.
+void PlayDailyDeal(Engine::Runtime& runtime, Engine::GameObject* loadingScreen);
 
 #ifndef __EMSCRIPTEN__
 // Paints the icons of the menu's main screen on a worker thread, to be

@@ -37,8 +37,10 @@ Values StoredInts(const std::string& file) {
 }
 
 const Values kBefore{{"money", 1000}, {"resumeFormat", 1}, {"tokens", 5}};
-const Values kSaved{{"currentChapter", 0}, {"currentLevelDogs", 0}, {"easyStarsDogs0", 3}, {"isEasyCompletedDogs0", 1},
-                    {"money", 1070},       {"resumeFormat", 0},     {"tokens", 7}};
+// The statistics' moves and optimum (an optimal win of this deal) are saved with the rest.
+const Values kSaved{{"currentChapter", 0},       {"currentLevelDogs", 0}, {"easyStarsDogs0", 3},
+                    {"isEasyCompletedDogs0", 1}, {"money", 1070},         {"resumeFormat", 0}, {"statsMoves", 9},
+                    {"statsOptimum", 9},         {"tokens", 7}};
 
 // The process is killed right after the save button's release: once its
 // answer has come (the frame has ended), and at a few moments before.
@@ -116,7 +118,12 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
         ASSERT_TRUE(AppTest::Tap(game, kCard + "RestartButton"));
         ASSERT_TRUE(ReachScene(game, 2, 30));
         EXPECT_FALSE(AppTest::ActiveObject(game, "WinCanvas/WinScreen")) << "a fresh deal";
-        EXPECT_EQ(Ints(game), (Values{{"easyStarsDogs0", 3}, {"money", 3070}, {"resumeFormat", 0}, {"tokens", 3}}));
+        EXPECT_EQ(Ints(game), (Values{{"easyStarsDogs0", 3},
+                                      {"money", 3070},
+                                      {"resumeFormat", 0},
+                                      {"statsMoves", 20},
+                                      {"statsOptimum", 20},
+                                      {"tokens", 3}}));
 
         ASSERT_TRUE(AppTest::Tap(game, "Hud/PauseButton"));
         ASSERT_TRUE(AppTest::ActiveObject(game, "PauseCanvas/PauseMenu"));
@@ -127,6 +134,8 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
                                       {"easyStarsDogs0", 3},
                                       {"money", 3070},
                                       {"resumeFormat", 0},
+                                      {"statsMoves", 20},
+                                      {"statsOptimum", 20},
                                       {"tokens", 3}}));
         Ok(game, {{"cmd", "quit"}});
     }
@@ -145,5 +154,7 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
                                   {"easyStarsDogs0", 3},
                                   {"money", 3070},
                                   {"resumeFormat", 0},
+                                  {"statsMoves", 20},
+                                  {"statsOptimum", 20},
                                   {"tokens", 3}}));
 }

@@ -125,6 +125,7 @@ TEST(Resume, FiveMovesKilledThenResumedUndoneAndWonPayAStraightWin) {
     Ok(game, {{"cmd", "seconds"}, {"s", 5}});
     EXPECT_EQ(AppTest::Fields(game, kCard + "MoneyRow/Amount", "Text").value("text", ""), "70");
     EXPECT_EQ(AppTest::Fields(game, kCard + "TokensRow/Amount", "Text").value("text", ""), "2");
+    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "ShareButton")) << "a kept position has no deal to share";
     ASSERT_TRUE(AppTest::Tap(game, kCard + "SaveButton"));
     ASSERT_TRUE(ReachScene(game, 1, 60));
     EXPECT_EQ(Pref(game, "money"), moneyBefore + 70);

@@ -18,7 +18,7 @@ namespace Solver = Kelvaro::Solver;
 
 class HintAndUndo : public testing::Test {
 protected:
-    explicit HintAndUndo(std::uint64_t seed = 7) : game(Level(3, 2, 1, 90), seed) {
+    explicit HintAndUndo(std::uint64_t seed = 1) : game(Level(3, 2, 1, 90), seed) {
         help = game.Scene().FindAll<PuzzleHint>().at(0);
     }
     bool Press(Engine::Button* button) { return button != nullptr && game.runner.Tap(button->GetGameObject()); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/board_fixture.h"
+#include "board/challenge.h"
 #include "classic/classic_fixture.h"
 #include "engine/headless.h"
 #include "engine/memory_store.h"
@@ -189,6 +190,10 @@ TEST_P(UILayout, EveryMenuScreenAndSheet) {
     }
     Tap(runner, "Canvas/TutorialScreen/BackButton");
 
+    Tap(runner, "Canvas/MainScreen/StatisticsButton");
+    Check(runner, "statistics", "Canvas/StatisticsScreen");
+    Tap(runner, "Canvas/StatisticsScreen/BackButton");
+
     Tap(runner, "Canvas/MainScreen/BuyChapterButton");
     Check(runner, "bought chapter", "Canvas/MainScreen/PlayChapterButton");
     Tap(runner, "Canvas/MainScreen/PlayChapterButton");
@@ -245,6 +250,27 @@ TEST_P(UILayout, ClassicMenuBoardAndWin) {
         game.runner.Frames(1);
     ASSERT_EQ(game.runner.runtime.CurrentScene().Index(), Scenes::kClassicMenuScene);
     Check(game.runner, "classic menu");
+}
+
+// A shared board that came with its moves: Watch in the bar, and a win
+// card with the challenge's note in the rewards' place.
+TEST_P(UILayout, AChallengeBoardAndItsWinCard) {
+    struct NoChallengeAfter {
+        ~NoChallengeAfter() { Kelvaro::ChallengeRecords::current.reset(); }
+    } reset;
+    Kelvaro::ChallengeBoard challenge;
+    challenge.columns = 3;
+    challenge.colours = 3;
+    challenge.seed = 7;
+    challenge.moves = {{0, 1}, {1, 0}};
+    Kelvaro::ChallengeRecords::current = challenge;
+    BoardTest::PuzzleBoard game(BoardTest::Level(3, 3, 1, 90));
+    Apply(game.runner.runtime, GetParam());
+    Check(game.runner, "challenge board", "Hud/WatchButton");
+    game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+    game.board->VictoryCondition();
+    game.runner.Frames(240);
+    Check(game.runner, "challenge win", "WinCanvas/WinScreen/Card/ChallengeNote");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, UILayout, testing::ValuesIn(kShapes),
