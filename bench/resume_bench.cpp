@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/saved_position.h"
+#include "bench_store_dir.h"
 #include "engine/memory_store.h"
 #include "engine/sqlite_store.h"
 
@@ -18,23 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using Kelvaro::SavedPosition;
 
-class BenchDir {
-public:
-    BenchDir() {
-        std::string pattern = (fs::temp_directory_path() / "ringfolio-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path Db() const { return path_ / "prefs.db"; }
-
-private:
-    fs::path path_;
-};
-
-void Quiet(bool, const std::string&) {}
+using Bench::Quiet;
+using BenchDir = Bench::StoreDir;
 
 // A 5-tower board of 4 colours in 3 rows, quarter turns, freshly laid out.
 SavedPosition Dealt() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_store_dir.h"
 #include "engine/memory_store.h"
 #include "engine/sqlite_store.h"
 
@@ -16,23 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BenchDir {
-public:
-    BenchDir() {
-        std::string pattern = (fs::temp_directory_path() / "ringfolio-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path Db() const { return path_ / "prefs.db"; }
-
-private:
-    fs::path path_;
-};
-
-void Quiet(bool, const std::string&) {}
+using Bench::Quiet;
+using BenchDir = Bench::StoreDir;
 
 // About what a player with three chapters bought has in the store.
 void FillLikeAGame(Engine::PreferencesStore& store) {
