@@ -76,6 +76,18 @@ void StartDogsLevelFromTheMenu(Session& game) {
     ASSERT_TRUE(ReachScene(game, 2, 60));
 }
 
+// A level of Dogs bought, started from the menu and left `moves` moves in
+// by a kill.
+void LeaveALevelByAKill(const std::filesystem::path& data, const std::filesystem::path& log, int moves) {
+    Session game({"--headless", "--data-dir", data, "--seed", "7"}, log);
+    UnlockADogsLevel(game);
+    if (::testing::Test::HasFatalFailure()) return;
+    StartDogsLevelFromTheMenu(game);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_EQ(PlayMoves(game, moves).size(), static_cast<size_t>(moves));
+    game.Kill();
+}
+
 // A start of the game in `dir`: the main screen with the offer, tapped.
 void ResumeFromTheCard(Session& game, const std::string& levelText, const std::string& movesText) {
     ASSERT_TRUE(ReachScene(game, 1, 60));
@@ -138,15 +150,8 @@ TEST(Resume, FiveMovesKilledThenResumedUndoneAndWonPayAStraightWin) {
 // and ends the saved level: the next start offers nothing.
 TEST(Resume, BackFromAResumedLevelEndsItAndTheCardIsGone) {
     TempDir dir;
-    {
-        Session game({"--headless", "--data-dir", dir / "data", "--seed", "7"}, dir / "stderr");
-        UnlockADogsLevel(game);
-        if (HasFatalFailure()) return;
-        StartDogsLevelFromTheMenu(game);
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(PlayMoves(game, 2).size(), 2u);
-        game.Kill();
-    }
+    LeaveALevelByAKill(dir / "data", dir / "stderr", 2);
+    if (HasFatalFailure()) return;
     {
         Session game({"--headless", "--data-dir", dir / "data", "--seed", "7"}, dir / "stderr2");
         ResumeFromTheCard(game, "Dogs \u00B7 Level 1 \u00B7 Easy", "2 moves");
@@ -169,15 +174,8 @@ TEST(Resume, BackFromAResumedLevelEndsItAndTheCardIsGone) {
 // "Not now" keeps the level; a level started from the menu replaces it.
 TEST(Resume, NotNowKeepsItAndANewLevelReplacesIt) {
     TempDir dir;
-    {
-        Session game({"--headless", "--data-dir", dir / "data", "--seed", "7"}, dir / "stderr");
-        UnlockADogsLevel(game);
-        if (HasFatalFailure()) return;
-        StartDogsLevelFromTheMenu(game);
-        if (HasFatalFailure()) return;
-        ASSERT_EQ(PlayMoves(game, 1).size(), 1u);
-        game.Kill();
-    }
+    LeaveALevelByAKill(dir / "data", dir / "stderr", 1);
+    if (HasFatalFailure()) return;
     Session game({"--headless", "--data-dir", dir / "data", "--seed", "7"}, dir / "stderr2");
     ASSERT_TRUE(ReachScene(game, 1, 60));
     ASSERT_TRUE(AppTest::ActiveObject(game, kOffer));
