@@ -52,23 +52,12 @@ bool FramesUntil(Session& game, Done done, int limit = 600, int step = 1) {
     return done();
 }
 
-// Plays the board at `boardPath` to a win with every colour on its own
-// tower (three stars). False, with a test failure, when anything is off.
-inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
-    auto board = [&] { return Fields(game, boardPath, "GameManagerPuzzle"); };
-    Json fields = board();
-    if (fields.is_null()) {
-        ADD_FAILURE() << "no board at " << boardPath;
-        return false;
-    }
-    // Selectable from the first board step.
-    game.Send(R"({"cmd":"frames","n":3})");
-    fields = board();
+// The board at `boardPath` as the solver's plain data, read through `object`.
+inline Kelvaro::Solver::Board BoardSnapshot(Session& game, const std::string& boardPath) {
+    const Json fields = Fields(game, boardPath, "GameManagerPuzzle");
     Kelvaro::Solver::Board snapshot;
     snapshot.rows = fields["numberOfRows"];
-    snapshot.mechanics = fields["yRotation"].get<bool>()   ? 1
-                         : fields["zRotation"].get<bool>() ? 0
-                                                           : 2;
+    snapshot.mechanics = fields["yRotation"].get<bool>() ? 1 : fields["zRotation"].get<bool>() ? 0 : 2;
     snapshot.rotationAngle = fields["rotationAngle"];
     snapshot.numberOfColors = fields["numberOfColors"];
     snapshot.towerColor = fields["towerColor"].get<std::vector<int>>();
@@ -80,6 +69,21 @@ inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
             snapshot.towers.back().push_back({ring["color"], ring["imagePart"], ring["counter"]});
         }
     }
+    return snapshot;
+}
+
+// Plays the board at `boardPath` to a win with every colour on its own
+// tower (three stars). False, with a test failure, when anything is off.
+inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
+    auto board = [&] { return Fields(game, boardPath, "GameManagerPuzzle"); };
+    Json fields = board();
+    if (fields.is_null()) {
+        ADD_FAILURE() << "no board at " << boardPath;
+        return false;
+    }
+    // Selectable from the first board step.
+    game.Send(R"({"cmd":"frames","n":3})");
+    Kelvaro::Solver::Board snapshot = BoardSnapshot(game, boardPath);
     const Kelvaro::Solver::Result plan = Kelvaro::Solver::Solve(snapshot, 3);
     const std::vector<Kelvaro::Solver::Move>& moves = plan.moves;
     if (moves.empty()) {
@@ -121,26 +125,6 @@ inline bool PlayToThreeStars(Session& game, const std::string& boardPath) {
     return FramesUntil(
                game, [&] { return board().value("isRowOk", false); }, 10) &&
            board().value("numberOfStars", 0) == 3;
-}
-
-// The board at `boardPath` as the solver's plain data, read through `object`.
-inline Kelvaro::Solver::Board BoardSnapshot(Session& game, const std::string& boardPath) {
-    const Json fields = Fields(game, boardPath, "GameManagerPuzzle");
-    Kelvaro::Solver::Board snapshot;
-    snapshot.rows = fields["numberOfRows"];
-    snapshot.mechanics = fields["yRotation"].get<bool>() ? 1 : fields["zRotation"].get<bool>() ? 0 : 2;
-    snapshot.rotationAngle = fields["rotationAngle"];
-    snapshot.numberOfColors = fields["numberOfColors"];
-    snapshot.towerColor = fields["towerColor"].get<std::vector<int>>();
-    for (const Json& tower : fields["selectable"]) {
-        snapshot.towers.emplace_back();
-        for (const Json& cell : tower) {
-            if (cell.is_null()) break;
-            const Json ring = Fields(game, cell.get<std::string>(), "SelectablePuzzle");
-            snapshot.towers.back().push_back({ring["color"], ring["imagePart"], ring["counter"]});
-        }
-    }
-    return snapshot;
 }
 
 // One move by taps: the top ring of tower `from`, then the marker over `to`;
