@@ -344,7 +344,7 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     auto startButton = [&](const char* name, const char* caption, float x) -> GameObject& {
         Engine::Button& button = Widgets::TextButton(screen, name, caption, {x, kFaceY, kHalf, kFaceHeight});
         button.GetGameObject().GetComponent<Engine::Image>()->color = {1, 1, 1, 0};
-        button.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 68;
+        Widgets::CaptionOf(button).fontSize = 68;
         return button.GetGameObject();
     };
     GameObject& easy = startButton("EasyButton", "Easy", kFaceX);
@@ -427,7 +427,7 @@ void ResumeCard(GameObject& mainScreen, const std::vector<Kelvaro::LevelManager*
 
     Engine::Button& later = Widgets::TextButton(cardObject, "NotNowButton", "Not now", {230, 930, 400, 110});
     later.GetGameObject().GetComponent<Engine::Image>()->color = {0, 0, 0, 0};
-    later.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->color = {0.16f, 0.45f, 0.62f, 1};
+    Widgets::CaptionOf(later).color = {0.16f, 0.45f, 0.62f, 1};
     later.respondsToBack = true;
     later.AddListener([owner] {
         if (owner) owner->NotNow();
@@ -513,7 +513,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     }
     Widgets::LandscapeColumns(mainScreen, {{0, 1060, {{"Title"}, CarouselParts("ChapterCarousel")}}, {1060, 840, right}});
     Engine::Button& daily = *mainScreen.Find("DailyButton")->GetComponent<Engine::Button>();
-    daily.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+    Widgets::CaptionOf(daily).fontSize = 48;
     Engine::Button& statisticsButton = *mainScreen.Find("StatisticsButton")->GetComponent<Engine::Button>();
     manager.mainScreen = mainScreen;
 

@@ -207,7 +207,7 @@ Engine::Button& IconButton(GameObject& parent, const std::string& name, const st
                            const char* icon, Engine::Rect rect, Color color, float fontSize) {
     Engine::Button& button = Widgets::TextButton(parent, name, caption, rect);
     button.GetGameObject().GetComponent<Engine::Image>()->color = color;
-    button.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = fontSize;
+    Widgets::CaptionOf(button).fontSize = fontSize;
     Widgets::AddButtonIcon(button, icon);
     return button;
 }
@@ -427,7 +427,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     watchButton.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     watchButton.AddListener([&watch] { watch.Toggle(); });
     watch.button = &watchButton;
-    watch.label = watchButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>();
+    watch.label = &Widgets::CaptionOf(watchButton);
     watchButton.GetGameObject().SetActive(false);
     Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"WatchButton"});
     board.buttonsToHide.emplace_back(&watchButton.GetGameObject());
@@ -440,9 +440,9 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
         Widgets::TextButton(card != nullptr ? *card : winScreen, "ShareButton", "Share", {100, 1312, 700, 132});
     Sideways(shareButton.GetGameObject(), {850, 730, 700, 132});
     shareButton.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
-    shareButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 50;
+    Widgets::CaptionOf(shareButton).fontSize = 50;
     shareButton.AddListener([&share] { share.Share(); });
-    share.label = shareButton.GetGameObject().Find("Label")->GetComponent<Engine::Text>();
+    share.label = &Widgets::CaptionOf(shareButton);
     share.button = &shareButton;
 }
 

@@ -107,7 +107,7 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "+100",
                                                 {120, 24, 405, Widgets::kMinControl});
     video.GetGameObject().GetComponent<Engine::Image>()->color = kVideoColor;
-    video.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 48;
+    Widgets::CaptionOf(video).fontSize = 48;
     Widgets::AddButtonIcon(video, "play");
     // The reward's coin right after the caption, the three centred together.
     constexpr float kCoin = 52, kCoinGap = 24;
@@ -133,7 +133,7 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
 
     Engine::Button& signIn =
         Widgets::TextButton(mainScreen, "SignInButton", "Sign in", {555, 24, 405, Widgets::kMinControl});
-    signIn.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 40;
+    Widgets::CaptionOf(signIn).fontSize = 40;
     signIn.GetGameObject().AddComponent<GPAuthentication>().m_SignIn = signIn;
 }
 

@@ -57,7 +57,7 @@ public:
 
 // Labels too long for the body size in a narrow button.
 Engine::Button& WithSmallLabel(Engine::Button& button) {
-    button.GetGameObject().Find("Label")->GetComponent<Engine::Text>()->fontSize = 38;
+    Widgets::CaptionOf(button).fontSize = 38;
     return button;
 }
 

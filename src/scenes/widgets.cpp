@@ -43,6 +43,10 @@ Engine::Button& TextButton(GameObject& parent, const std::string& name, const st
     return button;
 }
 
+Engine::Text& CaptionOf(Engine::Button& button) {
+    return *button.GetGameObject().Find("Label")->GetComponent<Engine::Text>();
+}
+
 Engine::Image& IconImage(GameObject& parent, const std::string& name, const std::string& icon,
                          const Engine::Rect& rect, Engine::Color color) {
     GameObject& object = parent.AddChild(name);

@@ -25,6 +25,8 @@ Engine::Text& Label(Engine::GameObject& parent, const std::string& name, const s
 // A coloured button with a centred caption in its "Label" child.
 Engine::Button& TextButton(Engine::GameObject& parent, const std::string& name,
                            const std::string& caption, const Engine::Rect& rect);
+// The caption of a button TextButton made.
+Engine::Text& CaptionOf(Engine::Button& button);
 // A tinted icon (see icons.h) that takes no presses; a coin or a token
 // keeps its own colours under white.
 Engine::Image& IconImage(Engine::GameObject& parent, const std::string& name, const std::string& icon,
