@@ -594,6 +594,10 @@ SqlitePreferencesStore::Snapshot SqlitePreferencesStore::ReadBackup() {
 
 // A consistent snapshot of the file as committed, made beside it and then
 // renamed over the backup, whose previous copy becomes the older one.
+void SqlitePreferencesStore::BackUpIfChanged() {
+    if (db_ && commitsSinceBackup_ > 0) WriteBackup();
+}
+
 void SqlitePreferencesStore::WriteBackup() {
     commitsSinceBackup_ = 0;
     nextBackup_ = std::chrono::steady_clock::now() + kBackupInterval;
@@ -681,7 +685,7 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::CheckWal() {
 SqlitePreferencesStore::~SqlitePreferencesStore() {
     // The owner flushes before exit; a last plain commit catches stragglers.
     Commit();
-    if (db_ && commitsSinceBackup_ > 0) WriteBackup();
+    BackUpIfChanged();
     if (UnsavedChanges() > 0) {
         log_(true, "Preferences store: " + path_.string() + ": closing with " +
                        std::to_string(UnsavedChanges()) + " changes unsaved");
@@ -754,7 +758,7 @@ void SqlitePreferencesStore::PollLock() {
             log_(true, name + ": handed to another copy of the game with " +
                            std::to_string(UnsavedChanges()) + " changes unsaved");
         }
-        if (db_ && commitsSinceBackup_ > 0) WriteBackup();
+        BackUpIfChanged();
         Close();
         lock_->Release();
         queuedInts_.clear();

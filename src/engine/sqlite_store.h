@@ -100,6 +100,8 @@ private:
     Snapshot Salvage();
     Snapshot ReadBackup();
     void WriteBackup();
+    // A backup when a commit has come since the last one (leaving the file).
+    void BackUpIfChanged();
     void Recover(const Problem& problem, const std::string& name);
     bool WriteQueued();
     void Save(int busyTimeoutMs);
