@@ -454,6 +454,7 @@ void SqlitePreferencesStore::Recover(const Problem& problem, const std::string& 
     if (!MoveAside(movedTo, why)) {
         log_(true, name + " " + problem.what + "; could not move it aside (" + why +
                        "), so it is left untouched and changes will not be saved");
+        recoveryNotice_ = "The saved progress is damaged and cannot be repaired; nothing is saved";
         return;
     }
     PruneAside(movedTo);
@@ -761,6 +762,9 @@ void SqlitePreferencesStore::PollLock() {
         BackUpIfChanged();
         Close();
         lock_->Release();
+        // Writes the file would not take are lost to this copy: counted, so
+        // the exit says so.
+        discardedWrites_ += queuedInts_.size() + queuedFloats_.size();
         queuedInts_.clear();
         queuedFloats_.clear();
         reopening_ = false;
