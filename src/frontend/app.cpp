@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <string_view>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/headless.h"
@@ -248,18 +247,15 @@ private:
 };
 
 // Sleeps on the window's events until `deadline` (forever when there is
-// none); true when something woke it earlier.
-bool SleepUntil(std::optional<Clock::time_point> deadline) {
-    if (!deadline) return SDL_WaitEvent(nullptr) == 1;
+// none), or until an event comes.
+void SleepUntil(std::optional<Clock::time_point> deadline) {
+    if (!deadline) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
     const double ms = Milliseconds(Clock::now(), *deadline);
-    if (ms <= 0) return false;
-    const int timeout = static_cast<int>(std::min(std::ceil(ms), 1e9));
-    return SDL_WaitEventTimeout(nullptr, timeout) == 1;
-}
-
-bool OffscreenVideo() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::string_view(driver) == "offscreen";
+    if (ms <= 0) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(std::ceil(ms), 1e9)));
 }
 
 int Play(Session& session) {
@@ -278,7 +274,7 @@ int Play(Session& session) {
     }
     // Without vsync (virtual displays, the offscreen driver, some drivers)
     // hold to about 60 frames a second rather than spin a core.
-    const bool pace = SDL_GL_GetSwapInterval() == 0 || OffscreenVideo();
+    const bool pace = SDL_GL_GetSwapInterval() == 0 || OnOffscreenDriver();
     auto last = Clock::now();
     bool slept = false;
     while (!session.quit) {
@@ -499,7 +495,7 @@ int FirstFrame(Session& session, const Options& options, Clock::time_point launc
         } else if (lastDrawn >= 0 && session.presenter->Textures().Waiting() == 0) {
             complete = lastDrawn;
         }
-        if (!options.startedScene && first >= 0 && complete < 0 && options.screenshotPath.empty()) break;
+        if (!options.startedScene && first >= 0 && options.screenshotPath.empty()) break;
     }
     std::printf("first frame: %.3f ms\n", first);
     if (complete >= 0) std::printf("complete frame: %.3f ms\n", complete);
