@@ -96,12 +96,10 @@ void LevelFinish::AddMoneyAndTokens() {
             if (object) object->SetActive(false);
         }
         if (title) title->text = DailyRecords::playing >= 0 ? "Daily deal complete!" : "Challenge complete!";
+        // Kept at the win, so every way out of the card keeps it.
+        KeepChallengeBest();
         if (challengeNote && gameManagerPuzzle) {
-            ChallengeBoard deal = *ChallengeRecords::current;
-            deal.moves.clear();
-            const int before = GetRuntime().Prefs().GetInt(Keys::ChallengeBest(EncodeChallenge(deal)), 0);
-            const int moves = gameManagerPuzzle->moveCount;
-            const int best = before > 0 && before < moves ? before : moves;
+            const int best = GetRuntime().Prefs().GetInt(ChallengeBestKey(), gameManagerPuzzle->moveCount);
             challengeNote->text = std::string(DailyRecords::playing >= 0 ? "The daily deal" : "A shared board") +
                                   " pays no rewards\nYour best: " + std::to_string(best) +
                                   (best == 1 ? " move" : " moves");
@@ -214,11 +212,15 @@ void LevelFinish::CountWin() {
     }
 }
 
-void LevelFinish::KeepChallengeBest() {
-    if (!ChallengeRecords::current || !gameManagerPuzzle || !gameManagerPuzzle->isRowOk) return;
+std::string LevelFinish::ChallengeBestKey() const {
     ChallengeBoard deal = *ChallengeRecords::current;
     deal.moves.clear();
-    const std::string key = Keys::ChallengeBest(EncodeChallenge(deal));
+    return Keys::ChallengeBest(EncodeChallenge(deal));
+}
+
+void LevelFinish::KeepChallengeBest() {
+    if (!ChallengeRecords::current || !gameManagerPuzzle || !gameManagerPuzzle->isRowOk) return;
+    const std::string key = ChallengeBestKey();
     Engine::PreferencesStore& prefs = GetRuntime().Prefs();
     const int best = prefs.GetInt(key, 0);
     const int moves = gameManagerPuzzle->moveCount;
@@ -227,7 +229,6 @@ void LevelFinish::KeepChallengeBest() {
 
 void LevelFinish::SaveAndLoad() {
     if (ChallengeRecords::current) {
-        KeepChallengeBest();
         ReturnToMenu(GetRuntime(), difficult, loadingScreen.Get());
         return;
     }
@@ -249,7 +250,6 @@ void LevelFinish::SaveAndLoad() {
 void LevelFinish::RestartLevel() {
     if (ChallengeRecords::current) {
         // The same challenge again: the deal comes from its seed.
-        KeepChallengeBest();
         RestartLevelScene(GetRuntime(), isHard, loadingScreen.Get());
         return;
     }

@@ -91,7 +91,9 @@ private:
     bool KeepBestStars();
     void StoreBalances();
     // A challenge board keeps only its fewest moves, by its deal's code.
+    // The challenge's best moves, kept per code (its moves left out).
     void KeepChallengeBest();
+    std::string ChallengeBestKey() const;
     // The statistics' moves against the optimum, saved with the stars.
     void CountWin();
     void UnsubscribeVideo();

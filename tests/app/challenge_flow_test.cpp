@@ -120,6 +120,19 @@ TEST(ChallengeFlow, WatchPlaysTheSharedMovesToTheSameFinalBoardAndStops) {
     EXPECT_EQ(BoardAtRest(game), finalBoard);
     EXPECT_FALSE(Fields(game, "ChallengeWatch", "ChallengeWatch").value("watching", true));
 
+    // Left by the win card's Back, the win still keeps its best.
+    ASSERT_TRUE(FramesUntil(
+        game, [&] { return Fields(game, "WinCanvas/WinScreen/Card/BackButton", "Button").value("interactable", false); },
+        2000, 10));
+    ASSERT_TRUE(Tap(game, "WinCanvas/WinScreen/Card/BackButton"));
+    ASSERT_TRUE(ReachScene(game, 1, 600));
+    int kept = 0;
+    const Json prefsAfterBack = game.Send(R"({"cmd":"prefs"})")["prefs"];
+    for (const auto& [key, value] : prefsAfterBack.items()) {
+        if (key.rfind("challengeBest", 0) == 0) kept = value.value("int", 0);
+    }
+    EXPECT_EQ(kept, finalBoard["moveCount"].get<int>());
+
     // Stopped part-way, the board is the player's: Watch is not offered once a move stands.
     Session stopped({"--headless", "--data-dir", dir / "third", link}, dir / "third.log");
     stopped.Send(R"({"cmd":"frames","n":3})");
