@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "board/daily_deal.h"
 #include "progress/keys.h"
 
 namespace Kelvaro {
@@ -38,9 +39,7 @@ Statistics GatherStatistics(Engine::PreferencesStore& prefs, const std::vector<s
     statistics.optimumTotal = std::max(0, prefs.GetInt(Keys::StatsOptimum(), 0));
     statistics.hints = std::max(0, prefs.GetInt(Keys::StatsHints(), 0));
     statistics.undos = std::max(0, prefs.GetInt(Keys::StatsUndos(), 0));
-    const int last = prefs.GetInt(Keys::DailyLastDay(), -1);
-    if (last >= 0 && last >= today - 1 && last <= today)
-        statistics.dailyStreak = std::max(0, prefs.GetInt(Keys::DailyStreak(), 0));
+    statistics.dailyStreak = DailyStreak(prefs, today);
     return statistics;
 }
 
