@@ -6,13 +6,6 @@
 
 namespace Kelvaro {
 
-namespace {
-
-constexpr int kEasyPuzzleScene = 2;
-constexpr int kHardPuzzleScene = 3;
-
-}  // namespace
-
 void ResumeOffer::OnStart() {
     GetGameObject().SetActive(Offer());
 }
@@ -67,7 +60,7 @@ void ResumeOffer::Resume() {
     level.isHard = hard_;
     MenuManagerPuzzleRecords::resumeSavedLevel = true;
     if (loadingScreen) loadingScreen->SetActive(true);
-    GetRuntime().LoadSceneAsync(hard_ ? kHardPuzzleScene : kEasyPuzzleScene);
+    GetRuntime().LoadSceneAsync(hard_ ? kHardPuzzleSceneIndex : kEasyPuzzleSceneIndex);
 }
 
 void ResumeOffer::NotNow() {
