@@ -100,24 +100,6 @@ std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// UI controls a press reaches, and the camera stick.
-std::vector<GameObject*> ScreenControls(Scene& scene) {
-    return UISystem::Controls(scene, false,
-                              [](const GameObject& object) { return object.GetComponent<Joystick>() != nullptr; });
-}
-
-// The first non-empty text in the object's subtree, depth first.
-std::string ShownText(const GameObject& object) {
-    if (const auto* text = object.GetComponent<Text>(); text != nullptr && !text->text.empty()) return text->text;
-    for (size_t i = 0; i < object.ChildCount(); ++i) {
-        const GameObject* child = object.Child(i);
-        if (!child->ActiveInHierarchy()) continue;
-        std::string found = ShownText(*child);
-        if (!found.empty()) return found;
-    }
-    return "";
-}
-
 }  // namespace
 
 Driver::Driver(HeadlessRunner& runner, Limits limits) : runner_(runner), limits_(limits) {
@@ -286,19 +268,7 @@ void Driver::RegisterBuiltins() {
     // it says: the tests' view of the screen.
     commands_["controls"] = {{},
                              [requireScene, &runtime](const Json&, Json& response) {
-                                 Json controls = Json::array();
-                                 for (GameObject* object : ScreenControls(requireScene())) {
-                                     const Rect rect = *VisibleCanvasRect(*object);
-                                     const Vec2 from = runtime.canvas.CanvasToScreen({rect.x, rect.y});
-                                     const Vec2 to = runtime.canvas.CanvasToScreen(
-                                         {rect.x + rect.width, rect.y + rect.height});
-                                     controls.push_back(
-                                         {{"path", object->Path()},
-                                          {"rect", Json::array({FloatJson(from.x), FloatJson(from.y),
-                                                                FloatJson(to.x - from.x), FloatJson(to.y - from.y)})},
-                                          {"text", ShownText(*object)}});
-                                 }
-                                 response["controls"] = std::move(controls);
+                                 response["controls"] = ControlsJson(runtime, requireScene());
                              },
                              never};
 

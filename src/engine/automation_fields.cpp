@@ -11,8 +11,41 @@
 #include <unordered_map>
 
 #include "engine/object_paths.h"
+#include "engine/ui_system.h"
+#include "platform/orbit_camera.h"
 
 namespace Engine::Automation {
+
+namespace {
+
+// The first non-empty text in the object's subtree, depth first.
+std::string ShownText(const GameObject& object) {
+    if (const auto* text = object.GetComponent<Text>(); text != nullptr && !text->text.empty()) return text->text;
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        const GameObject* child = object.Child(i);
+        if (!child->ActiveInHierarchy()) continue;
+        std::string found = ShownText(*child);
+        if (!found.empty()) return found;
+    }
+    return "";
+}
+
+}  // namespace
+
+Json ControlsJson(Runtime& runtime, Scene& scene) {
+    Json controls = Json::array();
+    const auto isStick = [](const GameObject& object) { return object.GetComponent<Joystick>() != nullptr; };
+    for (GameObject* object : UISystem::Controls(scene, false, isStick)) {
+        const Rect rect = *VisibleCanvasRect(*object);
+        const Vec2 from = runtime.canvas.CanvasToScreen({rect.x, rect.y});
+        const Vec2 to = runtime.canvas.CanvasToScreen({rect.x + rect.width, rect.y + rect.height});
+        controls.push_back({{"path", object->Path()},
+                            {"rect", Json::array({FloatJson(from.x), FloatJson(from.y), FloatJson(to.x - from.x),
+                                                  FloatJson(to.y - from.y)})},
+                            {"text", ShownText(*object)}});
+    }
+    return controls;
+}
 
 Json FloatJson(float value) {
     if (!std::isfinite(value)) return nullptr;

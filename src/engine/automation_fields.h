@@ -38,6 +38,11 @@ Json ComponentJson(Component& component);
 // names and every component with its fields.
 Json ObjectJson(GameObject& object);
 
+// [{"path","rect","text"}, ...]: every control a press on the middle of
+// its visible part would reach on the screen showing now (and the camera
+// stick), its visible rect in window pixels, its first text.
+Json ControlsJson(Runtime& runtime, Scene& scene);
+
 // Sets the fields named in `values` (a JSON object) on a record. Checks
 // every value first and changes nothing when one is wrong; returns the
 // error, or an empty string on success. Assets are looked up by name in

@@ -113,6 +113,10 @@ Json Answer(Engine::Runtime& runtime, const Json& query) {
         response["object"] = Json::parse(Engine::Automation::ObjectJson(*object).dump());
         return response;
     }
+    if (cmd == "controls") {
+        const auto controls = Engine::Automation::ControlsJson(runtime, runtime.CurrentScene());
+        return {{"ok", true}, {"controls", Json::parse(controls.dump())}};
+    }
     if (cmd == "prefs") {
         Json prefs = Json::object();
         for (const auto& entry : runtime.Prefs().Entries()) {

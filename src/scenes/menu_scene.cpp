@@ -476,7 +476,13 @@ void BuildMenuScene(Engine::Scene& scene) {
              if (manager.tutorialScreen) manager.tutorialScreen->SetActive(true);
          }},
         // The older classic mode has a level menu of its own.
-        {"ClassicButton", "Classic", nullptr, [&scene] { scene.GetRuntime().LoadScene(kClassicMenuScene); }},
+        // Entered from the main screen, so its Back returns there, not to
+        // the chapter a level was last left for.
+        {"ClassicButton", "Classic", nullptr,
+         [&scene] {
+             Kelvaro::MenuManagerPuzzleRecords::menuData.currentChapter = -1;
+             scene.GetRuntime().LoadScene(kClassicMenuScene);
+         }},
         // One board a day, the same for everyone, with the streak of days
         // won; it and Stats open what is built further down.
         {"DailyButton", nullptr, nullptr, nullptr},

@@ -116,3 +116,25 @@ TEST(ClassicFlow, FromTheMainScreenThroughTheThreeRingBoardToItsWinAndBack) {
     EXPECT_EQ(SceneOf(game), 1);
     EXPECT_TRUE(game.Send(R"({"cmd":"quit"})").value("ok", false));
 }
+
+// A chapter left open before (a level's return remembers it): Classic is
+// entered from the main screen, and its Back comes back there.
+TEST(ClassicFlow, BackFromTheClassicMenuReturnsToTheMainScreenAfterAChapter) {
+    TempDir dir;
+    Session game({"--headless", "--data-dir", dir / "data"}, dir / "stderr");
+    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i)
+        game.Send(R"({"cmd":"frames","n":1})");
+    ASSERT_EQ(SceneOf(game), 1);
+    game.Send(R"({"cmd":"frames","n":5})");
+    game.Send(R"({"cmd":"menu","set":{"currentChapter":0}})");
+    game.Send(R"({"cmd":"frames","n":1})");
+    ASSERT_TRUE(Tap(game, "Canvas/MainScreen/ClassicButton"));
+    ASSERT_EQ(SceneOf(game), 4);
+    EXPECT_TRUE(game.Send(R"({"cmd":"back"})").value("ok", false));
+    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i)
+        game.Send(R"({"cmd":"frames","n":1})");
+    ASSERT_EQ(SceneOf(game), 1);
+    game.Send(R"({"cmd":"frames","n":2})");
+    EXPECT_TRUE(Object(game, "Canvas/MainScreen")["object"]["activeInHierarchy"].get<bool>());
+    EXPECT_FALSE(Object(game, "Canvas/LevelSelectionScreen[0]")["object"]["activeInHierarchy"].get<bool>());
+}
