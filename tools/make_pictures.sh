@@ -25,4 +25,4 @@ tar -xzf "$tarball" -C "$sources/twemoji" --strip-components=1
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target picture_maker >/dev/null
-build/release/tools/picture_maker "$sources/twemoji" "$font" assets/pictures "$size"
+build/release/bin/picture_maker "$sources/twemoji" "$font" assets/pictures "$size"

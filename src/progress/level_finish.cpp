@@ -1,5 +1,6 @@
 #include "progress/level_finish.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -117,13 +118,12 @@ void LevelFinish::AddMoneyAndTokens() {
 
     const int tokenReward = TokenReward(isHard, stars, bestBefore);
     if (tokenReward > 0) tokensAmount = tokenReward;
-    if (stars >= 1 && stars <= 3 && gameManagerPuzzle) {
-        auto& sprays = gameManagerPuzzle->sprays;
-        const int paid = MarkersAlreadyPaid(isHard, bestBefore);
-        for (int i = 0; i < paid && i < static_cast<int>(sprays.size()); ++i) {
-            if (sprays[static_cast<size_t>(i)]) sprays[static_cast<size_t>(i)]->SetActive(false);
-        }
+    // The sockets show the tokens the level has paid: those of earlier
+    // results now, those of this one as they are counted (checkTokens).
+    for (size_t i = 0; i < markerSlots.size(); ++i) {
+        if (markerSlots[i]) markerSlots[i]->SetActive(i < 2 || isHard);
     }
+    if (stars >= 1 && stars <= 3) ShowEarnedMarkers(MarkersAlreadyPaid(isHard, bestBefore));
     if (isHard && stars == 3 && (bestBefore == 0 || bestBefore == 1))
         StartSequence(SlowScaleTokens(2, 3));
 
@@ -163,20 +163,25 @@ Engine::Sequence LevelFinish::checkTokens() {
 
     const int stars = StarsEarned();
     const bool firstTokens = bestBefore == 0 || bestBefore == 1;
+    const int paidAfter = MarkersAlreadyPaid(isHard, std::max(bestBefore, stars));
     if (stars == 3 && bestBefore == 2) {
         tokensAmount = (isHard ? 2 : 1) + bonusTokens_;
         co_await Engine::WaitSeconds{1.5};
         StartSequence(SlowScaleTokens(0, tokensAmount));
+        ShowEarnedMarkers(paidAfter);
     } else if (stars == 3 && firstTokens) {
         tokensAmount = (isHard ? 3 : 2) + bonusTokens_;
         co_await Engine::WaitSeconds{1};
         StartSequence(SlowScaleTokens(0, 1));
+        ShowEarnedMarkers(1);
         co_await Engine::WaitSeconds{1};
         StartSequence(SlowScaleTokens(1, tokensAmount));
+        ShowEarnedMarkers(paidAfter);
     } else if (stars == 2 && firstTokens) {
         tokensAmount = 1 + bonusTokens_;
         co_await Engine::WaitSeconds{1};
         StartSequence(SlowScaleTokens(0, tokensAmount));
+        ShowEarnedMarkers(paidAfter);
     }
     // A bonus earned while a count above ran may have been overwritten on
     // the label; once every count is done the label shows the amount kept.
@@ -319,6 +324,14 @@ void LevelFinish::UnsubscribeVideo() {
 
 void LevelFinish::OnDestroy() { UnsubscribeVideo(); }
 
+void LevelFinish::ShowEarnedMarkers(int earned) {
+    if (!gameManagerPuzzle) return;
+    auto& sprays = gameManagerPuzzle->sprays;
+    for (size_t i = 0; i < sprays.size(); ++i) {
+        if (sprays[i]) sprays[i]->SetActive(static_cast<int>(i) < earned);
+    }
+}
+
 void LevelFinish::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("moneyT", moneyT);
     visitor("tokenT", tokenT);
@@ -333,6 +346,7 @@ void LevelFinish::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("money", money);
     visitor("moneyCoef", moneyCoef);
     visitor("btnReward", btnReward);
+    visitor("markerSlots", markerSlots);
     visitor("rewardedUnitId", rewardedUnitId);
 }
 

@@ -56,6 +56,10 @@ public:
     std::vector<Engine::Ref<Engine::GameObject>> rewardsOnly;
     Engine::Ref<Engine::Text> title;
     Engine::Ref<Engine::Text> challengeNote;  // shown in the rewards' place
+    // The empty sockets under the board's token markers (`sprays`): three,
+    // the third only on hard levels. A marker shows in its socket once the
+    // level has paid that token, before or with this result.
+    std::vector<Engine::Ref<Engine::GameObject>> markerSlots;
     std::shared_ptr<Engine::RewardedAd> rewardedAd;  // made in the start hook
     std::string rewardedUnitId;                       // authored from the settings
 
@@ -97,6 +101,8 @@ private:
     // The statistics' moves against the optimum, saved with the stars.
     void CountWin();
     void UnsubscribeVideo();
+    // Fills the first `earned` token sockets and empties the rest.
+    void ShowEarnedMarkers(int earned);
     // Bonus tokens earned (one at most, a bonus being once per level end):
     // checkTokens adds them to the table value it sets, so a bonus earned
     // while it runs is kept and shown.

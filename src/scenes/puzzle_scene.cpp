@@ -224,8 +224,8 @@ constexpr Color kVideoButton{0.42f, 0.36f, 0.86f, 1};
 // The win screen: a card under a ribbon with the title, three star slots
 // that the stars pop into one by one (glints round each, confetti from the
 // card's lower corners on three), the move count, the money and token
-// rewards counting up beside their icons and the token markers (the tokens
-// this level can still pay), and the ways out.
+// rewards counting up beside their icons and the token sockets (filled for
+// the tokens this level has paid), and the ways out.
 void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                     Kelvaro::LevelFinish& finish) {
     Engine::Runtime& runtime = scene.GetRuntime();
@@ -285,8 +285,9 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     GameObject& tokensRow = *tokens.GetGameObject().Parent();
     for (int i = 0; i < 3; ++i) {
         const Engine::Rect rect{370 + 64 * static_cast<float>(i), 35, 60, 60};
-        Widgets::IconImage(tokensRow, "SpraySlot" + std::to_string(i), "tokenSlot", rect,
-                           {0.55f, 0.5f, 0.45f, 0.55f});
+        finish.markerSlots.emplace_back(&Widgets::IconImage(tokensRow, "SpraySlot" + std::to_string(i), "tokenSlot",
+                                                            rect, {0.55f, 0.5f, 0.45f, 0.55f})
+                                             .GetGameObject());
         Engine::Image& token = Widgets::IconImage(tokensRow, "Spray" + std::to_string(i), "token", rect);
         board.sprays.emplace_back(&token.GetGameObject());
     }

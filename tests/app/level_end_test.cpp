@@ -145,8 +145,9 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
     Ok(game, {{"cmd", "seconds"}, {"s", 3}});
     EXPECT_EQ(LabelText(game, kCard + "MoneyRow/Amount"), "35") << "three stars again";
     EXPECT_EQ(LabelText(game, kCard + "TokensRow/Amount"), "0");
-    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray0")) << "both tokens paid";
-    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray1"));
+    EXPECT_TRUE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray0")) << "both tokens paid before, filled";
+    EXPECT_TRUE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray1"));
+    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/SpraySlot2")) << "an easy level pays two";
     ASSERT_TRUE(AppTest::Tap(game, kCard + "BackButton"));
     ASSERT_TRUE(ReachScene(game, 1, 30));
     EXPECT_EQ(Ints(game), (Values{{"currentChapter", 0},

@@ -178,7 +178,9 @@ struct RewardCase {
     const char* name;
     LevelSetup setup;
     int money, tokens;
-    std::vector<bool> markers;
+    // The token sockets filled at the win (tokens paid before) and once
+    // the count is done (with this result's).
+    std::vector<bool> markers, markersAfter;
     // When the token label first shows each value, in seconds after the win.
     std::vector<std::pair<std::string, double>> tokenTimes;
     std::string finalTokens;
@@ -207,6 +209,8 @@ TEST_P(Rewards, AreWorkedOutAtTheWinAndCountedUp) {
         EXPECT_LE(times.at(text), at + LevelFinish::kCountStepSeconds + 2 * kFrame) << text;
     }
     EXPECT_EQ(end.Label("TokensRow").text, param.finalTokens);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(end.board->sprays[i]->ActiveSelf(), param.markersAfter[i]) << "marker " << i << " after the count";
     EXPECT_EQ(end.Label("MoneyRow").text, std::to_string(param.money));
     EXPECT_EQ(end.finish->tokensAmount, param.tokens);
     EXPECT_TRUE(end.store->writes.empty()) << "nothing is stored before a button";
@@ -228,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Result(false, 3, 0),
                    70,
                    2,
+                   {false, false, false},
                    {true, true, false},
                    {{"0", 0}, {"1", 2.5}, {"2", 3.5}},
                    "2"},
@@ -235,30 +240,33 @@ INSTANTIATE_TEST_SUITE_P(
                    Result(false, 3, 2),
                    55,
                    1,
-                   {false, true, false},
+                   {true, false, false},
+                   {true, true, false},
                    {{"1", 3.0}},
                    "1"},
         RewardCase{
-            "EasyTwoAfterTwo", Result(false, 2, 2), 15, 0, {false, true, false}, {{"0", 0}}, "0"},
-        RewardCase{"EasyOneStar", Result(false, 1, 0), 10, 0, {true, true, false}, {}, "0"},
+            "EasyTwoAfterTwo", Result(false, 2, 2), 15, 0, {true, false, false}, {true, false, false}, {{"0", 0}}, "0"},
+        RewardCase{"EasyOneStar", Result(false, 1, 0), 10, 0, {false, false, false}, {false, false, false}, {}, "0"},
         RewardCase{"EasyCoefficient",
                    Result(false, 3, 1, 1.5f),
                    97,
                    2,
+                   {false, false, false},
                    {true, true, false},
                    {{"1", 2.5}, {"2", 3.5}},
                    "2"},
         RewardCase{
-            "HardThreeAfterThree", Result(true, 3, 3), 45, 0, {false, false, false}, {}, "0"},
+            "HardThreeAfterThree", Result(true, 3, 3), 45, 0, {true, true, true}, {true, true, true}, {}, "0"},
         RewardCase{"FirstHardThreeStars",
                    Result(true, 3, 0),
                    100,
                    3,
+                   {false, false, false},
                    {true, true, true},
                    {{"3", 0.0}},
                    "3"},
         RewardCase{
-            "HardTwoStars", Result(true, 2, 1), 36, 1, {true, true, true}, {{"1", 2.5}}, "1"}),
+            "HardTwoStars", Result(true, 2, 1), 36, 1, {false, false, false}, {true, false, false}, {{"1", 2.5}}, "1"}),
     [](const testing::TestParamInfo<RewardCase>& each) { return each.param.name; });
 
 // The hard first three-star count shows 3 within a step, then 0, 1 from

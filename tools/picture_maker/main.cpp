@@ -542,7 +542,9 @@ int main(int argc, char** argv) {
     EmojiSource emoji(argv[1], std::filesystem::temp_directory_path() / "picture_maker_emoji");
     FontSource font(argv[2]);
     Tools tools{emoji, font};
-    const int card = size / 2;
+    // A chapter card is shown about as large as a level's picture on a big
+    // phone, so it is drawn at the same size.
+    const int card = size;
 
     const auto dogs = DogScenes();
     for (int i = 0; i < kPictures; ++i) {

@@ -165,9 +165,10 @@ const kChapter = "Canvas/LevelSelectionScreen[0]";
 // The carousel's arrow pressed until the Dogs panel stands in the middle;
 // the presses it took.
 async function bringDogs(page) {
+  const carousel = await ask(page, { cmd: "locate", path: kMain + "ChapterCarousel" });
   for (let i = 0; i < 4; ++i) {
     const panel = await ask(page, { cmd: "locate", path: kMain + "ChapterCarousel/ChapterPanel[0]" });
-    if (Math.abs(panel.x - 0.5 * (safe.left + safe.right) / size.width) < 0.05) return i;
+    if (Math.abs(panel.x - carousel.x) < 0.03) return i;
     if (!(await press(page, kMain + "ChapterCarouselPrevious"))) return i;
     await settle(page, 600);
   }
