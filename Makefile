@@ -113,6 +113,7 @@ web-node-test: web-deps
 web-test: web
 	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
 	@node web/test/playthrough.mjs build/web/bin build/web/shots
+	@node web/test/sideways.mjs build/web/bin build/web/shots
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -142,7 +142,37 @@ void CameraFraming::Frame() {
     framedRotation_ = transform.Rotation();
     transform.SetPosition(FramedCameraPosition(points, transform.Rotation(), camera->fieldOfView,
                                                screen.x / screen.y, safeBands));
+    // Seen from below, the towers in front of the wall rise into its
+    // picture: the wall goes up until they are clear, and the board is
+    // framed again with it (the framing moves the camera a little, so twice).
+    for (int pass = 0; pass < 3 && !landscape && RaiseWallAbove(transform.Position()); ++pass) {
+        transform.SetPosition(FramedCameraPosition(PointsToFrame(), transform.Rotation(), camera->fieldOfView,
+                                                   screen.x / screen.y, safeBands));
+    }
     framedPosition_ = transform.Position();
+}
+
+bool CameraFraming::RaiseWallAbove(const Vec3& eye) {
+    GameManagerPuzzle* manager = board.Get();
+    Engine::GameObject* wall = manager != nullptr ? manager->wall.Get() : nullptr;
+    if (wall == nullptr) return false;
+    Engine::Transform& transform = wall->GetTransform();
+    const float wallZ = transform.Position().z;
+    float needed = -1e9f;
+    const size_t columns = std::min(static_cast<size_t>(std::max(manager->numberOfColumns, 0)), manager->positions.size());
+    for (size_t c = 0; c < columns; ++c) {
+        const Engine::GameObject* lift = manager->positions[c].Get();
+        if (lift == nullptr) continue;
+        const Vec3 top = lift->GetTransform().Position() + Vec3(0, ringHeight / 2, 0);
+        if (top.z <= eye.z || top.z >= wallZ) continue;
+        // Where the line from the eye over the lifted ring meets the wall.
+        needed = std::max(needed, top.y + (top.y - eye.y) * (wallZ - top.z) / (top.z - eye.z));
+    }
+    constexpr float kMargin = 0.12f;
+    const float bottom = transform.Position().y - transform.localScale.y / 2;
+    if (needed + kMargin <= bottom + 1e-4f) return false;
+    transform.localPosition.y += needed + kMargin - bottom;
+    return true;
 }
 
 void CameraFraming::OnLateFrame() {

@@ -58,6 +58,9 @@ public:
 private:
     // The wall above the towers (portrait) or beside them (landscape).
     void PlaceWall(bool beside);
+    // Raises the wall until every lift point in front of it, a lifted ring
+    // included, shows below its picture from `eye`; false when it was clear.
+    bool RaiseWallAbove(const Engine::Vec3& eye);
     std::optional<Engine::Vec3> wallAbove_;
     Engine::Vec2 framedFor_{0};
     Engine::SafeInsets framedInsets_;

@@ -17,7 +17,11 @@ void SetActive(const Engine::Ref<Engine::Button>& button, bool active) {
 
 void ChapterManager::OnStart() {
     RefreshScroll();
-    if (scrollSnap) scrollSnap->GoToPanel(1);
+    // Back from a level the menu reopens that chapter's screen; the
+    // carousel waits on the same chapter for when the player leaves it.
+    const int returnedTo = MenuManagerPuzzleRecords::menuData.currentChapter;
+    const bool onChapter = scrollSnap && returnedTo >= 0 && returnedTo < scrollSnap->NumberOfPanels();
+    if (scrollSnap) scrollSnap->GoToPanel(onChapter ? returnedTo : 1);
 }
 
 void ChapterManager::RefreshScroll() {

@@ -8,6 +8,7 @@
 
 #include "board/board_fixture.h"
 #include "board/camera_framing.h"
+#include "platform/orbit_camera.h"
 
 namespace {
 
@@ -79,3 +80,34 @@ TEST_P(CameraFramingShapes, KeepsTheBoardInViewAndUsesTheScreen) {
 INSTANTIATE_TEST_SUITE_P(WindowShapes, CameraFramingShapes, testing::ValuesIn(Shapes()), Name);
 
 }  // namespace
+
+// Tilted anywhere the stick allows, the back towers' poles and a ring lifted
+// above them stay below the wall picture on screen (the picture stands
+// behind them, so a view from below lifts them into it).
+TEST(CameraFramingTilt, TheBackTowersStayBelowTheWallPictureAtEveryTilt) {
+    for (Engine::Vec2 screen : {Engine::Vec2(540, 960), Engine::Vec2(1080, 1920), Engine::Vec2(540, 1200)}) {
+        for (int columns : {4, 5}) {
+            SCOPED_TRACE(std::to_string(columns) + " towers at " + std::to_string(int(screen.x)) + "x" +
+                         std::to_string(int(screen.y)));
+            PuzzleBoard game(Level(columns, 2, 1, 90));
+            game.runner.runtime.SetScreenSize(screen);
+            Engine::Camera& camera = *game.runner.runtime.MainCamera();
+            auto& rig = *camera.GetGameObject().GetComponent<Engine::OrbitCameraRig>();
+            auto& framing = *camera.GetGameObject().GetComponent<Kelvaro::CameraFraming>();
+            const Engine::GameObject& wall = *game.board->wall;
+            for (float tilt = rig.minVertical; tilt <= rig.maxVertical; tilt += 5) {
+                rig.SetVerticalAxisValue(tilt);
+                game.runner.Frames(1);
+                const Engine::Transform& at = wall.GetTransform();
+                const Engine::Vec3 wallBottom = at.Position() - Engine::Vec3(0, at.localScale.y / 2, 0);
+                const float wallY = camera.WorldToScreenPoint(wallBottom, screen).y;
+                for (int c = 0; c < columns; ++c) {
+                    const Engine::Vec3 liftTop = game.board->positions[static_cast<size_t>(c)]->GetTransform().Position() +
+                                                 Engine::Vec3(0, framing.ringHeight / 2, 0);
+                    EXPECT_GT(camera.WorldToScreenPoint(liftTop, screen).y, wallY)
+                        << "tower " << c << " runs into the wall at tilt " << tilt;
+                }
+            }
+        }
+    }
+}

@@ -182,6 +182,27 @@ TEST_F(MenuFlow, ButtonsWalkTheScreensAndBackAlwaysLeadsHome) {
 // Opening a chapter by its card and coming back, by the on-screen Back or
 // the device's back, leaves the carousel on that chapter; the release that
 // opened it must not pair with a later one as a swipe.
+// Back from a level the menu opens on that chapter's screen; its Back shows
+// the main screen with the carousel on that chapter, not on its first
+// start's panel.
+TEST_F(MenuFlow, BackFromTheChapterALevelReturnedToShowsThatChapter) {
+    for (int chapter : {0, 2}) {
+        auto store = std::make_unique<Engine::MemoryPreferencesStore>();
+        store->SetInt(Kelvaro::Keys::IsChapterBought(chapter), 1);
+        Game game(std::move(store));
+        ASSERT_TRUE(game.RunUntilMenu());
+        Kelvaro::MenuManagerPuzzleRecords::menuData.currentChapter = chapter;
+        ASSERT_TRUE(game.ReturnToMenu());
+        const std::string screen = "LevelSelectionScreen[" + std::to_string(chapter) + "]";
+        ASSERT_EQ(game.ShownScreens(), Strings{screen});
+        game.Tap("Canvas/" + screen + "/BackButton");
+        ASSERT_EQ(game.ShownScreens(), Strings{"MainScreen"});
+        EXPECT_EQ(game.Object("Canvas/MainScreen/ChapterCarousel").GetComponent<Engine::ScrollSnap>()->TargetPanel(),
+                  chapter);
+        Kelvaro::MenuManagerPuzzleRecords::menuData.currentChapter = -1;
+    }
+}
+
 TEST_F(MenuFlow, ComingBackFromAChapterLeavesTheCarouselOnIt) {
     for (bool deviceBack : {false, true}) {
         auto store = std::make_unique<Engine::MemoryPreferencesStore>();

@@ -178,7 +178,8 @@ const onMain = async (page) => (await scene(page)) === 1 && (await active(page, 
   (await active(page, kMain + "ShopButton"));
 
 try {
-  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  // Layout is in CSS pixels, so one device pixel each keeps software WebGL quick.
+  const context = await browser.newContext({ viewport: size, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
   const page = await context.newPage();
   page.setDefaultTimeout(90000);
   page.on("pageerror", (error) => console.log(`page error: ${error.message}`));
