@@ -129,6 +129,7 @@ void CameraFraming::Frame() {
     framedInsets_ = GetRuntime().canvas.safeInsets;
     const bool landscape = screen.x > screen.y;
     PlaceWall(landscape);
+    FaceWallToView(GetTransform().Rotation());
     const auto points = PointsToFrame();
     // The controls move off a notch or a home bar, and the board with them;
     // sideways the top bar takes a larger share of the height.
@@ -152,12 +153,26 @@ void CameraFraming::Frame() {
     framedPosition_ = transform.Position();
 }
 
+void CameraFraming::FaceWallToView(const Engine::Quat& view) {
+    GameManagerPuzzle* manager = board.Get();
+    Engine::GameObject* wall = manager != nullptr ? manager->wall.Get() : nullptr;
+    if (wall == nullptr) return;
+    // Turned about its horizontal axis by the view's pitch, the picture lies
+    // square to the view: its sides stand upright on screen instead of
+    // leaning in a little, which drew as a stair on its edge.
+    const Vec3 forward = view * Vec3(0, 0, 1);
+    const float pitch = glm::degrees(std::asin(std::clamp(-forward.y, -1.0f, 1.0f)));
+    wall->GetTransform().localRotation = Engine::AngleAxis(pitch, {1, 0, 0});
+}
+
 bool CameraFraming::RaiseWallAbove(const Vec3& eye) {
     GameManagerPuzzle* manager = board.Get();
     Engine::GameObject* wall = manager != nullptr ? manager->wall.Get() : nullptr;
     if (wall == nullptr) return false;
     Engine::Transform& transform = wall->GetTransform();
-    const float wallZ = transform.Position().z;
+    // The middle of the picture's lower edge.
+    const Vec3 edge = transform.Position() + transform.Rotation() * Vec3(0, -transform.localScale.y / 2, 0);
+    const float wallZ = edge.z;
     float needed = -1e9f;
     const size_t columns = std::min(static_cast<size_t>(std::max(manager->numberOfColumns, 0)), manager->positions.size());
     for (size_t c = 0; c < columns; ++c) {
@@ -169,7 +184,7 @@ bool CameraFraming::RaiseWallAbove(const Vec3& eye) {
         needed = std::max(needed, top.y + (top.y - eye.y) * (wallZ - top.z) / (top.z - eye.z));
     }
     constexpr float kMargin = 0.12f;
-    const float bottom = transform.Position().y - transform.localScale.y / 2;
+    const float bottom = edge.y;
     if (needed + kMargin <= bottom + 1e-4f) return false;
     transform.localPosition.y += needed + kMargin - bottom;
     return true;

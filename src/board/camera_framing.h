@@ -61,6 +61,8 @@ private:
     // Raises the wall until every lift point in front of it, a lifted ring
     // included, shows below its picture from `eye`; false when it was clear.
     bool RaiseWallAbove(const Engine::Vec3& eye);
+    // Turns the wall to lie square to a view of this orientation.
+    void FaceWallToView(const Engine::Quat& view);
     std::optional<Engine::Vec3> wallAbove_;
     Engine::Vec2 framedFor_{0};
     Engine::SafeInsets framedInsets_;

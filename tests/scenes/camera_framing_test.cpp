@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(WindowShapes, CameraFramingShapes, testing::ValuesIn(Sh
 
 // Tilted anywhere the stick allows, the back towers' poles and a ring lifted
 // above them stay below the wall picture on screen (the picture stands
-// behind them, so a view from below lifts them into it).
+// behind them, so a view from below lifts them into it), and the picture's
+// sides stand upright.
 TEST(CameraFramingTilt, TheBackTowersStayBelowTheWallPictureAtEveryTilt) {
     for (Engine::Vec2 screen : {Engine::Vec2(540, 960), Engine::Vec2(1080, 1920), Engine::Vec2(540, 1200)}) {
         for (int columns : {4, 5}) {
@@ -99,8 +100,16 @@ TEST(CameraFramingTilt, TheBackTowersStayBelowTheWallPictureAtEveryTilt) {
                 rig.SetVerticalAxisValue(tilt);
                 game.runner.Frames(1);
                 const Engine::Transform& at = wall.GetTransform();
-                const Engine::Vec3 wallBottom = at.Position() - Engine::Vec3(0, at.localScale.y / 2, 0);
+                const Engine::Vec3 wallBottom = at.Position() + at.Rotation() * Engine::Vec3(0, -at.localScale.y / 2, 0);
                 const float wallY = camera.WorldToScreenPoint(wallBottom, screen).y;
+                // Its sides upright on screen, not leaning (a stair on the edge).
+                for (float side : {-0.5f, 0.5f}) {
+                    const auto corner = [&](float up) {
+                        return camera.WorldToScreenPoint(
+                            at.Position() + at.Rotation() * (Engine::Vec3(side, up, 0) * at.localScale), screen);
+                    };
+                    EXPECT_NEAR(corner(-0.5f).x, corner(0.5f).x, 0.5f) << "the wall's side leans at tilt " << tilt;
+                }
                 for (int c = 0; c < columns; ++c) {
                     const Engine::Vec3 liftTop = game.board->positions[static_cast<size_t>(c)]->GetTransform().Position() +
                                                  Engine::Vec3(0, framing.ringHeight / 2, 0);
