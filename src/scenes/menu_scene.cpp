@@ -167,7 +167,8 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     chapters.chapterCoasts = content.ChapterCoasts();
     chapters.economyManager = &wallet;
     chapters.menuManagerPuzzle = &manager;
-    Engine::PagedScrollSnap& carousel = Carousel(mainScreen, "ChapterCarousel", {0, 420, Engine::kCanvasWidth, 780});
+    // Its page dots end above the buy button over the three rows below.
+    Engine::PagedScrollSnap& carousel = Carousel(mainScreen, "ChapterCarousel", {0, 400, Engine::kCanvasWidth, 760});
     chapters.scrollSnap = &carousel;
 
     // The panel template lies outside the carousel and stays hidden.
