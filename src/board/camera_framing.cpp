@@ -11,6 +11,13 @@ namespace Kelvaro {
 
 using Engine::Vec3;
 
+namespace {
+
+// Room kept round the camera stick, in screen pixels.
+constexpr float kStickRoom = 40;
+
+}  // namespace
+
 Vec3 FramedCameraPosition(const std::vector<Vec3>& points, const Engine::Quat& rotation,
                           float fieldOfViewDegrees, float aspect, const FramingBands& bands) {
     if (points.empty()) return Vec3(0);
@@ -20,8 +27,9 @@ Vec3 FramedCameraPosition(const std::vector<Vec3>& points, const Engine::Quat& r
     const float tanV = std::tan(glm::radians(fieldOfViewDegrees) / 2);
     const float tanH = tanV * aspect;
     // Slopes of the usable part of the view: x / z and y / z must stay
-    // within [-side, side] and [-low, high].
-    const float side = tanH * (1 - 2 * bands.side);
+    // within [-toLeft, toRight] and [-low, high].
+    const float toLeft = tanH * (1 - 2 * (bands.side + bands.leftExtra));
+    const float toRight = tanH * (1 - 2 * bands.side);
     const float high = tanV * (1 - 2 * bands.top);
     const float low = tanV * (1 - 2 * bands.bottom);
     // With the camera at x * right + y * up - d * forward, each limit is
@@ -30,14 +38,14 @@ Vec3 FramedCameraPosition(const std::vector<Vec3>& points, const Engine::Quat& r
     float xLow = -kBig, xHigh = kBig, yLow = -kBig, yHigh = kBig;
     for (const Vec3& point : points) {
         const float px = glm::dot(point, right), py = glm::dot(point, up), pz = glm::dot(point, forward);
-        xLow = std::max(xLow, px - side * pz);
-        xHigh = std::min(xHigh, px + side * pz);
+        xLow = std::max(xLow, px - toRight * pz);
+        xHigh = std::min(xHigh, px + toLeft * pz);
         yLow = std::max(yLow, py - high * pz);
         yHigh = std::min(yHigh, py + low * pz);
     }
     const float distance =
-        std::max((xLow - xHigh) / (2 * side), (yLow - yHigh) / (high + low));
-    const float x = (xLow + xHigh) / 2;
+        std::max((xLow - xHigh) / (toLeft + toRight), (yLow - yHigh) / (high + low));
+    const float x = ((xLow - toRight * distance) + (xHigh + toLeft * distance)) / 2;
     const float y = ((yLow - high * distance) + (yHigh + low * distance)) / 2;
     return x * right + y * up - distance * forward;
 }
@@ -141,16 +149,51 @@ void CameraFraming::Frame() {
     if (points.empty()) return;
     Engine::Transform& transform = GetTransform();
     framedRotation_ = transform.Rotation();
-    transform.SetPosition(FramedCameraPosition(points, transform.Rotation(), camera->fieldOfView,
-                                               screen.x / screen.y, safeBands));
+    // Sideways the stick sits in the bottom left corner, not across the
+    // bottom: the board keeps to the right of its column instead, and comes
+    // down to the margin.
+    const Engine::UIRect* stickRect = stick ? stick->GetComponent<Engine::UIRect>() : nullptr;
+    if (landscape && stickRect != nullptr && stick->ActiveInHierarchy()) {
+        const Engine::Rect area = stickRect->CanvasRect();
+        const float stickRight = GetRuntime().canvas.CanvasToScreen({area.x + area.width, 0}).x + kStickRoom;
+        safeBands.leftExtra = std::max(0.0f, stickRight / screen.x - safeBands.side);
+        safeBands.bottom = FramingBands{}.bottom + std::max(framedInsets_.bottom, 0.0f) / screen.y;
+    }
+    const float aspect = screen.x / screen.y;
+    transform.SetPosition(FramedCameraPosition(points, transform.Rotation(), camera->fieldOfView, aspect, safeBands));
     // Seen from below, the towers in front of the wall rise into its
     // picture: the wall goes up until they are clear, and the board is
-    // framed again with it (the framing moves the camera a little, so twice).
-    for (int pass = 0; pass < 3 && !landscape && RaiseWallAbove(transform.Position()); ++pass) {
-        transform.SetPosition(FramedCameraPosition(PointsToFrame(), transform.Rotation(), camera->fieldOfView,
-                                                   screen.x / screen.y, safeBands));
+    // framed again with it (the framing moves the camera a little, so more
+    // than once). Sideways, likewise, the wall goes right.
+    for (int pass = 0;
+         pass < 3 && (landscape ? MoveWallBeside(transform.Position()) : RaiseWallAbove(transform.Position()));
+         ++pass) {
+        transform.SetPosition(
+            FramedCameraPosition(PointsToFrame(), transform.Rotation(), camera->fieldOfView, aspect, safeBands));
     }
     framedPosition_ = transform.Position();
+}
+
+bool CameraFraming::MoveWallBeside(const Vec3& eye) {
+    GameManagerPuzzle* manager = board.Get();
+    Engine::GameObject* wall = manager != nullptr ? manager->wall.Get() : nullptr;
+    if (wall == nullptr) return false;
+    Engine::Transform& transform = wall->GetTransform();
+    const Vec3 edge = transform.Position() - Vec3(transform.localScale.x / 2, 0, 0);
+    // The towers' and lifted rings' points (the wall's own come last).
+    std::vector<Vec3> points = PointsToFrame();
+    if (points.size() <= 4) return false;
+    points.resize(points.size() - 4);
+    float needed = -1e9f;
+    for (const Vec3& point : points) {
+        if (point.z <= eye.z || point.z >= edge.z) continue;
+        // Where the line from the eye past the point meets the wall's plane.
+        needed = std::max(needed, point.x + (point.x - eye.x) * (edge.z - point.z) / (point.z - eye.z));
+    }
+    constexpr float kMargin = 0.2f;
+    if (needed + kMargin <= edge.x + 1e-4f) return false;
+    transform.localPosition.x += needed + kMargin - edge.x;
+    return true;
 }
 
 void CameraFraming::FaceWallToView(const Engine::Quat& view) {
@@ -203,6 +246,7 @@ void CameraFraming::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("board", board);
     visitor("shelf", shelf);
     visitor("frontTowers", frontTowers);
+    visitor("stick", stick);
     visitor("wallClearance", wallClearance);
     visitor("ringRadius", ringRadius);
     visitor("ringHeight", ringHeight);

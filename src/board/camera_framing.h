@@ -26,6 +26,7 @@ struct FramingBands {
     float top = 0.1f;      // kept for the controls above the board
     float bottom = 0.04f;  // kept clear at the bottom
     float side = 0.04f;    // kept clear at each side
+    float leftExtra = 0;   // kept clear at the left besides (sideways, the stick's column)
 };
 
 // The camera position, for a camera of this orientation and vertical field
@@ -41,6 +42,9 @@ public:
     Engine::Ref<GameManagerPuzzle> board;  // authored
     Engine::Ref<Engine::GameObject> shelf;  // authored: what the back towers stand on
     int frontTowers = 3;                   // authored: boards this wide use no back tower
+    // Authored: the camera stick. Sideways it sits in a corner, so the board
+    // may come down beside it; nothing of the board may lie behind it.
+    Engine::Ref<Engine::GameObject> stick;
     float wallClearance = 0.45f;           // authored: lifted ring top to wall bottom
     float ringRadius = 0.5f;               // authored: half a ring's width
     float ringHeight = 0.36f;              // authored
@@ -61,6 +65,9 @@ private:
     // Raises the wall until every lift point in front of it, a lifted ring
     // included, shows below its picture from `eye`; false when it was clear.
     bool RaiseWallAbove(const Engine::Vec3& eye);
+    // Sideways: moves the wall right until every tower and lifted ring shows
+    // left of its picture from `eye`; false when they were clear.
+    bool MoveWallBeside(const Engine::Vec3& eye);
     // Turns the wall to lie square to a view of this orientation.
     void FaceWallToView(const Engine::Quat& view);
     std::optional<Engine::Vec3> wallAbove_;

@@ -642,6 +642,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
 
     GameObject& hud = BuildHud(scene, board, pauseMenu);
     cameraControl.joystick = &CameraStick(scene, hud);
+    framing.stick = &cameraControl.joystick->GetGameObject();
     board.buttonsToHide.emplace_back(&cameraControl.joystick->GetGameObject());
     BuildWinScreen(scene, board, finish);
     BuildPauseOverlay(scene, pauseMenu);

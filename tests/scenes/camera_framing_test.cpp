@@ -58,6 +58,14 @@ TEST_P(CameraFramingShapes, KeepsTheBoardInViewAndUsesTheScreen) {
     const auto points = framing->PointsToFrame();
     // Four corners per base, eight per lift point, four for the wall.
     ASSERT_EQ(points.size(), static_cast<size_t>(shape.columns) * 12 + 4);
+    // Upright the stick keeps a band across the bottom; sideways it sits in
+    // a corner, and the board may come down beside it.
+    const bool sideways = shape.screen.x > shape.screen.y;
+    const float bottomBand = sideways ? Kelvaro::FramingBands{}.bottom : framing->bands.bottom;
+    const Engine::Rect stickArea = game.Scene().Find("Hud/CameraStick")->GetComponent<Engine::UIRect>()->CanvasRect();
+    const Engine::Vec2 stickFrom = game.runner.runtime.canvas.CanvasToScreen({stickArea.x, stickArea.y});
+    const Engine::Vec2 stickTo = game.runner.runtime.canvas.CanvasToScreen(
+        {stickArea.x + stickArea.width, stickArea.y + stickArea.height});
     Engine::Vec2 low(1e9f), high(-1e9f);
     for (const Engine::Vec3& point : points) {
         const Engine::Vec3 at = camera.WorldToScreenPoint(point, shape.screen);
@@ -65,13 +73,28 @@ TEST_P(CameraFramingShapes, KeepsTheBoardInViewAndUsesTheScreen) {
         EXPECT_GE(at.x, 0);
         EXPECT_LE(at.x, shape.screen.x);
         EXPECT_GE(at.y, (shape.screen.y * framing->bands.top + shape.insets.top) * 0.99f) << "under the controls";
-        EXPECT_LE(at.y, shape.screen.y * (1 - framing->bands.bottom * 0.99f) - shape.insets.bottom)
-            << "over the camera stick";
+        EXPECT_LE(at.y, shape.screen.y * (1 - bottomBand * 0.99f) - shape.insets.bottom) << "off the bottom";
+        EXPECT_FALSE(at.x >= stickFrom.x && at.x <= stickTo.x && at.y >= stickFrom.y && at.y <= stickTo.y)
+            << "behind the camera stick";
         low = glm::min(low, Engine::Vec2(at));
         high = glm::max(high, Engine::Vec2(at));
     }
-    // Of the screen the bands leave to the board.
-    const Engine::Vec2 free(1 - 2 * framing->bands.side, 1 - framing->bands.top - framing->bands.bottom -
+    // No tower, base or lifted ring shows on the wall picture.
+    Engine::Vec2 wallLow(1e9f), wallHigh(-1e9f);
+    for (size_t i = points.size() - 4; i < points.size(); ++i) {
+        const Engine::Vec3 at = camera.WorldToScreenPoint(points[i], shape.screen);
+        wallLow = glm::min(wallLow, Engine::Vec2(at));
+        wallHigh = glm::max(wallHigh, Engine::Vec2(at));
+    }
+    for (size_t i = 0; i + 4 < points.size(); ++i) {
+        const Engine::Vec3 at = camera.WorldToScreenPoint(points[i], shape.screen);
+        EXPECT_FALSE(at.x > wallLow.x && at.x < wallHigh.x && at.y > wallLow.y && at.y < wallHigh.y)
+            << "point " << i << " shows on the wall picture";
+    }
+    // Of the screen the bands leave to the board (sideways less the stick's
+    // column).
+    const float stickColumn = sideways ? stickTo.x / shape.screen.x : 0;
+    const Engine::Vec2 free(1 - 2 * framing->bands.side - stickColumn, 1 - framing->bands.top - framing->bands.bottom -
                                                              (shape.insets.top + shape.insets.bottom) / shape.screen.y);
     const Engine::Vec2 used = (high - low) / shape.screen / free;
     EXPECT_GT(std::max(used.x, used.y), 0.8f) << "the board is framed too small";
