@@ -42,7 +42,7 @@ namespace {
 constexpr const char* kDataDir = "/data";
 
 Engine::Runtime* attached = nullptr;
-const Engine::SqlitePreferencesStore* fileStore = nullptr;
+Engine::SqlitePreferencesStore* fileStore = nullptr;
 int savedCommits = 0;
 bool menuShown = false;
 
@@ -206,6 +206,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_clipboard_text(int request, const
     Frontend::WebPage::attached->Deliveries().Post(
         [done = std::move(found->second), value = std::move(value)] { done(value); });
     WebClipboard::pending.erase(found);
+}
+
+// From the page: another tab asked for the store, or the lock this tab
+// waited for is its own and IndexedDB has been read again. Between frames,
+// so a hidden tab (which runs none) answers too.
+extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_page_lock_changed() {
+    if (Frontend::WebPage::fileStore != nullptr) Frontend::WebPage::fileStore->AnswerOtherCopies();
 }
 
 // The page's tests ask where things are on screen (normalised), which scene

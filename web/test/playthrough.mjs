@@ -663,6 +663,67 @@ try {
   check("Yes restores every key of the other profile", JSON.stringify(secondPrefs) === JSON.stringify(firstPrefs),
         `${Object.keys(secondPrefs).length} keys, ${Object.keys(firstPrefs).length} copied`);
   await second.close();
+  // Two tabs of one profile: one writer. The second shows the notice and
+  // writes nothing; its "Play here", tapped, takes over (the first then shows
+  // the notice), and the first's own "Play here" takes it back. Every
+  // purchase made in either is kept and charged once.
+  {
+    const kOther = "SaveNoticeCanvas/OtherWindow";
+    const tabs = await browser.newContext(phone);
+    const one = await openPage(tabs, "ringfolio.html");
+    await settle(one, 500);
+    const noticeIn = async (tab) => visible(tab, kOther + "/PlayHere");
+    const wallet = async (tab) => ({ money: await pref(tab, "money"), tokens: await pref(tab, "tokens") });
+    const start = await wallet(one);
+    // One token offer bought in `tab`: what it cost, once its save landed.
+    async function buyTokens(tab) {
+      if (!(await visible(tab, kShop + "TokenOffer[0]")) && !(await openShop(tab))) return null;
+      const before = await wallet(tab);
+      await tapObject(tab, kShop + "TokenOffer[0]");
+      const bought = await until(tab, async () => (await pref(tab, "tokens")) > before.tokens &&
+        !(await tab.evaluate(() => Module.ringfolioSavePending())), 15000);
+      return bought ? before.money - (await pref(tab, "money")) : null;
+    }
+    // Headless pages are drawn (and screenshot) only in front.
+    async function look(tab, file) {
+      await tab.bringToFront();
+      await settle(tab, 300);
+      await screenshot(tab, file);
+    }
+    const price = await buyTokens(one);
+    const gained = (await pref(one, "tokens")) - start.tokens;
+    check("the first tab writes, with no notice", !(await noticeIn(one)) && price > 0 && gained > 0,
+          `price ${price}, ${gained} tokens`);
+    const two = await openPage(tabs, "ringfolio.html");
+    const notice = await until(two, async () => await noticeIn(two), 10000);
+    await look(two, "second-tab.png");
+    const seen = await wallet(two);
+    check("a second tab says the game is open in another window, with what the first saved",
+          !!notice && (await fields(two, kOther + "/Label", "Text"))?.text === "Ringfolio is open in another window" &&
+          seen.tokens === start.tokens + gained && seen.money === start.money - price,
+          `notice ${!!notice}, tokens ${seen.tokens}, money ${seen.money}`);
+    await tapObject(two, kOther + "/PlayHere");
+    const tookOver = await until(two, async () => !(await noticeIn(two)) && (await noticeIn(one)), 20000);
+    await look(one, "first-tab-let-go.png");
+    await two.bringToFront();
+    check("Play here takes over, and the first tab shows the notice", !!tookOver);
+    const second = await buyTokens(two);
+    check("the second tab buys on what the first saved", second === price &&
+          (await pref(two, "tokens")) === start.tokens + 2 * gained, `tokens ${await pref(two, "tokens")}`);
+    await one.bringToFront();
+    await tapObject(one, kOther + "/PlayHere");
+    const back = await until(one, async () => !(await noticeIn(one)) && (await noticeIn(two)), 20000);
+    const third = await buyTokens(one);
+    check("the first tab takes it back with the second's purchase and buys again", !!back && third === price &&
+          (await pref(one, "tokens")) === start.tokens + 3 * gained, `tokens ${await pref(one, "tokens")}`);
+    await one.close();
+    await two.close();
+    const after = await openPage(tabs, "ringfolio.html");
+    const kept = await wallet(after);
+    check("all three purchases are kept and each charged once", kept.tokens === start.tokens + 3 * gained &&
+          kept.money === start.money - 3 * price, `tokens ${start.tokens} -> ${kept.tokens}, money ${start.money} -> ${kept.money}`);
+    await tabs.close();
+  }
 } catch (error) {
   check("the playthrough ran to the end", false, error.message.split("\n")[0]);
 } finally {
