@@ -663,6 +663,87 @@ try {
   check("Yes restores every key of the other profile", JSON.stringify(secondPrefs) === JSON.stringify(firstPrefs),
         `${Object.keys(secondPrefs).length} keys, ${Object.keys(firstPrefs).length} copied`);
   await second.close();
+  // A store damaged in IndexedDB between two visits (a flipped bit, a bad
+  // sector, a torn write): the next visit puts back what was saved and says
+  // so once, in the game's strip, as on the desktop.
+  {
+    // `damage` runs on the stored bytes of /data/FILE (a Uint8Array), in a
+    // page of the same origin while no game page is open.
+    async function damageStored(context, file, damage) {
+      const tab = await context.newPage();
+      await tab.goto(`${origin}/about/index.html`);
+      const found = await tab.evaluate(({ file, damage }) => new Promise((resolve) => {
+        const change = new Function("bytes", damage);
+        const open = indexedDB.open("/data");
+        open.onerror = () => resolve(`not opened: ${open.error}`);
+        open.onsuccess = () => {
+          const transaction = open.result.transaction("FILE_DATA", "readwrite");
+          const files = transaction.objectStore("FILE_DATA");
+          const read = files.get(`/data/${file}`);
+          let size = 0;
+          read.onsuccess = () => {
+            const entry = read.result;
+            if (!entry || !entry.contents) return;
+            size = entry.contents.length;
+            change(entry.contents);
+            files.put(entry, `/data/${file}`);
+          };
+          transaction.oncomplete = () => { open.result.close(); resolve(size); };
+          transaction.onerror = () => resolve(`not written: ${transaction.error}`);
+        };
+      }), { file, damage });
+      await tab.close();
+      return found;
+    }
+    // What comes back: the newest wallet, or the backup's (written after a
+    // session's first commit, before these purchases), as on the desktop.
+    const kRestored = /^Progress restored from a backup of \d\d:\d\d/;
+    const kRecovered = /^Progress recovered from a damaged save$/;
+    const cases = [
+      // A damaged header in front of its frames: SQLite alone would drop
+      // every commit in it without a word.
+      ["a -wal with a damaged header", "prefs.db-wal", "bytes[0] ^= 0x40;", kRestored, "backup"],
+      // Every page the -wal holds is still read whole from it.
+      ["a main file with a bad sector after its first page", "prefs.db",
+       "for (let i = 4096; i < bytes.length; ++i) bytes[i] = (i * 7919) & 0xff;", kRecovered, "newest"],
+      ["a flipped bit in the main file's header", "prefs.db", "bytes[3] ^= 0x40;", kRestored, "backup"],
+    ];
+    for (const [name, file, damage, notice, expected] of cases) {
+      const damaged = await browser.newContext(phone);
+      let tab = await openPage(damaged, "ringfolio.html");
+      const wallet = async () => JSON.stringify({ money: await pref(tab, "money"), tokens: await pref(tab, "tokens") });
+      const wallets = [await wallet()];
+      await openShop(tab);
+      for (let k = 0; k < 2; ++k) {
+        const before = await pref(tab, "tokens");
+        await tapObject(tab, kShop + "TokenOffer[0]");
+        await until(tab, async () => (await pref(tab, "tokens")) > before &&
+          !(await tab.evaluate(() => Module.ringfolioSavePending())), 15000);
+        wallets.push(await wallet());
+      }
+      await tab.close();
+      const size = await damageStored(damaged, file, damage);
+      tab = await openPage(damaged, "ringfolio.html");
+      const strip = await until(tab, async () => {
+        const label = await fields(tab, "SaveNoticeCanvas/SaveNotice/Label", "Text");
+        return (await locate(tab, "SaveNoticeCanvas/SaveNotice")).active ? label?.text : null;
+      }, 10000);
+      await screenshot(tab, `damaged-${file}.png`);
+      const back = await wallet();
+      const want = expected === "newest" ? wallets[wallets.length - 1] : wallets[0];
+      check(`${name} in IndexedDB: the ${expected} wallet comes back and the strip says so`,
+            typeof size === "number" && size > 0 && notice.test(strip ?? "") && back === want,
+            `${size} bytes damaged; "${strip}"; saved ${wallets.join(" then ")}; back ${back}`);
+      // Told once: the next visit starts clean.
+      await tab.reload();
+      await tab.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+      await settle(tab, 500);
+      check(`after ${name} the next visit has nothing to say and the same wallet`,
+            !(await locate(tab, "SaveNoticeCanvas/SaveNotice")).active && (await wallet()) === back);
+      await damaged.close();
+    }
+  }
+
   // Two tabs of one profile: one writer. The second shows the notice and
   // writes nothing; its "Play here", tapped, takes over (the first then shows
   // the notice), and the first's own "Play here" takes it back. Every
