@@ -805,6 +805,81 @@ try {
           kept.money === start.money - 3 * price, `tokens ${start.tokens} -> ${kept.tokens}, money ${start.money} -> ${kept.money}`);
     await tabs.close();
   }
+  // A new version while a level is played: the browser's worker check
+  // (asked here at once rather than after its own wait) fetches it in the
+  // background, the level goes on under the old one, and the next start
+  // takes the new one, before the game runs. The new version is this
+  // build with a changed page, worker and precache list, on a server of
+  // its own.
+  {
+    const versionDir = fs.mkdtempSync(path.join(os.tmpdir(), "ringfolio-version-"));
+    fs.cpSync(pageDir, versionDir, { recursive: true, filter: (from) => !from.startsWith(shotsDir) });
+    const fetched = [];
+    const versionServer = createPageServer(versionDir);
+    versionServer.on("request", (request) => fetched.push(new URL(request.url, "http://page").pathname.slice(1)));
+    await new Promise((resolve) => versionServer.listen(0, "127.0.0.1", resolve));
+    const versionOrigin = `http://127.0.0.1:${versionServer.address().port}`;
+    const updating = await browser.newContext(phone);
+    let tab = await updating.newPage();
+    tab.setDefaultTimeout(90000);
+    await tab.goto(`${versionOrigin}/ringfolio.html`);
+    await tab.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+    await tab.evaluate(() => navigator.serviceWorker.ready);
+    const oldCaches = await tab.evaluate(() => caches.keys());
+    // Into a level, by taps.
+    let inLevel = await openDogs(tab);
+    if (inLevel && (await visible(tab, kDogs + "BuyLevelButton"))) {
+      await tapObject(tab, kDogs + "BuyLevelButton");
+      await until(tab, async () => await visible(tab, kDogs + "EasyButton"));
+    }
+    await still(tab, kDogs + "EasyButton");
+    inLevel = inLevel && (await tapObject(tab, kDogs + "EasyButton")) &&
+      !!(await until(tab, async () => (await ask(tab, { cmd: "scene" })).scene === 2, 60000));
+    await tab.evaluate(() => { window.ringfolioSamePage = true; });
+
+    // The next version: a page that says which it is, one file more, a worker that lists it.
+    for (const name of ["ringfolio.html", "service_worker.js"]) {
+      for (const copy of [".br", ".gz"]) fs.rmSync(path.join(versionDir, name + copy), { force: true });
+    }
+    const added = "news.0123456789.txt";
+    fs.writeFileSync(path.join(versionDir, added), "What is new.\n");
+    const html = path.join(versionDir, "ringfolio.html");
+    fs.writeFileSync(html, fs.readFileSync(html, "utf8").replace("<head>", '<head>\n<meta name="ringfolio-build" content="next">'));
+    const workerFile = path.join(versionDir, "service_worker.js");
+    const worker = fs.readFileSync(workerFile, "utf8");
+    const listed = /const files = (\[[^\]]*\]);/.exec(worker);
+    fs.writeFileSync(workerFile, worker.replace(/const version = "([0-9a-f]+)";/, 'const version = "$1next";')
+      .replace(listed[0], `const files = ${JSON.stringify([...JSON.parse(listed[1]), added])};`));
+
+    fetched.length = 0;
+    await tab.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+    const waiting = await until(tab, () => tab.evaluate(async () =>
+      !!(await navigator.serviceWorker.getRegistration())?.waiting), 30000);
+    await settle(tab, 1000);
+    const during = await tab.evaluate(async () => ({
+      same: window.ringfolioSamePage === true,
+      next: !!document.querySelector('meta[name="ringfolio-build"]'),
+      caches: await caches.keys(),
+    }));
+    check("a new version is fetched in the background while a level is played, and the level goes on under the old one",
+          inLevel && !!waiting && fetched.includes(added) && during.same && !during.next &&
+          (await ask(tab, { cmd: "scene" })).scene === 2 && during.caches.includes(oldCaches[0]),
+          `in a level: ${inLevel}, waiting: ${!!waiting}, fetched ${fetched.join(" ")}; caches ${during.caches.join(" ")}`);
+    await tab.close();
+
+    tab = await updating.newPage();
+    tab.setDefaultTimeout(90000);
+    await tab.goto(`${versionOrigin}/ringfolio.html`);
+    const taken = await until(tab, () => tab.evaluate(() =>
+      !!document.querySelector('meta[name="ringfolio-build"]') && !!window.ringfolioFirstFrame).catch(() => false), 60000);
+    const after = await tab.evaluate(async () => ({ caches: await caches.keys(), scene: window.ringfolioFirstFrame?.scene }));
+    check("the next start takes the new version before the game runs, and the old copies go",
+          !!taken && after.scene === 1 && after.caches.length === 1 && !after.caches.includes(oldCaches[0]),
+          `caches ${oldCaches.join(" ")} -> ${after.caches.join(" ")}`);
+    await updating.close();
+    versionServer.close();
+    fs.rmSync(versionDir, { recursive: true, force: true });
+  }
 } catch (error) {
   check("the playthrough ran to the end", false, error.message.split("\n")[0]);
 } finally {
