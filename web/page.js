@@ -131,6 +131,56 @@ function ringfolioNote(text) {
 })();
 
 Module.preRun = Module.preRun || [];
+
+// Most pictures come after the menu shows: the levels' pictures and the
+// tutorial's pages. Until then only their PNG headers are in place, so the
+// game knows that each exists and its size, and draws them as placeholders
+// (Module.ringfolioContentArriving); the whole files are written once they
+// have arrived, and the game draws again.
+(function () {
+  var late = typeof ringfolioLate === "object" ? ringfolioLate : {};
+  var root = "/usr/share/ringfolio/";
+  Module.ringfolioContentArriving = !!late.file;
+  Module.ringfolioFetchLate = function () {};
+  if (!late.file) return;
+  function decode(base64) {
+    var text = atob(base64);
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+  Module.preRun.push(function () {
+    late.entries.forEach(function (entry) {
+      var file = root + entry[0];
+      FS.mkdirTree(file.slice(0, file.lastIndexOf("/")));
+      FS.writeFile(file, decode(entry[3]));
+    });
+  });
+  var started = false, tries = 0;
+  function fetchLate() {
+    fetch(Module.locateFile(late.file, ""), { credentials: "same-origin" }).then(function (response) {
+      if (!response.ok) throw new Error(late.file + ": " + response.status);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      if (bytes.length !== late.size) throw new Error(late.file + ": " + bytes.length + " bytes of " + late.size);
+      late.entries.forEach(function (entry) {
+        FS.writeFile(root + entry[0], bytes.subarray(entry[1], entry[1] + entry[2]));
+      });
+      Module.ringfolioContentArriving = false;
+      Module.ringfolioLateArrived = performance.now();
+      ringfolioWake();
+    }).catch(function (error) {
+      console.warn("The pictures have not arrived (" + error + "); trying again");
+      setTimeout(fetchLate, Math.min(30000, 1000 * Math.pow(2, tries++)));
+    });
+  }
+  Module.ringfolioFetchLate = function () {
+    if (started) return;
+    started = true;
+    fetchLate();
+  };
+})();
 function ringfolioStorageRefused(reason) {
   console.error("Preferences store: IndexedDB refused (" + reason + "); progress lasts until the page closes");
   ringfolioNote("This browser is not keeping saved progress: it lasts until the page closes.");
@@ -335,6 +385,7 @@ Module.ringfolioFirstFrame = function (scene) {
   window.ringfolioFirstFrame = { ms: performance.now(), scene: scene };
   var loading = document.getElementById("loading");
   if (loading) loading.remove();
+  Module.ringfolioFetchLate();
   ringfolioRegisterWorker();
 };
 

@@ -23,6 +23,7 @@ EM_JS(int, ringfolio_page_storage_may_be_cleared, (), { return Module.ringfolioS
 EM_JS(void, ringfolio_page_first_frame, (int scene), { Module.ringfolioFirstFrame(scene); });
 EM_JS(void, ringfolio_page_frame_drawn, (), { Module.ringfolioFrameDrawn(); });
 EM_JS(int, ringfolio_page_hidden, (), { return Module.ringfolioPageHidden() ? 1 : 0; });
+EM_JS(int, ringfolio_page_content_arriving, (), { return Module.ringfolioContentArriving ? 1 : 0; });
 EM_JS(int, ringfolio_page_gl_lost, (), { return Module.ringfolioGlLost ? 1 : 0; });
 EM_JS(int, ringfolio_page_take_gl_restored, (), {
     var restored = Module.ringfolioGlRestored;
@@ -183,6 +184,10 @@ void AfterDraw(Engine::Runtime& runtime) {
 
 bool PageHidden() {
     return ringfolio_page_hidden() != 0;
+}
+
+bool ContentStillArriving() {
+    return ringfolio_page_content_arriving() != 0;
 }
 
 bool ContextLost() {

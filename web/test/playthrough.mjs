@@ -259,11 +259,23 @@ try {
       const page = await openPage(context, file);
       times.push(await page.evaluate(() => window.ringfolioFirstFrame.ms));
       if (run === 0 && file === "ringfolio.html") {
-        const beforeMenu = server.bytesSent;
-        // The service worker's copies for offline play come after the menu.
+        // The bodies (as sent, compressed) of what had arrived when the
+        // menu's first frame was drawn; the later pictures and the service
+        // worker's copies for offline play come after it.
+        const beforeMenu = await page.evaluate(() => [...performance.getEntriesByType("navigation"),
+          ...performance.getEntriesByType("resource")].filter((entry) => entry.responseEnd <= window.ringfolioFirstFrame.ms)
+          .reduce((sum, entry) => sum + entry.encodedBodySize, 0));
         await page.evaluate(() => navigator.serviceWorker.ready);
+        await page.waitForFunction(() => !Module.ringfolioContentArriving);
         await settle(page, 1000);
-        console.log(`bytes sent before the first menu frame: ${beforeMenu}, with the offline copies: ${server.bytesSent}`);
+        console.log(`bytes sent before the first menu frame: ${beforeMenu}, in all with the later pictures and ` +
+                    `the offline copies: ${server.bytesSent}`);
+        const late = await page.evaluate(() => {
+          const entry = performance.getEntriesByType("resource").find((e) => /ringfolio\.late\./.test(e.name));
+          return entry && { started: entry.startTime, menu: window.ringfolioFirstFrame.ms };
+        });
+        check("the levels' pictures are fetched after the first menu frame", !!late && late.started >= late.menu,
+              late ? `asked at ${late.started.toFixed(0)} ms, menu at ${late.menu.toFixed(0)} ms` : "never asked");
       }
       await context.close();
     }
@@ -663,6 +675,28 @@ try {
   check("Yes restores every key of the other profile", JSON.stringify(secondPrefs) === JSON.stringify(firstPrefs),
         `${Object.keys(secondPrefs).length} keys, ${Object.keys(firstPrefs).length} copied`);
   await second.close();
+  // The levels' pictures on a slow network: a chapter opened before they
+  // have arrived shows placeholders, and the pictures once they are there.
+  {
+    const slow = await browser.newContext(phone);
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await slow.route(/ringfolio\.late\./, async (route) => { await held; await route.continue(); });
+    const tab = await openPage(slow, "ringfolio.html");
+    const opened = await openDogs(tab);
+    await settle(tab, 1000);
+    const waiting = await screenshot(tab, "chapter-pictures-arriving.png");
+    const arriving = await tab.evaluate(() => Module.ringfolioContentArriving);
+    release();
+    await tab.waitForFunction(() => !Module.ringfolioContentArriving);
+    await settle(tab, 1500);
+    const arrived = await screenshot(tab, "chapter-pictures-arrived.png");
+    check("a chapter opened before its pictures arrive shows them once they are there", opened && arriving &&
+          changed(waiting, arrived) > 0.05 && colourCount(arrived) > colourCount(waiting),
+          `${(100 * changed(waiting, arrived)).toFixed(0)}% changed, ${colourCount(waiting)} -> ${colourCount(arrived)} colour buckets`);
+    await slow.close();
+  }
+
   // A store damaged in IndexedDB between two visits (a flipped bit, a bad
   // sector, a torn write): the next visit puts back what was saved and says
   // so once, in the game's strip, as on the desktop.
