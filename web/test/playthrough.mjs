@@ -817,11 +817,16 @@ try {
           !!notice && (await fields(two, kOther + "/Label", "Text"))?.text === "Ringfolio is open in another window" &&
           seen.tokens === start.tokens + gained && seen.money === start.money - price,
           `notice ${!!notice}, tokens ${seen.tokens}, money ${seen.money}`);
+    // The first tab is behind the second, as on a phone: hidden, it draws
+    // no frames, and must still let go.
+    await one.evaluate(setPageHidden, true);
     await tapObject(two, kOther + "/PlayHere");
-    const tookOver = await until(two, async () => !(await noticeIn(two)) && (await noticeIn(one)), 20000);
+    const tookOver = await until(two, async () => !(await noticeIn(two)), 20000);
+    await one.evaluate(setPageHidden, false);
+    const letGo = await until(one, async () => await noticeIn(one), 20000);
     await look(one, "first-tab-let-go.png");
     await two.bringToFront();
-    check("Play here takes over, and the first tab shows the notice", !!tookOver);
+    check("Play here takes over from a hidden first tab, which shows the notice once shown", !!tookOver && !!letGo);
     const second = await buyTokens(two);
     check("the second tab buys on what the first saved", second === price &&
           (await pref(two, "tokens")) === start.tokens + 2 * gained, `tokens ${await pref(two, "tokens")}`);
