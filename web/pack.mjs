@@ -34,9 +34,9 @@ for (const name of ["ringfolio.js", "ringfolio.wasm", "ringfolio.data"]) {
   fs.renameSync(inBin(name), inBin(files[name]));
 }
 // The late content: one file of the pictures end to end, and for each its
-// place, its length and its PNG header (signature and IHDR, which the game
-// reads for a picture's size as it builds the menu; the page writes these
-// first and the whole file once it has arrived).
+// place, its length and its PNG header (every chunk up to the image data:
+// the game reads a picture's size and palette as it builds the menu; the
+// page writes these first and the whole file once it has arrived).
 const late = { entries: [] };
 if (contentDir && latePatterns.length > 0) {
   const matchers = latePatterns.map((pattern) => new RegExp("^" + pattern.replace(/[.+^${}()|\\]/g, "\\$&")
@@ -49,8 +49,13 @@ if (contentDir && latePatterns.length > 0) {
       if (entry.isDirectory()) walk(name);
       else if (matchers.some((matcher) => matcher.test(name))) {
         const bytes = fs.readFileSync(path.join(contentDir, name));
-        const header = bytes.subarray(0, 33);
-        if (header.subarray(12, 16).toString("latin1") !== "IHDR") throw new Error(`${name}: not a PNG that starts with its IHDR`);
+        let end = 8;
+        while (end + 8 <= bytes.length && bytes.subarray(end + 4, end + 8).toString("latin1") !== "IDAT")
+          end += 12 + bytes.readUInt32BE(end);
+        if (bytes.subarray(12, 16).toString("latin1") !== "IHDR" || end + 8 > bytes.length)
+          throw new Error(`${name}: not a PNG with its header and image data`);
+        // With the image data's length and type: a reader stops there.
+        const header = bytes.subarray(0, end + 8);
         late.entries.push([name, offset, bytes.length, header.toString("base64")]);
         chunks.push(bytes);
         offset += bytes.length;

@@ -38,7 +38,8 @@ function ringfolioNote(text) {
   } catch (error) {}
   // none: another tab's (or nobody's; only "Play here" asks for it);
   // held: ours; handing: ours until the last save lands; taking: ours,
-  // IndexedDB being read.
+  // IndexedDB being read; lost: taken from us by force (the browser's
+  // tools can), so the game must let go at once, saving nothing more.
   var state = channel ? "none" : "held";
   var asked = false;   // another tab asked this one to let go
   var letGo = null;    // ends the callback that holds the lock
@@ -59,6 +60,11 @@ function ringfolioNote(text) {
     letGo = null;
     if (end) end();
   }
+  function lost() {
+    state = "lost";
+    letGo = null;
+    tellGame();
+  }
   if (channel) {
     channel.onmessage = function (event) {
       if (event.data !== "let-go" || state !== "held") return;
@@ -72,31 +78,39 @@ function ringfolioNote(text) {
     // reloading gives it up a moment after the next one asks, so a second look.
     atStart: function (then) {
       if (!channel) return then();
-      var tries = 0;
+      var tries = 0, answered = false;
+      function answer() {
+        if (answered) return;
+        answered = true;
+        then();
+      }
       (function look() {
         navigator.locks.request(name, { ifAvailable: true }, function (granted) {
           if (!granted) {
             if (++tries < 2) setTimeout(look, 400);
-            else then();
+            else answer();
             return;
           }
           state = "held";
           var held = holding();
-          then();
+          answer();
           return held;
         }).catch(function (error) {
+          if (answered) return lost();
+          // No lock to be had (a sandboxed page): this tab is the only writer it knows of.
           console.error("Preferences store: the tabs' lock failed (" + error + ")");
           state = "held";
-          then();
+          answer();
         });
       })();
     },
     // The store may go to IndexedDB from this tab.
     mayWrite: function () { return state === "held" || state === "handing"; },
     held: function () { return state === "held"; },
-    asked: function () { return state === "held" && asked; },
+    asked: function () { return (state === "held" && asked) || state === "lost"; },
     // The game let go: what it wrote reaches IndexedDB, then the lock goes.
     release: function () {
+      if (state === "lost") state = "none";
       if (!channel || state !== "held") return;
       state = "handing";
       Module.ringfolioSaveNow();
@@ -123,7 +137,7 @@ function ringfolioNote(text) {
           tellGame();
         });
         return holding();
-      });
+      }).catch(lost);
     },
     // The game runs on a store in memory after all: other tabs may write.
     drop: function () { if (channel && state === "held") free(); },

@@ -682,6 +682,8 @@ try {
     let release;
     const held = new Promise((resolve) => { release = resolve; });
     await slow.route(/ringfolio\.late\./, async (route) => { await held; await route.continue(); });
+    const unread = [];
+    slow.on("console", (message) => { if (/cannot read/.test(message.text())) unread.push(message.text()); });
     const tab = await openPage(slow, "ringfolio.html");
     const opened = await openDogs(tab);
     await settle(tab, 1000);
@@ -691,6 +693,8 @@ try {
     await tab.waitForFunction(() => !Module.ringfolioContentArriving);
     await settle(tab, 1500);
     const arrived = await screenshot(tab, "chapter-pictures-arrived.png");
+    check("while the pictures are on their way the game reads every header it needs", unread.length === 0,
+          unread.slice(0, 2).join("; "));
     check("a chapter opened before its pictures arrive shows them once they are there", opened && arriving &&
           changed(waiting, arrived) > 0.05 && colourCount(arrived) > colourCount(waiting),
           `${(100 * changed(waiting, arrived)).toFixed(0)}% changed, ${colourCount(waiting)} -> ${colourCount(arrived)} colour buckets`);
