@@ -30,6 +30,12 @@ add_custom_target(ringfolio_web_icons DEPENDS ${RINGFOLIO_WEB_ICONS})
 # precompressed copies).
 find_program(RINGFOLIO_NODE NAMES node nodejs REQUIRED)
 
+# What the page fetches after its first menu frame rather than before it:
+# the levels' pictures and the tutorial's pages (the menu draws only the
+# chapter cards). Patterns on the staged content's relative paths, for the
+# preload's exclusion and for web/pack.mjs, which packs them apart.
+set(RINGFOLIO_WEB_LATE "pictures/*/[0-9][0-9].png" "tutorial/*.png")
+
 function(ringfolio_web_page target)
   cmake_parse_arguments(arg "EMPTY" "" "" ${ARGN})
   set(web "${PROJECT_SOURCE_DIR}/web")
@@ -47,13 +53,19 @@ function(ringfolio_web_page target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/pack.mjs;${web}/service_worker.js")
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND "${RINGFOLIO_NODE}" "${web}/pack.mjs" "$<TARGET_FILE_DIR:${target}>" ${RINGFOLIO_WEB_ICONS}
-      COMMENT "Packing the page: hashed names, manifest, service worker, compressed copies")
+        "${RINGFOLIO_CONTENT_STAGE}" ${RINGFOLIO_WEB_LATE}
+      COMMENT "Packing the page: hashed names, manifest, service worker, compressed copies"
+      VERBATIM)
     # The packed files are made at link time: a changed file packs again.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
       "${RINGFOLIO_WEB_FONT};${ringfolio_staged_files}")
     # The content goes where the game looks on any system (/usr/share/ringfolio).
-    target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query,_ringfolio_clipboard_text,_ringfolio_page_wake]"
-      "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio"
+    target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query,_ringfolio_clipboard_text,_ringfolio_page_wake,_ringfolio_page_lock_changed]"
+      "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio")
+    foreach(late ${RINGFOLIO_WEB_LATE})
+      target_link_options(${target} PRIVATE "SHELL:--exclude-file '*/${late}'")
+    endforeach()
+    target_link_options(${target} PRIVATE
       "SHELL:--preload-file ${RINGFOLIO_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
     # The about and privacy pages the settings open, served beside the page.
     foreach(page about privacy)

@@ -24,10 +24,181 @@ function ringfolioNote(text) {
   };
 }
 
+// One writer per origin. The tab holding the Web Lock "ringfolio-store"
+// writes the store; another shows what was saved and the game's "open in
+// another window" notice. Its "Play here" asks the holder, over a
+// BroadcastChannel, to save and let go, waits for the lock, and reads
+// IndexedDB afresh before the game writes anything. A browser without Web
+// Locks lets every tab write, as before.
+(function () {
+  var name = "ringfolio-store";
+  var channel = null;
+  try {
+    if (navigator.locks && window.BroadcastChannel) channel = new BroadcastChannel(name);
+  } catch (error) {}
+  // none: another tab's (or nobody's; only "Play here" asks for it);
+  // held: ours; handing: ours until the last save lands; taking: ours,
+  // IndexedDB being read; lost: taken from us by force (the browser's
+  // tools can), so the game must let go at once, saving nothing more.
+  var state = channel ? "none" : "held";
+  var asked = false;   // another tab asked this one to let go
+  var letGo = null;    // ends the callback that holds the lock
+  var waiting = false; // a request for the lock is queued
+
+  // The game looks again at once (its loop may sleep, the tab may be hidden).
+  function tellGame() {
+    if (Module.calledRun && Module._ringfolio_page_lock_changed) Module._ringfolio_page_lock_changed();
+    ringfolioWake();
+  }
+  function holding() {
+    return new Promise(function (resolve) { letGo = resolve; });
+  }
+  function free() {
+    state = "none";
+    asked = false;
+    var end = letGo;
+    letGo = null;
+    if (end) end();
+  }
+  function lost() {
+    state = "lost";
+    letGo = null;
+    tellGame();
+  }
+  if (channel) {
+    channel.onmessage = function (event) {
+      if (event.data !== "let-go" || state !== "held") return;
+      asked = true;
+      tellGame();
+    };
+  }
+
+  Module.ringfolioLock = {
+    // At start, before the store is read: ours if free. A tab closing or
+    // reloading gives it up a moment after the next one asks, so a second look.
+    atStart: function (then) {
+      if (!channel) return then();
+      var tries = 0, answered = false;
+      function answer() {
+        if (answered) return;
+        answered = true;
+        then();
+      }
+      (function look() {
+        navigator.locks.request(name, { ifAvailable: true }, function (granted) {
+          if (!granted) {
+            if (++tries < 2) setTimeout(look, 400);
+            else answer();
+            return;
+          }
+          state = "held";
+          var held = holding();
+          answer();
+          return held;
+        }).catch(function (error) {
+          if (answered) return lost();
+          // No lock to be had (a sandboxed page): this tab is the only writer it knows of.
+          console.error("Preferences store: the tabs' lock failed (" + error + ")");
+          state = "held";
+          answer();
+        });
+      })();
+    },
+    // The store may go to IndexedDB from this tab.
+    mayWrite: function () { return state === "held" || state === "handing"; },
+    held: function () { return state === "held"; },
+    asked: function () { return (state === "held" && asked) || state === "lost"; },
+    // The game let go: what it wrote reaches IndexedDB, then the lock goes.
+    release: function () {
+      if (state === "lost") state = "none";
+      if (!channel || state !== "held") return;
+      state = "handing";
+      Module.ringfolioSaveNow();
+      Module.ringfolioWhenSaved(free);
+    },
+    // "Play here": the holder is asked to let go; once the lock is ours the
+    // folder is read again from IndexedDB, then the game takes the store.
+    ask: function () {
+      if (!channel) return;
+      channel.postMessage("let-go");
+      if (waiting || state !== "none") return;
+      waiting = true;
+      navigator.locks.request(name, function () {
+        waiting = false;
+        state = "taking";
+        FS.syncfs(true, function (error) {
+          if (error) {
+            console.error("Preferences store: IndexedDB could not be read to take over (" + error + ")");
+            free();
+            return;
+          }
+          state = "held";
+          asked = false;
+          tellGame();
+        });
+        return holding();
+      }).catch(lost);
+    },
+    // The game runs on a store in memory after all: other tabs may write.
+    drop: function () { if (channel && state === "held") free(); },
+  };
+})();
+
 Module.preRun = Module.preRun || [];
+
+// Most pictures come after the menu shows: the levels' pictures and the
+// tutorial's pages. Until then only their PNG headers are in place, so the
+// game knows that each exists and its size, and draws them as placeholders
+// (Module.ringfolioContentArriving); the whole files are written once they
+// have arrived, and the game draws again.
+(function () {
+  var late = typeof ringfolioLate === "object" ? ringfolioLate : {};
+  var root = "/usr/share/ringfolio/";
+  Module.ringfolioContentArriving = !!late.file;
+  Module.ringfolioFetchLate = function () {};
+  if (!late.file) return;
+  function decode(base64) {
+    var text = atob(base64);
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+  Module.preRun.push(function () {
+    late.entries.forEach(function (entry) {
+      var file = root + entry[0];
+      FS.mkdirTree(file.slice(0, file.lastIndexOf("/")));
+      FS.writeFile(file, decode(entry[3]));
+    });
+  });
+  var started = false, tries = 0;
+  function fetchLate() {
+    fetch(Module.locateFile(late.file, ""), { credentials: "same-origin" }).then(function (response) {
+      if (!response.ok) throw new Error(late.file + ": " + response.status);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      if (bytes.length !== late.size) throw new Error(late.file + ": " + bytes.length + " bytes of " + late.size);
+      late.entries.forEach(function (entry) {
+        FS.writeFile(root + entry[0], bytes.subarray(entry[1], entry[1] + entry[2]));
+      });
+      Module.ringfolioContentArriving = false;
+      Module.ringfolioLateArrived = performance.now();
+      ringfolioWake();
+    }).catch(function (error) {
+      console.warn("The pictures have not arrived (" + error + "); trying again");
+      setTimeout(fetchLate, Math.min(30000, 1000 * Math.pow(2, tries++)));
+    });
+  }
+  Module.ringfolioFetchLate = function () {
+    if (started) return;
+    started = true;
+    fetchLate();
+  };
+})();
 function ringfolioStorageRefused(reason) {
   console.error("Preferences store: IndexedDB refused (" + reason + "); progress lasts until the page closes");
   ringfolioNote("This browser is not keeping saved progress: it lasts until the page closes.");
+  Module.ringfolioLock.drop();
 }
 
 // /data comes back from IndexedDB before the game starts; an IndexedDB that
@@ -55,7 +226,7 @@ function ringfolioOpenStorage() {
     ringfolioStorageRefused("it did not open within " + ringfolioIndexedDbPatienceMs / 1000 + " s");
     removeRunDependency("ringfolio-store");
   }, ringfolioIndexedDbPatienceMs);
-  FS.syncfs(true, function (error) {
+  Module.ringfolioLock.atStart(function () { FS.syncfs(true, function (error) {
     // Too late: the game already runs on a store in memory, which a late
     // answer must not change under it.
     if (answered) return;
@@ -69,7 +240,7 @@ function ringfolioOpenStorage() {
       Module.ringfolioRestored = FS.readdir("/data").filter(function (name) { return name[0] !== "."; });
     }
     removeRunDependency("ringfolio-store");
-  });
+  }); });
 }
 Module.preRun.push(ringfolioOpenStorage);
 
@@ -92,9 +263,20 @@ Module.preRun.push(ringfolioOpenStorage);
   function fail(reason) {
     if (!trouble) console.error("Preferences store: IndexedDB did not take the save (" + reason + "); retrying");
     trouble = true;
+    answerWaiters();
+  }
+
+  var whenSaved = [];   // called once every save asked for has landed (or failed)
+
+  function answerWaiters() {
+    var waiters = whenSaved;
+    whenSaved = [];
+    waiters.forEach(function (waiter) { waiter(); });
   }
 
   function start() {
+    // Another tab writes now: whatever this one still has must not land on top.
+    if (!Module.ringfolioLock.mayWrite()) return;
     if (!Module.ringfolioStorageReady || running || retryTimer || durable >= wanted) return;
     var save = { covers: wanted, started: performance.now() };
     running = save;
@@ -116,6 +298,7 @@ Module.preRun.push(ringfolioOpenStorage);
       Module.ringfolioSaveMs.push(performance.now() - save.started);
       Module.ringfolioSaves++;
       if (save.covers > durable) durable = save.covers;
+      if (durable >= wanted) answerWaiters();
       if (trouble && !running) {
         trouble = false;
         console.info("Preferences store: saving to IndexedDB again");
@@ -126,6 +309,7 @@ Module.preRun.push(ringfolioOpenStorage);
 
   // The game's frame committed something: save it now.
   Module.ringfolioSaveNow = function () {
+    if (!Module.ringfolioLock.mayWrite()) return;
     wanted++;
     if (!askedToPersist) {
       askedToPersist = true;
@@ -135,7 +319,12 @@ Module.preRun.push(ringfolioOpenStorage);
   };
   // True while the last frame's commits are on their way to IndexedDB (the
   // game holds that frame back meanwhile).
-  Module.ringfolioSavePending = function () { return !trouble && durable < wanted; };
+  Module.ringfolioSavePending = function () { return !trouble && durable < wanted && Module.ringfolioLock.mayWrite(); };
+  // Once everything asked for is in IndexedDB, or saving is in trouble.
+  Module.ringfolioWhenSaved = function (then) {
+    if (trouble || durable >= wanted || !Module.ringfolioStorageReady) return then();
+    whenSaved.push(then);
+  };
   // True while saves fail or do not answer: the game shows its strip.
   Module.ringfolioSaveTrouble = function () { return trouble; };
   // Anything not yet saved goes now: the page may be closing.
@@ -210,6 +399,7 @@ Module.ringfolioFirstFrame = function (scene) {
   window.ringfolioFirstFrame = { ms: performance.now(), scene: scene };
   var loading = document.getElementById("loading");
   if (loading) loading.remove();
+  Module.ringfolioFetchLate();
   ringfolioRegisterWorker();
 };
 

@@ -11,6 +11,7 @@
 
 #include "board/puzzle_hint.h"
 #include "engine/automation_recording.h"
+#include "engine/content_dir.h"
 #include "engine/data_dir.h"
 #include "engine/engine_settings.h"
 #include "frontend/app.h"
@@ -119,6 +120,7 @@ int RunWindow(const Options& options) {
         Kelvaro::PuzzleHint::searchPlace = Kelvaro::SearchPlace::InSlices;
         (void)play;  // the page always plays
         runtime.SetStore(Frontend::WebPage::OpenStore(runtime));
+        Engine::SetContentArrival(Frontend::WebPage::ContentStillArriving);
 #else
         // Pictures repeat exactly: their searches run in the step that asks.
         Kelvaro::PuzzleHint::searchPlace =

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -88,6 +89,23 @@ std::string ContentSearchPath() {
         text += dir.string();
     }
     return text;
+}
+
+namespace {
+
+std::function<bool()>& Arrival() {
+    static std::function<bool()> stillArriving;
+    return stillArriving;
+}
+
+}  // namespace
+
+void SetContentArrival(std::function<bool()> stillArriving) {
+    Arrival() = std::move(stillArriving);
+}
+
+bool ContentStillArriving() {
+    return Arrival() && Arrival()();
 }
 
 }  // namespace Engine

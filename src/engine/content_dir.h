@@ -4,6 +4,7 @@
 // itself, so the lookup starts from the running executable.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace Engine {
@@ -24,5 +25,12 @@ void SetContentDirectory(const std::filesystem::path& dir);
 
 // Every folder that was looked in, in order, for a message on failure.
 std::string ContentSearchPath();
+
+// Whether some content files are still on their way (the web page fetches
+// the level pictures and the tutorial's pages after its first menu frame;
+// until then only their headers are there). A front end that fetches late
+// says how to tell; otherwise everything is there from the start.
+void SetContentArrival(std::function<bool()> stillArriving);
+bool ContentStillArriving();
 
 }  // namespace Engine

@@ -743,6 +743,11 @@ void SqlitePreferencesStore::TakeOver() {
     nextLockPoll_ = {};
 }
 
+void SqlitePreferencesStore::AnswerOtherCopies() {
+    nextLockPoll_ = {};
+    PollLock();
+}
+
 // Hands the file over when another copy asks, and takes it once asked for
 // and free; at most every kLockPollInterval, from the frame's commit.
 void SqlitePreferencesStore::PollLock() {

@@ -71,6 +71,9 @@ public:
     void TakeOver() override;
     unsigned Reloads() const override { return reloads_; }
     bool WatchesOtherCopies() const override { return lock_ != nullptr; }
+    // Looks at the lock now, between commits: for a host told that another
+    // copy asked for it, or that it has become this copy's.
+    void AnswerOtherCopies();
     std::string TakeRecoveryNotice() override { return std::exchange(recoveryNotice_, {}); }
 
     // The last good copies beside the file: a snapshot written after the

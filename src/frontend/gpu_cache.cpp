@@ -219,6 +219,7 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         if (expected == 0 || texture->pixels.size() != expected) return white_;
         return Upload(texture, *texture, false);
     }
+    if (texture->stillArriving && texture->stillArriving()) return placeholder_;
     if (missing == Missing::MakeNow || makeNow_ || texture->makeWhenDrawn) {
         PictureMaker::Made made = PictureMaker::Run({texture.get(), texture, texture->make});
         const Engine::Texture none;

@@ -23,6 +23,7 @@ EM_JS(int, ringfolio_page_storage_may_be_cleared, (), { return Module.ringfolioS
 EM_JS(void, ringfolio_page_first_frame, (int scene), { Module.ringfolioFirstFrame(scene); });
 EM_JS(void, ringfolio_page_frame_drawn, (), { Module.ringfolioFrameDrawn(); });
 EM_JS(int, ringfolio_page_hidden, (), { return Module.ringfolioPageHidden() ? 1 : 0; });
+EM_JS(int, ringfolio_page_content_arriving, (), { return Module.ringfolioContentArriving ? 1 : 0; });
 EM_JS(int, ringfolio_page_gl_lost, (), { return Module.ringfolioGlLost ? 1 : 0; });
 EM_JS(int, ringfolio_page_take_gl_restored, (), {
     var restored = Module.ringfolioGlRestored;
@@ -42,7 +43,7 @@ namespace {
 constexpr const char* kDataDir = "/data";
 
 Engine::Runtime* attached = nullptr;
-const Engine::SqlitePreferencesStore* fileStore = nullptr;
+Engine::SqlitePreferencesStore* fileStore = nullptr;
 int savedCommits = 0;
 bool menuShown = false;
 
@@ -189,6 +190,10 @@ bool PageHidden() {
     return ringfolio_page_hidden() != 0;
 }
 
+bool ContentStillArriving() {
+    return ringfolio_page_content_arriving() != 0;
+}
+
 bool ContextLost() {
     return ringfolio_page_gl_lost() != 0;
 }
@@ -210,6 +215,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_clipboard_text(int request, const
     Frontend::WebPage::attached->Deliveries().Post(
         [done = std::move(found->second), value = std::move(value)] { done(value); });
     WebClipboard::pending.erase(found);
+}
+
+// From the page: another tab asked for the store, or the lock this tab
+// waited for is its own and IndexedDB has been read again. Between frames,
+// so a hidden tab (which runs none) answers too.
+extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_page_lock_changed() {
+    if (Frontend::WebPage::fileStore != nullptr) Frontend::WebPage::fileStore->AnswerOtherCopies();
 }
 
 // The page's tests ask where things are on screen (normalised), which scene

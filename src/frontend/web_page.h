@@ -40,6 +40,8 @@ void AfterDraw(Engine::Runtime& runtime);
 
 // The page is hidden (another tab, the phone locked): no frames.
 bool PageHidden();
+// Whether the pictures fetched after the first menu frame are still on their way.
+bool ContentStillArriving();
 // The WebGL context is lost; once it is back, TakeContextRestored is true
 // once, and everything on the GPU must be made again.
 bool ContextLost();

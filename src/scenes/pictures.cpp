@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "engine/content_dir.h"
 #include "scenes/chapter_art.h"
 
 namespace Scenes {
@@ -271,6 +272,8 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
                 Generate(chapterName, kind, pictureIndex, into);
             return true;
         };
+        // The cards come with the menu; the levels' pictures may come later.
+        if (!card) slot->stillArriving = Engine::ContentStillArriving;
     } else {
         // Generated ones too: a menu builds over two hundred and shows a few.
         slot->width = slot->height = kSize;

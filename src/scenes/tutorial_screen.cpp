@@ -84,6 +84,7 @@ std::shared_ptr<Engine::Texture> TutorialPicture(int page, std::string& problem)
     texture->name = "tutorial" + std::to_string(page);
     texture->width = static_cast<int>(image.width);
     texture->height = static_cast<int>(image.height);
+    texture->stillArriving = Engine::ContentStillArriving;
     texture->make = [path](Engine::Texture& into) {
         png_image decoding;
         std::memset(&decoding, 0, sizeof decoding);

@@ -255,6 +255,36 @@ TEST_P(RenderTest, DeferredPicturesArriveInTheBackgroundWithinABudget) {
     EXPECT_NE(cache.Get(a), cache.Placeholder()) << "made at once for a screenshot";
 }
 
+// A picture whose file has not arrived yet (the page fetches most after its
+// menu shows) is the placeholder however it is asked for, and its maker is
+// not run on the header it has so far; once the file is there it is made.
+TEST_P(RenderTest, APictureStillArrivingIsThePlaceholderUntilItsFileIsThere) {
+    TextureCache cache(64 * 64 * 4 * 4);
+    bool arriving = true;
+    int made = 0;
+    auto picture = std::make_shared<Engine::Texture>();
+    picture->stillArriving = [&arriving] { return arriving; };
+    picture->makeWhenDrawn = true;
+    picture->make = [&made](Engine::Texture& into) {
+        ++made;
+        into.width = into.height = 64;
+        into.pixels.assign(64 * 64 * 4, 200);
+        return true;
+    };
+    for (const auto missing : {TextureCache::Missing::Placeholder, TextureCache::Missing::MakeNow}) {
+        cache.BeginFrame();
+        EXPECT_EQ(cache.Get(picture, missing), cache.Placeholder());
+    }
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(cache.Waiting(), 0u) << "nothing to wait for until it arrives";
+    arriving = false;
+    cache.BeginFrame();
+    const GLuint texture = cache.Get(picture);
+    EXPECT_NE(texture, cache.Placeholder());
+    EXPECT_NE(texture, cache.White());
+    EXPECT_EQ(made, 1);
+}
+
 // Over a frame with nothing in 3D, an opaque plain panel covering all of it
 // is painted as a clear: it must look just as drawn, and whatever is not
 // such a panel is still blended as usual.

@@ -259,11 +259,23 @@ try {
       const page = await openPage(context, file);
       times.push(await page.evaluate(() => window.ringfolioFirstFrame.ms));
       if (run === 0 && file === "ringfolio.html") {
-        const beforeMenu = server.bytesSent;
-        // The service worker's copies for offline play come after the menu.
+        // The bodies (as sent, compressed) of what had arrived when the
+        // menu's first frame was drawn; the later pictures and the service
+        // worker's copies for offline play come after it.
+        const beforeMenu = await page.evaluate(() => [...performance.getEntriesByType("navigation"),
+          ...performance.getEntriesByType("resource")].filter((entry) => entry.responseEnd <= window.ringfolioFirstFrame.ms)
+          .reduce((sum, entry) => sum + entry.encodedBodySize, 0));
         await page.evaluate(() => navigator.serviceWorker.ready);
+        await page.waitForFunction(() => !Module.ringfolioContentArriving);
         await settle(page, 1000);
-        console.log(`bytes sent before the first menu frame: ${beforeMenu}, with the offline copies: ${server.bytesSent}`);
+        console.log(`bytes sent before the first menu frame: ${beforeMenu}, in all with the later pictures and ` +
+                    `the offline copies: ${server.bytesSent}`);
+        const late = await page.evaluate(() => {
+          const entry = performance.getEntriesByType("resource").find((e) => /ringfolio\.late\./.test(e.name));
+          return entry && { started: entry.startTime, menu: window.ringfolioFirstFrame.ms };
+        });
+        check("the levels' pictures are fetched after the first menu frame", !!late && late.started >= late.menu,
+              late ? `asked at ${late.started.toFixed(0)} ms, menu at ${late.menu.toFixed(0)} ms` : "never asked");
       }
       await context.close();
     }
@@ -663,6 +675,254 @@ try {
   check("Yes restores every key of the other profile", JSON.stringify(secondPrefs) === JSON.stringify(firstPrefs),
         `${Object.keys(secondPrefs).length} keys, ${Object.keys(firstPrefs).length} copied`);
   await second.close();
+  // The levels' pictures on a slow network: a chapter opened before they
+  // have arrived shows placeholders, and the pictures once they are there.
+  {
+    const slow = await browser.newContext(phone);
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await slow.route(/ringfolio\.late\./, async (route) => { await held; await route.continue(); });
+    const unread = [];
+    slow.on("console", (message) => { if (/cannot read/.test(message.text())) unread.push(message.text()); });
+    const tab = await openPage(slow, "ringfolio.html");
+    const opened = await openDogs(tab);
+    await settle(tab, 1000);
+    const waiting = await screenshot(tab, "chapter-pictures-arriving.png");
+    const arriving = await tab.evaluate(() => Module.ringfolioContentArriving);
+    release();
+    await tab.waitForFunction(() => !Module.ringfolioContentArriving);
+    await settle(tab, 1500);
+    const arrived = await screenshot(tab, "chapter-pictures-arrived.png");
+    check("while the pictures are on their way the game reads every header it needs", unread.length === 0,
+          unread.slice(0, 2).join("; "));
+    check("a chapter opened before its pictures arrive shows them once they are there", opened && arriving &&
+          changed(waiting, arrived) > 0.05 && colourCount(arrived) > colourCount(waiting),
+          `${(100 * changed(waiting, arrived)).toFixed(0)}% changed, ${colourCount(waiting)} -> ${colourCount(arrived)} colour buckets`);
+    await slow.close();
+  }
+
+  // A store damaged in IndexedDB between two visits (a flipped bit, a bad
+  // sector, a torn write): the next visit puts back what was saved and says
+  // so once, in the game's strip, as on the desktop.
+  {
+    // `damage` runs on the stored bytes of /data/FILE (a Uint8Array), in a
+    // page of the same origin while no game page is open.
+    async function damageStored(context, file, damage) {
+      const tab = await context.newPage();
+      await tab.goto(`${origin}/about/index.html`);
+      const found = await tab.evaluate(({ file, damage }) => new Promise((resolve) => {
+        const change = new Function("bytes", damage);
+        const open = indexedDB.open("/data");
+        open.onerror = () => resolve(`not opened: ${open.error}`);
+        open.onsuccess = () => {
+          const transaction = open.result.transaction("FILE_DATA", "readwrite");
+          const files = transaction.objectStore("FILE_DATA");
+          const read = files.get(`/data/${file}`);
+          let size = 0;
+          read.onsuccess = () => {
+            const entry = read.result;
+            if (!entry || !entry.contents) return;
+            size = entry.contents.length;
+            change(entry.contents);
+            files.put(entry, `/data/${file}`);
+          };
+          transaction.oncomplete = () => { open.result.close(); resolve(size); };
+          transaction.onerror = () => resolve(`not written: ${transaction.error}`);
+        };
+      }), { file, damage });
+      await tab.close();
+      return found;
+    }
+    // What comes back: the newest wallet, or the backup's (written after a
+    // session's first commit, before these purchases), as on the desktop.
+    const kRestored = /^Progress restored from a backup of \d\d:\d\d/;
+    const kRecovered = /^Progress recovered from a damaged save$/;
+    const cases = [
+      // A damaged header in front of its frames: SQLite alone would drop
+      // every commit in it without a word.
+      ["a -wal with a damaged header", "prefs.db-wal", "bytes[0] ^= 0x40;", kRestored, "backup"],
+      // Every page the -wal holds is still read whole from it.
+      ["a main file with a bad sector after its first page", "prefs.db",
+       "for (let i = 4096; i < bytes.length; ++i) bytes[i] = (i * 7919) & 0xff;", kRecovered, "newest"],
+      ["a flipped bit in the main file's header", "prefs.db", "bytes[3] ^= 0x40;", kRestored, "backup"],
+    ];
+    for (const [name, file, damage, notice, expected] of cases) {
+      const damaged = await browser.newContext(phone);
+      let tab = await openPage(damaged, "ringfolio.html");
+      const wallet = async () => JSON.stringify({ money: await pref(tab, "money"), tokens: await pref(tab, "tokens") });
+      const wallets = [await wallet()];
+      await openShop(tab);
+      for (let k = 0; k < 2; ++k) {
+        const before = await pref(tab, "tokens");
+        await tapObject(tab, kShop + "TokenOffer[0]");
+        await until(tab, async () => (await pref(tab, "tokens")) > before &&
+          !(await tab.evaluate(() => Module.ringfolioSavePending())), 15000);
+        wallets.push(await wallet());
+      }
+      await tab.close();
+      const size = await damageStored(damaged, file, damage);
+      tab = await openPage(damaged, "ringfolio.html");
+      const strip = await until(tab, async () => {
+        const label = await fields(tab, "SaveNoticeCanvas/SaveNotice/Label", "Text");
+        return (await locate(tab, "SaveNoticeCanvas/SaveNotice")).active ? label?.text : null;
+      }, 10000);
+      await screenshot(tab, `damaged-${file}.png`);
+      const back = await wallet();
+      const want = expected === "newest" ? wallets[wallets.length - 1] : wallets[0];
+      check(`${name} in IndexedDB: the ${expected} wallet comes back and the strip says so`,
+            typeof size === "number" && size > 0 && notice.test(strip ?? "") && back === want,
+            `${size} bytes damaged; "${strip}"; saved ${wallets.join(" then ")}; back ${back}`);
+      // Told once: the next visit starts clean.
+      await tab.reload();
+      await tab.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+      await settle(tab, 500);
+      check(`after ${name} the next visit has nothing to say and the same wallet`,
+            !(await locate(tab, "SaveNoticeCanvas/SaveNotice")).active && (await wallet()) === back);
+      await damaged.close();
+    }
+  }
+
+  // Two tabs of one profile: one writer. The second shows the notice and
+  // writes nothing; its "Play here", tapped, takes over (the first then shows
+  // the notice), and the first's own "Play here" takes it back. Every
+  // purchase made in either is kept and charged once.
+  {
+    const kOther = "SaveNoticeCanvas/OtherWindow";
+    const tabs = await browser.newContext(phone);
+    const one = await openPage(tabs, "ringfolio.html");
+    await settle(one, 500);
+    const noticeIn = async (tab) => visible(tab, kOther + "/PlayHere");
+    const wallet = async (tab) => ({ money: await pref(tab, "money"), tokens: await pref(tab, "tokens") });
+    const start = await wallet(one);
+    // One token offer bought in `tab`: what it cost, once its save landed.
+    async function buyTokens(tab) {
+      if (!(await visible(tab, kShop + "TokenOffer[0]")) && !(await openShop(tab))) return null;
+      const before = await wallet(tab);
+      await tapObject(tab, kShop + "TokenOffer[0]");
+      const bought = await until(tab, async () => (await pref(tab, "tokens")) > before.tokens &&
+        !(await tab.evaluate(() => Module.ringfolioSavePending())), 15000);
+      return bought ? before.money - (await pref(tab, "money")) : null;
+    }
+    // Headless pages are drawn (and screenshot) only in front.
+    async function look(tab, file) {
+      await tab.bringToFront();
+      await settle(tab, 300);
+      await screenshot(tab, file);
+    }
+    const price = await buyTokens(one);
+    const gained = (await pref(one, "tokens")) - start.tokens;
+    check("the first tab writes, with no notice", !(await noticeIn(one)) && price > 0 && gained > 0,
+          `price ${price}, ${gained} tokens`);
+    const two = await openPage(tabs, "ringfolio.html");
+    const notice = await until(two, async () => await noticeIn(two), 10000);
+    await look(two, "second-tab.png");
+    const seen = await wallet(two);
+    check("a second tab says the game is open in another window, with what the first saved",
+          !!notice && (await fields(two, kOther + "/Label", "Text"))?.text === "Ringfolio is open in another window" &&
+          seen.tokens === start.tokens + gained && seen.money === start.money - price,
+          `notice ${!!notice}, tokens ${seen.tokens}, money ${seen.money}`);
+    // The first tab is behind the second, as on a phone: hidden, it draws
+    // no frames, and must still let go.
+    await one.evaluate(setPageHidden, true);
+    await tapObject(two, kOther + "/PlayHere");
+    const tookOver = await until(two, async () => !(await noticeIn(two)), 20000);
+    await one.evaluate(setPageHidden, false);
+    const letGo = await until(one, async () => await noticeIn(one), 20000);
+    await look(one, "first-tab-let-go.png");
+    await two.bringToFront();
+    check("Play here takes over from a hidden first tab, which shows the notice once shown", !!tookOver && !!letGo);
+    const second = await buyTokens(two);
+    check("the second tab buys on what the first saved", second === price &&
+          (await pref(two, "tokens")) === start.tokens + 2 * gained, `tokens ${await pref(two, "tokens")}`);
+    await one.bringToFront();
+    await tapObject(one, kOther + "/PlayHere");
+    const back = await until(one, async () => !(await noticeIn(one)) && (await noticeIn(two)), 20000);
+    const third = await buyTokens(one);
+    check("the first tab takes it back with the second's purchase and buys again", !!back && third === price &&
+          (await pref(one, "tokens")) === start.tokens + 3 * gained, `tokens ${await pref(one, "tokens")}`);
+    await one.close();
+    await two.close();
+    const after = await openPage(tabs, "ringfolio.html");
+    const kept = await wallet(after);
+    check("all three purchases are kept and each charged once", kept.tokens === start.tokens + 3 * gained &&
+          kept.money === start.money - 3 * price, `tokens ${start.tokens} -> ${kept.tokens}, money ${start.money} -> ${kept.money}`);
+    await tabs.close();
+  }
+  // A new version while a level is played: the browser's worker check
+  // (asked here at once rather than after its own wait) fetches it in the
+  // background, the level goes on under the old one, and the next start
+  // takes the new one, before the game runs. The new version is this
+  // build with a changed page, worker and precache list, on a server of
+  // its own.
+  {
+    const versionDir = fs.mkdtempSync(path.join(os.tmpdir(), "ringfolio-version-"));
+    fs.cpSync(pageDir, versionDir, { recursive: true, filter: (from) => !from.startsWith(shotsDir) });
+    const fetched = [];
+    const versionServer = createPageServer(versionDir);
+    versionServer.on("request", (request) => fetched.push(new URL(request.url, "http://page").pathname.slice(1)));
+    await new Promise((resolve) => versionServer.listen(0, "127.0.0.1", resolve));
+    const versionOrigin = `http://127.0.0.1:${versionServer.address().port}`;
+    const updating = await browser.newContext(phone);
+    let tab = await updating.newPage();
+    tab.setDefaultTimeout(90000);
+    await tab.goto(`${versionOrigin}/ringfolio.html`);
+    await tab.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
+    await tab.evaluate(() => navigator.serviceWorker.ready);
+    const oldCaches = await tab.evaluate(() => caches.keys());
+    // Into a level, by taps.
+    let inLevel = await openDogs(tab);
+    if (inLevel && (await visible(tab, kDogs + "BuyLevelButton"))) {
+      await tapObject(tab, kDogs + "BuyLevelButton");
+      await until(tab, async () => await visible(tab, kDogs + "EasyButton"));
+    }
+    await still(tab, kDogs + "EasyButton");
+    inLevel = inLevel && (await tapObject(tab, kDogs + "EasyButton")) &&
+      !!(await until(tab, async () => (await ask(tab, { cmd: "scene" })).scene === 2, 60000));
+    await tab.evaluate(() => { window.ringfolioSamePage = true; });
+
+    // The next version: a page that says which it is, one file more, a worker that lists it.
+    for (const name of ["ringfolio.html", "service_worker.js"]) {
+      for (const copy of [".br", ".gz"]) fs.rmSync(path.join(versionDir, name + copy), { force: true });
+    }
+    const added = "news.0123456789.txt";
+    fs.writeFileSync(path.join(versionDir, added), "What is new.\n");
+    const html = path.join(versionDir, "ringfolio.html");
+    fs.writeFileSync(html, fs.readFileSync(html, "utf8").replace("<head>", '<head>\n<meta name="ringfolio-build" content="next">'));
+    const workerFile = path.join(versionDir, "service_worker.js");
+    const worker = fs.readFileSync(workerFile, "utf8");
+    const listed = /const files = (\[[^\]]*\]);/.exec(worker);
+    fs.writeFileSync(workerFile, worker.replace(/const version = "([0-9a-f]+)";/, 'const version = "$1next";')
+      .replace(listed[0], `const files = ${JSON.stringify([...JSON.parse(listed[1]), added])};`));
+
+    fetched.length = 0;
+    await tab.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+    const waiting = await until(tab, () => tab.evaluate(async () =>
+      !!(await navigator.serviceWorker.getRegistration())?.waiting), 30000);
+    await settle(tab, 1000);
+    const during = await tab.evaluate(async () => ({
+      same: window.ringfolioSamePage === true,
+      next: !!document.querySelector('meta[name="ringfolio-build"]'),
+      caches: await caches.keys(),
+    }));
+    check("a new version is fetched in the background while a level is played, and the level goes on under the old one",
+          inLevel && !!waiting && fetched.includes(added) && during.same && !during.next &&
+          (await ask(tab, { cmd: "scene" })).scene === 2 && during.caches.includes(oldCaches[0]),
+          `in a level: ${inLevel}, waiting: ${!!waiting}, fetched ${fetched.join(" ")}; caches ${during.caches.join(" ")}`);
+    await tab.close();
+
+    tab = await updating.newPage();
+    tab.setDefaultTimeout(90000);
+    await tab.goto(`${versionOrigin}/ringfolio.html`);
+    const taken = await until(tab, () => tab.evaluate(() =>
+      !!document.querySelector('meta[name="ringfolio-build"]') && !!window.ringfolioFirstFrame).catch(() => false), 60000);
+    const after = await tab.evaluate(async () => ({ caches: await caches.keys(), scene: window.ringfolioFirstFrame?.scene }));
+    check("the next start takes the new version before the game runs, and the old copies go",
+          !!taken && after.scene === 1 && after.caches.length === 1 && !after.caches.includes(oldCaches[0]),
+          `caches ${oldCaches.join(" ")} -> ${after.caches.join(" ")}`);
+    await updating.close();
+    versionServer.close();
+    fs.rmSync(versionDir, { recursive: true, force: true });
+  }
 } catch (error) {
   check("the playthrough ran to the end", false, error.message.split("\n")[0]);
 } finally {

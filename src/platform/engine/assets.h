@@ -45,6 +45,10 @@ public:
     // when it cannot.
     using Maker = std::function<bool(Texture& into)>;
     Maker make;
+    // True while the file `make` reads has not arrived (the page fetches
+    // most pictures after its first menu frame): drawn as the placeholder
+    // until then, and made once it is there.
+    std::function<bool()> stillArriving;
     // Small pictures that are quick to make (icons) are made on the spot the
     // first time they are drawn, so they never show a placeholder; the rest
     // are made in the background.
