@@ -119,6 +119,7 @@ int RunWindow(const Options& options) {
         Kelvaro::PuzzleHint::searchPlace = Kelvaro::SearchPlace::InSlices;
         (void)play;  // the page always plays
         runtime.SetStore(Frontend::WebPage::OpenStore(runtime));
+        Frontend::WebPage::ReadDevice(runtime);
 #else
         // Pictures repeat exactly: their searches run in the step that asks.
         Kelvaro::PuzzleHint::searchPlace =

@@ -108,6 +108,21 @@ std::string SoundVolume() {
 std::string MusicVolume() {
     return "musicVolume";
 }
+std::string ReducedMotion() {
+    return "reducedMotion";
+}
+std::string LeftHanded() {
+    return "leftHanded";
+}
+std::string LargerText() {
+    return "largerText";
+}
+std::string HighContrastRings() {
+    return "highContrastRings";
+}
+std::string Haptics() {
+    return "haptics";
+}
 std::string ResumeFormat() {
     return "resumeFormat";
 }

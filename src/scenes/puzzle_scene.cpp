@@ -594,10 +594,9 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
         AddRenderer(marks, RingFrameMesh(Find<Engine::Mesh>(runtime, "ringMarks")),
                     Find<Engine::Material>(runtime, "ringMarks"));
         auto& symbols = marks.AddComponent<Kelvaro::RingMarks>();
-        for (int symbol = 0; symbol < 5; ++symbol) {
-            symbols.symbols.push_back(
-                Find<Engine::Texture>(runtime, ("ringSymbols" + std::to_string(symbol)).c_str()));
-        }
+        const bool bold = runtime.accessibility.highContrastRings;
+        for (int symbol = 0; symbol < kRingSymbolCount; ++symbol)
+            symbols.symbols.push_back(runtime.assets.Find<Engine::Texture>(RingSymbolsName(symbol, bold)));
         GameObject& arrow = scene.CreateObject("HomeArrow", &ring);
         AddRenderer(arrow, RingFrameMesh(Find<Engine::Mesh>(runtime, "homeArrow")),
                     Find<Engine::Material>(runtime, "homeArrow"));
@@ -645,6 +644,11 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     BuildWinScreen(scene, board, finish);
     BuildPauseOverlay(scene, pauseMenu);
     BuildBoardHelp(scene, board, hud, *board.winScreen, ringMesh);
+    // Left-handed: the stick under the right thumb, the bar turned round.
+    if (runtime.accessibility.leftHanded) {
+        Widgets::Mirror(hud, {"CameraStick", "PauseButton", "MoveCounter", "HintButton", "UndoButton",
+                              "HintMessage", "WatchButton"});
+    }
 }
 
 }  // namespace Scenes

@@ -58,6 +58,11 @@ inline constexpr float kMinText = 36;
 // column; a block is one or more children that keep their portrait places
 // relative to each other. A name that is not there is a fault in the
 // scene's code.
+// Turns the named children of `parent` left for right, on the portrait
+// and the landscape canvas both (a left-handed layout); left-aligned text
+// becomes right-aligned and back.
+void Mirror(Engine::GameObject& parent, std::initializer_list<const char*> children);
+
 struct LandscapeColumn {
     float x = 0, width = 0;
     std::vector<std::vector<std::string>> blocks;

@@ -177,6 +177,9 @@ TEST_P(UILayout, EveryMenuScreenAndSheet) {
 
     Tap(runner, "Canvas/MainScreen/SettingsButton");
     Check(runner, "settings", "Canvas/SettingsScreen");
+    Tap(runner, "Canvas/SettingsScreen/AccessibilityButton");
+    Check(runner, "accessibility", "Canvas/SettingsScreen/AccessibilityPanel");
+    Tap(runner, "Canvas/SettingsScreen/AccessibilityPanel/BackButton");
     Tap(runner, "Canvas/SettingsScreen/BackButton");
 
     Tap(runner, "Canvas/MainScreen/TutorialButton");
