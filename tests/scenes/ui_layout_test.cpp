@@ -22,6 +22,7 @@
 #include "engine/ui_system.h"
 #include "menu/menu_manager_puzzle.h"
 #include "platform/orbit_camera.h"
+#include "progress/keys.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 
@@ -208,12 +209,21 @@ TEST_P(UILayout, EveryMenuScreenAndSheet) {
     Check(runner, "level selection, a level bought", "Canvas/LevelSelectionScreen[1]/EasyButton");
 }
 
-TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
+// The boards as built for a player who chose a left-handed layout and
+// larger text, or for one who did not.
+void CheckBoards(const Shape& shape, bool leftHandedLargerText) {
     for (int columns : {3, 4, 5}) {
         SCOPED_TRACE(std::to_string(columns) + " towers");
         BoardTest::PuzzleBoard game(BoardTest::Level(columns, 3, 1, 90));
         Engine::Runtime& runtime = game.runner.runtime;
-        Apply(runtime, GetParam());
+        if (leftHandedLargerText) {
+            runtime.Prefs().SetInt(Kelvaro::Keys::LeftHanded(), 1);
+            runtime.Prefs().SetInt(Kelvaro::Keys::LargerText(), 1);
+            runtime.LoadSceneNow(Scenes::kEasyPuzzleScene);
+            game.board = game.Scene().FindAll<Kelvaro::GameManagerPuzzle>().at(0);
+            game.runner.Frames(1);
+        }
+        Apply(runtime, shape);
         Check(game.runner, "board");
         // The towers in play, and their lift points.
         const auto inPlay = [&](const auto& all) {
@@ -230,6 +240,14 @@ TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
         game.runner.Frames(240);  // the rewards counted up
         Check(game.runner, "win", "WinCanvas/WinScreen/Card/SaveButton");
     }
+}
+
+TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
+    CheckBoards(GetParam(), false);
+}
+
+TEST_P(UILayout, LeftHandedBoardsWithLargerText) {
+    CheckBoards(GetParam(), true);
 }
 
 TEST_P(UILayout, ClassicMenuBoardAndWin) {
