@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/challenge.h"
 #include "board/daily_deal.h"
 #include "engine/scroll_snap.h"
 #include "menu/chapter_manager.h"
@@ -434,6 +435,29 @@ void ResumeCard(GameObject& mainScreen, const std::vector<Kelvaro::LevelManager*
     });
 }
 
+// Over everything: why the challenge the page was opened with could not
+// be played, once, with OK to put it away.
+void ChallengeRefusalCard(GameObject& canvas) {
+    if (Kelvaro::ChallengeRecords::refusal.empty()) return;
+    GameObject& dialog = Widgets::Screen(canvas, "ChallengeRefusal", {0.05f, 0.06f, 0.08f, 0.6f});
+    GameObject& card = dialog.AddChild("Card");
+    card.AddComponent<Engine::UIRect>().rect = {90, 660, 900, 600};
+    card.AddComponent<Engine::Image>().color = {0.99f, 0.97f, 0.93f, 1};
+    card.GetComponent<Engine::Image>()->cornerRadius = 40;
+    card.GetComponent<Engine::UIRect>()->landscape = Engine::Rect{510, 240, 900, 600};
+    Widgets::Label(card, "Headline", "Challenge not opened", {50, 40, 800, 110}, 64);
+    Engine::Text& detail =
+        Widgets::Label(card, "Detail", Kelvaro::ChallengeRecords::refusal, {50, 170, 800, 220}, 46);
+    detail.color = {0.25f, 0.27f, 0.32f, 1};
+    Kelvaro::ChallengeRecords::refusal.clear();
+    Engine::Ref<GameObject> shown = &dialog;
+    Engine::Button& ok = Widgets::TextButton(card, "OkButton", "OK", {280, 420, 340, 132});
+    ok.respondsToBack = true;
+    ok.AddListener([shown] {
+        if (shown) shown->SetActive(false);
+    });
+}
+
 }  // namespace
 
 // Scene 1: the wallet and the screen switcher with the main screen, the
@@ -554,6 +578,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     daily.AddListener([&scene, &loadingScreen] { PlayDailyDeal(scene.GetRuntime(), &loadingScreen); });
     loadingScreen.SetActive(false);
     ResumeCard(mainScreen, levelManagers, loadingScreen);
+    ChallengeRefusalCard(canvas);
 
     // Hidden screens wake only when shown, so their enable hooks run then.
     manager.shopScreen->SetActive(false);

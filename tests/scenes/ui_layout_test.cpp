@@ -242,6 +242,18 @@ void CheckBoards(const Shape& shape, bool leftHandedLargerText) {
     }
 }
 
+// A page opened from a link it cannot play: the menu with the reason over it.
+TEST_P(UILayout, TheRefusedChallengeCard) {
+    Engine::HeadlessRunner runner;
+    Scenes::RegisterContent(runner.runtime);
+    Scenes::RegisterAll(runner.runtime);
+    Apply(runner.runtime, GetParam());
+    Kelvaro::ChallengeRecords::refusal =
+        "This challenge comes from a newer version of Ringfolio: update the game to play it.";
+    runner.runtime.LoadSceneNow(Scenes::kMenuScene);
+    Check(runner, "refused challenge", "Canvas/ChallengeRefusal/Card/OkButton");
+}
+
 TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
     CheckBoards(GetParam(), false);
 }
