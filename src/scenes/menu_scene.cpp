@@ -149,7 +149,7 @@ Engine::PagedScrollSnap& Carousel(GameObject& screen, const std::string& name, c
     Engine::Button& next =
         Widgets::TextButton(screen, name + "Next", "\u25B6", {rect.x + rect.width - 20 - arrow, arrowY, arrow, 200});
     for (Engine::Button* button : {&previous, &next}) {
-        button->GetGameObject().GetComponent<Engine::Image>()->color = {0.16f, 0.45f, 0.62f, 0.75f};
+        button->GetGameObject().GetComponent<Engine::Image>()->color = Widgets::kButtonColor;
     }
     pages.previous = previous.GetGameObject();
     pages.next = next.GetGameObject();
@@ -217,7 +217,7 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     // A bought chapter's place says how to go in.
     Engine::Button& play = Widgets::TextButton(mainScreen, "PlayChapterButton", "Play", {190, 1250, 700, 140});
     Widgets::AddButtonIcon(play, "play");
-    play.GetGameObject().GetComponent<Engine::Image>()->color = {0.2f, 0.55f, 0.35f, 1};
+    play.GetGameObject().GetComponent<Engine::Image>()->color = {0.15f, 0.47f, 0.29f, 1};
     play.AddListener([owner] {
         if (owner) owner->PlayChapter();
     });

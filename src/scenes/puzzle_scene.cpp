@@ -214,11 +214,11 @@ Engine::Button& IconButton(GameObject& parent, const std::string& name, const st
 
 constexpr Color kCardTop{1.0f, 0.985f, 0.95f, 1};
 constexpr Color kCardBottom{0.975f, 0.93f, 0.85f, 1};
-constexpr Color kRibbonTop{0.96f, 0.42f, 0.45f, 1};
-constexpr Color kRibbonBottom{0.82f, 0.25f, 0.35f, 1};
+constexpr Color kRibbonTop{0.80f, 0.26f, 0.30f, 1};  // white on it 4.7:1
+constexpr Color kRibbonBottom{0.68f, 0.16f, 0.24f, 1};
 constexpr Color kRewardPanel{0.94f, 0.89f, 0.80f, 1};
 constexpr Color kMutedInk{0.42f, 0.39f, 0.36f, 1};
-constexpr Color kContinueButton{0.98f, 0.58f, 0.12f, 1};
+constexpr Color kContinueButton{0.74f, 0.31f, 0.02f, 1};  // white on it 4.9:1, on the card 4.6:1
 constexpr Color kVideoButton{0.42f, 0.36f, 0.86f, 1};
 
 // The win screen: a card under a ribbon with the title, three star slots

@@ -11,7 +11,7 @@
 namespace Scenes::Widgets {
 
 inline constexpr Engine::Color kScreenColor{0.95f, 0.93f, 0.89f, 1};
-inline constexpr Engine::Color kButtonColor{0.16f, 0.45f, 0.62f, 1};
+inline constexpr Engine::Color kButtonColor{0.12f, 0.38f, 0.55f, 1};  // white on it 6.7:1
 inline constexpr Engine::Color kButtonTextColor{1, 1, 1, 1};
 
 // A root object with a canvas over the whole screen.
