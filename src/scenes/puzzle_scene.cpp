@@ -492,6 +492,10 @@ Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
 
 }  // namespace
 
+std::span<const Engine::Color> PuzzleRingColors() {
+    return kRingColors;
+}
+
 Engine::Quat RingTemplateRotation() {
     return Engine::AngleAxis(90, {1, 0, 0});
 }

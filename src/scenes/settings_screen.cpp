@@ -125,6 +125,7 @@ void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y)
     });
     Widgets::Label(panel, "Title", "Accessibility", {0, 120, Engine::kCanvasWidth, 140}, 88);
     auto& switches = settingsObject.AddComponent<Kelvaro::AccessibilitySwitches>();
+    switches.onColor = Widgets::kButtonColor;
     Engine::Ref<Kelvaro::AccessibilitySwitches> owner = &switches;
     constexpr float kSwitchWidth = 320;
     const std::tuple<Kelvaro::AccessibilityChoice, const char*, const char*> rows[] = {

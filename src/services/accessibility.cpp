@@ -96,10 +96,12 @@ void AccessibilitySwitches::Show() {
         if (button == nullptr) continue;
         const bool available = AccessibilityAvailable(runtime, choice);
         button->interactable = available;
+        const bool on = AccessibilityOn(runtime, choice);
+        if (auto* fill = button->GetGameObject().GetComponent<Engine::Image>()) fill->color = on ? onColor : offColor;
         Engine::GameObject* label = button->GetGameObject().Find("Label");
         Engine::Text* caption = label != nullptr ? label->GetComponent<Engine::Text>() : nullptr;
         if (caption == nullptr) continue;
-        caption->text = !available ? "Unavailable" : AccessibilityOn(runtime, choice) ? "On" : "Off";
+        caption->text = !available ? "Unavailable" : on ? "On" : "Off";
     }
 }
 

@@ -42,6 +42,9 @@ public:
 
     // By AccessibilityChoice order.
     std::array<Engine::Ref<Engine::Button>, 5> switches;
+    // A switch's fill while on and while off, so the state shows at a glance.
+    Engine::Color onColor{0.12f, 0.38f, 0.55f, 1};
+    Engine::Color offColor{0.38f, 0.40f, 0.46f, 1};
 
     void OnStart() override;
     void Flip(AccessibilityChoice choice);
