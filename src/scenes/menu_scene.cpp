@@ -362,7 +362,7 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
         Picture(screen, "HardLock", {kFaceX + 2 * kHalf - 110, kFaceY + 42, 90, 90}, UiSprite("lock"), {1, 1, 1, 0.9f});
 
     Engine::Button& buy = Widgets::TextButton(screen, "BuyLevelButton", "", {190, kFaceY, 700, kFaceHeight});
-    Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 90}, 60).color = {1, 1, 1, 1};
+    Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 86}, 60).color = {1, 1, 1, 1};
     Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "token", "", {300, 100, 300, 64}, 56);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;

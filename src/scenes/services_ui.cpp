@@ -65,7 +65,7 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
     GameObject& object = button.GetGameObject();
     object.GetComponent<Engine::Image>()->color = color;
     GameObject& label = *object.Find("Label");
-    const Rect lineRect{0, 10, rect.width, rect.height * 0.55f};
+    const Rect lineRect{0, 10, rect.width, rect.height * 0.55f - 10};
     const Rect detailRect{0, rect.height * 0.55f, rect.width, rect.height * 0.4f};
     label.GetComponent<Engine::UIRect>()->rect = lineRect;
     label.GetComponent<Engine::Text>()->fontSize = 44;
@@ -116,6 +116,8 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     video.GetGameObject().Find("Icon")->GetComponent<Engine::UIRect>()->rect.x -= (kCoin + kCoinGap) / 2;
     caption.x -= (kCoin + kCoinGap) / 2;
     const float coinX = caption.x + Widgets::EstimatedTextWidth(*label.GetComponent<Engine::Text>()) + kCoinGap;
+    // The caption ends before the coin, so larger text grows short of it.
+    caption.width = coinX - kCoinGap / 2 - caption.x;
     Widgets::IconImage(video.GetGameObject(), "CoinIcon", "coin",
                        {coinX, (Widgets::kMinControl - kCoin) / 2, kCoin, kCoin});
     auto& offer = video.GetGameObject().AddComponent<MobAdsRewarded>();

@@ -23,6 +23,7 @@
 #include "engine/ui_system.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
+#include "progress/keys.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 
@@ -54,15 +55,35 @@ struct Shape {
 };
 void PrintTo(const Shape& shape, std::ostream* os) { *os << shape.name; }
 
-class Contrast : public testing::TestWithParam<Shape> {
+// Either as a new player finds it, or with the accessibility choices a
+// player may make: reduced motion, the left-handed board, larger text and
+// high-contrast rings.
+struct Setting {
+    Shape shape;
+    bool accessible;
+};
+void PrintTo(const Setting& setting, std::ostream* os) {
+    *os << setting.shape.name << (setting.accessible ? " accessible" : "");
+}
+
+class Contrast : public testing::TestWithParam<Setting> {
 protected:
+    const Shape& GetShape() const { return GetParam().shape; }
+    std::string Name() const { return std::string(GetShape().name) + (GetParam().accessible ? "_accessible" : ""); }
+    void Choose(Engine::Runtime& runtime) const {
+        if (!GetParam().accessible) return;
+        for (const std::string& key : {Kelvaro::Keys::ReducedMotion(), Kelvaro::Keys::LeftHanded(),
+                                       Kelvaro::Keys::LargerText(), Kelvaro::Keys::HighContrastRings()})
+            runtime.Prefs().SetInt(key, 1);
+    }
+
     void SetUp() override {
         if (!HasDisplay() && !VideoDriverRequested()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowOptions options;
         options.hidden = true;
         options.vsync = false;
-        options.width = GetParam().width;
-        options.height = GetParam().height;
+        options.width = GetShape().width;
+        options.height = GetShape().height;
         std::string error;
         window = Window::Open(options, &error);
         if (!window) GTEST_SKIP() << "no GL context can be made here: " << error;
@@ -128,7 +149,7 @@ protected:
         const auto image = presenter->ReadPixels();
         ASSERT_TRUE(image);
         if (const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS"); dir != nullptr && *dir != '\0')
-            Engine::SavePng(std::string(dir) + "/contrast_" + GetParam().name + "_" + screen + ".png", *image);
+            Engine::SavePng(std::string(dir) + "/contrast_" + Name() + "_" + screen + ".png", *image);
         SCOPED_TRACE(screen);
         Engine::Scene& scene = runtime.CurrentScene();
         scene.ForEachObject([&](GameObject& object) {
@@ -184,9 +205,10 @@ TEST_P(Contrast, EveryMenuScreen) {
     services.loadSeconds = 0.1;
     services.products = {{"coins_500", "500 coins", "0.99 USD"}};
     Engine::InstallSimulatedServices(runner.runtime, services);
+    Choose(runner.runtime);
     Scenes::RegisterContent(runner.runtime);
     Scenes::RegisterAll(runner.runtime);
-    runner.runtime.SetScreenSize({static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)});
+    runner.runtime.SetScreenSize({static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
     runner.runtime.LoadSceneNow(Scenes::kBootScene);
     for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
         runner.Frames(1);
@@ -217,7 +239,12 @@ TEST_P(Contrast, TheBoardThePauseCardAndTheWinCard) {
     BoardTest::PuzzleBoard game(BoardTest::Level(4, 3, 1, 90));
     Engine::Runtime& runtime = game.runner.runtime;
     runtime.log.echoToStderr = false;
-    runtime.SetScreenSize({static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)});
+    if (GetParam().accessible) {
+        Choose(runtime);
+        runtime.LoadSceneNow(Scenes::kEasyPuzzleScene);
+        game.board = game.Scene().FindAll<Kelvaro::GameManagerPuzzle>().at(0);
+    }
+    runtime.SetScreenSize({static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
     game.runner.Frames(2);
     Look(runtime, "board");
     Tap(game.runner, "Hud/PauseButton");
@@ -230,12 +257,20 @@ TEST_P(Contrast, TheBoardThePauseCardAndTheWinCard) {
                                     : std::vector<BoardTest::PlacedRing>{{colour, 0}, {colour, 1}, {colour, 2}});
     }
     game.Arrange(towers);
-    game.runner.Seconds(9);  // the stars in, the rewards counted up, the confetti gone
+    game.runner.Seconds(2.1);  // the second star on its way in, glints round the first
+    Look(runtime, "win_popping");
+    game.runner.Seconds(7);  // the rewards counted up, the confetti gone
     Look(runtime, "win");
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, Contrast, testing::Values(Shape{"Phone540x960", 540, 960}, Shape{"Phone390x844", 390, 844}),
-                         [](const testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
+INSTANTIATE_TEST_SUITE_P(Phones, Contrast,
+                         testing::Values(Setting{{"Phone540x960", 540, 960}, false},
+                                         Setting{{"Phone390x844", 390, 844}, false},
+                                         Setting{{"Phone540x960", 540, 960}, true},
+                                         Setting{{"Phone390x844", 390, 844}, true}),
+                         [](const testing::TestParamInfo<Setting>& setting) {
+                             return std::string(setting.param.shape.name) + (setting.param.accessible ? "Accessible" : "");
+                         });
 
 }  // namespace
 }  // namespace Frontend

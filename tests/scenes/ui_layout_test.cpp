@@ -95,6 +95,20 @@ std::vector<std::string> LayoutFaults(Engine::Runtime& runtime) {
         if (text->fontSize * scale < kTextPixels - 0.01f)
             faults.push_back(object.Path() + " \"" + text->text + "\" is " + std::to_string(text->fontSize * scale) +
                              " px tall");
+        // Larger text grows within its own rect: an icon beside it must
+        // lie outside that rect, or the grown text runs under it.
+        const GameObject* parent = object.Parent();
+        if (parent == nullptr) return;
+        const Rect place = object.GetComponent<Engine::UIRect>()->CanvasRect();
+        for (const auto& sibling : parent->Children()) {
+            const auto* icon = sibling->GetComponent<Engine::Image>();
+            if (sibling.get() == &object || icon == nullptr || !icon->sprite || !sibling->ActiveInHierarchy()) continue;
+            const Rect iconPlace = sibling->GetComponent<Engine::UIRect>()->CanvasRect();
+            if (Inside(place, iconPlace)) continue;  // a picture behind the text, not an icon beside it
+            const auto overlap = place.Intersect(iconPlace);
+            if (overlap && overlap->width > 1 && overlap->height > 1)
+                faults.push_back(object.Path() + " \"" + text->text + "\" runs under " + sibling->Path());
+        }
     });
     return faults;
 }
