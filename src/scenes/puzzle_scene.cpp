@@ -272,7 +272,8 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                          float y) -> Engine::Text& {
         GameObject& row = Widget(scene, card, name, {70, y, 760, 130});
         Widgets::IconImage(row, "Icon", icon, {30, 17, 96, 96});
-        Glyph(row, "Caption", caption, {150, 0, 200, 130}, 50, kInkColor).alignment =  // short of the token pips
+        // Short of the token pips, which larger text must not reach.
+        Glyph(row, "Caption", caption, {150, 0, 200, 130}, 50, kInkColor).alignment =
             Engine::Text::Align::Left;
         Glyph(row, "Plus", "+", {580, 0, 45, 130}, 72, kInkColor);
         Engine::Text& amount = Glyph(row, "Amount", "0", {625, 0, 130, 130}, 80, kInkColor);
