@@ -110,10 +110,12 @@ web-node-test: web-deps
 	@ctest --preset web-node -j $(JOBS)
 
 # The page played in headless Chromium by touch (playwright-core, no browser download),
-# then a challenge passed between it and the desktop build (headless).
+# then what it takes from the browser for the accessibility choices, and a
+# challenge passed between it and the desktop build (headless).
 web-test: web build
 	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
 	@node web/test/playthrough.mjs build/web/bin build/web/shots
+	@node web/test/accessibility.mjs build/web/bin
 	@node web/test/challenge.mjs build/web/bin build/dev/bin/ringfolio build/web/shots
 
 format:
