@@ -33,7 +33,11 @@ int main(int argc, char** argv) {
             // which says why.
             if (!Scenes::OpenMenuInsteadOfRefusedChallenge(options.puzzle, *error)) return 2;
 #else
-            return 2;
+            // So does a window opened by a clicked link; the command line
+            // and the headless runner keep the usage error.
+            if (!(options.challengeFromLink && !options.headless &&
+                  Scenes::OpenMenuInsteadOfRefusedChallenge(options.puzzle, *error)))
+                return 2;
 #endif
         }
     }
