@@ -53,7 +53,6 @@ struct Shape {
     const char* name;
     int width, height;
 };
-void PrintTo(const Shape& shape, std::ostream* os) { *os << shape.name; }
 
 // Either as a new player finds it, or with the accessibility choices a
 // player may make: reduced motion, the left-handed board, larger text and
