@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "board/board_fixture.h"
+#include "board/challenge.h"
+#include "classic/classic_fixture.h"
 #include "engine/image_io.h"
 #include "engine/memory_store.h"
 #include "engine/simulated_services.h"
@@ -26,6 +28,7 @@
 #include "progress/keys.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
+#include "services/accessibility.h"
 
 namespace Frontend {
 namespace {
@@ -212,6 +215,8 @@ TEST_P(Contrast, EveryMenuScreen) {
     for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
         runner.Frames(1);
     ASSERT_EQ(runner.runtime.CurrentScene().Index(), Scenes::kMenuScene);
+    // The video and the store sheet stand in for outside services' own
+    // screens, which are not the game's to colour: they are left out.
     runner.Frames(30);
     Look(runner.runtime, "main");
     Tap(runner, "Canvas/MainScreen/ShopButton");
@@ -224,7 +229,12 @@ TEST_P(Contrast, EveryMenuScreen) {
     Tap(runner, "Canvas/SettingsScreen/AccessibilityPanel/BackButton");
     Tap(runner, "Canvas/SettingsScreen/BackButton");
     Tap(runner, "Canvas/MainScreen/TutorialButton");
-    Look(runner.runtime, "tutorial");
+    for (int page = 1; page <= 10; ++page) {
+        Look(runner.runtime, "tutorial" + std::to_string(page));
+        const auto* next = runner.runtime.CurrentScene().Find("Canvas/TutorialScreen/NextButton")->GetComponent<Engine::Button>();
+        if (!next->interactable) break;
+        Tap(runner, "Canvas/TutorialScreen/NextButton");
+    }
     Tap(runner, "Canvas/TutorialScreen/BackButton");
     Tap(runner, "Canvas/MainScreen/StatisticsButton");
     Look(runner.runtime, "statistics");
@@ -232,6 +242,41 @@ TEST_P(Contrast, EveryMenuScreen) {
     Tap(runner, "Canvas/MainScreen/BuyChapterButton");
     Tap(runner, "Canvas/MainScreen/PlayChapterButton");
     Look(runner.runtime, "levels");
+    Tap(runner, "Canvas/LevelSelectionScreen[1]/BackButton");
+    Tap(runner, "Canvas/MainScreen/ClassicButton");
+    for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kClassicMenuScene; ++frame)
+        runner.Frames(1);
+    ASSERT_EQ(runner.runtime.CurrentScene().Index(), Scenes::kClassicMenuScene);
+    runner.Frames(2);
+    Look(runner.runtime, "classic_menu");
+}
+
+TEST_P(Contrast, TheClassicBoardAndItsWin) {
+    ClassicTest::ClassicBoard game(3);
+    Engine::Runtime& runtime = game.runner.runtime;
+    Choose(runtime);
+    Kelvaro::LoadAccessibility(runtime);  // nothing on this board is laid out by them
+    runtime.SetScreenSize({static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
+    game.runner.Frames(2);
+    Look(runtime, "classic_board");
+    for (const auto& [from, to] : {std::pair{0, 2}, {0, 1}, {2, 1}, {0, 2}, {1, 0}, {1, 2}, {0, 2}}) game.MoveRing(from, to);
+    ASSERT_TRUE(game.Won());
+    game.runner.Seconds(4);
+    Look(runtime, "classic_win");
+}
+
+// A link the game cannot play: the menu under the card that says why.
+TEST_P(Contrast, TheRefusedChallengeCard) {
+    Engine::HeadlessRunner runner;
+    runner.runtime.log.echoToStderr = false;
+    Choose(runner.runtime);
+    Scenes::RegisterContent(runner.runtime);
+    Scenes::RegisterAll(runner.runtime);
+    runner.runtime.SetScreenSize({static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
+    Kelvaro::ChallengeRecords::refusal = "This challenge code is damaged: a character is wrong or missing.";
+    runner.runtime.LoadSceneNow(Scenes::kMenuScene);
+    runner.Frames(2);
+    Look(runner.runtime, "refused_challenge");
 }
 
 TEST_P(Contrast, TheBoardThePauseCardAndTheWinCard) {
