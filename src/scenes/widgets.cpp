@@ -117,9 +117,11 @@ void Mirror(GameObject& parent, std::initializer_list<const char*> children) {
             parent.GetRuntime().log.Error(std::string("no widget '") + name + "' to mirror on " + parent.Path());
             continue;
         }
+        // Without a landscape place of its own it stands at its portrait x
+        // there too: mirrored across the wider canvas, it gets one.
+        if (!rect->landscape) rect->landscape = rect->rect;
         rect->rect.x = Engine::kCanvasWidth - rect->rect.x - rect->rect.width;
-        if (rect->landscape)
-            rect->landscape->x = Engine::kLandscapeCanvasWidth - rect->landscape->x - rect->landscape->width;
+        rect->landscape->x = Engine::kLandscapeCanvasWidth - rect->landscape->x - rect->landscape->width;
         if (auto* text = child->GetComponent<Engine::Text>()) {
             if (text->alignment == Engine::Text::Align::Left) text->alignment = Engine::Text::Align::Right;
             else if (text->alignment == Engine::Text::Align::Right) text->alignment = Engine::Text::Align::Left;

@@ -175,6 +175,13 @@ TEST(LeftHandedBoard, TheStickAndTheTopBarSwapSides) {
     EXPECT_GT(Left(game, "Hud/MoveCounter"), counter);
     EXPECT_EQ(game.Scene().Find("Hud/MoveCounter")->GetComponent<Engine::Text>()->alignment,
               Engine::Text::Align::Right);
+    // Sideways too, where some of them have places of their own and some not.
+    game.runner.runtime.SetScreenSize({960, 540});
+    game.runner.Frames(1);
+    for (const char* right : {"Hud/CameraStick", "Hud/MoveCounter"})
+        EXPECT_GT(Left(game, right), Engine::kLandscapeCanvasWidth / 2) << right;
+    for (const char* left : {"Hud/PauseButton", "Hud/HintButton", "Hud/UndoButton"})
+        EXPECT_LT(Left(game, left), Engine::kLandscapeCanvasWidth / 2) << left;
 }
 
 TEST(HighContrastRings, TheRingsWearTheBoldSymbols) {
