@@ -123,6 +123,11 @@ std::string HighContrastRings() {
 std::string Haptics() {
     return "haptics";
 }
+bool IsAccessibilityChoice(std::string_view key) {
+    for (const std::string& choice : {ReducedMotion(), LeftHanded(), LargerText(), HighContrastRings(), Haptics()})
+        if (key == choice) return true;
+    return false;
+}
 std::string ResumeFormat() {
     return "resumeFormat";
 }
