@@ -20,7 +20,9 @@ std::string KeyOf(AccessibilityChoice choice) {
     return {};
 }
 
-bool& Field(Engine::Runtime::AccessibilityChoices& choices, AccessibilityChoice choice) {
+// The runtime's field of a choice, to read or to set.
+template <class Choices>
+auto& Field(Choices& choices, AccessibilityChoice choice) {
     switch (choice) {
         case AccessibilityChoice::ReducedMotion: return choices.reducedMotion;
         case AccessibilityChoice::LeftHanded: return choices.leftHanded;
@@ -64,8 +66,7 @@ void LoadAccessibility(Engine::Runtime& runtime) {
 }
 
 bool AccessibilityOn(const Engine::Runtime& runtime, AccessibilityChoice choice) {
-    auto choices = runtime.accessibility;
-    return Field(choices, choice);
+    return Field(runtime.accessibility, choice);
 }
 
 bool AccessibilityAvailable(Engine::Runtime& runtime, AccessibilityChoice choice) {
