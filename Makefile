@@ -109,11 +109,15 @@ web-node-test: web-deps
 	@cmake --build --preset web-node -j $(JOBS)
 	@ctest --preset web-node -j $(JOBS)
 
-# The page played in headless Chromium by touch (playwright-core, no browser download).
-web-test: web
+# The page played in headless Chromium by touch (playwright-core, no browser download),
+# then what it takes from the browser for the accessibility choices, and a
+# challenge passed between it and the desktop build (headless).
+web-test: web build
 	@cd web/test && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent
 	@node web/test/playthrough.mjs build/web/bin build/web/shots
 	@node web/test/sideways.mjs build/web/bin build/web/shots
+	@node web/test/accessibility.mjs build/web/bin
+	@node web/test/challenge.mjs build/web/bin build/dev/bin/ringfolio build/web/shots
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

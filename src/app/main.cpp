@@ -29,14 +29,15 @@ int main(int argc, char** argv) {
         if (auto error = Scenes::ParsePuzzleOption(options.puzzle, level)) {
             std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
 #ifdef RINGFOLIO_WINDOW_ONLY
-            // A page opened from a damaged link still opens, on the menu.
-            if (options.puzzle.rfind("challenge=", 0) == 0) {
-                options.puzzle.clear();
-            } else {
-                return 2;
-            }
+            // A page opened from a damaged link still opens, on the menu,
+            // which says why.
+            if (!Scenes::OpenMenuInsteadOfRefusedChallenge(options.puzzle, *error)) return 2;
 #else
-            return 2;
+            // So does a window opened by a clicked link; the command line
+            // and the headless runner keep the usage error.
+            if (!(options.challengeFromLink && !options.headless &&
+                  Scenes::OpenMenuInsteadOfRefusedChallenge(options.puzzle, *error)))
+                return 2;
 #endif
         }
     }

@@ -107,6 +107,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         } else if (arg.substr(0, 10) == "ringfolio:") {
             // A challenge link handed over by the desktop's URL handler.
             options.puzzle = "challenge=" + std::string(arg);
+            options.challengeFromLink = true;
         } else if (arg == "--date") {
             error = value(options.date);
             if (!error && !Kelvaro::DayOfDate(options.date)) error = "--date needs YYYY-MM-DD, not '" + options.date + "'";

@@ -26,6 +26,9 @@ struct Options {
     bool benchMenu = false;   // --bench-frames times the menu instead of a board
     bool benchStart = false;  // print the time from launch to the first shown frame, then exit
     std::string puzzle;  // --puzzle KEY=VALUE,... opens a puzzle scene directly
+    // The challenge came as a bare ringfolio: link, from the desktop's URL
+    // handler: a player clicked it, and no terminal shows what went wrong.
+    bool challengeFromLink = false;
     std::string date;      // --date: today for the daily deal, YYYY-MM-DD
     std::string linkBase;  // --link-base: before the code in a shared challenge link
     bool gles = false;     // ask for an OpenGL ES 3.0 context first

@@ -121,6 +121,7 @@ int RunWindow(const Options& options) {
         (void)play;  // the page always plays
         runtime.SetStore(Frontend::WebPage::OpenStore(runtime));
         Engine::SetContentArrival(Frontend::WebPage::ContentStillArriving);
+        Frontend::WebPage::ReadDevice(runtime);
 #else
         // Pictures repeat exactly: their searches run in the step that asks.
         Kelvaro::PuzzleHint::searchPlace =

@@ -6,6 +6,7 @@
 namespace Kelvaro {
 
 std::optional<ChallengeBoard> ChallengeRecords::current;
+std::string ChallengeRecords::refusal;
 std::string ChallengeRecords::linkBase = "ringfolio:";
 
 namespace {

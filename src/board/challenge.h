@@ -55,6 +55,9 @@ std::string ChallengeResultLine(const ChallengeBoard& board, int moves, int best
 struct ChallengeRecords {
     static std::optional<ChallengeBoard> current;
     static std::string linkBase;  // what goes before the code in a shared link
+    // Why a code the page was opened with could not be played; the menu
+    // tells the player once and empties it.
+    static std::string refusal;
 };
 
 }  // namespace Kelvaro

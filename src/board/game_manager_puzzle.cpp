@@ -492,6 +492,7 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
             if (!SamePosition(ring.GetTransform(), target.GetTransform())) return;
 
             if (kladenie) kladenie->Play();
+            GetRuntime().Buzz(Engine::Runtime::HapticMoment::Drop);
 
             if (otherTower) {
                 ++ring.counter;
@@ -877,6 +878,7 @@ Engine::Sequence GameManagerPuzzle::PlayWinSounds() {
 
     if (audioSource) audioSource->mute = true;
     PlaySound(winSound);
+    GetRuntime().Buzz(Engine::Runtime::HapticMoment::Win);
     co_await Engine::WaitSeconds{1.5};
 
     switch (numberOfStars) {

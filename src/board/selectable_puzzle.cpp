@@ -31,9 +31,11 @@ void SelectablePuzzle::OnPointerDown() {
         isReady = true;
     } else if (lifts) {
         if (podnatie) podnatie->Play();
+        GetRuntime().Buzz(Engine::Runtime::HapticMoment::Lift);
         isUp = true;
-    } else if (refusedSound) {
-        refusedSound->Play();
+    } else {
+        if (refusedSound) refusedSound->Play();
+        GetRuntime().Buzz(Engine::Runtime::HapticMoment::Refusal);
     }
 }
 

@@ -232,8 +232,12 @@ void Animator::Play(const std::string& state) {
     playedStates.push_back(state);
 }
 
+const AnimationClip* Animator::Clip(const AnimationLibrary& library) const {
+    return library.Find(currentState, GetRuntime().ReducedMotion());
+}
+
 AnimationPose Animator::PoseAt(const AnimationLibrary& library, double now) const {
-    const AnimationClip* clip = library.Find(currentState);
+    const AnimationClip* clip = Clip(library);
     if (clip == nullptr || !clip->pose) return {};
     const double elapsed = std::max(0.0, now - stateStartedAt);
     return clip->pose(static_cast<float>(std::min<double>(elapsed, clip->duration)));
@@ -241,7 +245,7 @@ AnimationPose Animator::PoseAt(const AnimationLibrary& library, double now) cons
 
 std::vector<AnimationParticle> Animator::ParticlesAt(const AnimationLibrary& library,
                                                     double now) const {
-    const AnimationClip* clip = library.Find(currentState);
+    const AnimationClip* clip = Clip(library);
     std::vector<AnimationParticle> particles;
     if (clip == nullptr || !clip->particle || clip->sprites.empty()) return particles;
     const double elapsed = std::max(0.0, now - stateStartedAt);

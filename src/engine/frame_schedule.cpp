@@ -120,7 +120,7 @@ Runtime::FramePlan Runtime::PlanFrames() {
         // An animation's poses and particles follow the game clock.
         if (clockRuns && object.ActiveInHierarchy()) {
             if (const Animator* animator = object.GetComponent<Animator>()) {
-                const AnimationClip* clip = animations.Find(animator->currentState);
+                const AnimationClip* clip = animator->Clip(animations);
                 if (clip != nullptr && time.time - animator->stateStartedAt < clip->duration)
                     animating = true;
             }

@@ -84,6 +84,13 @@ void PagedScrollSnap::OnFrame() {
     // Placed once it has panels: they may come after its first frame.
     if (!placed_) scroll = goal;
     placed_ = NumberOfPanels() > 0;
+    if (runtime.ReducedMotion() && scroll != goal) {
+        // No glide: the new panel is there at once and fades in.
+        scroll = goal;
+        Animator* fade = GetGameObject().GetComponent<Animator>();
+        if (fade == nullptr) fade = &GetGameObject().AddComponent<Animator>();
+        fade->Play("FadeIn");
+    }
     scroll = std::abs(goal - scroll) <= step ? goal : scroll + std::copysign(step, goal - scroll);
     Layout();
 }

@@ -224,6 +224,32 @@ std::vector<std::u32string> Font::BreakLines(const std::u32string& text, int pix
     return lines;
 }
 
+int Font::LargestFitting(const std::string& text, int largest, int smallest, const Engine::Rect& box) {
+    if (largest <= smallest || text.empty()) return smallest;
+    const std::u32string codes = DecodeUtf8(text);
+    struct Extent {
+        float width = 0, height = 0;
+    };
+    auto extent = [&](int size) {
+        Extent block;
+        const auto lines = BreakLines(codes, size, box.width);
+        for (const auto& line : lines) block.width = std::max(block.width, Width(line, size));
+        block.height = LineHeight(size) * static_cast<float>(lines.size());
+        return block;
+    };
+    const Extent base = extent(smallest);
+    const float widthRoom = std::max(box.width, base.width), heightRoom = std::max(box.height, base.height);
+    // A few steps only: each size tried places its glyphs in the atlas.
+    constexpr float kSteps[] = {1.0f, 0.92f, 0.85f};
+    for (float step : kSteps) {
+        const int size = static_cast<int>(std::lround(static_cast<float>(largest) * step));
+        if (size <= smallest) break;
+        const Extent tried = extent(size);
+        if (tried.width <= widthRoom + 0.5f && tried.height <= heightRoom + 0.5f) return size;
+    }
+    return smallest;
+}
+
 std::vector<Font::Quad> Font::Layout(const std::string& text, int pixelSize,
                                      const Engine::Rect& box, Engine::Text::Align align) {
     std::vector<Quad> quads;

@@ -59,6 +59,11 @@ public:
     // word would cross its right edge; the block is centred vertically.
     std::vector<Quad> Layout(const std::string& text, int pixelSize, const Engine::Rect& box,
                              Engine::Text::Align align);
+    // The largest of a few sizes from `largest` down to `smallest` at which
+    // the text, wrapped, is no wider and no taller than `box` (or than it
+    // already is at `smallest`, when that overflows): larger text that
+    // reflows inside its place and never spills onto a neighbour.
+    int LargestFitting(const std::string& text, int largest, int smallest, const Engine::Rect& box);
 
     // The atlas's side in texels. It may grow while glyphs are placed,
     // keeping every glyph where it is: UVs laid out before then scale by the

@@ -439,8 +439,15 @@ void UiRenderer::DrawComponent(const Engine::Component& component, int layer,
             if (dropdown->expanded) popups_.push_back({dropdown, style});
         }
     } else if (auto* text = dynamic_cast<const Engine::Text*>(&component)) {
-        Label(text->text, rect, text->fontSize * scaler_->Scale() * pixelRatio_,
-              Styled(text->color, style), text->alignment);
+        // The one place a text's size becomes pixels: larger text applies here.
+        const float pixels = text->fontSize * scaler_->Scale() * pixelRatio_;
+        float shown = pixels;
+        if (scaler_->textScale > 1 && !text->text.empty()) {
+            const int smallest = std::max(1, static_cast<int>(std::lround(pixels)));
+            const int largest = static_cast<int>(std::lround(pixels * scaler_->textScale));
+            shown = static_cast<float>(font_.LargestFitting(text->text, largest, smallest, rect));
+        }
+        Label(text->text, rect, shown, Styled(text->color, style), text->alignment);
     }
 }
 
@@ -486,7 +493,7 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
         }
         // A burst's pieces fly over the object, under its children.
         if (animator != nullptr && animator->IsEnabled()) {
-            if (const Engine::AnimationClip* clip = runtime_->animations.Find(animator->currentState)) {
+            if (const Engine::AnimationClip* clip = animator->Clip(runtime_->animations)) {
                 DrawParticles(animator->ParticlesAt(runtime_->animations, runtime_->time.time),
                               clip->sprites, rect);
             }

@@ -36,6 +36,18 @@ EM_JS(void, ringfolio_page_open, (const char* address),
       { window.open(UTF8ToString(address), "_blank", "noopener,noreferrer"); });
 EM_JS(int, ringfolio_page_copy_text, (const char* text), { return Module.ringfolioCopyText(UTF8ToString(text)) ? 1 : 0; });
 EM_JS(void, ringfolio_page_read_text, (int request), { Module.ringfolioReadText(request); });
+EM_JS(int, ringfolio_page_prefers_reduced_motion, (), {
+    return typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+});
+EM_JS(int, ringfolio_page_can_vibrate, (), {
+    return typeof navigator !== "undefined" && typeof navigator.vibrate === "function" ? 1 : 0;
+});
+EM_JS(void, ringfolio_page_vibrate, (int milliseconds), {
+    try {
+        navigator.vibrate(milliseconds);
+    } catch (error) {
+    }
+});
 
 namespace Frontend::WebPage {
 namespace {
@@ -132,7 +144,24 @@ Json Answer(Engine::Runtime& runtime, const Json& query) {
     return {{"ok", false}, {"error", "unknown query '" + cmd + "'"}};
 }
 
+// The browser's vibration; a browser without it has none at all.
+class WebHaptics final : public Engine::Haptics {
+public:
+    bool Available() const override { return available_; }
+    void Buzz(int milliseconds) override {
+        if (available_) ringfolio_page_vibrate(milliseconds);
+    }
+
+private:
+    bool available_ = ringfolio_page_can_vibrate() != 0;
+};
+
 }  // namespace
+
+void ReadDevice(Engine::Runtime& runtime) {
+    runtime.systemPrefersReducedMotion = ringfolio_page_prefers_reduced_motion() != 0;
+    runtime.SetHaptics(std::make_shared<WebHaptics>());
+}
 
 std::unique_ptr<Engine::PreferencesStore> OpenStore(Engine::Runtime& runtime) {
     if (!ringfolio_page_storage_ready()) {

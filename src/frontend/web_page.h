@@ -18,6 +18,10 @@ namespace Frontend::WebPage {
 // browser refused IndexedDB, a store in memory, and the log says so once.
 std::unique_ptr<Engine::PreferencesStore> OpenStore(Engine::Runtime& runtime);
 
+// What the browser says of the player before the first scene is built:
+// whether it asks for reduced motion, and its vibration where it has one.
+void ReadDevice(Engine::Runtime& runtime);
+
 // Ties the page to this runtime: the address opener and the queries.
 void Attach(Engine::Runtime& runtime);
 

@@ -108,6 +108,26 @@ std::string SoundVolume() {
 std::string MusicVolume() {
     return "musicVolume";
 }
+std::string ReducedMotion() {
+    return "reducedMotion";
+}
+std::string LeftHanded() {
+    return "leftHanded";
+}
+std::string LargerText() {
+    return "largerText";
+}
+std::string HighContrastRings() {
+    return "highContrastRings";
+}
+std::string Haptics() {
+    return "haptics";
+}
+bool IsAccessibilityChoice(std::string_view key) {
+    for (const std::string& choice : {ReducedMotion(), LeftHanded(), LargerText(), HighContrastRings(), Haptics()})
+        if (key == choice) return true;
+    return false;
+}
 std::string ResumeFormat() {
     return "resumeFormat";
 }

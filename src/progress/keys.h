@@ -49,6 +49,14 @@ std::string StatsUndos();
 std::string CameraSensitivity();  // float
 std::string SoundVolume();        // float
 std::string MusicVolume();        // float
+// Accessibility choices, 1 on and 0 off (services/accessibility.h).
+std::string ReducedMotion();
+std::string LeftHanded();
+std::string LargerText();
+std::string HighContrastRings();
+std::string Haptics();
+// One of those: a setting, not progress, though its value is an integer.
+bool IsAccessibilityChoice(std::string_view key);
 // The level in progress (board/saved_position.h): its format version (0 or
 // absent: none), its word count, its checksum and its words by index.
 std::string ResumeFormat();

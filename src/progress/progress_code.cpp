@@ -225,7 +225,9 @@ void Restore(Engine::PreferencesStore& prefs, const Entries& entries, int startM
     // game reads for a missing key (a locked picture, no stars, no purchase).
     for (const Entry& entry : prefs.Entries()) {
         if (wanted.count({entry.key, entry.type}) != 0) continue;
-        if (entry.type == ValueType::Float) continue;  // settings: kept as they are
+        // Settings are kept as they are: the floats and the accessibility
+        // choices (a code from before them must not turn them off).
+        if (entry.type == ValueType::Float || Keys::IsAccessibilityChoice(entry.key)) continue;
         const int absent = entry.key == Keys::Money()    ? startMoney
                            : entry.key == Keys::Tokens() ? startTokens
                            : IsLevelUnlockKey(entry.key) ? -1

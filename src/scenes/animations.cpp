@@ -128,6 +128,14 @@ Engine::AnimationParticle Confetti(float t, int index, float side) {
     return piece;
 }
 
+constexpr float kFadeSeconds = 0.25f;
+
+Engine::AnimationPose FadeInPose(float t) {
+    Engine::AnimationPose pose;
+    pose.alpha = std::clamp(t / kFadeSeconds, 0.0f, 1.0f);
+    return pose;
+}
+
 Engine::AnimationClip Clip(float duration, std::function<Engine::AnimationPose(float)> pose) {
     Engine::AnimationClip clip;
     clip.duration = duration;
@@ -170,6 +178,18 @@ void RegisterAnimations(Engine::AnimationLibrary& animations) {
         confetti.particle = [side](float t, int index) { return Confetti(t, index, side); };
         animations.Add(side > 0 ? "BurstLeft" : "BurstRight", confetti);
     }
+    // A carousel that changes panel without its glide.
+    animations.Add("FadeIn", Clip(kFadeSeconds, FadeInPose));
+
+    // Reduced motion: a star fades in where it lands, nothing flies, swells
+    // or shakes; a refused press dims for a moment instead.
+    animations.AddCalm("StarPop", Clip(kFadeSeconds, FadeInPose));
+    for (const char* still : {"menu1", "Burst", "BurstLeft", "BurstRight"}) animations.AddCalm(still, Clip(0, nullptr));
+    animations.AddCalm("Shake", Clip(kShakeSeconds, [](float t) {
+                           Engine::AnimationPose pose;
+                           pose.alpha = 1 - 0.45f * std::sin(kPi * t / kShakeSeconds);
+                           return pose;
+                       }));
 }
 
 }  // namespace Scenes

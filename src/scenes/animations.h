@@ -3,7 +3,10 @@
 // by the front end from the game clock: "menu1" (a locked level panel's
 // pulse), "StarPop" (a win star stamped in, with a ring of glints), "Burst"
 // (glints and little stars round the middle star) and "BurstLeft" /
-// "BurstRight" (confetti thrown up from the win card's lower corners).
+// "BurstRight" (confetti thrown up from the win card's lower corners),
+// "Shake" (a refused press) and "FadeIn" (a carousel's new panel under
+// reduced motion). Under reduced motion the pops fade, the pulse, the
+// bursts and the confetti stay still, and the shake is a short dim.
 
 #include "platform/engine/components.h"
 

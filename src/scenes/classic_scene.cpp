@@ -23,7 +23,8 @@ using Engine::Vec3;
 using Kelvaro::GameManager;
 
 constexpr Engine::Rect kTitle{0, 120, Engine::kCanvasWidth, 140};
-constexpr Engine::Color kChosenColor{0.93f, 0.55f, 0.16f, 1};
+constexpr Engine::Color kInk{0.16f, 0.15f, 0.2f, 1};
+constexpr Engine::Color kChosenColor{0.74f, 0.31f, 0.02f, 1};  // white on it 4.9:1
 constexpr const char* kRule =
     "Move the stack to another tower,\none ring at a time, never onto a smaller ring.";
 
@@ -343,11 +344,18 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
 
     GameObject& winCanvas = Widgets::Canvas(scene, "WinCanvas", 10);
     GameObject& winScreen = Widgets::Screen(winCanvas, "WinScreen", {0.05f, 0.06f, 0.09f, 0.6f});
-    Widgets::Label(winScreen, "Title", "Solved!", {0, 560, Engine::kCanvasWidth, 160}, 130).color =
-        Engine::kWhite;
+    // A light card under the words and the buttons: over the dimmed board
+    // neither would stand out.
+    GameObject& card = winScreen.AddChild("Card");
+    card.AddComponent<Engine::UIRect>().rect = {70, 520, 940, 640};
+    card.GetComponent<Engine::UIRect>()->landscape = Engine::Rect{390, 110, 1140, 860};
+    auto& cardImage = card.AddComponent<Engine::Image>();
+    cardImage.color = {0.99f, 0.97f, 0.93f, 1};
+    cardImage.cornerRadius = 48;
+    Widgets::Label(winScreen, "Title", "Solved!", {0, 560, Engine::kCanvasWidth, 160}, 130).color = kInk;
     Widgets::Label(winScreen, "Detail", "All " + std::to_string(rings) + " rings moved.",
                    {0, 730, Engine::kCanvasWidth, 100}, 56)
-        .color = Engine::kWhite;
+        .color = kInk;
     const int index = scene.Index();
     Widgets::TextButton(winScreen, "AgainButton", "Play again", {120, 960, 400, 140})
         .AddListener([&runtime, index] { runtime.LoadScene(index); });
@@ -356,7 +364,7 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     // The device's back action leaves from here as the Menu button does.
     winMenu.respondsToBack = true;
     Engine::Text& winMoves = Widgets::Label(winScreen, "Moves", "", {0, 840, Engine::kCanvasWidth, 80}, 52);
-    winMoves.color = {1, 0.86f, 0.45f, 1};
+    winMoves.color = {0.55f, 0.27f, 0.02f, 1};
     Widgets::LandscapeColumns(winScreen, {{420, 1080, {{"Title"}, {"Detail", "Moves"}, {"AgainButton", "MenuButton"}}}}, 150, 930);
     winScreen.SetActive(false);
     board.winScreen = &winScreen;

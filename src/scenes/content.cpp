@@ -74,6 +74,10 @@ float SymbolDistance(int symbol, float x, float y) {
 
 constexpr int kWidth = 1024, kHeight = 96;
 constexpr float kRadius = 22;  // pixels
+// High-contrast rings: larger symbols with a wider light edge and a dark
+// rim round it, so the edge reads on the palest ring too.
+constexpr float kBoldRadius = 30;
+constexpr float kEdge = 3, kBoldEdge = 6, kBoldRim = 3;
 constexpr float kSymbolCentres[] = {0.5f - 0.2f, 0.5f + 0.2f, 0.5f - 0.3f, 0.5f + 0.3f,
                                     0.5f - 0.4f, 0.5f + 0.4f, 0.0f};
 
@@ -81,7 +85,10 @@ constexpr float kSymbolCentres[] = {0.5f - 0.2f, 0.5f + 0.2f, 0.5f - 0.3f, 0.5f 
 // light edge so it reads on every ring colour, at intervals beside and
 // behind the picture band, and a light arrow in the top rim above the
 // band's middle that shows the home orientation. Transparent elsewhere.
-void DrawRingSymbols(int symbol, Texture& texture) {
+void DrawRingSymbols(int symbol, bool bold, Texture& texture) {
+    const float radius = bold ? kBoldRadius : kRadius;
+    const float edgeWidth = bold ? kBoldEdge : kEdge;
+    const float rimWidth = bold ? kBoldRim : 0;
     texture.width = kWidth;
     texture.height = kHeight;
     texture.pixels.assign(static_cast<size_t>(kWidth * kHeight * 4), 0);
@@ -93,17 +100,18 @@ void DrawRingSymbols(int symbol, Texture& texture) {
                 float dx = px - u * kWidth;
                 if (dx > kWidth / 2) dx -= kWidth;
                 if (dx < -kWidth / 2) dx += kWidth;
-                best = std::min(best, SymbolDistance(symbol, dx / kRadius, (py - kHeight / 2.0f) / kRadius));
+                best = std::min(best, SymbolDistance(symbol, dx / radius, (py - kHeight / 2.0f) / radius));
             }
-            const float inside = std::clamp(0.5f - best * kRadius, 0.0f, 1.0f);
-            const float edge = std::clamp(0.5f - (best * kRadius - 3), 0.0f, 1.0f);
+            const float inside = std::clamp(0.5f - best * radius, 0.0f, 1.0f);
+            const float edge = std::clamp(0.5f - (best * radius - edgeWidth), 0.0f, 1.0f);
+            const float rim = rimWidth > 0 ? std::clamp(0.5f - (best * radius - edgeWidth - rimWidth), 0.0f, 1.0f) : 0;
             // The home arrow: a light triangle in the top rim, pointing up.
             const float arrowHalf = 26 * std::clamp((py - 2) / 14, 0.0f, 1.0f);
             const float arrow = (py >= 2 && py <= 16)
                                     ? std::clamp(arrowHalf - std::abs(px - kWidth / 2.0f) + 0.5f, 0.0f, 1.0f)
                                     : 0.0f;
             const float light = std::max(edge - inside, arrow);
-            const float dark = inside;
+            const float dark = std::max(inside, (rim - edge) * (1 - arrow));
             std::uint8_t* pixel = &texture.pixels[static_cast<size_t>((y * kWidth + x) * 4)];
             const float alpha = std::max(light, dark);
             const float grey = alpha > 0 ? (light * 0.98f + dark * 0.1f) / (light + dark) : 0;
@@ -120,7 +128,7 @@ void DrawRingSymbols(int symbol, Texture& texture) {
 // 16 rows down from the top.
 std::vector<Engine::TextureArea> RingSymbolAreas() {
     constexpr float kBlur = 32;  // pixels
-    constexpr float kSymbolHalf = 0.9f * kRadius + 3 + 1;
+    constexpr float kSymbolHalf = 0.9f * kBoldRadius + kBoldEdge + kBoldRim + 1;  // the larger of the two sets
     std::vector<Engine::TextureArea> areas;
     for (float centre : kSymbolCentres) {
         const float half = (kSymbolHalf + kBlur) / kWidth;
@@ -132,11 +140,11 @@ std::vector<Engine::TextureArea> RingSymbolAreas() {
 }
 
 // Made on a board's first frame: the menu never shows them.
-std::shared_ptr<Texture> RingSymbols(int symbol) {
+std::shared_ptr<Texture> RingSymbols(int symbol, bool bold) {
     auto texture = std::make_shared<Texture>();
-    texture->name = "ringSymbols" + std::to_string(symbol);
-    texture->make = [symbol](Texture& into) {
-        DrawRingSymbols(symbol, into);
+    texture->name = RingSymbolsName(symbol, bold);
+    texture->make = [symbol, bold](Texture& into) {
+        DrawRingSymbols(symbol, bold, into);
         return true;
     };
     return texture;
@@ -163,7 +171,9 @@ const Generated& GeneratedOnce() {
     static const Generated generated = [] {
         Generated made;
         made.picture = *TestPicture();
-        for (int symbol = 0; symbol < 5; ++symbol) made.symbols.push_back(*RingSymbols(symbol));
+        for (bool bold : {false, true}) {
+            for (int symbol = 0; symbol < kRingSymbolCount; ++symbol) made.symbols.push_back(*RingSymbols(symbol, bold));
+        }
         for (const char* sound : kSoundNames) made.sounds.push_back(*DeferredSound(sound));
         return made;
     }();
@@ -171,6 +181,10 @@ const Generated& GeneratedOnce() {
 }
 
 }  // namespace
+
+std::string RingSymbolsName(int symbol, bool bold) {
+    return (bold ? "ringSymbolsBold" : "ringSymbols") + std::to_string(symbol);
+}
 
 void RegisterContent(Engine::Runtime& runtime) {
     if (!runtime.animations.Find("menu1")) RegisterAnimations(runtime.animations);

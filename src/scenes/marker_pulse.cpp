@@ -17,6 +17,11 @@ Engine::Color MarkerPulse::ColorAt(double seconds) const {
 void MarkerPulse::OnFrame() {
     if (!material) return;
     Engine::Runtime& runtime = GetRuntime();
+    if (runtime.ReducedMotion()) {
+        // Held still, halfway: the markers still show without breathing.
+        material->color = ColorAt(periodSeconds / 4);
+        return;
+    }
     material->color = ColorAt(runtime.time.time);
     // A colour change is no change of the scene's state: while a marker
     // shows, every frame differs.

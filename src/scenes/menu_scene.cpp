@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/challenge.h"
 #include "board/daily_deal.h"
 #include "engine/scroll_snap.h"
 #include "menu/chapter_manager.h"
@@ -148,7 +149,7 @@ Engine::PagedScrollSnap& Carousel(GameObject& screen, const std::string& name, c
     Engine::Button& next =
         Widgets::TextButton(screen, name + "Next", "\u25B6", {rect.x + rect.width - 20 - arrow, arrowY, arrow, 200});
     for (Engine::Button* button : {&previous, &next}) {
-        button->GetGameObject().GetComponent<Engine::Image>()->color = {0.16f, 0.45f, 0.62f, 0.75f};
+        button->GetGameObject().GetComponent<Engine::Image>()->color = Widgets::kButtonColor;
     }
     pages.previous = previous.GetGameObject();
     pages.next = next.GetGameObject();
@@ -217,7 +218,7 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     // A bought chapter's place says how to go in.
     Engine::Button& play = Widgets::TextButton(mainScreen, "PlayChapterButton", "Play", {190, 1250, 700, 140});
     Widgets::AddButtonIcon(play, "play");
-    play.GetGameObject().GetComponent<Engine::Image>()->color = {0.2f, 0.55f, 0.35f, 1};
+    play.GetGameObject().GetComponent<Engine::Image>()->color = {0.15f, 0.47f, 0.29f, 1};
     play.AddListener([owner] {
         if (owner) owner->PlayChapter();
     });
@@ -362,7 +363,7 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
         Picture(screen, "HardLock", {kFaceX + 2 * kHalf - 110, kFaceY + 42, 90, 90}, UiSprite("lock"), {1, 1, 1, 0.9f});
 
     Engine::Button& buy = Widgets::TextButton(screen, "BuyLevelButton", "", {190, kFaceY, 700, kFaceHeight});
-    Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 90}, 60).color = {1, 1, 1, 1};
+    Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 86}, 60).color = {1, 1, 1, 1};
     Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "token", "", {300, 100, 300, 64}, 56);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;
@@ -432,6 +433,29 @@ void ResumeCard(GameObject& mainScreen, const std::vector<Kelvaro::LevelManager*
     later.respondsToBack = true;
     later.AddListener([owner] {
         if (owner) owner->NotNow();
+    });
+}
+
+// Over everything: why the challenge the page was opened with could not
+// be played, once, with OK to put it away.
+void ChallengeRefusalCard(GameObject& canvas) {
+    if (Kelvaro::ChallengeRecords::refusal.empty()) return;
+    GameObject& dialog = Widgets::Screen(canvas, "ChallengeRefusal", {0.05f, 0.06f, 0.08f, 0.6f});
+    GameObject& card = dialog.AddChild("Card");
+    card.AddComponent<Engine::UIRect>().rect = {90, 660, 900, 600};
+    card.AddComponent<Engine::Image>().color = {0.99f, 0.97f, 0.93f, 1};
+    card.GetComponent<Engine::Image>()->cornerRadius = 40;
+    card.GetComponent<Engine::UIRect>()->landscape = Engine::Rect{510, 240, 900, 600};
+    Widgets::Label(card, "Headline", "Challenge not opened", {50, 40, 800, 110}, 64);
+    Engine::Text& detail =
+        Widgets::Label(card, "Detail", Kelvaro::ChallengeRecords::refusal, {50, 170, 800, 220}, 46);
+    detail.color = {0.25f, 0.27f, 0.32f, 1};
+    Kelvaro::ChallengeRecords::refusal.clear();
+    Engine::Ref<GameObject> shown = &dialog;
+    Engine::Button& ok = Widgets::TextButton(card, "OkButton", "OK", {280, 420, 340, 132});
+    ok.respondsToBack = true;
+    ok.AddListener([shown] {
+        if (shown) shown->SetActive(false);
     });
 }
 
@@ -561,6 +585,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     daily.AddListener([&scene, &loadingScreen] { PlayDailyDeal(scene.GetRuntime(), &loadingScreen); });
     loadingScreen.SetActive(false);
     ResumeCard(mainScreen, levelManagers, loadingScreen);
+    ChallengeRefusalCard(canvas);
 
     // Hidden screens wake only when shown, so their enable hooks run then.
     manager.shopScreen->SetActive(false);

@@ -214,11 +214,11 @@ Engine::Button& IconButton(GameObject& parent, const std::string& name, const st
 
 constexpr Color kCardTop{1.0f, 0.985f, 0.95f, 1};
 constexpr Color kCardBottom{0.975f, 0.93f, 0.85f, 1};
-constexpr Color kRibbonTop{0.96f, 0.42f, 0.45f, 1};
-constexpr Color kRibbonBottom{0.82f, 0.25f, 0.35f, 1};
+constexpr Color kRibbonTop{0.80f, 0.26f, 0.30f, 1};  // white on it 4.7:1
+constexpr Color kRibbonBottom{0.68f, 0.16f, 0.24f, 1};
 constexpr Color kRewardPanel{0.94f, 0.89f, 0.80f, 1};
 constexpr Color kMutedInk{0.42f, 0.39f, 0.36f, 1};
-constexpr Color kContinueButton{0.98f, 0.58f, 0.12f, 1};
+constexpr Color kContinueButton{0.74f, 0.31f, 0.02f, 1};  // white on it 4.9:1, on the card 4.6:1
 constexpr Color kVideoButton{0.42f, 0.36f, 0.86f, 1};
 
 // The win screen: a card under a ribbon with the title, three star slots
@@ -272,7 +272,8 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
                          float y) -> Engine::Text& {
         GameObject& row = Widget(scene, card, name, {70, y, 760, 130});
         Widgets::IconImage(row, "Icon", icon, {30, 17, 96, 96});
-        Glyph(row, "Caption", caption, {150, 0, 220, 130}, 50, kInkColor).alignment =
+        // Short of the token pips, which larger text must not reach.
+        Glyph(row, "Caption", caption, {150, 0, 200, 130}, 50, kInkColor).alignment =
             Engine::Text::Align::Left;
         Glyph(row, "Plus", "+", {580, 0, 45, 130}, 72, kInkColor);
         Engine::Text& amount = Glyph(row, "Amount", "0", {625, 0, 130, 130}, 80, kInkColor);
@@ -493,6 +494,10 @@ Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
 
 }  // namespace
 
+std::span<const Engine::Color> PuzzleRingColors() {
+    return kRingColors;
+}
+
 Engine::Quat RingTemplateRotation() {
     return Engine::AngleAxis(90, {1, 0, 0});
 }
@@ -595,10 +600,9 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
         AddRenderer(marks, RingFrameMesh(Find<Engine::Mesh>(runtime, "ringMarks")),
                     Find<Engine::Material>(runtime, "ringMarks"));
         auto& symbols = marks.AddComponent<Kelvaro::RingMarks>();
-        for (int symbol = 0; symbol < 5; ++symbol) {
-            symbols.symbols.push_back(
-                Find<Engine::Texture>(runtime, ("ringSymbols" + std::to_string(symbol)).c_str()));
-        }
+        const bool bold = runtime.accessibility.highContrastRings;
+        for (int symbol = 0; symbol < kRingSymbolCount; ++symbol)
+            symbols.symbols.push_back(runtime.assets.Find<Engine::Texture>(RingSymbolsName(symbol, bold)));
         GameObject& arrow = scene.CreateObject("HomeArrow", &ring);
         AddRenderer(arrow, RingFrameMesh(Find<Engine::Mesh>(runtime, "homeArrow")),
                     Find<Engine::Material>(runtime, "homeArrow"));
@@ -647,6 +651,11 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     BuildWinScreen(scene, board, finish);
     BuildPauseOverlay(scene, pauseMenu);
     BuildBoardHelp(scene, board, hud, *board.winScreen, ringMesh);
+    // Left-handed: the stick under the right thumb, the bar turned round.
+    if (runtime.accessibility.leftHanded) {
+        Widgets::Mirror(hud, {"CameraStick", "PauseButton", "MoveCounter", "HintButton", "UndoButton",
+                              "HintMessage", "WatchButton"});
+    }
 }
 
 }  // namespace Scenes

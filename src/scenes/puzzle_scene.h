@@ -1,6 +1,8 @@
 #pragma once
 // Authored facts of the two puzzle scenes that tests and tools rely on.
 
+#include <span>
+
 #include "platform/engine/math.h"
 #include "platform/engine/ui.h"
 
@@ -13,6 +15,10 @@ namespace Scenes {
 // after a full one, and follows a turn about the world y axis degree for
 // degree (a spin). Upright templates would never read 180 during a flip.
 Engine::Quat RingTemplateRotation();
+
+// The rings' colours by colour number; each has its symbol too
+// (RingSymbolsName in scenes/content.h).
+std::span<const Engine::Color> PuzzleRingColors();
 
 // The camera rig's vertical range (elevation in degrees): every tower and
 // the wall picture stay in view across it, and the camera stays above the

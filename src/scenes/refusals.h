@@ -9,7 +9,8 @@
 
 namespace Scenes {
 
-inline constexpr Engine::Color kUnaffordableColor{1, 0.42f, 0.38f, 1};
+// Pale enough to read on a button (4.7:1); the shake and the "no" say the rest.
+inline constexpr Engine::Color kUnaffordableColor{1, 0.8f, 0.78f, 1};
 
 class PriceRefusal final : public Engine::ComponentOf<PriceRefusal, Engine::Behaviour> {
 public:

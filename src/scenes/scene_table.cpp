@@ -2,13 +2,17 @@
 
 #include "platform/engine/engine.h"
 #include "scenes/save_notice.h"
+#include "services/accessibility.h"
 
 namespace Scenes {
 
 void RegisterAll(Engine::Runtime& runtime) {
-    // Every scene can tell the player that progress is not being saved.
+    // Every scene is built with the player's accessibility choices as the
+    // store holds them now, and can tell the player that progress is not
+    // being saved.
     auto withNotice = [](auto build) {
         return [build](Engine::Scene& scene) {
+            Kelvaro::LoadAccessibility(scene.GetRuntime());
             build(scene);
             AddSaveNotice(scene);
         };

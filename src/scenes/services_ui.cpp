@@ -31,7 +31,7 @@ constexpr TokenOffer kTokenOffers[] = {{5, 1000}, {12, 2000}, {30, 4500}};
 constexpr const char* kCoinPacks[] = {"coins_500",  "coins_1000",  "coins_2000",
                                       "coins_5000", "coins_12000", "coins_25000"};
 
-constexpr Engine::Color kOfferColor{0.16f, 0.45f, 0.62f, 1};
+constexpr Engine::Color kOfferColor = Widgets::kButtonColor;
 // Deep amber: white reads on it, and it still says gold.
 constexpr Engine::Color kPackColor{0.6f, 0.36f, 0.05f, 1};
 
@@ -54,7 +54,7 @@ std::string GroupThousands(const std::string& text) {
     }
     return out;
 }
-constexpr Engine::Color kVideoColor{0.2f, 0.55f, 0.35f, 1};
+constexpr Engine::Color kVideoColor{0.15f, 0.47f, 0.29f, 1};  // white on it 5.4:1
 
 // A button with a large first line and a smaller second one, each with the
 // icon of what it counts in front of it when given one (a coin, a token).
@@ -65,7 +65,7 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
     GameObject& object = button.GetGameObject();
     object.GetComponent<Engine::Image>()->color = color;
     GameObject& label = *object.Find("Label");
-    const Rect lineRect{0, 10, rect.width, rect.height * 0.55f};
+    const Rect lineRect{0, 10, rect.width, rect.height * 0.55f - 10};
     const Rect detailRect{0, rect.height * 0.55f, rect.width, rect.height * 0.4f};
     label.GetComponent<Engine::UIRect>()->rect = lineRect;
     label.GetComponent<Engine::Text>()->fontSize = 44;
@@ -116,6 +116,8 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     video.GetGameObject().Find("Icon")->GetComponent<Engine::UIRect>()->rect.x -= (kCoin + kCoinGap) / 2;
     caption.x -= (kCoin + kCoinGap) / 2;
     const float coinX = caption.x + Widgets::EstimatedTextWidth(*label.GetComponent<Engine::Text>()) + kCoinGap;
+    // The caption ends before the coin, so larger text grows short of it.
+    caption.width = coinX - kCoinGap / 2 - caption.x;
     Widgets::IconImage(video.GetGameObject(), "CoinIcon", "coin",
                        {coinX, (Widgets::kMinControl - kCoin) / 2, kCoin, kCoin});
     auto& offer = video.GetGameObject().AddComponent<MobAdsRewarded>();

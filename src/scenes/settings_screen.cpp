@@ -8,6 +8,7 @@
 #include "menu/menu_manager_puzzle.h"
 #include "content/pages.h"
 #include "scenes/widgets.h"
+#include "services/accessibility.h"
 #include "services/progress_code_buttons.h"
 #include "services/settings_buttons.h"
 #include "services/settings_manager.h"
@@ -110,6 +111,65 @@ void ProgressCodeRows(GameObject& screen, GameObject& settingsObject, float y) {
     codes.noButton = no.GetGameObject();
     codes.okButton = ok.GetGameObject();
     dialog.SetActive(false);
+}
+
+// The accessibility choices, over the whole settings screen: a caption
+// and an On/Off switch for each, and Back.
+void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y) {
+    Engine::Button& open = Widgets::TextButton(screen, "AccessibilityButton", "Accessibility",
+                                               {kLeft, y, kWidth, Widgets::kMinControl});
+    GameObject& panel = Widgets::Screen(screen, "AccessibilityPanel", {0.96f, 0.95f, 0.93f, 1});
+    Engine::Ref<GameObject> shown = &panel;
+    open.AddListener([shown] {
+        if (shown) shown->SetActive(true);
+    });
+    Widgets::Label(panel, "Title", "Accessibility", {0, 120, Engine::kCanvasWidth, 140}, 88);
+    auto& switches = settingsObject.AddComponent<Kelvaro::AccessibilitySwitches>();
+    switches.onColor = Widgets::kButtonColor;
+    Engine::Ref<Kelvaro::AccessibilitySwitches> owner = &switches;
+    constexpr float kSwitchWidth = 320;
+    const std::tuple<Kelvaro::AccessibilityChoice, const char*, const char*> rows[] = {
+        {Kelvaro::AccessibilityChoice::ReducedMotion, "ReducedMotion", "Reduced motion"},
+        {Kelvaro::AccessibilityChoice::LeftHanded, "LeftHanded", "Left-handed layout"},
+        {Kelvaro::AccessibilityChoice::LargerText, "LargerText", "Larger text"},
+        {Kelvaro::AccessibilityChoice::HighContrastRings, "HighContrastRings", "High-contrast rings"},
+        {Kelvaro::AccessibilityChoice::Haptics, "Haptics", "Haptics"},
+    };
+    float rowY = 320;
+    for (const auto& [choice, name, caption] : rows) {
+        Caption(panel, (std::string(name) + "Caption").c_str(), caption, rowY + 26)
+            .GetGameObject()
+            .GetComponent<Engine::UIRect>()
+            ->rect.width = kWidth - kSwitchWidth - 20;
+        Engine::Button& flip = Widgets::TextButton(panel, std::string(name) + "Switch", "",
+                                                   {kLeft + kWidth - kSwitchWidth, rowY, kSwitchWidth,
+                                                    Widgets::kMinControl});
+        Widgets::CaptionOf(flip).fontSize = 46;
+        const Kelvaro::AccessibilityChoice flipped = choice;
+        flip.AddListener([owner, flipped] {
+            if (owner) owner->Flip(flipped);
+        });
+        switches.switches[static_cast<size_t>(choice)] = &flip;
+        rowY += Widgets::kMinControl + 40;
+    }
+    Engine::Button& back = Widgets::TextButton(panel, "BackButton", "Back", {60, 1740, 360, 140});
+    Widgets::AddButtonIcon(back, "back");
+    back.respondsToBack = true;
+    back.AddListener([shown] {
+        if (shown) shown->SetActive(false);
+    });
+    Widgets::Anchor(panel, Engine::UIRect::Anchor::Top, {"Title"});
+    Widgets::Anchor(panel, Engine::UIRect::Anchor::Bottom, {"BackButton"});
+    Widgets::LandscapeColumns(panel, {{40, 900,
+                                       {{"Title"},
+                                        {"ReducedMotionCaption", "ReducedMotionSwitch"},
+                                        {"LeftHandedCaption", "LeftHandedSwitch"},
+                                        {"LargerTextCaption", "LargerTextSwitch"}}},
+                                      {980, 900,
+                                       {{"HighContrastRingsCaption", "HighContrastRingsSwitch"},
+                                        {"HapticsCaption", "HapticsSwitch"},
+                                        {"BackButton"}}}});
+    panel.SetActive(false);
 }
 
 }  // namespace
@@ -215,6 +275,7 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     privacy.AddListener([&buttons] { buttons.PrivacyPolicy(); });
     rate.AddListener([&buttons] { buttons.Rate(); });
     ProgressCodeRows(screen, settingsObject, y);
+    AccessibilityPanel(screen, settingsObject, y + Widgets::kMinControl + 20);
     // The left column is full: it starts higher and keeps clear of a home bar.
     Widgets::LandscapeColumns(screen,
                               {{40, 940,
@@ -228,8 +289,11 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
         screen, {{980, 900,
                   {{"QualityCaption", "QualityDropdown"},
                    {"AboutButton", "PrivacyButton", "RateButton"},
-                   {"BackButton"},
-                   {"StorageNote", "CodeNotice"}}}});
+                   {"AccessibilityButton"}}}},
+        20, 860);
+    // Back with the notes beside it, as in portrait, along the bottom.
+    Widgets::LandscapeColumns(screen, {{1000, 900, {{"BackButton", "StorageNote", "CodeNotice"}}}}, 870,
+                              Engine::kLandscapeCanvasHeight - 70);
     return screen;
 }
 

@@ -157,6 +157,13 @@ std::optional<std::string> StartScene(Engine::Runtime& runtime, const std::strin
     return std::nullopt;
 }
 
+bool OpenMenuInsteadOfRefusedChallenge(std::string& puzzle, const std::string& error) {
+    if (puzzle.rfind("challenge=", 0) != 0) return false;
+    Kelvaro::ChallengeRecords::refusal = error;
+    puzzle.clear();
+    return true;
+}
+
 void PlayDailyDeal(Engine::Runtime& runtime, Engine::GameObject* loadingScreen) {
     const int day = Kelvaro::DailyRecords::today();
     const Kelvaro::ChallengeBoard board = Kelvaro::DailyBoard(day);

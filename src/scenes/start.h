@@ -41,6 +41,11 @@ Kelvaro::MenuManagerPuzzleRecords::LevelData PuzzleLevelDefaults();
 // the shared ring and wall content.
 Kelvaro::MenuManagerPuzzleRecords::LevelData DefaultPuzzleLevel(Engine::Runtime& runtime);
 
+// The web page's way with a link it cannot play: when `puzzle` is a
+// challenge that `error` refused, it is dropped (the page opens on the
+// menu) and the menu tells the player `error`; true then.
+bool OpenMenuInsteadOfRefusedChallenge(std::string& puzzle, const std::string& error);
+
 // Registers the content and the scene table, then loads scene 0; or, with a
 // non-empty `puzzle` (the --puzzle value), fills the level record and loads
 // scene 2 (easy) or 3 (hard). On a malformed value it loads nothing and

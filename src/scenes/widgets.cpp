@@ -109,6 +109,26 @@ void Anchor(GameObject& screen, Engine::UIRect::Anchor anchor, std::initializer_
     }
 }
 
+void Mirror(GameObject& parent, std::initializer_list<const char*> children) {
+    for (const char* name : children) {
+        GameObject* child = parent.Find(name);
+        auto* rect = child != nullptr ? child->GetComponent<Engine::UIRect>() : nullptr;
+        if (rect == nullptr) {
+            parent.GetRuntime().log.Error(std::string("no widget '") + name + "' to mirror on " + parent.Path());
+            continue;
+        }
+        // Without a landscape place of its own it stands at its portrait x
+        // there too: mirrored across the wider canvas, it gets one.
+        if (!rect->landscape) rect->landscape = rect->rect;
+        rect->rect.x = Engine::kCanvasWidth - rect->rect.x - rect->rect.width;
+        rect->landscape->x = Engine::kLandscapeCanvasWidth - rect->landscape->x - rect->landscape->width;
+        if (auto* text = child->GetComponent<Engine::Text>()) {
+            if (text->alignment == Engine::Text::Align::Left) text->alignment = Engine::Text::Align::Right;
+            else if (text->alignment == Engine::Text::Align::Right) text->alignment = Engine::Text::Align::Left;
+        }
+    }
+}
+
 void LandscapeColumns(GameObject& screen, const std::vector<LandscapeColumn>& columns, float top, float bottom) {
     for (const LandscapeColumn& column : columns) {
         struct Block {

@@ -11,7 +11,7 @@
 namespace Scenes::Widgets {
 
 inline constexpr Engine::Color kScreenColor{0.95f, 0.93f, 0.89f, 1};
-inline constexpr Engine::Color kButtonColor{0.16f, 0.45f, 0.62f, 1};
+inline constexpr Engine::Color kButtonColor{0.12f, 0.38f, 0.55f, 1};  // white on it 6.7:1
 inline constexpr Engine::Color kButtonTextColor{1, 1, 1, 1};
 
 // A root object with a canvas over the whole screen.
@@ -58,6 +58,11 @@ inline constexpr float kMinText = 36;
 // column; a block is one or more children that keep their portrait places
 // relative to each other. A name that is not there is a fault in the
 // scene's code.
+// Turns the named children of `parent` left for right, on the portrait
+// and the landscape canvas both (a left-handed layout); left-aligned text
+// becomes right-aligned and back.
+void Mirror(Engine::GameObject& parent, std::initializer_list<const char*> children);
+
 struct LandscapeColumn {
     float x = 0, width = 0;
     std::vector<std::vector<std::string>> blocks;

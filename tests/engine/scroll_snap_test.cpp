@@ -71,6 +71,18 @@ TEST(ScrollSnap, GoToPanelTargetsAtOnceAndSlidesThereExactly) {
     EXPECT_FLOAT_EQ(carousel.CentreX(1), 540 - 1080);
 }
 
+TEST(ScrollSnap, UnderReducedMotionThePanelIsThereAtOnceAndFadesIn) {
+    Carousel carousel(3);
+    carousel.runner.runtime.accessibility.reducedMotion = true;
+    carousel.runner.Frames(1);
+    carousel.snap->GoToPanel(2);
+    carousel.runner.Frames(1);
+    EXPECT_FLOAT_EQ(carousel.CentreX(2), 540);
+    const auto* fade = carousel.snap->GetGameObject().GetComponent<Engine::Animator>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->currentState, "FadeIn");
+}
+
 TEST(ScrollSnap, AControlComingIntoViewShowsItsTargetAtOnce) {
     Carousel carousel(3);
     GameObject& view = carousel.snap->GetGameObject();

@@ -57,6 +57,40 @@ TEST(RingfolioExecutable, SavesAScreenshotOffscreen) {
     std::filesystem::remove(log);
 }
 
+// A link clicked in a browser that the game cannot play: the window opens
+// on the menu, under a card that says why (the command line's usage error
+// is for typed codes): a light card in the middle of the dimmed menu.
+TEST(RingfolioExecutable, AClickedLinkThatCannotBePlayedOpensTheMenuWithItsReason) {
+    const auto picture = TempFile("refused.png");
+    const auto log = TempFile("refused.log");
+    const auto data = TempFile("refused-data");
+    std::filesystem::remove(picture);
+    const std::string command = std::string(
+                                    "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "
+                                    "SDL_AUDIODRIVER=dummy '") +
+                                RINGFOLIO_EXE + "' --data-dir '" + data.string() + "' --screenshot '" +
+                                picture.string() + "' --frames 30 ringfolio:RBhello >'" + log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = ReadAll(log);
+    if (status != 0 && output.find("no GL context") != std::string::npos) {
+        GTEST_SKIP() << "no GL context can be made here: " << output;
+    }
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("challenge code"), std::string::npos) << output;
+    std::string error;
+    const auto image = Engine::LoadPng(picture.string(), &error);
+    ASSERT_TRUE(image) << error;
+    const auto brightness = [&](int x, int y) {
+        const auto* pixel = &image->pixels[(static_cast<size_t>(y) * image->width + x) * 4];
+        return pixel[0] + pixel[1] + pixel[2];
+    };
+    EXPECT_GT(brightness(60, image->height / 2), 600) << "no card in the middle";
+    EXPECT_LT(brightness(8, image->height - 8), 400) << "the menu is not dimmed under it";
+    std::filesystem::remove(picture);
+    std::filesystem::remove(log);
+    std::filesystem::remove_all(data);
+}
+
 // Play on SDL's offscreen driver would run for ever with no window: an
 // unreachable display (SDL falls back to it) or the driver asked for.
 TEST(RingfolioExecutable, PlayRefusesTheOffscreenDriverWithAdvice) {

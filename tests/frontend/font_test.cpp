@@ -150,3 +150,36 @@ TEST_F(FontTest, TheAtlasGrowsOnceKeepingItsGlyphs) {
 
 }  // namespace
 }  // namespace Frontend
+
+namespace Frontend {
+namespace {
+
+// Larger text takes the largest of its sizes that still fits its place
+// once wrapped, and never less room than the text had at its own size.
+TEST_F(FontTest, LargerTextGrowsOnlyAsFarAsItsPlaceAllows) {
+    struct Case {
+        const char* what;
+        const char* text;
+        Engine::Rect box;
+        int expectLargest;  // 1: the largest size, 0: the own size, -1: between
+    };
+    const Case cases[] = {
+        {"room to spare", "Play", {0, 0, 400, 100}, 1},
+        {"wraps onto a second line it has room for", "Graphics quality and more", {0, 0, 300, 200}, 1},
+        {"one line that would wrap at the largest, with no room below", "Restore from a code", {0, 0, 380, 40}, -1},
+        {"no room for even a little more", "Restore from a code", {0, 0, 340, 40}, 0},
+        {"a lone word already too wide stays as wide", "Unbreakable", {0, 0, 60, 40}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int size = font->LargestFitting(c.text, 40, 32, c.box);
+        if (c.expectLargest == 1) EXPECT_EQ(size, 40);
+        if (c.expectLargest == 0) EXPECT_EQ(size, 32);
+        if (c.expectLargest == -1) EXPECT_TRUE(size > 32 && size < 40) << size;
+    }
+    EXPECT_EQ(font->LargestFitting("", 40, 32, {0, 0, 10, 10}), 32);
+    EXPECT_EQ(font->LargestFitting("Play", 32, 32, {0, 0, 400, 100}), 32);
+}
+
+}  // namespace
+}  // namespace Frontend

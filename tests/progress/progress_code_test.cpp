@@ -103,6 +103,7 @@ TEST(ProgressCode, ARestoreLeavesTheStoreReadingAsTheCode) {
     from.SetInt("chapterDogsLevels0", 0);
     Engine::MemoryPreferencesStore into = AStore();
     into.SetFloat("soundVolume", 40);
+    into.SetInt("reducedMotion", 1);
     Code::Restore(into, *Code::Decode(Code::Encode(from.Entries())).entries, 3000, 1);
     EXPECT_EQ(into.GetInt("isChapterBought0"), 1);
     EXPECT_EQ(into.GetInt("chapterDogsLevels0", -1), 0);
@@ -112,6 +113,7 @@ TEST(ProgressCode, ARestoreLeavesTheStoreReadingAsTheCode) {
     EXPECT_EQ(into.GetInt("money"), 3000);
     EXPECT_EQ(into.GetInt("tokens"), 1);
     EXPECT_EQ(into.GetFloat("soundVolume"), 40);
+    EXPECT_EQ(into.GetInt("reducedMotion"), 1) << "a setting the code lacks is kept";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/ui_system.h"
 #include "menu/menu_manager_puzzle.h"
 #include "platform/orbit_camera.h"
+#include "progress/keys.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 
@@ -94,6 +95,20 @@ std::vector<std::string> LayoutFaults(Engine::Runtime& runtime) {
         if (text->fontSize * scale < kTextPixels - 0.01f)
             faults.push_back(object.Path() + " \"" + text->text + "\" is " + std::to_string(text->fontSize * scale) +
                              " px tall");
+        // Larger text grows within its own rect: an icon beside it must
+        // lie outside that rect, or the grown text runs under it.
+        const GameObject* parent = object.Parent();
+        if (parent == nullptr) return;
+        const Rect place = object.GetComponent<Engine::UIRect>()->CanvasRect();
+        for (const auto& sibling : parent->Children()) {
+            const auto* icon = sibling->GetComponent<Engine::Image>();
+            if (sibling.get() == &object || icon == nullptr || !icon->sprite || !sibling->ActiveInHierarchy()) continue;
+            const Rect iconPlace = sibling->GetComponent<Engine::UIRect>()->CanvasRect();
+            if (Inside(place, iconPlace)) continue;  // a picture behind the text, not an icon beside it
+            const auto overlap = place.Intersect(iconPlace);
+            if (overlap && overlap->width > 1 && overlap->height > 1)
+                faults.push_back(object.Path() + " \"" + text->text + "\" runs under " + sibling->Path());
+        }
     });
     return faults;
 }
@@ -177,6 +192,9 @@ TEST_P(UILayout, EveryMenuScreenAndSheet) {
 
     Tap(runner, "Canvas/MainScreen/SettingsButton");
     Check(runner, "settings", "Canvas/SettingsScreen");
+    Tap(runner, "Canvas/SettingsScreen/AccessibilityButton");
+    Check(runner, "accessibility", "Canvas/SettingsScreen/AccessibilityPanel");
+    Tap(runner, "Canvas/SettingsScreen/AccessibilityPanel/BackButton");
     Tap(runner, "Canvas/SettingsScreen/BackButton");
 
     Tap(runner, "Canvas/MainScreen/TutorialButton");
@@ -205,12 +223,21 @@ TEST_P(UILayout, EveryMenuScreenAndSheet) {
     Check(runner, "level selection, a level bought", "Canvas/LevelSelectionScreen[1]/EasyButton");
 }
 
-TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
+// The boards as built for a player who chose a left-handed layout and
+// larger text, or for one who did not.
+void CheckBoards(const Shape& shape, bool leftHandedLargerText) {
     for (int columns : {3, 4, 5}) {
         SCOPED_TRACE(std::to_string(columns) + " towers");
         BoardTest::PuzzleBoard game(BoardTest::Level(columns, 3, 1, 90));
         Engine::Runtime& runtime = game.runner.runtime;
-        Apply(runtime, GetParam());
+        if (leftHandedLargerText) {
+            runtime.Prefs().SetInt(Kelvaro::Keys::LeftHanded(), 1);
+            runtime.Prefs().SetInt(Kelvaro::Keys::LargerText(), 1);
+            runtime.LoadSceneNow(Scenes::kEasyPuzzleScene);
+            game.board = game.Scene().FindAll<Kelvaro::GameManagerPuzzle>().at(0);
+            game.runner.Frames(1);
+        }
+        Apply(runtime, shape);
         Check(game.runner, "board");
         // The towers in play, and their lift points.
         const auto inPlay = [&](const auto& all) {
@@ -227,6 +254,26 @@ TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
         game.runner.Frames(240);  // the rewards counted up
         Check(game.runner, "win", "WinCanvas/WinScreen/Card/SaveButton");
     }
+}
+
+// A page opened from a link it cannot play: the menu with the reason over it.
+TEST_P(UILayout, TheRefusedChallengeCard) {
+    Engine::HeadlessRunner runner;
+    Scenes::RegisterContent(runner.runtime);
+    Scenes::RegisterAll(runner.runtime);
+    Apply(runner.runtime, GetParam());
+    Kelvaro::ChallengeRecords::refusal =
+        "This challenge comes from a newer version of Ringfolio: update the game to play it.";
+    runner.runtime.LoadSceneNow(Scenes::kMenuScene);
+    Check(runner, "refused challenge", "Canvas/ChallengeRefusal/Card/OkButton");
+}
+
+TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
+    CheckBoards(GetParam(), false);
+}
+
+TEST_P(UILayout, LeftHandedBoardsWithLargerText) {
+    CheckBoards(GetParam(), true);
 }
 
 TEST_P(UILayout, ClassicMenuBoardAndWin) {

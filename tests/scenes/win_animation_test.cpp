@@ -10,6 +10,8 @@
 
 #include "board/board_fixture.h"
 #include "engine/ui_system.h"
+#include "progress/keys.h"
+#include "services/accessibility.h"
 
 namespace {
 
@@ -96,6 +98,28 @@ INSTANTIATE_TEST_SUITE_P(Stars, WinAnimation, testing::Values(1, 2, 3),
                          [](const testing::TestParamInfo<int>& each) {
                              return std::to_string(each.param) + "Stars";
                          });
+
+// Reduced motion: each star fades in at its size where it lands, and no
+// glint, ring or confetti flies.
+TEST_F(WinAnimation, UnderReducedMotionTheStarsFadeInAndNothingFlies) {
+    Win(3);
+    game->runner.runtime.Prefs().SetInt(Kelvaro::Keys::ReducedMotion(), 1);
+    Kelvaro::LoadAccessibility(game->runner.runtime);
+    RunUntil(1.55);
+    ASSERT_TRUE(Shown(0));
+    EXPECT_FLOAT_EQ(Pose(0).scale, 1);
+    EXPECT_FLOAT_EQ(Pose(0).angle, 0);
+    EXPECT_LT(Pose(0).alpha, 1.0f);
+    for (double at : {1.8, 2.3, 2.8, 3.5}) {
+        RunUntil(at);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(Pieces(i), 0u) << "controller " << i << " at " << at << " s";
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Shown(i));
+        EXPECT_FLOAT_EQ(Pose(i).alpha, 1);
+        EXPECT_FLOAT_EQ(Pose(i).scale, 1);
+    }
+}
 
 // The pops and the confetti are drawing only: while they play, a press on
 // each way out lands on that button, as it does once they are over.

@@ -177,17 +177,25 @@ struct AnimationClip {
     std::function<AnimationParticle(float t, int index)> particle;
 };
 
-// Animation states by name, registered by the content.
+// Animation states by name, registered by the content. A state may have a
+// calm variant (a fade for a pop, nothing for confetti), played instead
+// while the player has asked for reduced motion.
 class AnimationLibrary {
 public:
     void Add(const std::string& state, AnimationClip clip) { clips_[state] = std::move(clip); }
-    const AnimationClip* Find(const std::string& state) const {
+    void AddCalm(const std::string& state, AnimationClip clip) { calm_[state] = std::move(clip); }
+    const AnimationClip* Find(const std::string& state, bool reducedMotion = false) const {
+        if (reducedMotion) {
+            auto calm = calm_.find(state);
+            if (calm != calm_.end()) return &calm->second;
+        }
         auto found = clips_.find(state);
         return found == clips_.end() ? nullptr : &found->second;
     }
 
 private:
     std::map<std::string, AnimationClip> clips_;
+    std::map<std::string, AnimationClip> calm_;
 };
 
 // Plays animation states by name; the front end draws the state's clip,
@@ -200,6 +208,8 @@ public:
     std::vector<std::string> playedStates;
 
     void Play(const std::string& state);
+    // The clip the current state plays: its calm variant under reduced motion.
+    const AnimationClip* Clip(const AnimationLibrary& library) const;
     // The pose of the current state at game time `now`; the rest pose when
     // the state has no clip.
     AnimationPose PoseAt(const AnimationLibrary& library, double now) const;

@@ -17,6 +17,7 @@
 #include "platform/clipboard.h"
 #include "platform/engine/delivery_queue.h"
 #include "platform/game_services.h"
+#include "platform/haptics.h"
 #include "platform/purchases.h"
 #include "platform/video_ad_network.h"
 #include "platform/engine/assets.h"
@@ -252,6 +253,34 @@ public:
     Clipboard& GetClipboard() { return *clipboard_; }
     void SetClipboard(std::shared_ptr<Clipboard> clipboard) { clipboard_ = std::move(clipboard); }
 
+    // --- Haptics ---
+    // None until a front end with a motor installs its own.
+    Haptics& GetHaptics() { return *haptics_; }
+    void SetHaptics(std::shared_ptr<Haptics> haptics) { haptics_ = std::move(haptics); }
+    // How long each moment of play buzzes, in milliseconds.
+    enum class HapticMoment { Lift = 12, Drop = 18, Refusal = 40, Win = 80 };
+    // A buzz, when the player has haptics on and the device can.
+    void Buzz(HapticMoment moment) {
+        if (accessibility.haptics && haptics_->Available()) haptics_->Buzz(static_cast<int>(moment));
+    }
+
+    // --- Accessibility ---
+    // The player's choices, read from the store by the game before each
+    // scene is built and whenever one changes; drawing reads them here.
+    struct AccessibilityChoices {
+        bool reducedMotion = false;
+        bool leftHanded = false;
+        bool largerText = false;
+        bool highContrastRings = false;
+        bool haptics = false;
+    };
+    AccessibilityChoices accessibility;
+    // Set by a front end whose system asks for less motion (the browser's
+    // prefers-reduced-motion): the reduced-motion choice's default.
+    bool systemPrefersReducedMotion = false;
+    // The one question every animation, glide and pulse asks before moving.
+    bool ReducedMotion() const { return accessibility.reducedMotion; }
+
     // --- Outside addresses ---
     // Only https addresses on an allowed host reach the opener.
     std::vector<std::string> allowedHosts;
@@ -315,6 +344,7 @@ private:
     std::shared_ptr<PurchaseService> purchases_;
     std::shared_ptr<GameServicesPlatform> gameServices_;
     std::shared_ptr<Clipboard> clipboard_;
+    std::shared_ptr<Haptics> haptics_ = std::make_shared<NoHaptics>();
     std::unique_ptr<class UISystem> ui_;
     std::map<int, SceneBuilder> builders_;
     std::unique_ptr<Scene> scene_;

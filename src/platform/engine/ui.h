@@ -202,6 +202,9 @@ struct SafeInsets {
 struct CanvasScaler {
     Vec2 screenSize{540, 960};
     SafeInsets safeInsets;
+    // Every text is drawn this much larger (the larger-text choice), as far
+    // as it still fits its rect once wrapped; never smaller than its size.
+    float textScale = 1;
     bool Landscape() const { return screenSize.x > screenSize.y; }
     // The reference canvas in use: kCanvasWidth x kCanvasHeight, or the landscape one.
     Vec2 Reference() const;
