@@ -53,7 +53,8 @@ void main() {
 }
 )";
 
-// The same light as the game's: diffuse, ambient and a small highlight.
+// The same light as the game's: a key light, the sky's and the floor's
+// ambient, a small highlight and a faint rim.
 const char* kFragment = R"(
 in vec3 vNormal;
 in vec2 vUv;
@@ -64,6 +65,7 @@ uniform int uUnlit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 out vec4 fragColor;
 void main() {
@@ -73,8 +75,13 @@ void main() {
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     vec3 toEye = normalize(uCameraPosition - vWorld);
-    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 40.0) * 0.3;
-    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular * step(0.0, diffuse);
+    // Sky from above, the floor's bounce from below.
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 48.0) * 0.28;
+    // A faint rim where a face turns away, so shapes stand off the backdrop.
+    float rim = 1.0 - max(dot(n, toEye), 0.0);
+    rim = rim * rim * rim * 0.18;
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse + rim) + uLightColor * specular * step(0.0, diffuse);
     fragColor = vec4(lit, base.a);
 }
 )";
@@ -448,18 +455,20 @@ int main(int argc, char** argv) {
     glUseProgram(uiProgram);
     glUniform1i(glGetUniformLocation(uiProgram, "uTexture"), 0);
     glUseProgram(program);
-    glm::vec3 lightDirection(0.3f, -1, 0.5f), lightColor(0), ambient(0.6f);
+    glm::vec3 lightDirection(0.3f, -1, 0.5f), lightColor(0), ambient(0.6f), groundAmbient(0.6f);
     for (Engine::Light* light : game.runtime.CurrentScene().Tracked<Engine::Light>()) {
         if (!light->IsEnabled() || !light->GetGameObject().ActiveInHierarchy()) continue;
         lightDirection = light->GetTransform().Rotation() * Engine::Vec3(0, 0, 1);
         lightColor = glm::vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
         ambient = {light->ambient.r, light->ambient.g, light->ambient.b};
+        groundAmbient = {light->groundAmbient.r, light->groundAmbient.g, light->groundAmbient.b};
         break;
     }
     lightDirection = glm::normalize(lightDirection);
     glUniform3f(glGetUniformLocation(program, "uLightDirection"), lightDirection.x, lightDirection.y, lightDirection.z);
     glUniform3f(glGetUniformLocation(program, "uLightColor"), lightColor.x, lightColor.y, lightColor.z);
     glUniform3f(glGetUniformLocation(program, "uAmbient"), ambient.x, ambient.y, ambient.z);
+    glUniform3f(glGetUniformLocation(program, "uGroundAmbient"), groundAmbient.x, groundAmbient.y, groundAmbient.z);
     glUniform3f(glGetUniformLocation(program, "uCameraPosition"), eye.x, eye.y, eye.z);
 
     // The 3D view's own target, when the quality level multisamples or scales.

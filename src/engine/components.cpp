@@ -75,6 +75,7 @@ void Light::VisitFields(FieldVisitor& visitor) {
     visitor("color", color);
     visitor("intensity", intensity);
     visitor("ambient", ambient);
+    visitor("groundAmbient", groundAmbient);
 }
 
 // --- Colliders ---

@@ -44,6 +44,7 @@ uniform int uUnlit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 out vec4 fragColor;
 void main() {
@@ -56,8 +57,13 @@ void main() {
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     vec3 toEye = normalize(uCameraPosition - vWorld);
-    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 40.0) * 0.3;
-    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular * step(0.0, diffuse);
+    // Sky from above, the floor's bounce from below.
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 48.0) * 0.28;
+    // A faint rim where a face turns away, so shapes stand off the backdrop.
+    float rim = 1.0 - max(dot(n, toEye), 0.0);
+    rim = rim * rim * rim * 0.18;
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse + rim) + uLightColor * specular * step(0.0, diffuse);
     fragColor = vec4(lit, base.a);
 }
 )";
@@ -101,6 +107,7 @@ bool SceneRenderer::EnsureProgram(Engine::Log& log) {
     uLightDirection_ = glGetUniformLocation(program_, "uLightDirection");
     uLightColor_ = glGetUniformLocation(program_, "uLightColor");
     uAmbient_ = glGetUniformLocation(program_, "uAmbient");
+    uGroundAmbient_ = glGetUniformLocation(program_, "uGroundAmbient");
     uCameraPosition_ = glGetUniformLocation(program_, "uCameraPosition");
     uTexture_ = glGetUniformLocation(program_, "uTexture");
     return true;
@@ -302,13 +309,14 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
 
     Engine::Scene& scene = runtime.CurrentScene();
     Engine::Vec3 lightDirection(0.3f, -1, 0.5f);
-    Engine::Color lightColor{0, 0, 0, 1}, ambient{0.6f, 0.6f, 0.6f, 1};
+    Engine::Color lightColor{0, 0, 0, 1}, ambient{0.6f, 0.6f, 0.6f, 1}, groundAmbient = ambient;
     for (Engine::Light* light : scene.Tracked<Engine::Light>()) {
         if (!light->IsEnabled() || !light->GetGameObject().ActiveInHierarchy()) continue;
         lightDirection = light->GetTransform().Rotation() * Engine::Vec3(0, 0, 1);
         lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
                       light->color.b * light->intensity, 1};
         ambient = light->ambient;
+        groundAmbient = light->groundAmbient;
         break;
     }
 
@@ -318,6 +326,7 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glUniform3f(uLightDirection_, direction.x, direction.y, direction.z);
     glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
     glUniform3f(uAmbient_, ambient.r, ambient.g, ambient.b);
+    glUniform3f(uGroundAmbient_, groundAmbient.r, groundAmbient.g, groundAmbient.b);
     glUniform3f(uCameraPosition_, eye.x, eye.y, eye.z);
     glUniform1i(uTexture_, 0);
     // Meshes wind counter-clockwise seen from outside; the camera's mirrored

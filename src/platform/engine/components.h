@@ -70,6 +70,9 @@ public:
     Color color = kWhite;
     float intensity = 1;
     Color ambient{0.35f, 0.35f, 0.4f, 1};
+    // The ambient on faces turned down, blending into `ambient` on faces
+    // turned up: light bounced off the floor.
+    Color groundAmbient{0.35f, 0.35f, 0.4f, 1};
     void VisitFields(FieldVisitor& visitor) override;
 };
 
