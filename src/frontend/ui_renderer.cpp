@@ -469,6 +469,15 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
             posePivot_ = scaler_->CanvasToScreen(centre * poseScale_ + poseOffset_) * pixelRatio_;
         }
     }
+    // A held button sinks a little under the finger, its label with it.
+    const auto* button = dynamic_cast<const Engine::Button*>(selectable);
+    if (button != nullptr && uiRect != nullptr && button->IsPressed() && button->interactable &&
+        runtime_->MotionAllowed()) {
+        constexpr float kPressedScale = 0.95f;
+        const Engine::Vec2 centre = uiRect->CanvasRect().Center();
+        poseOffset_ = centre * (1 - kPressedScale) * poseScale_ + poseOffset_;
+        poseScale_ *= kPressedScale;
+    }
     bool hidden = false;
     if (uiRect != nullptr && Engine::ClipsChildren(object)) {
         const Engine::Rect own = ToScreen(uiRect->CanvasRect());

@@ -176,6 +176,7 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 660, 660};
     panelTemplate.AddComponent<Engine::Image>();
     chapters.scrollSnapContent = &panelTemplate.AddComponent<Engine::Button>();
+    panelTemplate.AddComponent<Engine::Animator>();  // the reveal when bought
     GameObject& band = panelTemplate.AddChild("Band");
     band.AddComponent<Engine::UIRect>().rect = {0, 540, 660, 120};
     auto& bandImage = band.AddComponent<Engine::Image>();
@@ -446,7 +447,8 @@ void BuildMenuScene(Engine::Scene& scene) {
     // Looked up once for all the chapters' pictures.
     const std::filesystem::path pictures = PictureFolder();
 
-    scene.CreateObject("Camera").AddComponent<Engine::Camera>();
+    // The screens' own ground, so a screen fading in rises out of it.
+    scene.CreateObject("Camera").AddComponent<Engine::Camera>().background = Widgets::kScreenColor;
     AddMusic(scene);
     // The wallet first, so the balances are loaded before any other start hook.
     auto& wallet = scene.CreateObject("Wallet").AddComponent<EconomyManager>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scenes/icons.h"
+#include "scenes/screen_entrance.h"
 
 namespace Scenes::Widgets {
 
@@ -19,6 +20,8 @@ GameObject& Screen(GameObject& parent, const std::string& name, Engine::Color co
     GameObject& screen = parent.AddChild(name);
     screen.AddComponent<Engine::UIRect>().stretch = true;
     screen.AddComponent<Engine::Image>().color = color;
+    screen.AddComponent<Engine::Animator>();
+    screen.AddComponent<ScreenEntrance>().builtAtFrame = parent.GetRuntime().time.frameCount;
     return screen;
 }
 

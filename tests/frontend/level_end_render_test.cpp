@@ -132,6 +132,7 @@ TEST_F(LevelEndRender, PauseOverlayDimsTheBoardUnderItsCard) {
     EXPECT_LT(between.r + between.g + between.b, 300);
 
     ASSERT_TRUE(game->runner.Tap(*button));
+    game->runner.Seconds(0.3);  // the overlay's fade in
     const auto paused = Draw();
     Keep(*paused, "pause_overlay");
     const Rgb card = PixelAtCanvas(*paused, {160, 600});

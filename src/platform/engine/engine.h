@@ -187,6 +187,12 @@ public:
     AnimationLibrary animations;
     CanvasScaler canvas;
 
+    // The player's reduced-motion choice: screens then switch, buttons press
+    // and rewards arrive without moving. Every motion that is only for the
+    // look asks MotionAllowed(), and nothing else.
+    bool reduceMotion = false;
+    bool MotionAllowed() const { return !reduceMotion; }
+
     // --- Store ---
     PreferencesStore& Prefs() { return *store_; }
     void SetStore(std::unique_ptr<PreferencesStore> store);
