@@ -17,6 +17,7 @@
 #include "progress/keys.h"
 #include "progress/statistics.h"
 #include "content/chapters.h"
+#include "scenes/chapter_tint.h"
 #include "scenes/content.h"
 #include "scenes/music.h"
 #include "scenes/pictures.h"
@@ -222,6 +223,9 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
         if (owner) owner->PlayChapter();
     });
     chapters.playChapter = &play;
+    auto& tint = mainScreen.AddComponent<ChapterTint>();
+    tint.chapters = &chapters;
+    tint.ground = mainScreen.GetComponent<Engine::Image>();
 }
 
 GameObject& Picture(GameObject& parent, const std::string& name, const Rect& rect,

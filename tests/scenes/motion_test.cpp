@@ -80,3 +80,19 @@ TEST(Motion, AScreenFadesInAsItOpensAndABoughtChapterPopsOpenThenAllSettles) {
         EXPECT_LT(reveal, 1.5);
     }
 }
+
+TEST(Motion, TheMainScreenTakesThePaleTintOfTheChapterInView) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        Menu menu(reduced);
+        Engine::GameObject& screen = menu.Object("Canvas/MainScreen");
+        const Engine::Color second = screen.GetComponent<Engine::Image>()->color;
+        ASSERT_TRUE(menu.runner.Tap(menu.Object("Canvas/MainScreen/ChapterCarouselPrevious")));
+        menu.runner.Frames(reduced ? 2 : 3);
+        const Engine::Color blending = screen.GetComponent<Engine::Image>()->color;
+        EXPECT_GE(menu.SecondsToSettle(), 0) << "the tint never settles";
+        const Engine::Color first = screen.GetComponent<Engine::Image>()->color;
+        EXPECT_FALSE(first == second) << "both chapters have one tint";
+        EXPECT_EQ(blending == first, reduced) << "under reduced motion the tint comes at once, else over frames";
+    }
+}
