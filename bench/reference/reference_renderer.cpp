@@ -290,6 +290,10 @@ std::vector<Draw> UiDraws(Engine::Runtime& runtime, bool nothingIn3d, Uploads& u
                 clear = color;
                 cleared = true;
             } else if (color.a > 0) {
+                if (image->castsShadow) {
+                    clipQuad({rect->x, rect->y + Engine::kCardShadow.drop, rect->width, rect->height},
+                             {0, 0, 0, Engine::kCardShadow.alpha * color.a}, white, true);
+                }
                 clipQuad(*rect, color, image->sprite ? uploads.Texture(image->sprite) : white,
                          color.a < 1 || image->sprite != nullptr);
             }

@@ -333,6 +333,11 @@ void UiRenderer::DrawImage(const Engine::Image& image, const Engine::Rect& rect,
     }
     if (image.cornerRadius > 0)
         radius = image.cornerRadius * scaler_->Scale() * pixelRatio_ * poseScale_;
+    if (image.castsShadow) {
+        const float drop = Engine::kCardShadow.drop * scaler_->Scale() * pixelRatio_ * poseScale_;
+        Fill({rect.x, rect.y + drop, rect.width, rect.height},
+             Styled({0, 0, 0, Engine::kCardShadow.alpha * color.a}, style), radius);
+    }
     Fill(rect, Styled(color, style), radius, textures_.Get(image.sprite));
 }
 

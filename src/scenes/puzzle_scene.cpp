@@ -350,7 +350,7 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     Sideways(card, {560, 160, 800, 760});
     auto& cardImage = card.AddComponent<Engine::Image>();
     cardImage.color = kPanelColor;
-    cardImage.cornerRadius = 60;
+    Widgets::MakeCard(cardImage);
     Glyph(card, "Title", "Paused", {0, 50, 800, 130}, 96, kInkColor);
     Engine::Button& resume =
         Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140});

@@ -16,6 +16,11 @@ GameObject& Canvas(Engine::Scene& scene, const std::string& name, int sortOrder)
     return canvas;
 }
 
+void MakeCard(Engine::Image& image) {
+    image.cornerRadius = kCardRadius;
+    image.castsShadow = true;
+}
+
 GameObject& Screen(GameObject& parent, const std::string& name, Engine::Color color) {
     GameObject& screen = parent.AddChild(name);
     screen.AddComponent<Engine::UIRect>().stretch = true;
