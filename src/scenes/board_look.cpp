@@ -23,11 +23,12 @@ const NamedLook kLooks[] = {
      {{0.99f, 0.86f, 0.90f, 1}, {0.70f, 0.85f, 0.60f, 1}, {1.0f, 0.98f, 0.93f, 1},
       {0.80f, 0.63f, 0.45f, 1}, {1.0f, 0.96f, 0.88f, 1}, {0.44f, 0.44f, 0.50f, 1},
       {0.38f, 0.31f, 0.26f, 1}}},
-    // A painted wall at dusk: pale concrete down to slate, a concrete stage.
+    // A painted wall at dusk: pale concrete down to slate, a stage sprayed
+    // the teal of the pictures' walls.
     {"SprayPaints",
      {{0.84f, 0.89f, 0.89f, 1}, {0.34f, 0.42f, 0.49f, 1}, {0.93f, 0.97f, 0.95f, 1},
-      {0.55f, 0.58f, 0.62f, 1}, {1.0f, 0.97f, 0.92f, 1}, {0.40f, 0.43f, 0.50f, 1},
-      {0.30f, 0.32f, 0.35f, 1}}},
+      {0.22f, 0.50f, 0.54f, 1}, {1.0f, 0.97f, 0.92f, 1}, {0.40f, 0.43f, 0.50f, 1},
+      {0.24f, 0.33f, 0.35f, 1}}},
     // A print shop: cream paper warming to orange, a purple type case.
     {"Letters",
      {{1.0f, 0.95f, 0.82f, 1}, {0.97f, 0.70f, 0.40f, 1}, {1.0f, 1.0f, 0.95f, 1},
