@@ -441,8 +441,11 @@ int main(int argc, char** argv) {
     glm::mat4 viewProjection(1);
     glm::vec3 eye(0);
     std::vector<Draw> sceneDraws;
-    glm::vec4 clear(0, 0, 0, 1);
+    glm::vec4 clear(0, 0, 0, 1), skyTop(0, 0, 0, 1);
+    bool sky = false;
     if (Engine::Camera* camera = game.runtime.MainCamera()) {
+        sky = camera->gradient;
+        skyTop = {camera->backgroundTop.r, camera->backgroundTop.g, camera->backgroundTop.b, 1};
         viewProjection = camera->ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) *
                          camera->ViewMatrix();
         eye = camera->GetTransform().Position();
@@ -536,7 +539,23 @@ int main(int argc, char** argv) {
         glViewport(0, 0, ownTarget ? targetWidth : width, ownTarget ? targetHeight : height);
         glDepthMask(GL_TRUE);
         glClearColor(clear.r, clear.g, clear.b, 1);
-        glClear(sceneDraws.empty() ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const GLbitfield bits = (sky ? 0 : GL_COLOR_BUFFER_BIT) | (sceneDraws.empty() ? 0 : GL_DEPTH_BUFFER_BIT);
+        if (bits != 0) glClear(bits);
+        if (sky) {
+            // The game's sky: the same bands of scissored clears.
+            const int skyHeight = ownTarget ? targetHeight : height;
+            glEnable(GL_SCISSOR_TEST);
+            for (int band = 0; band < 64; ++band) {
+                const int low = skyHeight * band / 64, high = skyHeight * (band + 1) / 64;
+                if (high <= low) continue;
+                const float u = (static_cast<float>(band) + 0.5f) / 64, t = u * u * (3 - 2 * u);
+                const glm::vec4 shade = clear + (skyTop - clear) * t;
+                glScissor(0, low, ownTarget ? targetWidth : width, high - low);
+                glClearColor(shade.r, shade.g, shade.b, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glDisable(GL_SCISSOR_TEST);
+        }
         if (!sceneDraws.empty()) {
             glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
             glEnable(GL_DEPTH_TEST);

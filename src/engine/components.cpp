@@ -68,6 +68,8 @@ void Camera::VisitFields(FieldVisitor& visitor) {
     visitor("nearClip", nearClip);
     visitor("farClip", farClip);
     visitor("background", background);
+    visitor("gradient", gradient);
+    visitor("backgroundTop", backgroundTop);
     visitor("isMain", isMain);
 }
 

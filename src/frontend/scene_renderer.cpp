@@ -208,6 +208,30 @@ float ScaleFor(const Engine::RenderSettings* settings, bool software) {
     return scale;
 }
 
+}  // namespace
+
+// A sky behind the scene: bands of scissored clears, each a step of the
+// eased blend from bottom to top. Clears cost next to nothing even on a
+// software rasteriser, where a full-screen quad would shade every pixel;
+// at this many bands a step is about one level of 8-bit colour.
+void ClearGradient(const Engine::Color& bottom, const Engine::Color& top, int width, int height) {
+    constexpr int kBands = 64;
+    glEnable(GL_SCISSOR_TEST);
+    for (int band = 0; band < kBands; ++band) {
+        const int low = height * band / kBands, high = height * (band + 1) / kBands;
+        if (high <= low) continue;
+        const float u = (static_cast<float>(band) + 0.5f) / kBands;
+        const float t = u * u * (3 - 2 * u);
+        glScissor(0, low, width, high - low);
+        glClearColor(bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t,
+                     bottom.b + (top.b - bottom.b) * t, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+namespace {
+
 // Whether the model's bounding box lies wholly outside one clip plane.
 bool OutsideView(const glm::mat4& modelViewProjection, const Engine::Vec3& low,
                  const Engine::Vec3& high) {
@@ -302,8 +326,14 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glViewport(0, 0, ownTarget ? targetWidth : width, ownTarget ? targetHeight : height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    const bool sky = camera && camera->gradient;
     glClearColor(background.r, background.g, background.b, 1);
-    glClear(anything ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
+    const GLbitfield clearBits = (sky ? 0 : GL_COLOR_BUFFER_BIT) | (anything ? GL_DEPTH_BUFFER_BIT : 0);
+    if (clearBits != 0) glClear(clearBits);
+    if (sky) {
+        ClearGradient(background, camera->backgroundTop, ownTarget ? targetWidth : width,
+                      ownTarget ? targetHeight : height);
+    }
     onlyCleared_ = !anything;
     if (!anything || !EnsureProgram(runtime.log)) return;
 

@@ -14,6 +14,9 @@
 
 namespace Frontend {
 
+// Clears the bound target's colour to a vertical gradient, `bottom` to `top`.
+void ClearGradient(const Engine::Color& bottom, const Engine::Color& top, int width, int height);
+
 class SceneRenderer {
 public:
     SceneRenderer(TextureCache& textures, MeshCache& meshes)

@@ -15,40 +15,26 @@ struct NamedLook {
     BoardLook look;
 };
 
-// Each in the colours of its chapter's pictures, light at the top where the
-// HUD's dark text sits. The stage's bounce tints what faces down.
+// Each in the colours of its chapter's pictures, the sky light at the top
+// where the HUD's dark text sits. The stage's bounce tints what faces down.
 const NamedLook kLooks[] = {
     // A park on a spring day: pink sky over a meadow, a wooden stage.
     {"Dogs",
-     {{0.99f, 0.86f, 0.90f, 1}, {0.70f, 0.85f, 0.60f, 1}, {1.0f, 0.98f, 0.93f, 1},
-      {0.80f, 0.63f, 0.45f, 1}, {1.0f, 0.96f, 0.88f, 1}, {0.44f, 0.44f, 0.50f, 1},
-      {0.38f, 0.31f, 0.26f, 1}}},
+     {{0.99f, 0.86f, 0.90f, 1}, {0.70f, 0.85f, 0.60f, 1}, {0.80f, 0.63f, 0.45f, 1},
+      {1.0f, 0.96f, 0.88f, 1}, {0.44f, 0.44f, 0.50f, 1}, {0.38f, 0.31f, 0.26f, 1}}},
     // A painted wall at dusk: pale concrete down to slate, a stage sprayed
     // the teal of the pictures' walls.
     {"SprayPaints",
-     {{0.84f, 0.89f, 0.89f, 1}, {0.34f, 0.42f, 0.49f, 1}, {0.93f, 0.97f, 0.95f, 1},
-      {0.22f, 0.50f, 0.54f, 1}, {1.0f, 0.97f, 0.92f, 1}, {0.40f, 0.43f, 0.50f, 1},
-      {0.24f, 0.33f, 0.35f, 1}}},
+     {{0.84f, 0.89f, 0.89f, 1}, {0.34f, 0.42f, 0.49f, 1}, {0.22f, 0.50f, 0.54f, 1},
+      {1.0f, 0.97f, 0.92f, 1}, {0.40f, 0.43f, 0.50f, 1}, {0.24f, 0.33f, 0.35f, 1}}},
     // A print shop: cream paper warming to orange, a purple type case.
     {"Letters",
-     {{1.0f, 0.95f, 0.82f, 1}, {0.97f, 0.70f, 0.40f, 1}, {1.0f, 1.0f, 0.95f, 1},
-      {0.47f, 0.38f, 0.64f, 1}, {1.0f, 0.96f, 0.90f, 1}, {0.44f, 0.42f, 0.48f, 1},
-      {0.33f, 0.29f, 0.39f, 1}}},
+     {{1.0f, 0.95f, 0.82f, 1}, {0.97f, 0.70f, 0.40f, 1}, {0.47f, 0.38f, 0.64f, 1},
+      {1.0f, 0.96f, 0.90f, 1}, {0.44f, 0.42f, 0.48f, 1}, {0.33f, 0.29f, 0.39f, 1}}},
 };
-
-Color Mix(const Color& a, const Color& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
-}
 
 std::uint8_t Byte(float value) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(value * 255.0f), 0L, 255L));
-}
-
-// A fixed pattern of tiny offsets, so the gradient does not band.
-float Dither(int x, int y) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return (static_cast<float>(h & 0xFFu) / 255.0f - 0.5f) / 255.0f;
 }
 
 }  // namespace
@@ -58,41 +44,6 @@ const BoardLook& BoardLookOf(const std::string& chapterName) {
         if (chapterName == named.chapter) return named.look;
     }
     return kLooks[0].look;
-}
-
-std::shared_ptr<Engine::Texture> BackdropPicture(Engine::AssetLibrary& assets, const BoardLook& look) {
-    std::string name = "backdrop";
-    for (const NamedLook& named : kLooks) {
-        if (&named.look == &look) name += named.chapter;
-    }
-    if (auto made = assets.Find<Engine::Texture>(name)) return made;
-    // As wide as the widest window is against its height, so the glow stays round.
-    constexpr int kWidth = 416, kHeight = 160;
-    constexpr float kAspect = static_cast<float>(kWidth) / kHeight;
-    auto picture = std::make_shared<Engine::Texture>();
-    picture->name = name;
-    picture->width = kWidth;
-    picture->height = kHeight;
-    picture->pixels.resize(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (int y = 0; y < kHeight; ++y) {
-        const float down = (static_cast<float>(y) + 0.5f) / kHeight;  // rows are stored top first
-        // Eased, so most of the change happens behind the board's lower half.
-        const Color sky = Mix(look.skyTop, look.skyBottom, down * down * (3 - 2 * down));
-        for (int x = 0; x < kWidth; ++x) {
-            const float across = ((static_cast<float>(x) + 0.5f) / kWidth - 0.5f) * kAspect;
-            const float distance = std::hypot(across, (down - 0.45f) * 1.1f);
-            const float glow = 0.55f * std::exp(-distance * distance * 6.0f);
-            const Color lit = Mix(sky, look.glow, glow);
-            std::uint8_t* pixel = &picture->pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
-            const float dither = Dither(x, y);
-            pixel[0] = Byte(lit.r + dither);
-            pixel[1] = Byte(lit.g + dither);
-            pixel[2] = Byte(lit.b + dither);
-            pixel[3] = 255;
-        }
-    }
-    assets.Add(picture);
-    return picture;
 }
 
 std::shared_ptr<Engine::Texture> BlobShadowPicture(Engine::AssetLibrary& assets) {

@@ -1,5 +1,5 @@
 #pragma once
-// How a chapter's board is lit and staged: the backdrop behind it, the
+// How a chapter's board is lit and staged: the sky behind it, the
 // stage the towers stand on, the key light and the ambient from the sky and
 // from the stage below. One table for every chapter, so a new chapter gets
 // its look in one place.
@@ -12,9 +12,8 @@
 namespace Scenes {
 
 struct BoardLook {
-    Engine::Color skyTop;     // the backdrop's top edge
-    Engine::Color skyBottom;  // its bottom edge, and the clear behind it
-    Engine::Color glow;       // a soft light behind the board's middle
+    Engine::Color skyTop;     // the sky behind the board at the view's top
+    Engine::Color skyBottom;  // and at its bottom
     Engine::Color stage;      // the floor and the shelf
     Engine::Color keyLight;
     Engine::Color skyAmbient;     // on faces turned up
@@ -24,9 +23,6 @@ struct BoardLook {
 // The look of a chapter by its name; an unknown one gets the first's.
 const BoardLook& BoardLookOf(const std::string& chapterName);
 
-// The backdrop's picture for `look`: a vertical gradient with the glow,
-// made in code once per look and kept in `assets` under its own name.
-std::shared_ptr<Engine::Texture> BackdropPicture(Engine::AssetLibrary& assets, const BoardLook& look);
 // A soft round shadow, black and fading to nothing at its rim.
 std::shared_ptr<Engine::Texture> BlobShadowPicture(Engine::AssetLibrary& assets);
 

@@ -455,22 +455,6 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     share.button = &shareButton;
 }
 
-// Far behind everything, square to the view and just filling its height
-// (the field of view is fixed), as wide as the widest window.
-void Backdrop(Engine::Scene& scene, GameObject& camera, const Engine::Camera& view, const BoardLook& look) {
-    Engine::Runtime& runtime = scene.GetRuntime();
-    const float distance = view.farClip * 0.75f;
-    const float height = 2.04f * distance * std::tan(glm::radians(view.fieldOfView) / 2);
-    GameObject& backdrop = scene.CreateObject("Backdrop", &camera);
-    backdrop.GetTransform().localPosition = {0, 0, distance};
-    backdrop.GetTransform().localScale = {height * 2.6f, height, 1};
-    auto material = std::make_shared<Engine::Material>();
-    material->name = "backdrop";
-    material->unlit = true;
-    material->SetTexture("_BaseMap", BackdropPicture(runtime.assets, look));
-    AddRenderer(backdrop, Find<Engine::Mesh>(runtime, "quad"), material);
-}
-
 // The contact shadow under a tower's base: a soft blob in the stage's own
 // darkest tone, laid flat and a little away from the key light.
 std::shared_ptr<Engine::Material> BlobShadowMaterial(Engine::Runtime& runtime, const BoardLook& look) {
@@ -557,7 +541,8 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     GameObject& camera = scene.CreateObject("Main Camera");
     auto& view = camera.AddComponent<Engine::Camera>();
     view.background = look.skyBottom;
-    Backdrop(scene, camera, view, look);
+    view.gradient = true;
+    view.backgroundTop = look.skyTop;
     camera.AddComponent<Kelvaro::PlayerRayPuzzle>();
     // The stick tilts the view between one from a little below and one from above.
     auto& rig = camera.AddComponent<Engine::OrbitCameraRig>();

@@ -51,6 +51,10 @@ public:
     float nearClip = 0.1f;
     float farClip = 200;
     Color background{0.1f, 0.1f, 0.12f, 1};
+    // With `gradient`, the background shades from `background` at the
+    // view's bottom edge to `backgroundTop` at its top (eased, as a sky).
+    bool gradient = false;
+    Color backgroundTop{0.1f, 0.1f, 0.12f, 1};
     bool isMain = true;
 
     glm::mat4 ViewMatrix() const;
