@@ -53,7 +53,8 @@ void main() {
 }
 )";
 
-// The same light as the game's: diffuse, ambient and a small highlight.
+// The same light as the game's: a key light, the sky's and the floor's
+// ambient, a small highlight and a faint rim.
 const char* kFragment = R"(
 in vec3 vNormal;
 in vec2 vUv;
@@ -64,6 +65,7 @@ uniform int uUnlit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 out vec4 fragColor;
 void main() {
@@ -73,8 +75,13 @@ void main() {
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     vec3 toEye = normalize(uCameraPosition - vWorld);
-    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 40.0) * 0.3;
-    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular * step(0.0, diffuse);
+    // Sky from above, the floor's bounce from below.
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 48.0) * 0.28;
+    // A faint rim where a face turns away, so shapes stand off the backdrop.
+    float rim = 1.0 - max(dot(n, toEye), 0.0);
+    rim = rim * rim * rim * 0.18;
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse + rim) + uLightColor * specular * step(0.0, diffuse);
     fragColor = vec4(lit, base.a);
 }
 )";
@@ -283,6 +290,10 @@ std::vector<Draw> UiDraws(Engine::Runtime& runtime, bool nothingIn3d, Uploads& u
                 clear = color;
                 cleared = true;
             } else if (color.a > 0) {
+                if (image->castsShadow) {
+                    clipQuad({rect->x, rect->y + Engine::kCardShadow.drop, rect->width, rect->height},
+                             {0, 0, 0, Engine::kCardShadow.alpha * color.a}, white, true);
+                }
                 clipQuad(*rect, color, image->sprite ? uploads.Texture(image->sprite) : white,
                          color.a < 1 || image->sprite != nullptr);
             }
@@ -430,8 +441,11 @@ int main(int argc, char** argv) {
     glm::mat4 viewProjection(1);
     glm::vec3 eye(0);
     std::vector<Draw> sceneDraws;
-    glm::vec4 clear(0, 0, 0, 1);
+    glm::vec4 clear(0, 0, 0, 1), skyTop(0, 0, 0, 1);
+    bool sky = false;
     if (Engine::Camera* camera = game.runtime.MainCamera()) {
+        sky = camera->gradient;
+        skyTop = {camera->backgroundTop.r, camera->backgroundTop.g, camera->backgroundTop.b, 1};
         viewProjection = camera->ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) *
                          camera->ViewMatrix();
         eye = camera->GetTransform().Position();
@@ -448,18 +462,20 @@ int main(int argc, char** argv) {
     glUseProgram(uiProgram);
     glUniform1i(glGetUniformLocation(uiProgram, "uTexture"), 0);
     glUseProgram(program);
-    glm::vec3 lightDirection(0.3f, -1, 0.5f), lightColor(0), ambient(0.6f);
+    glm::vec3 lightDirection(0.3f, -1, 0.5f), lightColor(0), ambient(0.6f), groundAmbient(0.6f);
     for (Engine::Light* light : game.runtime.CurrentScene().Tracked<Engine::Light>()) {
         if (!light->IsEnabled() || !light->GetGameObject().ActiveInHierarchy()) continue;
         lightDirection = light->GetTransform().Rotation() * Engine::Vec3(0, 0, 1);
         lightColor = glm::vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
         ambient = {light->ambient.r, light->ambient.g, light->ambient.b};
+        groundAmbient = {light->groundAmbient.r, light->groundAmbient.g, light->groundAmbient.b};
         break;
     }
     lightDirection = glm::normalize(lightDirection);
     glUniform3f(glGetUniformLocation(program, "uLightDirection"), lightDirection.x, lightDirection.y, lightDirection.z);
     glUniform3f(glGetUniformLocation(program, "uLightColor"), lightColor.x, lightColor.y, lightColor.z);
     glUniform3f(glGetUniformLocation(program, "uAmbient"), ambient.x, ambient.y, ambient.z);
+    glUniform3f(glGetUniformLocation(program, "uGroundAmbient"), groundAmbient.x, groundAmbient.y, groundAmbient.z);
     glUniform3f(glGetUniformLocation(program, "uCameraPosition"), eye.x, eye.y, eye.z);
 
     // The 3D view's own target, when the quality level multisamples or scales.
@@ -523,7 +539,23 @@ int main(int argc, char** argv) {
         glViewport(0, 0, ownTarget ? targetWidth : width, ownTarget ? targetHeight : height);
         glDepthMask(GL_TRUE);
         glClearColor(clear.r, clear.g, clear.b, 1);
-        glClear(sceneDraws.empty() ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const GLbitfield bits = (sky ? 0 : GL_COLOR_BUFFER_BIT) | (sceneDraws.empty() ? 0 : GL_DEPTH_BUFFER_BIT);
+        if (bits != 0) glClear(bits);
+        if (sky) {
+            // The game's sky: the same bands of scissored clears.
+            const int skyHeight = ownTarget ? targetHeight : height;
+            glEnable(GL_SCISSOR_TEST);
+            for (int band = 0; band < 64; ++band) {
+                const int low = skyHeight * band / 64, high = skyHeight * (band + 1) / 64;
+                if (high <= low) continue;
+                const float u = (static_cast<float>(band) + 0.5f) / 64, t = u * u * (3 - 2 * u);
+                const glm::vec4 shade = clear + (skyTop - clear) * t;
+                glScissor(0, low, ownTarget ? targetWidth : width, high - low);
+                glClearColor(shade.r, shade.g, shade.b, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glDisable(GL_SCISSOR_TEST);
+        }
         if (!sceneDraws.empty()) {
             glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
             glEnable(GL_DEPTH_TEST);

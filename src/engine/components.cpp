@@ -68,6 +68,8 @@ void Camera::VisitFields(FieldVisitor& visitor) {
     visitor("nearClip", nearClip);
     visitor("farClip", farClip);
     visitor("background", background);
+    visitor("gradient", gradient);
+    visitor("backgroundTop", backgroundTop);
     visitor("isMain", isMain);
 }
 
@@ -75,6 +77,7 @@ void Light::VisitFields(FieldVisitor& visitor) {
     visitor("color", color);
     visitor("intensity", intensity);
     visitor("ambient", ambient);
+    visitor("groundAmbient", groundAmbient);
 }
 
 // --- Colliders ---

@@ -90,6 +90,7 @@ void Image::VisitFields(FieldVisitor& visitor) {
     visitor("color", color);
     visitor("raycastTarget", raycastTarget);
     visitor("cornerRadius", cornerRadius);
+    visitor("castsShadow", castsShadow);
 }
 
 void Text::VisitFields(FieldVisitor& visitor) {

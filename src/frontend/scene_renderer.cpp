@@ -44,6 +44,7 @@ uniform int uUnlit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 out vec4 fragColor;
 void main() {
@@ -56,8 +57,13 @@ void main() {
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     vec3 toEye = normalize(uCameraPosition - vWorld);
-    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 40.0) * 0.3;
-    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular * step(0.0, diffuse);
+    // Sky from above, the floor's bounce from below.
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    float specular = pow(max(dot(n, normalize(toLight + toEye)), 0.0), 48.0) * 0.28;
+    // A faint rim where a face turns away, so shapes stand off the backdrop.
+    float rim = 1.0 - max(dot(n, toEye), 0.0);
+    rim = rim * rim * rim * 0.18;
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse + rim) + uLightColor * specular * step(0.0, diffuse);
     fragColor = vec4(lit, base.a);
 }
 )";
@@ -101,6 +107,7 @@ bool SceneRenderer::EnsureProgram(Engine::Log& log) {
     uLightDirection_ = glGetUniformLocation(program_, "uLightDirection");
     uLightColor_ = glGetUniformLocation(program_, "uLightColor");
     uAmbient_ = glGetUniformLocation(program_, "uAmbient");
+    uGroundAmbient_ = glGetUniformLocation(program_, "uGroundAmbient");
     uCameraPosition_ = glGetUniformLocation(program_, "uCameraPosition");
     uTexture_ = glGetUniformLocation(program_, "uTexture");
     return true;
@@ -201,6 +208,30 @@ float ScaleFor(const Engine::RenderSettings* settings, bool software) {
     return scale;
 }
 
+}  // namespace
+
+// A sky behind the scene: bands of scissored clears, each a step of the
+// eased blend from bottom to top. Clears cost next to nothing even on a
+// software rasteriser, where a full-screen quad would shade every pixel;
+// at this many bands a step is about one level of 8-bit colour.
+void ClearGradient(const Engine::Color& bottom, const Engine::Color& top, int width, int height) {
+    constexpr int kBands = 64;
+    glEnable(GL_SCISSOR_TEST);
+    for (int band = 0; band < kBands; ++band) {
+        const int low = height * band / kBands, high = height * (band + 1) / kBands;
+        if (high <= low) continue;
+        const float u = (static_cast<float>(band) + 0.5f) / kBands;
+        const float t = u * u * (3 - 2 * u);
+        glScissor(0, low, width, high - low);
+        glClearColor(bottom.r + (top.r - bottom.r) * t, bottom.g + (top.g - bottom.g) * t,
+                     bottom.b + (top.b - bottom.b) * t, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+namespace {
+
 // Whether the model's bounding box lies wholly outside one clip plane.
 bool OutsideView(const glm::mat4& modelViewProjection, const Engine::Vec3& low,
                  const Engine::Vec3& high) {
@@ -295,20 +326,27 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glViewport(0, 0, ownTarget ? targetWidth : width, ownTarget ? targetHeight : height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    const bool sky = camera && camera->gradient;
     glClearColor(background.r, background.g, background.b, 1);
-    glClear(anything ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
+    const GLbitfield clearBits = (sky ? 0 : GL_COLOR_BUFFER_BIT) | (anything ? GL_DEPTH_BUFFER_BIT : 0);
+    if (clearBits != 0) glClear(clearBits);
+    if (sky) {
+        ClearGradient(background, camera->backgroundTop, ownTarget ? targetWidth : width,
+                      ownTarget ? targetHeight : height);
+    }
     onlyCleared_ = !anything;
     if (!anything || !EnsureProgram(runtime.log)) return;
 
     Engine::Scene& scene = runtime.CurrentScene();
     Engine::Vec3 lightDirection(0.3f, -1, 0.5f);
-    Engine::Color lightColor{0, 0, 0, 1}, ambient{0.6f, 0.6f, 0.6f, 1};
+    Engine::Color lightColor{0, 0, 0, 1}, ambient{0.6f, 0.6f, 0.6f, 1}, groundAmbient = ambient;
     for (Engine::Light* light : scene.Tracked<Engine::Light>()) {
         if (!light->IsEnabled() || !light->GetGameObject().ActiveInHierarchy()) continue;
         lightDirection = light->GetTransform().Rotation() * Engine::Vec3(0, 0, 1);
         lightColor = {light->color.r * light->intensity, light->color.g * light->intensity,
                       light->color.b * light->intensity, 1};
         ambient = light->ambient;
+        groundAmbient = light->groundAmbient;
         break;
     }
 
@@ -318,6 +356,7 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glUniform3f(uLightDirection_, direction.x, direction.y, direction.z);
     glUniform3f(uLightColor_, lightColor.r, lightColor.g, lightColor.b);
     glUniform3f(uAmbient_, ambient.r, ambient.g, ambient.b);
+    glUniform3f(uGroundAmbient_, groundAmbient.r, groundAmbient.g, groundAmbient.b);
     glUniform3f(uCameraPosition_, eye.x, eye.y, eye.z);
     glUniform1i(uTexture_, 0);
     // Meshes wind counter-clockwise seen from outside; the camera's mirrored

@@ -1,6 +1,6 @@
 #pragma once
 // Draws the 3D part of the current scene: every active renderer, lit by the
-// first active light plus its ambient term, seen by the main camera. The
+// first active light plus its ambient (sky above, floor below), seen by the main camera. The
 // scene is drawn at the quality level's render scale and MSAA into its own
 // target and then scaled onto the window.
 
@@ -13,6 +13,9 @@
 #include "platform/engine/engine.h"
 
 namespace Frontend {
+
+// Clears the bound target's colour to a vertical gradient, `bottom` to `top`.
+void ClearGradient(const Engine::Color& bottom, const Engine::Color& top, int width, int height);
 
 class SceneRenderer {
 public:
@@ -58,7 +61,7 @@ private:
     GLuint program_ = 0;
     bool programFailed_ = false;  // said once, not every frame
     GLint uModel_ = -1, uViewProjection_ = -1, uNormalMatrix_ = -1, uColor_ = -1, uUnlit_ = -1,
-          uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uCameraPosition_ = -1,
+          uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1, uCameraPosition_ = -1,
           uTexture_ = -1;
     // Multisampled colour and depth, resolved into a plain texture target.
     GLuint msaaFramebuffer_ = 0, msaaColor_ = 0, msaaDepth_ = 0;

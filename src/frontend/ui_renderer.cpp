@@ -333,6 +333,11 @@ void UiRenderer::DrawImage(const Engine::Image& image, const Engine::Rect& rect,
     }
     if (image.cornerRadius > 0)
         radius = image.cornerRadius * scaler_->Scale() * pixelRatio_ * poseScale_;
+    if (image.castsShadow) {
+        const float drop = Engine::kCardShadow.drop * scaler_->Scale() * pixelRatio_ * poseScale_;
+        Fill({rect.x, rect.y + drop, rect.width, rect.height},
+             Styled({0, 0, 0, Engine::kCardShadow.alpha * color.a}, style), radius);
+    }
     Fill(rect, Styled(color, style), radius, textures_.Get(image.sprite));
 }
 
@@ -475,6 +480,15 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
             poseAngle_ = pose.angle;
             posePivot_ = scaler_->CanvasToScreen(centre * poseScale_ + poseOffset_) * pixelRatio_;
         }
+    }
+    // A held button sinks a little under the finger, its label with it.
+    const auto* button = dynamic_cast<const Engine::Button*>(selectable);
+    if (button != nullptr && uiRect != nullptr && button->IsPressed() && button->interactable &&
+        runtime_->MotionAllowed()) {
+        constexpr float kPressedScale = 0.95f;
+        const Engine::Vec2 centre = uiRect->CanvasRect().Center();
+        poseOffset_ = centre * (1 - kPressedScale) * poseScale_ + poseOffset_;
+        poseScale_ *= kPressedScale;
     }
     bool hidden = false;
     if (uiRect != nullptr && Engine::ClipsChildren(object)) {

@@ -87,6 +87,12 @@ void ChapterManager::BuyChapter() {
     while (scrollSnap->NumberOfPanels() > 0) scrollSnap->RemoveFromFront();
     RefreshScroll();
     scrollSnap->GoToPanel(panel);
+    // The card shows its picture with a short reveal.
+    const auto& panels = scrollSnap->Panels();
+    if (GetRuntime().MotionAllowed() && static_cast<size_t>(panel) < panels.size() && panels[static_cast<size_t>(panel)]) {
+        if (auto* animator = panels[static_cast<size_t>(panel)]->GetComponent<Engine::Animator>())
+            animator->Play("ChapterReveal");
+    }
 }
 
 void ChapterManager::PlayChapter() {

@@ -15,6 +15,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kShakeSeconds = 0.35f;
+constexpr float kScreenInSeconds = 0.2f;
+constexpr float kRevealSeconds = 0.6f;
 constexpr float kDegrees = 180 / kPi;
 
 // The pieces' spread comes from a fixed hash of their index, not from the
@@ -153,12 +155,44 @@ void RegisterAnimations(Engine::AnimationLibrary& animations) {
                        pose.angle = 3.5f * std::sin(2 * kPi * phase) * (1 - phase);
                        return pose;
                    }));
+    // A screen opening: it fades in as it rises the last few units into place.
+    animations.Add("ScreenIn", Clip(kScreenInSeconds, [](float t) {
+                       Engine::AnimationPose pose;
+                       const float u = std::clamp(t / kScreenInSeconds, 0.0f, 1.0f);
+                       const float eased = 1 - (1 - u) * (1 - u) * (1 - u);
+                       pose.alpha = eased;
+                       pose.offset.y = 28 * (1 - eased);
+                       return pose;
+                   }));
     // A refused press: a short side-to-side shake that dies away.
     animations.Add("Shake", Clip(kShakeSeconds, [](float t) {
                        Engine::AnimationPose pose;
                        pose.offset.x = 22 * std::sin(2 * kPi * 4 * t / kShakeSeconds) * (1 - t / kShakeSeconds);
                        return pose;
                    }));
+    // A chapter just bought: the card ducks, pops past its size and settles
+    // as glints fly off its edges.
+    Engine::AnimationClip reveal = Clip(kRevealSeconds, [](float t) {
+        Engine::AnimationPose pose;
+        if (t < 0.08f) {
+            pose.scale = Smooth(1.0f, 0.9f, t / 0.08f);
+        } else if (t < 0.25f) {
+            pose.scale = Smooth(0.9f, 1.07f, (t - 0.08f) / 0.17f);
+        } else {
+            pose.scale = Smooth(1.07f, 1.0f, (t - 0.25f) / (kRevealSeconds - 0.25f));
+        }
+        return pose;
+    });
+    reveal.particles = 16;
+    reveal.sprites = {Icon("star"), Icon("sparkle")};
+    reveal.particle = [](float t, int index) {
+        // The burst's glints, from the card's rim and a little quicker.
+        Engine::AnimationParticle piece = RingBurst(t * (kBurstSeconds / kRevealSeconds), index);
+        piece.offset *= 1.4f;
+        return piece;
+    };
+    animations.Add("ChapterReveal", reveal);
+
     Engine::AnimationClip starPop = Clip(kStarPopSeconds, StarPopPose);
     starPop.particles = 10;
     starPop.sprites = {Icon("sparkle")};

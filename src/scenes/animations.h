@@ -1,7 +1,9 @@
 #pragma once
 // The UI's animation states, played by name on Animator components and drawn
 // by the front end from the game clock: "menu1" (a locked level panel's
-// pulse), "StarPop" (a win star stamped in, with a ring of glints), "Burst"
+// pulse), "ScreenIn" (a screen fading in as it opens), "ChapterReveal" (a
+// chapter's card just bought popping open with glints), "StarPop" (a win
+// star stamped in, with a ring of glints), "Burst"
 // (glints and little stars round the middle star) and "BurstLeft" /
 // "BurstRight" (confetti thrown up from the win card's lower corners),
 // "Shake" (a refused press) and "FadeIn" (a carousel's new panel under

@@ -18,6 +18,7 @@
 #include "progress/keys.h"
 #include "progress/statistics.h"
 #include "content/chapters.h"
+#include "scenes/chapter_tint.h"
 #include "scenes/content.h"
 #include "scenes/music.h"
 #include "scenes/pictures.h"
@@ -176,12 +177,14 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     GameObject& panelTemplate = mainScreen.AddChild("ChapterPanel");
     // Square, as the card pictures are: never stretched.
     panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 660, 660};
-    panelTemplate.AddComponent<Engine::Image>();
+    Widgets::MakeCard(panelTemplate.AddComponent<Engine::Image>());
     chapters.scrollSnapContent = &panelTemplate.AddComponent<Engine::Button>();
+    panelTemplate.AddComponent<Engine::Animator>();  // the reveal when bought
     GameObject& band = panelTemplate.AddChild("Band");
     band.AddComponent<Engine::UIRect>().rect = {0, 540, 660, 120};
     auto& bandImage = band.AddComponent<Engine::Image>();
     bandImage.color = {0.08f, 0.09f, 0.12f, 0.6f};
+    bandImage.cornerRadius = Widgets::kCardRadius;  // follows the card's lower corners
     bandImage.raycastTarget = false;
     Widgets::Label(panelTemplate, "Title", "", {0, 540, 660, 120}, 64).color = {1, 1, 1, 1};
     panelTemplate.SetActive(false);
@@ -223,6 +226,9 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
         if (owner) owner->PlayChapter();
     });
     chapters.playChapter = &play;
+    auto& tint = mainScreen.AddComponent<ChapterTint>();
+    tint.chapters = &chapters;
+    tint.ground = mainScreen.GetComponent<Engine::Image>();
 }
 
 GameObject& Picture(GameObject& parent, const std::string& name, const Rect& rect,
@@ -285,7 +291,7 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
 
     GameObject& panelTemplate = screen.AddChild("LevelPanel");
     panelTemplate.AddComponent<Engine::UIRect>().rect = {0, 0, 600, 600};
-    panelTemplate.AddComponent<Engine::Image>();
+    Widgets::MakeCard(panelTemplate.AddComponent<Engine::Image>());
     panelTemplate.AddComponent<Engine::Button>();
     panelTemplate.AddComponent<Kelvaro::LevelAttachments>();
     panelTemplate.AddComponent<Engine::Animator>();
@@ -407,6 +413,7 @@ void ResumeCard(GameObject& mainScreen, const std::vector<Kelvaro::LevelManager*
     Engine::Button& card = Widgets::TextButton(offer, "ResumeCard", "", {110, 420, 860, 1080});
     GameObject& cardObject = card.GetGameObject();
     cardObject.GetComponent<Engine::Image>()->color = {0.99f, 0.97f, 0.93f, 1};
+    Widgets::MakeCard(*cardObject.GetComponent<Engine::Image>());
     cardObject.Find("Label")->SetActive(false);
     card.AddListener([owner] {
         if (owner) owner->Resume();
@@ -471,7 +478,8 @@ void BuildMenuScene(Engine::Scene& scene) {
     // Looked up once for all the chapters' pictures.
     const std::filesystem::path pictures = PictureFolder();
 
-    scene.CreateObject("Camera").AddComponent<Engine::Camera>();
+    // The screens' own ground, so a screen fading in rises out of it.
+    scene.CreateObject("Camera").AddComponent<Engine::Camera>().background = Widgets::kScreenColor;
     AddMusic(scene);
     // The wallet first, so the balances are loaded before any other start hook.
     auto& wallet = scene.CreateObject("Wallet").AddComponent<EconomyManager>();

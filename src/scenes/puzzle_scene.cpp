@@ -13,11 +13,13 @@
 #include "board/player_ray_puzzle.h"
 #include "board/puzzle_hint.h"
 #include "board/ring_marks.h"
+#include "menu/menu_manager_puzzle.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/ui.h"
 #include "platform/orbit_camera.h"
 #include "progress/analitycs_component.h"
 #include "progress/level_finish.h"
+#include "scenes/board_look.h"
 #include "scenes/content.h"
 #include "scenes/icons.h"
 #include "scenes/marker_pulse.h"
@@ -53,6 +55,13 @@ const Vec3 kTowerBases[6] = {{-kFrontSpacing, 0, 0},
 const Vec3 kCameraTarget{0, 2.1f, 0};
 constexpr float kCameraRadius = 7.22f;
 constexpr float kCameraStartElevation = 4;
+
+// The floor under the front row, and each base's shadow on it or on the
+// shelf: just above the surface, shifted the way the key light falls.
+constexpr float kStageDepth = 0.4f;
+// The shelf's are smaller, so none overhangs its edge.
+const Vec3 kShadowOffset{0.06f, 0.004f, 0.08f};
+constexpr float kFloorShadowSize = 1.9f, kShelfShadowSize = 1.6f;
 
 // Above the pole's top (1.72), so a lifted ring is clear of it.
 constexpr float kLiftHeight = 2.05f;
@@ -343,7 +352,7 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     Sideways(card, {560, 160, 800, 760});
     auto& cardImage = card.AddComponent<Engine::Image>();
     cardImage.color = kPanelColor;
-    cardImage.cornerRadius = 60;
+    Widgets::MakeCard(cardImage);
     Glyph(card, "Title", "Paused", {0, 50, 800, 130}, 96, kInkColor);
     Engine::Button& resume =
         Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140});
@@ -448,6 +457,18 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     share.button = &shareButton;
 }
 
+// The contact shadow under a tower's base: a soft blob in the stage's own
+// darkest tone, laid flat and a little away from the key light.
+std::shared_ptr<Engine::Material> BlobShadowMaterial(Engine::Runtime& runtime, const BoardLook& look) {
+    auto material = std::make_shared<Engine::Material>();
+    material->name = "blobShadow";
+    material->unlit = true;
+    material->transparent = true;
+    material->color = {look.stage.r * 0.2f, look.stage.g * 0.2f, look.stage.b * 0.22f, 0.6f};
+    material->SetTexture("_BaseMap", BlobShadowPicture(runtime.assets));
+    return material;
+}
+
 // A white disc with a soft rim, tinted by the images that show it.
 std::shared_ptr<Engine::Texture> Disc(Engine::Runtime& runtime) {
     if (auto disc = runtime.assets.Find<Engine::Texture>("disc")) return disc;
@@ -522,8 +543,12 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     board.material = pulse.material;
     board.color.assign(std::begin(kRingColors), std::end(kRingColors));
 
+    const BoardLook& look = BoardLookOf(Kelvaro::MenuManagerPuzzleRecords::levelData.chapterName);
     GameObject& camera = scene.CreateObject("Main Camera");
-    camera.AddComponent<Engine::Camera>().background = {0.93f, 0.92f, 0.89f, 1};
+    auto& view = camera.AddComponent<Engine::Camera>();
+    view.background = look.skyBottom;
+    view.gradient = true;
+    view.backgroundTop = look.skyTop;
     camera.AddComponent<Kelvaro::PlayerRayPuzzle>();
     // The stick tilts the view between one from a little below and one from above.
     auto& rig = camera.AddComponent<Engine::OrbitCameraRig>();
@@ -544,7 +569,10 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
 
     GameObject& light = scene.CreateObject("Light");
     light.GetTransform().localRotation = Engine::QuatFromEuler({40, 20, 0});
-    light.AddComponent<Engine::Light>();
+    auto& key = light.AddComponent<Engine::Light>();
+    key.color = look.keyLight;
+    key.ambient = look.skyAmbient;
+    key.groundAmbient = look.groundAmbient;
 
     GameObject& wall = scene.CreateObject("Wall");
     // High enough that a ring lifted from a back tower stays below the picture.
@@ -557,9 +585,15 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     GameObject& shelf = scene.CreateObject("Shelf");
     shelf.GetTransform().localPosition = {0, kBackHeight / 2, kBackDepth};
     shelf.GetTransform().localScale = {2.9f, kBackHeight, 1.4f};
-    AddRenderer(shelf, Find<Engine::Mesh>(runtime, "box"),
-                Tinted(towerMaterial, "shelf", {0.72f, 0.70f, 0.66f, 1}));
+    const auto stageMaterial = Tinted(towerMaterial, "stage", look.stage);
+    AddRenderer(shelf, Find<Engine::Mesh>(runtime, "box"), stageMaterial);
     framing.shelf = &shelf;
+    // The floor the front row stands on, in the shelf's colour.
+    GameObject& stage = scene.CreateObject("Stage");
+    stage.GetTransform().localPosition = {0, -kStageDepth / 2, 0.3f};
+    stage.GetTransform().localScale = {4.2f, kStageDepth, 2.2f};
+    AddRenderer(stage, Find<Engine::Mesh>(runtime, "box"), stageMaterial);
+    const auto shadowMaterial = BlobShadowMaterial(runtime, look);
 
     GameObject& towerGroup = scene.CreateObject("Towers");
     GameObject& liftGroup = scene.CreateObject("LiftPoints");
@@ -568,6 +602,13 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
         tower.GetTransform().localPosition = kTowerBases[i];
         AddRenderer(tower, Find<Engine::Mesh>(runtime, "tower"), towerMaterial);
         board.towers.emplace_back(&tower);
+        // A child, so it shows only with its tower.
+        GameObject& shadow = scene.CreateObject("Shadow", &tower);
+        shadow.GetTransform().localPosition = kShadowOffset;
+        shadow.GetTransform().localRotation = Engine::AngleAxis(90, {1, 0, 0});
+        const float size = i < 3 ? kFloorShadowSize : kShelfShadowSize;
+        shadow.GetTransform().localScale = {size, size, 1};
+        AddRenderer(shadow, Find<Engine::Mesh>(runtime, "quad"), shadowMaterial);
 
         GameObject& lift = scene.CreateObject("LiftPoint" + std::to_string(i), &liftGroup);
         lift.GetTransform().localPosition = kTowerBases[i] + Vec3(0, kLiftHeight, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scenes/icons.h"
+#include "scenes/screen_entrance.h"
 
 namespace Scenes::Widgets {
 
@@ -15,10 +16,17 @@ GameObject& Canvas(Engine::Scene& scene, const std::string& name, int sortOrder)
     return canvas;
 }
 
+void MakeCard(Engine::Image& image) {
+    image.cornerRadius = kCardRadius;
+    image.castsShadow = true;
+}
+
 GameObject& Screen(GameObject& parent, const std::string& name, Engine::Color color) {
     GameObject& screen = parent.AddChild(name);
     screen.AddComponent<Engine::UIRect>().stretch = true;
     screen.AddComponent<Engine::Image>().color = color;
+    screen.AddComponent<Engine::Animator>();
+    screen.AddComponent<ScreenEntrance>().builtAtFrame = parent.GetRuntime().time.frameCount;
     return screen;
 }
 

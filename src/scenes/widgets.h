@@ -11,6 +11,10 @@
 namespace Scenes::Widgets {
 
 inline constexpr Engine::Color kScreenColor{0.95f, 0.93f, 0.89f, 1};
+// Every card's corners (canvas units); cards also cast the one shadow.
+inline constexpr float kCardRadius = 60;
+// Makes `image` a card: the game's corner radius and its drop shadow.
+void MakeCard(Engine::Image& image);
 inline constexpr Engine::Color kButtonColor{0.12f, 0.38f, 0.55f, 1};  // white on it 6.7:1
 inline constexpr Engine::Color kButtonTextColor{1, 1, 1, 1};
 

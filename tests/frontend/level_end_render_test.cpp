@@ -119,7 +119,7 @@ TEST_F(LevelEndRender, WinScreenFillsItsStarsAndCountsUp) {
               "70");
 }
 
-TEST_F(LevelEndRender, PauseOverlayDimsTheBoardUnderItsCard) {
+TEST_F(LevelEndRender, PauseOverlayDimsTheBoardUnderItsCardThatCastsTheCardShadow) {
     const auto playing = Draw();
     Keep(*playing, "pause_button");
     Engine::GameObject* button = game->Scene().Find("Hud/PauseButton");
@@ -132,6 +132,7 @@ TEST_F(LevelEndRender, PauseOverlayDimsTheBoardUnderItsCard) {
     EXPECT_LT(between.r + between.g + between.b, 300);
 
     ASSERT_TRUE(game->runner.Tap(*button));
+    game->runner.Seconds(0.3);  // the overlay's fade in
     const auto paused = Draw();
     Keep(*paused, "pause_overlay");
     const Rgb card = PixelAtCanvas(*paused, {160, 600});
@@ -139,6 +140,16 @@ TEST_F(LevelEndRender, PauseOverlayDimsTheBoardUnderItsCard) {
     const Rgb dimmed = PixelAtCanvas(*paused, {40, 1800});
     const Rgb before = PixelAtCanvas(*playing, {40, 1800});
     EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, before.r + before.g + before.b - 100);
+
+    // The card's shadow darkens a strip just under its lower edge.
+    Engine::GameObject* pauseCard = game->Scene().Find("PauseCanvas/PauseMenu/Card");
+    ASSERT_TRUE(pauseCard);
+    const Engine::Rect edge = pauseCard->GetComponent<Engine::UIRect>()->CanvasRect();
+    const Engine::Vec2 under{edge.x + edge.width / 2, edge.y + edge.height + Engine::kCardShadow.drop / 2};
+    const Rgb shaded = PixelAtCanvas(*paused, under);
+    pauseCard->GetComponent<Engine::Image>()->castsShadow = false;
+    const Rgb bare = PixelAtCanvas(*Draw(), under);
+    EXPECT_LT(shaded.r + shaded.g + shaded.b, bare.r + bare.g + bare.b - 15);
 }
 
 }  // namespace

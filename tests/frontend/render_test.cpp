@@ -153,23 +153,39 @@ TEST_P(RenderTest, DrawsTheSceneAndItsUi) {
     EXPECT_GT(board, 500);
 }
 
-TEST_P(RenderTest, APressedButtonLooksDarker) {
+TEST_P(RenderTest, APressedButtonLooksDarkerAndSinksUnlessMotionIsReduced) {
     // An open list would take the press.
     Engine::GameObject* quality = runtime->CurrentScene().Find("Canvas/Quality");
     ASSERT_TRUE(quality);
     quality->GetComponent<Engine::Dropdown>()->expanded = false;
-    const Rgb before = PixelAt(*Frame(), PlayButtonPoint());
-    Engine::InputEvent press;
-    press.type = Engine::InputEvent::Type::PointerDown;
-    press.position = PlayButtonPoint();
-    runtime->QueueInput(press);
-    const auto pressed = Frame(1);
-    KeepIfAsked(*pressed, "pressed");
-    const Rgb held = PixelAt(*pressed, PlayButtonPoint());
-    EXPECT_LT(Brightness(held), Brightness(before) - 30);
-    press.type = Engine::InputEvent::Type::PointerUp;
-    runtime->QueueInput(press);
-    EXPECT_TRUE(Near(PixelAt(*Frame(1), PlayButtonPoint()), before, 2));
+    const Engine::Rect play = DemoPlayButtonRect();
+    // Just inside the button's left edge: uncovered while it is held small.
+    const Engine::Vec2 edge = OnScreen({play.x + 3, play.y + play.height / 2});
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        runtime->accessibility.reducedMotion = reduced;
+        const auto still = Frame();
+        const Rgb before = PixelAt(*still, PlayButtonPoint());
+        const Rgb edgeBefore = PixelAt(*still, edge);
+        Engine::InputEvent press;
+        press.type = Engine::InputEvent::Type::PointerDown;
+        press.position = PlayButtonPoint();
+        runtime->QueueInput(press);
+        const auto pressed = Frame(1);
+        KeepIfAsked(*pressed, reduced ? "pressed_reduced" : "pressed");
+        const Rgb held = PixelAt(*pressed, PlayButtonPoint());
+        EXPECT_LT(Brightness(held), Brightness(before) - 30);
+        if (reduced) {
+            EXPECT_LT(Brightness(PixelAt(*pressed, edge)), Brightness(edgeBefore) - 30) << "it moved";
+        } else {
+            EXPECT_FALSE(Near(PixelAt(*pressed, edge), held, 40)) << "the edge is still the button's";
+        }
+        press.type = Engine::InputEvent::Type::PointerUp;
+        runtime->QueueInput(press);
+        const auto released = Frame(1);
+        EXPECT_TRUE(Near(PixelAt(*released, PlayButtonPoint()), before, 2));
+        EXPECT_TRUE(Near(PixelAt(*released, edge), edgeBefore, 2));
+    }
 }
 
 TEST_P(RenderTest, RenderScaleAndMultisamplingFollowTheQualityLevel) {

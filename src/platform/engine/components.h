@@ -51,6 +51,10 @@ public:
     float nearClip = 0.1f;
     float farClip = 200;
     Color background{0.1f, 0.1f, 0.12f, 1};
+    // With `gradient`, the background shades from `background` at the
+    // view's bottom edge to `backgroundTop` at its top (eased, as a sky).
+    bool gradient = false;
+    Color backgroundTop{0.1f, 0.1f, 0.12f, 1};
     bool isMain = true;
 
     glm::mat4 ViewMatrix() const;
@@ -70,6 +74,9 @@ public:
     Color color = kWhite;
     float intensity = 1;
     Color ambient{0.35f, 0.35f, 0.4f, 1};
+    // The ambient on faces turned down, blending into `ambient` on faces
+    // turned up: light bounced off the floor.
+    Color groundAmbient{0.35f, 0.35f, 0.4f, 1};
     void VisitFields(FieldVisitor& visitor) override;
 };
 

@@ -280,6 +280,9 @@ public:
     bool systemPrefersReducedMotion = false;
     // The one question every animation, glide and pulse asks before moving.
     bool ReducedMotion() const { return accessibility.reducedMotion; }
+    // Its inverse, for motion that is only for the look (screen fades, a
+    // pressed button's sink, a bought chapter's pop, the menu's tint blend).
+    bool MotionAllowed() const { return !ReducedMotion(); }
 
     // --- Outside addresses ---
     // Only https addresses on an allowed host reach the opener.

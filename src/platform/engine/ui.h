@@ -92,8 +92,18 @@ public:
     // Canvas units; rounds the corners of panels and pills, sprite or not.
     // 0: square, or the rounded look of a widget's own background.
     float cornerRadius = 0;
+    // A card: drawn over the game's one drop shadow (kCardShadow).
+    bool castsShadow = false;
     void VisitFields(FieldVisitor& visitor) override;
 };
+
+// Every card's shadow: the card's own shape, this far below it (canvas
+// units), in black at this opacity.
+struct CardShadowStyle {
+    float drop;
+    float alpha;
+};
+inline constexpr CardShadowStyle kCardShadow{18, 0.3f};
 
 class Text final : public ComponentOf<Text> {
 public:
