@@ -29,7 +29,7 @@ Vec3 FramedCameraPosition(const std::vector<Vec3>& points, const Engine::Quat& r
     // Slopes of the usable part of the view: x / z and y / z must stay
     // within [-toLeft, toRight] and [-low, high].
     const float toLeft = tanH * (1 - 2 * (bands.side + bands.leftExtra));
-    const float toRight = tanH * (1 - 2 * bands.side);
+    const float toRight = tanH * (1 - 2 * (bands.side + bands.rightExtra));
     const float high = tanV * (1 - 2 * bands.top);
     const float low = tanV * (1 - 2 * bands.bottom);
     // With the camera at x * right + y * up - d * forward, each limit is
@@ -149,14 +149,20 @@ void CameraFraming::Frame() {
     if (points.empty()) return;
     Engine::Transform& transform = GetTransform();
     framedRotation_ = transform.Rotation();
-    // Sideways the stick sits in the bottom left corner, not across the
-    // bottom: the board keeps to the right of its column instead, and comes
-    // down to the margin.
+    // Sideways the stick sits in a bottom corner (the left, or the right
+    // when mirrored), not across the bottom: the board keeps beside its
+    // column instead, and comes down to the margin.
     const Engine::UIRect* stickRect = stick ? stick->GetComponent<Engine::UIRect>() : nullptr;
     if (landscape && stickRect != nullptr && stick->ActiveInHierarchy()) {
         const Engine::Rect area = stickRect->CanvasRect();
-        const float stickRight = GetRuntime().canvas.CanvasToScreen({area.x + area.width, 0}).x + kStickRoom;
-        safeBands.leftExtra = std::max(0.0f, stickRight / screen.x - safeBands.side);
+        const auto& canvas = GetRuntime().canvas;
+        const float stickLeft = canvas.CanvasToScreen({area.x, 0}).x - kStickRoom;
+        const float stickRight = canvas.CanvasToScreen({area.x + area.width, 0}).x + kStickRoom;
+        if (stickLeft + stickRight < screen.x) {
+            safeBands.leftExtra = std::max(0.0f, stickRight / screen.x - safeBands.side);
+        } else {
+            safeBands.rightExtra = std::max(0.0f, 1 - stickLeft / screen.x - safeBands.side);
+        }
         safeBands.bottom = FramingBands{}.bottom + std::max(framedInsets_.bottom, 0.0f) / screen.y;
     }
     const float aspect = screen.x / screen.y;

@@ -27,6 +27,7 @@ struct FramingBands {
     float bottom = 0.04f;  // kept clear at the bottom
     float side = 0.04f;    // kept clear at each side
     float leftExtra = 0;   // kept clear at the left besides (sideways, the stick's column)
+    float rightExtra = 0;  // the same at the right (the stick of a left-handed layout)
 };
 
 // The camera position, for a camera of this orientation and vertical field

@@ -146,7 +146,8 @@ protected:
     }
 
     void Look(Engine::Runtime& runtime, const std::string& screen) {
-        runtime.RunFrame(1.0 / 60);
+        // A screen fades in as it opens: read it once it stands still.
+        for (int frame = 0; frame < 30; ++frame) runtime.RunFrame(1.0 / 60);
         presenter->Render(runtime);
         const auto image = presenter->ReadPixels();
         ASSERT_TRUE(image);
