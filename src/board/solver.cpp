@@ -417,8 +417,22 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             }
         }
         if (left == 0) break;
-        // The shortest cycle through a one-move ring's event, by breadth-first search.
-        int bestLength = INT32_MAX;
+        // A one-move ring on a cycle is what makes it a cycle only where the
+        // cycle comes in through its landing (a slice below, a wrong ring
+        // leaving) and goes on through its leaving (a ring below, a colour
+        // waiting for its tower): given a first move elsewhere, the cycle
+        // would pass from its landing on. Those rings are the cycle's charge:
+        // one of them at least takes a whole extra turn. Every cycle counts
+        // once its charge shares no ring with an earlier one's, so the
+        // others' one-move rings stay and can close further cycles.
+        auto charge = [&](int ring, int in, int out) {
+            const bool inByLeaving = above[ring] >= 0 && in == first(above[ring]);
+            bool outByLanding = ring % rows + 1 < rows && out == last(ring + 1);
+            return !inByLeaving && !outByLanding;
+        };
+        // The cycle with the fewest rings charged, then the shortest, by
+        // breadth-first search from each one-move ring's event.
+        int bestCount = INT32_MAX, bestLength = INT32_MAX;
         std::uint32_t bestRings = 0;
         for (int id = 0; id < rings; ++id) {
             if (!direct[id] || (left & (1u << first(id))) == 0) continue;
@@ -443,14 +457,27 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
                 }
             }
             if (closing < 0) continue;
-            int length = 1;
-            std::uint32_t used = 1u << id;
-            for (int at = closing; at != start; at = parent[at], ++length) {
-                if ((at & 1) == 0 && direct[at / 2]) used |= 1u << (at / 2);
+            // The cycle's events in order, start first.
+            int cycle[2 * kMaxRings];
+            int length = 0;
+            for (int at = closing; at != start; at = parent[at]) cycle[length++] = at;
+            cycle[length++] = start;
+            std::reverse(cycle, cycle + length);
+            std::uint32_t onCycle = 0, charged = 0;
+            for (int i = 0; i < length; ++i) {
+                const int at = cycle[i];
+                if ((at & 1) != 0 || !direct[at / 2]) continue;
+                onCycle |= 1u << (at / 2);
+                if (charge(at / 2, cycle[(i + length - 1) % length], cycle[(i + 1) % length])) charged |= 1u << (at / 2);
             }
-            if (length < bestLength) {
+            // Every cycle holds a charged ring where the orderings are sound;
+            // should one not, all its one-move rings answer for it.
+            if (charged == 0) charged = onCycle;
+            const int count = std::popcount(charged);
+            if (count < bestCount || (count == bestCount && length < bestLength)) {
+                bestCount = count;
                 bestLength = length;
-                bestRings = used;
+                bestRings = charged;
             }
         }
         if (bestRings == 0) break;
@@ -767,6 +794,21 @@ public:
     }
 
     // True when the state was met this round in `depth` moves or fewer;
+    // changes nothing.
+    bool MetWithin(const Word* key, int depth, std::uint16_t round) const {
+        const std::uint64_t hash = HashOf(key, words_);
+        const std::size_t mask = size_ - 1;
+        for (std::size_t probe = 0; probe < kProbes; ++probe) {
+            const std::size_t at = (hash + probe) & mask;
+            if (round_[at] == round && depth_[at] <= depth &&
+                std::equal(key, key + words_, &keys_[at * static_cast<size_t>(words_)])) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // True when the state was met this round in `depth` moves or fewer;
     // otherwise remembers it at `depth`.
     bool SeenWithin(const Word* key, int depth, std::uint16_t round) {
         if (count_ * 2 > size_ && size_ < most_) Grow();
@@ -1013,6 +1055,11 @@ bool Search::State::DeepStep(Result& result) {
                 Child child{frame.cells, 0, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
                 child.cells[top] = 0;
                 child.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
+                // Met already as near the start: searched there, so its
+                // bound is not needed here.
+                Word key[8];
+                packing.Pack(child.cells, key);
+                if (met->MetWithin(key, frame.depth + 1, round)) continue;
                 const int room = limit - frame.depth - 1;
                 // Never below the parent's less one: that stays a bound.
                 child.estimate = std::max(frame.estimate - 1, LowerBound(layout, goal, child.cells, room));
