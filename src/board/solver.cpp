@@ -257,9 +257,10 @@ private:
 // depth-first. Where a full turn takes four moves or more the bound rises
 // in large steps and leaves wide plateaus that fill memory to no end:
 // depth-first soon. With half turns it rises often, and best-first, which
-// never searches a position twice, finishes the shipped deals within the
-// larger store (about 27 MiB at most).
-std::size_t StoredStatesBeforeDepthFirst(const Layout& layout) { return layout.steps >= 4 ? 50'000 : 550'000; }
+// never searches a position twice, finishes most shipped deals within the
+// larger store: kept under 2^19 states, so the index of states stays at
+// 2^20 slots and the whole search under 32 MiB.
+std::size_t StoredStatesBeforeDepthFirst(const Layout& layout) { return layout.steps >= 4 ? 50'000 : 450'000; }
 
 // Steps a depth-first round takes before it first starts again.
 constexpr std::size_t kFirstRoundBudget = 20'000;
