@@ -329,13 +329,18 @@ struct Goal {
 // through one-move rings no earlier cycle used, so each costs one more turn.
 // The bound is admissible but not consistent (a move can break several
 // cycles at once): the search reopens states.
-// Past `enough` only the plain count is returned: still a bound, and the
-// caller needs no more.
+// The per-colour pattern tables' sum (see LowerBound) is taken where it
+// says more. Past `enough` only the plain counts are returned: still a
+// bound, and the caller needs no more.
 int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough) {
     constexpr int kMaxRings = kMaxCells;
     const int rows = layout.rows;
     const int rings = goal.board->numberOfColors * rows;
     int total = 0;
+    int perColour[kMaxRings] = {};
+    // For the pattern table: tower heights, each ring's cell and turn.
+    int height[kMaxTowers], where[kMaxRings];
+    std::uint8_t turned[kMaxRings];
     bool settled[kMaxRings] = {};
     bool direct[kMaxRings] = {};
     // The ring on top of each ring, and the lowest unsettled ring per tower.
@@ -346,12 +351,16 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
     for (int t = 0; t < layout.towers; ++t) {
         bool prefix = true;
         int below = -1;
+        height[t] = 0;
         for (int r = 0; r < rows; ++r) {
             const std::uint16_t cell = cells[static_cast<size_t>(t * rows + r)];
             if (cell == 0) break;
             const int id = IdOf(cell);
             const int colour = id / rows;
             const int step = StepOf(cell);
+            where[id] = t * rows + r;
+            turned[id] = static_cast<std::uint8_t>(step);
+            height[t] = r + 1;
             const bool own = goal.ownTower[static_cast<size_t>(colour)] == t;
             prefix = prefix && own && id % rows == r && step == 0;
             settled[id] = prefix;
@@ -367,10 +376,21 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             // must fit on the remaining towers.
             if (needed == 1 && rings - r - 1 - id % rows > (layout.towers - 2) * rows) needed += layout.steps;
             total += needed;
+            perColour[colour] += needed;
             direct[id] = needed == 1;
         }
     }
-    if (total > enough) return total;
+    // The pattern table's count for each colour where it says more.
+    int bound = total;
+    if (goal.table != nullptr) {
+        int sum = 0;
+        for (int c = 0; c < goal.board->numberOfColors; ++c) {
+            sum += std::max(perColour[c],
+                            goal.table->Cost(height, where, turned, c * rows, goal.ownTower[static_cast<size_t>(c)]));
+        }
+        bound = std::max(bound, sum);
+    }
+    if (bound > enough) return bound;
     // Two events per ring, its first move and its last, one event for a
     // one-move ring; `next[e]` holds the events that must come after e.
     auto first = [](int id) { return 2 * id; };
@@ -485,7 +505,7 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
         ++cycles;
         for (std::uint32_t each = bestRings; each != 0; each &= each - 1) direct[std::countr_zero(each)] = false;
     }
-    return total + cycles * layout.steps;
+    return std::max(bound, total + cycles * layout.steps);
 }
 
 // Each colour ends on one tower of its own. Given that tower, a ring of the
@@ -500,6 +520,7 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
 // three-star case). Each term changes only with its own ring's move, by -1
 // or by a turn less one, so this bound is consistent.
 int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough = INT_MAX) {
+    if (goal.stars >= 3 && !goal.ownTower.empty()) return ThreeStarBound(layout, goal, cells, enough);
     const int colours = goal.board->numberOfColors;
     // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
     int cost[1 << kStepShift][kMaxTowers];
@@ -535,7 +556,6 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
             }
         }
     }
-    const bool threeStars = goal.stars >= 3 && !goal.ownTower.empty();
     if (goal.table != nullptr) {
         // The table's count for each colour and tower where it says more.
         int height[kMaxTowers], where[kMaxCells];
@@ -550,16 +570,9 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
         }
         for (int c = 0; c < colours; ++c) {
             for (int t = 0; t < layout.towers; ++t) {
-                if (threeStars && goal.ownTower[static_cast<size_t>(c)] != t) continue;
                 cost[c][t] = std::max(cost[c][t], goal.table->Cost(height, where, step, c * layout.rows, t));
             }
         }
-    }
-    if (threeStars) {
-        int sum = 0;
-        for (int c = 0; c < colours; ++c) sum += cost[c][goal.ownTower[static_cast<size_t>(c)]];
-        if (sum > enough) return sum;
-        return std::max(sum, ThreeStarBound(layout, goal, cells, enough));
     }
     // Least total over assignments of colours to distinct towers, with the
     // count of colours on their painted tower that the goal needs.
@@ -617,6 +630,14 @@ Board Decode(const Board& shape, const Layout& layout, const Cells& cells) {
 bool GoalReached(const Board& shape, const Layout& layout, const Goal& goal, const Cells& cells) {
     const Board board = Decode(shape, layout, cells);
     return Stars(board) >= std::max(1, goal.stars);
+}
+
+// Keys are a few words: compared in place, not through a library call.
+bool SameWords(const std::uint32_t* a, const std::uint32_t* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
 }
 
 // How a node's cells are packed: each cell in as few bits as its values
@@ -690,7 +711,7 @@ public:
     }
     Cells CellsOf(std::uint32_t index) const { return packing_.Unpack(Key(index)); }
     bool SameCells(std::uint32_t a, std::uint32_t b) const {
-        return std::equal(Key(a), Key(a) + packing_.words, Key(b));
+        return SameWords(Key(a), Key(b), packing_.words);
     }
     int Words() const { return packing_.words; }
 
@@ -802,7 +823,7 @@ public:
         for (std::size_t probe = 0; probe < kProbes; ++probe) {
             const std::size_t at = (hash + probe) & mask;
             if (round_[at] == round && depth_[at] <= depth &&
-                std::equal(key, key + words_, &keys_[at * static_cast<size_t>(words_)])) {
+                SameWords(key, &keys_[at * static_cast<size_t>(words_)], words_)) {
                 return true;
             }
         }
@@ -822,7 +843,7 @@ public:
                 if (victim == SIZE_MAX || round_[victim] == round) victim = at;
                 continue;
             }
-            if (std::equal(key, key + words_, &keys_[at * static_cast<size_t>(words_)])) {
+            if (SameWords(key, &keys_[at * static_cast<size_t>(words_)], words_)) {
                 if (depth_[at] <= depth) return true;
                 depth_[at] = static_cast<std::uint16_t>(depth);
                 return false;
