@@ -949,6 +949,11 @@ struct Search::State {
     bool canGoDeep = false;
     bool depthFirst = false;
     void GoDeep(int from);
+    void SetAside() {
+        // Every open position is at least the least estimate still queued
+        // from the goal, so the optimum is too.
+        if (canGoDeep && !depthFirst && !open.empty()) GoDeep(open.top().f);
+    }
     int limit = 0, nextLimit = INT_MAX;
     std::uint16_t round = 0;
     // Several walkers take turns, each trying the moves in its own order and
@@ -1275,6 +1280,10 @@ bool Search::Run(std::size_t states) {
     return finished_;
 }
 
+void Search::SetAside() {
+    if (!finished_ && state_->started) state_->SetAside();
+}
+
 namespace {
 
 Result RunToEnd(Search search) {
@@ -1411,6 +1420,10 @@ struct Worker::Shared {
     std::condition_variable wake;  // work arrived, or stop
     std::condition_variable finished;
     std::vector<Ticket> queue;  // in the order submitted
+    // The search that ran last, touched only by whoever runs searches: set
+    // aside when another takes its place, so two never hold a best-first
+    // store at once.
+    std::weak_ptr<Job> lastRun;
     bool stop = false;
     std::thread thread;
 };
@@ -1477,6 +1490,10 @@ Worker::Ticket Worker::Next() const {
 }
 
 bool Worker::RunSlice(const Ticket& job, std::size_t states) {
+    if (const Ticket last = shared_->lastRun.lock(); last && last != job && !last->done.load(std::memory_order_acquire)) {
+        last->search.SetAside();
+    }
+    shared_->lastRun = job;
     if (!job->search.Run(states)) return false;
     {
         std::lock_guard guard(shared_->lock);

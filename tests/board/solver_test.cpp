@@ -143,6 +143,31 @@ TEST_P(SolverOptimality, MatchesExhaustiveSearchAndItsMovesReachTheStars) {
     }
 }
 
+TEST(Solver, ASearchSetAsideMidwayStillFindsTheOptimum) {
+    // Flips: best-first stores many states before it finds the goal; each
+    // search is set aside halfway through.
+    std::mt19937 random(77);
+    int setAside = 0;
+    for (int deal = 0; deal < 8; ++deal) {
+        const Board board = RandomBoard(random, 5, 3, 3, 0, 180);
+        const auto straight = Solver::Solve(board, 3);
+        ASSERT_TRUE(straight.found) << "deal " << deal;
+        const std::size_t half = straight.statesExplored / 2;
+        if (half < 10) continue;
+        Solver::Search search(board, 3, 20'000'000);
+        while (!search.Finished() && search.Outcome().statesExplored < half) search.Run(5);
+        ASSERT_FALSE(search.Finished()) << "deal " << deal;
+        search.SetAside();
+        ++setAside;
+        while (!search.Run(1 << 14)) {
+        }
+        ASSERT_TRUE(search.Outcome().found) << "deal " << deal;
+        EXPECT_EQ(search.Outcome().moves.size(), straight.moves.size()) << "deal " << deal;
+        EXPECT_EQ(StarsAfter(board, search.Outcome().moves), 3) << "deal " << deal;
+    }
+    EXPECT_GT(setAside, 0) << "no deal long enough to set aside";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     SmallBoards, SolverOptimality,
     testing::Values(OptimalityCase{"Spin90ThreeTowersTwoRows", 3, 2, 2, 1, 90, 3},
