@@ -5,7 +5,9 @@
 // the median and worst time and states explored, the peak memory of one
 // search, and how many deals the hint's budget could not finish. The new
 // solver's pattern table is built once before the clock starts; its build
-// time and size are their own counters.
+// time and size are their own counters. BM_SolverEveryShippedShape runs
+// every shipped level size and mechanic at the hint's own budget and prints
+// a line a shape: deals hinted, median and worst time, peak memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
