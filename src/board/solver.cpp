@@ -965,9 +965,9 @@ struct Search::State {
     int turn = 0;
     // A round that runs long starts again at the same limit with new
     // orders (a fresh table: what the walkers left half done proves
-    // nothing), each time given four times as long, so a round that must
+    // nothing), each time given eight times as long, so a round that must
     // be searched to its end still is, and the attempts it abandons cost
-    // at most a third of the last.
+    // at most a seventh of the last.
     int restarts = 0;
     std::size_t roundBudget = kFirstRoundBudget, roundSpent = 0;
     std::unique_ptr<Transpositions> met;
@@ -1051,7 +1051,7 @@ bool Search::State::DeepStep(Result& result) {
     }
     turn = (walker + 1) % kWalkers;
     if (++roundSpent > roundBudget) {
-        roundBudget *= 4;
+        roundBudget *= 8;
         ++restarts;
         BeginRound(limit);
         return false;
