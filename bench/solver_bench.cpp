@@ -30,7 +30,7 @@ constexpr int kDeals = 1000;
 // The old hint's budget: a search that needed more never finished in the game.
 constexpr std::size_t kStateLimit = 2'000'000;
 // The hint's budget in the game (PuzzleHint::stateLimit).
-constexpr std::size_t kHintStateLimit = 8'000'000;
+constexpr std::size_t kHintStateLimit = 4'000'000;
 
 std::size_t HeapInUse() {
     const struct mallinfo2 now = mallinfo2();

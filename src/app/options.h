@@ -42,7 +42,7 @@ struct Options {
     bool verbose = false;  // echo the log's information lines to stderr too
     bool analyse = false;           // --analyse: solve every shipped difficulty step
     int analyseDeals = 10;          // --deals N
-    std::size_t analyseStateLimit = 8'000'000;  // the hint's own limit
+    std::size_t analyseStateLimit = 4'000'000;  // the hint's own limit
     std::string exportProgress;  // --export-progress FILE: write the progress code and exit
     std::string importProgress;  // --import-progress FILE: restore from a progress code and exit
 };

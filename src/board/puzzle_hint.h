@@ -44,7 +44,7 @@ public:
     Engine::Ref<Engine::GameObject> ringGlow;    // around the ring to move
     Engine::Ref<Engine::GameObject> targetGlow;  // where it lands
     // Past this many states a search stops: the hint says it has none.
-    std::size_t stateLimit = 8'000'000;
+    std::size_t stateLimit = 4'000'000;
 
     // The fewest moves to three stars from the deal, once known; -1 before
     // or when the search could not tell.
