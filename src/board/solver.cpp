@@ -380,6 +380,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             direct[id] = needed == 1;
         }
     }
+    // Past what the caller needs already: the table's memory reads spared.
+    if (total > enough) return total;
     // The pattern table's count for each colour where it says more.
     int bound = total;
     if (goal.table != nullptr) {
