@@ -5,13 +5,16 @@
 // the median and worst time and states explored, the peak memory of one
 // search, and how many deals the hint's budget could not finish. The new
 // solver's pattern table is built once before the clock starts; its build
-// time and size are their own counters.
+// time and size are their own counters. BM_SolverEveryShippedShape runs
+// every shipped level size and mechanic at the hint's own budget and prints
+// a line a shape: deals hinted, median and worst time, peak memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <type_traits>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
@@ -26,6 +29,8 @@ namespace {
 constexpr int kDeals = 1000;
 // The old hint's budget: a search that needed more never finished in the game.
 constexpr std::size_t kStateLimit = 2'000'000;
+// The hint's budget in the game (PuzzleHint::stateLimit).
+constexpr std::size_t kHintStateLimit = 4'000'000;
 
 std::size_t HeapInUse() {
     const struct mallinfo2 now = mallinfo2();
@@ -46,11 +51,11 @@ struct Measured {
 
 // One search to its end in slices, the heap sampled between slices.
 template <typename SearchKind>
-Measured SolveOne(const Kelvaro::Solver::Board& board, int stars) {
+Measured SolveOne(const Kelvaro::Solver::Board& board, int stars, std::size_t stateLimit = kStateLimit) {
     const std::size_t before = HeapInUse();
     std::size_t most = 0;
     const auto start = std::chrono::steady_clock::now();
-    SearchKind search(board, stars, kStateLimit);
+    SearchKind search(board, stars, stateLimit);
     do {
         most = std::max(most, HeapInUse() - std::min(before, HeapInUse()));
     } while (!search.Run(1 << 14));
@@ -154,6 +159,49 @@ void SolveNamedSeed(benchmark::State& state) {
 void BM_SolverNamedSeed_Old(benchmark::State& state) { SolveNamedSeed<Old>(state); }
 void BM_SolverNamedSeed_New(benchmark::State& state) { SolveNamedSeed<New>(state); }
 
+// Every shipped shape and mechanic (the chapters' difficulty steps), 1,000
+// seeded deals each, at the hint's own budget: how many get an optimal hint,
+// the median and worst time, and the most memory one search held. Prints
+// one line a shape as well as the counters.
+void BM_SolverEveryShippedShape(benchmark::State& state) {
+    struct Shape {
+        int columns, colours, mechanics, angle;
+    };
+    static constexpr Shape kShapes[] = {{4, 1, 1, 90}, {4, 2, 1, 90}, {3, 2, 1, 90}, {5, 3, 1, 90},
+                                        {4, 3, 1, 90}, {5, 4, 1, 90}, {4, 1, 0, 180}, {4, 2, 0, 180},
+                                        {3, 2, 0, 180}, {5, 3, 0, 180}, {4, 3, 0, 180}, {5, 4, 0, 180}};
+    int hinted = 0, deals = 0;
+    std::vector<double> all;
+    double peak = 0;
+    for (auto _ : state) {
+        for (const Shape& shape : kShapes) {
+            const auto boards = Deals(shape.columns, shape.colours, shape.mechanics, shape.angle);
+            WarmTable(boards.front());
+            std::vector<double> millis;
+            double shapePeak = 0;
+            int found = 0;
+            for (const auto& board : boards) {
+                const Measured one = SolveOne<Kelvaro::Solver::Search>(board, 3, kHintStateLimit);
+                millis.push_back(one.millis);
+                shapePeak = std::max(shapePeak, one.peakBytes);
+                found += one.found ? 1 : 0;
+            }
+            std::printf("%dx%d %-8s hinted %4d/%zu  median %7.3f ms  worst %8.1f ms  peak %5.1f MiB\n", shape.columns,
+                        shape.colours, shape.mechanics == 1 ? "spin 90" : "flip 180", found, boards.size(),
+                        Median(millis), *std::max_element(millis.begin(), millis.end()), shapePeak / (1 << 20));
+            std::fflush(stdout);
+            hinted += found;
+            deals += static_cast<int>(boards.size());
+            all.insert(all.end(), millis.begin(), millis.end());
+            peak = std::max(peak, shapePeak);
+        }
+    }
+    state.counters["hinted_pct"] = 100.0 * hinted / std::max(deals, 1);
+    state.counters["median_ms"] = Median(all);
+    state.counters["worst_ms"] = *std::max_element(all.begin(), all.end());
+    state.counters["peak_MiB"] = peak / (1 << 20);
+}
+
 // What a table costs to build, per shipped shape of the largest boards.
 void BM_SolverTableBuild(benchmark::State& state) {
     const auto board = Scenes::DealtBoard({"Dogs", static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
@@ -175,5 +223,6 @@ BENCHMARK(BM_SolverNamedSeed_Old)->Args({5, 4, 34})->Args({5, 4, 78})->Args({5, 
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolverNamedSeed_New)->Args({5, 4, 34})->Args({5, 4, 78})->Args({5, 4, 99})->Args({4, 3, 17})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolverEveryShippedShape)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SolverTableBuild)->Args({5, 3, 1})->Args({5, 4, 1})->Args({5, 3, 0})->Args({5, 4, 0})
     ->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -257,9 +257,10 @@ private:
 // depth-first. Where a full turn takes four moves or more the bound rises
 // in large steps and leaves wide plateaus that fill memory to no end:
 // depth-first soon. With half turns it rises often, and best-first, which
-// never searches a position twice, finishes the shipped deals within the
-// larger store (about 27 MiB at most).
-std::size_t StoredStatesBeforeDepthFirst(const Layout& layout) { return layout.steps >= 4 ? 50'000 : 550'000; }
+// never searches a position twice, finishes most shipped deals within the
+// larger store: kept under 2^19 states, so the index of states stays at
+// 2^20 slots and the whole search under 32 MiB.
+std::size_t StoredStatesBeforeDepthFirst(const Layout& layout) { return layout.steps >= 4 ? 50'000 : 450'000; }
 
 // Steps a depth-first round takes before it first starts again.
 constexpr std::size_t kFirstRoundBudget = 20'000;
@@ -328,13 +329,18 @@ struct Goal {
 // through one-move rings no earlier cycle used, so each costs one more turn.
 // The bound is admissible but not consistent (a move can break several
 // cycles at once): the search reopens states.
-// Past `enough` only the plain count is returned: still a bound, and the
-// caller needs no more.
+// The per-colour pattern tables' sum (see LowerBound) is taken where it
+// says more. Past `enough` only the plain counts are returned: still a
+// bound, and the caller needs no more.
 int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough) {
     constexpr int kMaxRings = kMaxCells;
     const int rows = layout.rows;
     const int rings = goal.board->numberOfColors * rows;
     int total = 0;
+    int perColour[kMaxRings] = {};
+    // For the pattern table: tower heights, each ring's cell and turn.
+    int height[kMaxTowers], where[kMaxRings];
+    std::uint8_t turned[kMaxRings];
     bool settled[kMaxRings] = {};
     bool direct[kMaxRings] = {};
     // The ring on top of each ring, and the lowest unsettled ring per tower.
@@ -345,12 +351,16 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
     for (int t = 0; t < layout.towers; ++t) {
         bool prefix = true;
         int below = -1;
+        height[t] = 0;
         for (int r = 0; r < rows; ++r) {
             const std::uint16_t cell = cells[static_cast<size_t>(t * rows + r)];
             if (cell == 0) break;
             const int id = IdOf(cell);
             const int colour = id / rows;
             const int step = StepOf(cell);
+            where[id] = t * rows + r;
+            turned[id] = static_cast<std::uint8_t>(step);
+            height[t] = r + 1;
             const bool own = goal.ownTower[static_cast<size_t>(colour)] == t;
             prefix = prefix && own && id % rows == r && step == 0;
             settled[id] = prefix;
@@ -366,10 +376,23 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             // must fit on the remaining towers.
             if (needed == 1 && rings - r - 1 - id % rows > (layout.towers - 2) * rows) needed += layout.steps;
             total += needed;
+            perColour[colour] += needed;
             direct[id] = needed == 1;
         }
     }
+    // Past what the caller needs already: the table's memory reads spared.
     if (total > enough) return total;
+    // The pattern table's count for each colour where it says more.
+    int bound = total;
+    if (goal.table != nullptr) {
+        int sum = 0;
+        for (int c = 0; c < goal.board->numberOfColors; ++c) {
+            sum += std::max(perColour[c],
+                            goal.table->Cost(height, where, turned, c * rows, goal.ownTower[static_cast<size_t>(c)]));
+        }
+        bound = std::max(bound, sum);
+    }
+    if (bound > enough) return bound;
     // Two events per ring, its first move and its last, one event for a
     // one-move ring; `next[e]` holds the events that must come after e.
     auto first = [](int id) { return 2 * id; };
@@ -417,8 +440,22 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             }
         }
         if (left == 0) break;
-        // The shortest cycle through a one-move ring's event, by breadth-first search.
-        int bestLength = INT32_MAX;
+        // A one-move ring on a cycle is what makes it a cycle only where the
+        // cycle comes in through its landing (a slice below, a wrong ring
+        // leaving) and goes on through its leaving (a ring below, a colour
+        // waiting for its tower): given a first move elsewhere, the cycle
+        // would pass from its landing on. Those rings are the cycle's charge:
+        // one of them at least takes a whole extra turn. Every cycle counts
+        // once its charge shares no ring with an earlier one's, so the
+        // others' one-move rings stay and can close further cycles.
+        auto charge = [&](int ring, int in, int out) {
+            const bool inByLeaving = above[ring] >= 0 && in == first(above[ring]);
+            bool outByLanding = ring % rows + 1 < rows && out == last(ring + 1);
+            return !inByLeaving && !outByLanding;
+        };
+        // The cycle with the fewest rings charged, then the shortest, by
+        // breadth-first search from each one-move ring's event.
+        int bestCount = INT32_MAX, bestLength = INT32_MAX;
         std::uint32_t bestRings = 0;
         for (int id = 0; id < rings; ++id) {
             if (!direct[id] || (left & (1u << first(id))) == 0) continue;
@@ -443,21 +480,34 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
                 }
             }
             if (closing < 0) continue;
-            int length = 1;
-            std::uint32_t used = 1u << id;
-            for (int at = closing; at != start; at = parent[at], ++length) {
-                if ((at & 1) == 0 && direct[at / 2]) used |= 1u << (at / 2);
+            // The cycle's events in order, start first.
+            int cycle[2 * kMaxRings];
+            int length = 0;
+            for (int at = closing; at != start; at = parent[at]) cycle[length++] = at;
+            cycle[length++] = start;
+            std::reverse(cycle, cycle + length);
+            std::uint32_t onCycle = 0, charged = 0;
+            for (int i = 0; i < length; ++i) {
+                const int at = cycle[i];
+                if ((at & 1) != 0 || !direct[at / 2]) continue;
+                onCycle |= 1u << (at / 2);
+                if (charge(at / 2, cycle[(i + length - 1) % length], cycle[(i + 1) % length])) charged |= 1u << (at / 2);
             }
-            if (length < bestLength) {
+            // Every cycle holds a charged ring where the orderings are sound;
+            // should one not, all its one-move rings answer for it.
+            if (charged == 0) charged = onCycle;
+            const int count = std::popcount(charged);
+            if (count < bestCount || (count == bestCount && length < bestLength)) {
+                bestCount = count;
                 bestLength = length;
-                bestRings = used;
+                bestRings = charged;
             }
         }
         if (bestRings == 0) break;
         ++cycles;
         for (std::uint32_t each = bestRings; each != 0; each &= each - 1) direct[std::countr_zero(each)] = false;
     }
-    return total + cycles * layout.steps;
+    return std::max(bound, total + cycles * layout.steps);
 }
 
 // Each colour ends on one tower of its own. Given that tower, a ring of the
@@ -472,6 +522,7 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
 // three-star case). Each term changes only with its own ring's move, by -1
 // or by a turn less one, so this bound is consistent.
 int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough = INT_MAX) {
+    if (goal.stars >= 3 && !goal.ownTower.empty()) return ThreeStarBound(layout, goal, cells, enough);
     const int colours = goal.board->numberOfColors;
     // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
     int cost[1 << kStepShift][kMaxTowers];
@@ -507,7 +558,6 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
             }
         }
     }
-    const bool threeStars = goal.stars >= 3 && !goal.ownTower.empty();
     if (goal.table != nullptr) {
         // The table's count for each colour and tower where it says more.
         int height[kMaxTowers], where[kMaxCells];
@@ -522,16 +572,9 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
         }
         for (int c = 0; c < colours; ++c) {
             for (int t = 0; t < layout.towers; ++t) {
-                if (threeStars && goal.ownTower[static_cast<size_t>(c)] != t) continue;
                 cost[c][t] = std::max(cost[c][t], goal.table->Cost(height, where, step, c * layout.rows, t));
             }
         }
-    }
-    if (threeStars) {
-        int sum = 0;
-        for (int c = 0; c < colours; ++c) sum += cost[c][goal.ownTower[static_cast<size_t>(c)]];
-        if (sum > enough) return sum;
-        return std::max(sum, ThreeStarBound(layout, goal, cells, enough));
     }
     // Least total over assignments of colours to distinct towers, with the
     // count of colours on their painted tower that the goal needs.
@@ -589,6 +632,14 @@ Board Decode(const Board& shape, const Layout& layout, const Cells& cells) {
 bool GoalReached(const Board& shape, const Layout& layout, const Goal& goal, const Cells& cells) {
     const Board board = Decode(shape, layout, cells);
     return Stars(board) >= std::max(1, goal.stars);
+}
+
+// Keys are a few words: compared in place, not through a library call.
+bool SameWords(const std::uint32_t* a, const std::uint32_t* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
 }
 
 // How a node's cells are packed: each cell in as few bits as its values
@@ -662,7 +713,7 @@ public:
     }
     Cells CellsOf(std::uint32_t index) const { return packing_.Unpack(Key(index)); }
     bool SameCells(std::uint32_t a, std::uint32_t b) const {
-        return std::equal(Key(a), Key(a) + packing_.words, Key(b));
+        return SameWords(Key(a), Key(b), packing_.words);
     }
     int Words() const { return packing_.words; }
 
@@ -767,6 +818,21 @@ public:
     }
 
     // True when the state was met this round in `depth` moves or fewer;
+    // changes nothing.
+    bool MetWithin(const Word* key, int depth, std::uint16_t round) const {
+        const std::uint64_t hash = HashOf(key, words_);
+        const std::size_t mask = size_ - 1;
+        for (std::size_t probe = 0; probe < kProbes; ++probe) {
+            const std::size_t at = (hash + probe) & mask;
+            if (round_[at] == round && depth_[at] <= depth &&
+                SameWords(key, &keys_[at * static_cast<size_t>(words_)], words_)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // True when the state was met this round in `depth` moves or fewer;
     // otherwise remembers it at `depth`.
     bool SeenWithin(const Word* key, int depth, std::uint16_t round) {
         if (count_ * 2 > size_ && size_ < most_) Grow();
@@ -779,7 +845,7 @@ public:
                 if (victim == SIZE_MAX || round_[victim] == round) victim = at;
                 continue;
             }
-            if (std::equal(key, key + words_, &keys_[at * static_cast<size_t>(words_)])) {
+            if (SameWords(key, &keys_[at * static_cast<size_t>(words_)], words_)) {
                 if (depth_[at] <= depth) return true;
                 depth_[at] = static_cast<std::uint16_t>(depth);
                 return false;
@@ -885,6 +951,11 @@ struct Search::State {
     bool canGoDeep = false;
     bool depthFirst = false;
     void GoDeep(int from);
+    void SetAside() {
+        // Every open position is at least the least estimate still queued
+        // from the goal, so the optimum is too.
+        if (canGoDeep && !depthFirst && !open.empty()) GoDeep(open.top().f);
+    }
     int limit = 0, nextLimit = INT_MAX;
     std::uint16_t round = 0;
     // Several walkers take turns, each trying the moves in its own order and
@@ -896,8 +967,9 @@ struct Search::State {
     int turn = 0;
     // A round that runs long starts again at the same limit with new
     // orders (a fresh table: what the walkers left half done proves
-    // nothing), each time given twice as long, so a round that must be
-    // searched to its end still is.
+    // nothing), each time given eight times as long, so a round that must
+    // be searched to its end still is, and the attempts it abandons cost
+    // at most a seventh of the last.
     int restarts = 0;
     std::size_t roundBudget = kFirstRoundBudget, roundSpent = 0;
     std::unique_ptr<Transpositions> met;
@@ -981,7 +1053,7 @@ bool Search::State::DeepStep(Result& result) {
     }
     turn = (walker + 1) % kWalkers;
     if (++roundSpent > roundBudget) {
-        roundBudget *= 2;
+        roundBudget *= 8;
         ++restarts;
         BeginRound(limit);
         return false;
@@ -1013,6 +1085,11 @@ bool Search::State::DeepStep(Result& result) {
                 Child child{frame.cells, 0, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
                 child.cells[top] = 0;
                 child.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
+                // Met already as near the start: searched there, so its
+                // bound is not needed here.
+                Word key[8];
+                packing.Pack(child.cells, key);
+                if (met->MetWithin(key, frame.depth + 1, round)) continue;
                 const int room = limit - frame.depth - 1;
                 // Never below the parent's less one: that stays a bound.
                 child.estimate = std::max(frame.estimate - 1, LowerBound(layout, goal, child.cells, room));
@@ -1206,6 +1283,10 @@ bool Search::Run(std::size_t states) {
     return finished_;
 }
 
+void Search::SetAside() {
+    if (!finished_ && state_->started) state_->SetAside();
+}
+
 namespace {
 
 Result RunToEnd(Search search) {
@@ -1342,6 +1423,10 @@ struct Worker::Shared {
     std::condition_variable wake;  // work arrived, or stop
     std::condition_variable finished;
     std::vector<Ticket> queue;  // in the order submitted
+    // The search that ran last, touched only by whoever runs searches: set
+    // aside when another takes its place, so two never hold a best-first
+    // store at once.
+    std::weak_ptr<Job> lastRun;
     bool stop = false;
     std::thread thread;
 };
@@ -1408,6 +1493,10 @@ Worker::Ticket Worker::Next() const {
 }
 
 bool Worker::RunSlice(const Ticket& job, std::size_t states) {
+    if (const Ticket last = shared_->lastRun.lock(); last && last != job && !last->done.load(std::memory_order_acquire)) {
+        last->search.SetAside();
+    }
+    shared_->lastRun = job;
     if (!job->search.Run(states)) return false;
     {
         std::lock_guard guard(shared_->lock);

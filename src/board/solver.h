@@ -79,6 +79,10 @@ public:
 
     // Expands up to `states` more states; true once the search is over.
     bool Run(std::size_t states);
+    // For a search that waits while another runs: a best-first search frees
+    // the states it stored and goes on depth-first, in bounded memory, from
+    // the estimate it reached. The answer stays optimal.
+    void SetAside();
     bool Finished() const { return finished_; }
     // The result so far; final once Finished().
     const Result& Outcome() const { return result_; }

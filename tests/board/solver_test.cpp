@@ -95,15 +95,34 @@ TEST(Solver, RefusesBoardsItCannotHold) {
     EXPECT_TRUE(Solver::Validate(board).has_value());
 }
 
-TEST(Solver, AHigherSliceOnALowerOneTakesAWholeExtraTurn) {
-    // Both rings are one quarter turn from home, but the top one must wait
-    // somewhere while the bottom one goes first: 1 + 5 moves, not 1 + 1.
-    const Board board{2, 1, 90, 1, {{{0, 0, 0}, {0, 1, 0}}, {}, {}}, {-1, 0, -1}};
-    const auto best = Solver::Solve(board, 3);
-    ASSERT_TRUE(best.found);
-    EXPECT_EQ(best.moves.size(), 6u);
-    EXPECT_EQ(Solver::SolveExhaustively(board, 3).moves.size(), 6u);
-    EXPECT_EQ(StarsAfter(board, best.moves), 3);
+TEST(Solver, RingsInEachOthersWayTakeWholeExtraTurns) {
+    // Rings one quarter turn from home that cannot all go straight home.
+    struct Case {
+        const char* name;
+        Board board;
+        std::size_t optimum;
+    };
+    const Case cases[] = {
+        // The top one must wait somewhere while the bottom one goes first:
+        // 1 + 5 moves, not 1 + 1.
+        {"a higher slice on a lower one", {2, 1, 90, 1, {{{0, 0, 0}, {0, 1, 0}}, {}, {}}, {-1, 0, -1}}, 6},
+        // Two conflicts through one ring: the upper slice of colour 0 sits on
+        // the lower one, and the lower one and colour 1's lowest ring each
+        // stand on the other's tower. Whichever ring waits for the second,
+        // the first still costs a turn of its own.
+        {"two conflicts sharing a ring",
+         {2, 1, 90, 2, {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}}, {{1, 1, 1}}}, {1, 0, -1}},
+         19},
+    };
+    for (const Case& c : cases) {
+        const auto best = Solver::Solve(c.board, 3);
+        const auto exhaustive = Solver::SolveExhaustively(c.board, 3);
+        ASSERT_TRUE(best.found) << c.name;
+        ASSERT_TRUE(exhaustive.found) << c.name;
+        EXPECT_EQ(best.moves.size(), exhaustive.moves.size()) << c.name;
+        EXPECT_EQ(best.moves.size(), c.optimum) << c.name;
+        EXPECT_EQ(StarsAfter(c.board, best.moves), 3) << c.name;
+    }
 }
 
 TEST_P(SolverOptimality, MatchesExhaustiveSearchAndItsMovesReachTheStars) {
@@ -122,6 +141,31 @@ TEST_P(SolverOptimality, MatchesExhaustiveSearchAndItsMovesReachTheStars) {
             EXPECT_LE(best.statesExplored, exhaustive.statesExplored);
         }
     }
+}
+
+TEST(Solver, ASearchSetAsideMidwayStillFindsTheOptimum) {
+    // Flips: best-first stores many states before it finds the goal; each
+    // search is set aside halfway through.
+    std::mt19937 random(77);
+    int setAside = 0;
+    for (int deal = 0; deal < 8; ++deal) {
+        const Board board = RandomBoard(random, 5, 3, 3, 0, 180);
+        const auto straight = Solver::Solve(board, 3);
+        ASSERT_TRUE(straight.found) << "deal " << deal;
+        const std::size_t half = straight.statesExplored / 2;
+        if (half < 10) continue;
+        Solver::Search search(board, 3, 20'000'000);
+        while (!search.Finished() && search.Outcome().statesExplored < half) search.Run(5);
+        ASSERT_FALSE(search.Finished()) << "deal " << deal;
+        search.SetAside();
+        ++setAside;
+        while (!search.Run(1 << 14)) {
+        }
+        ASSERT_TRUE(search.Outcome().found) << "deal " << deal;
+        EXPECT_EQ(search.Outcome().moves.size(), straight.moves.size()) << "deal " << deal;
+        EXPECT_EQ(StarsAfter(board, search.Outcome().moves), 3) << "deal " << deal;
+    }
+    EXPECT_GT(setAside, 0) << "no deal long enough to set aside";
 }
 
 INSTANTIATE_TEST_SUITE_P(
