@@ -330,7 +330,12 @@ Module.preRun.push(ringfolioOpenStorage);
   // Anything not yet saved goes now: the page may be closing.
   Module.ringfolioSaveAll = start;
   document.addEventListener("visibilitychange", function () {
-    if (document.visibilityState === "hidden") start();
+    if (document.visibilityState !== "hidden") return;
+    if (Module.calledRun && Module._ringfolio_page_going_hidden && Module.ringfolioLock.mayWrite() &&
+        Module._ringfolio_page_going_hidden()) {
+      wanted++;
+    }
+    start();
   });
   window.addEventListener("pagehide", start);
 })();

@@ -595,8 +595,10 @@ SqlitePreferencesStore::Snapshot SqlitePreferencesStore::ReadBackup() {
 
 // A consistent snapshot of the file as committed, made beside it and then
 // renamed over the backup, whose previous copy becomes the older one.
-void SqlitePreferencesStore::BackUpIfChanged() {
-    if (db_ && commitsSinceBackup_ > 0) WriteBackup();
+bool SqlitePreferencesStore::BackUpIfChanged() {
+    if (!db_ || commitsSinceBackup_ == 0) return false;
+    WriteBackup();
+    return true;
 }
 
 void SqlitePreferencesStore::WriteBackup() {

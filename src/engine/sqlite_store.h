@@ -75,6 +75,10 @@ public:
     // copy asked for it, or that it has become this copy's.
     void AnswerOtherCopies();
     std::string TakeRecoveryNotice() override { return std::exchange(recoveryNotice_, {}); }
+    // A backup now when a commit has come since the last one: for a host
+    // that may be closed without this store closing (a page going hidden).
+    // True when one was written.
+    bool BackUpIfChanged();
 
     // The last good copies beside the file: a snapshot written after the
     // session's first commit, at most every kBackupInterval after that and on
@@ -103,8 +107,6 @@ private:
     Snapshot Salvage();
     Snapshot ReadBackup();
     void WriteBackup();
-    // A backup when a commit has come since the last one (leaving the file).
-    void BackUpIfChanged();
     void Recover(const Problem& problem, const std::string& name);
     bool WriteQueued();
     void Save(int busyTimeoutMs);

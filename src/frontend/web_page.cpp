@@ -253,6 +253,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_page_lock_changed() {
     if (Frontend::WebPage::fileStore != nullptr) Frontend::WebPage::fileStore->AnswerOtherCopies();
 }
 
+// From the page: it is going hidden, and a phone may close it from there
+// without a word, so the last good copy is brought up to date. True when it
+// wrote one, for the page's next save to carry to IndexedDB.
+extern "C" EMSCRIPTEN_KEEPALIVE int ringfolio_page_going_hidden() {
+    return Frontend::WebPage::fileStore != nullptr && Frontend::WebPage::fileStore->BackUpIfChanged() ? 1 : 0;
+}
+
 // The page's tests ask where things are on screen (normalised), which scene
 // runs and what is stored; the answer is JSON, valid until the next query.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfolio_query(const char* text) {

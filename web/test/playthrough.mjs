@@ -745,8 +745,12 @@ try {
       ["a main file with a bad sector after its first page", "prefs.db",
        "for (let i = 4096; i < bytes.length; ++i) bytes[i] = (i * 7919) & 0xff;", kRecovered, "newest"],
       ["a flipped bit in the main file's header", "prefs.db", "bytes[3] ^= 0x40;", kRestored, "backup"],
+      // A phone hides a page before it closes it: the backup is brought up
+      // to date then, so nothing bought before is lost.
+      ["a flipped bit in the main file's header, the page hidden before it closed", "prefs.db",
+       "bytes[3] ^= 0x40;", kRestored, "newest", true],
     ];
-    for (const [name, file, damage, notice, expected] of cases) {
+    for (const [name, file, damage, notice, expected, hiddenFirst] of cases) {
       const damaged = await browser.newContext(phone);
       let tab = await openPage(damaged, "ringfolio.html");
       const wallet = async () => JSON.stringify({ money: await pref(tab, "money"), tokens: await pref(tab, "tokens") });
@@ -759,6 +763,11 @@ try {
           !(await tab.evaluate(() => Module.ringfolioSavePending())), 15000);
         wallets.push(await wallet());
       }
+      if (hiddenFirst) {
+        await tab.evaluate(setPageHidden, true);
+        await until(tab, async () => !(await tab.evaluate(() => Module.ringfolioSavePending())), 15000);
+        await settle(tab, 300);
+      }
       await tab.close();
       const size = await damageStored(damaged, file, damage);
       tab = await openPage(damaged, "ringfolio.html");
@@ -768,9 +777,12 @@ try {
       }, 10000);
       await screenshot(tab, `damaged-${file}.png`);
       const back = await wallet();
-      const want = expected === "newest" ? wallets[wallets.length - 1] : wallets[0];
-      check(`${name} in IndexedDB: the ${expected} wallet comes back and the strip says so`,
-            typeof size === "number" && size > 0 && notice.test(strip ?? "") && back === want,
+      // Closed while shown, the page may still go hidden on its way out and
+      // bring the backup up to date: then the newest wallet comes back.
+      const newest = wallets[wallets.length - 1];
+      const kept = expected === "newest" || hiddenFirst ? back === newest : back === wallets[0] || back === newest;
+      check(`${name} in IndexedDB: the ${expected} wallet (or a newer one) comes back and the strip says so`,
+            typeof size === "number" && size > 0 && notice.test(strip ?? "") && kept,
             `${size} bytes damaged; "${strip}"; saved ${wallets.join(" then ")}; back ${back}`);
       // Told once: the next visit starts clean.
       await tab.reload();
