@@ -209,7 +209,11 @@ struct FrameTimer {
         session.runtime->RunFrame(deltaSeconds);
         updated_ = Clock::now();
         update.Add(Milliseconds(start_, updated_));
-        if (openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame()) return false;
+        // Nor is a scene loaded at the end of this frame, before its starts
+        // have run: its balances and labels are not filled in yet.
+        if (openOnAStayingScene && !shown && present &&
+            (session.runtime->SceneReplacedByNextFrame() || session.runtime->CurrentScene().HasPendingWork()))
+            return false;
         if (onDemand) {
             const Engine::Runtime::FramePlan plan = session.runtime->PlanFrames();
             secondsToNext = plan.secondsToNext;
@@ -227,11 +231,16 @@ struct FrameTimer {
     // Draws what the last update left (and, unless told not to, shows it).
     void Draw(Session& session, bool present = true) {
         const auto drawing = Clock::now();
+        // The first frame shown is the whole screen: its pictures are made
+        // for it rather than shown as stand-ins and swapped in later frames.
+        const bool first = openOnAStayingScene && !shown && present;
+        if (first) session.presenter->MakePicturesNow(true);
         session.presenter->Render(
             *session.runtime,
             session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
                             : std::vector<std::string>{});
         const auto drawn = Clock::now();
+        if (first) session.presenter->MakePicturesNow(false);
         drew = true;
         drawNext = false;
         if (present) {
