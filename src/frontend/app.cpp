@@ -639,7 +639,17 @@ void PageFrame(void* argument) {
                 [](void* argument) {
                     auto& paused = *static_cast<PageLoop*>(argument);
                     paused.resumeTimer = 0;
-                    ResumePage(paused);
+                    // The frame runs here, not in a display frame of the
+                    // browser's: most of these wakes (a look for another
+                    // tab's request, a retry) change nothing, and asking
+                    // for a display frame cost more than the update. A
+                    // frame that does not pause again resumes the loop.
+                    paused.paused = false;
+                    PageFrame(&paused);
+                    if (!paused.paused) {
+                        paused.paused = true;
+                        ResumePage(paused);
+                    }
                 },
                 wait * 1000, &loop);
         }
