@@ -440,10 +440,14 @@ Module.ringfolioFrameDrawn = function () { Module.ringfolioFramesDrawn++; };
 // The screen's safe area (a notch, a home bar: the page asks for the whole
 // screen with viewport-fit=cover), read from a probe padded by the CSS
 // env() insets and clipped to the canvas, which may not reach the edges.
+// Read again only when the page's shape changes: the game asks every frame,
+// and reading styles and boxes four times a frame was most of an idle
+// page's own work.
 (function () {
   var probe = null;
   var padding = { top: "paddingTop", bottom: "paddingBottom", left: "paddingLeft", right: "paddingRight" };
-  Module.ringfolioSafeInset = function (edge) {
+  var known = null;
+  function measure() {
     if (!probe) {
       probe = document.createElement("div");
       probe.style.cssText = "position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;" +
@@ -451,17 +455,34 @@ Module.ringfolioFrameDrawn = function () { Module.ringfolioFramesDrawn++; };
         "padding-left:env(safe-area-inset-left,0px);padding-right:env(safe-area-inset-right,0px)";
       document.body.appendChild(probe);
     }
-    var inset = parseFloat(getComputedStyle(probe)[padding[edge]]) || 0;
+    var style = getComputedStyle(probe);
     var canvas = Module.canvas;
-    if (!canvas) return inset;
-    var box = canvas.getBoundingClientRect();
-    var covered = edge === "top" ? inset - box.top
-      : edge === "bottom" ? box.bottom - (window.innerHeight - inset)
-      : edge === "left" ? inset - box.left
-      : box.right - (window.innerWidth - inset);
-    var side = edge === "top" || edge === "bottom" ? box.height : box.width;
-    return Math.max(0, Math.min(covered, side / 3));
-  };
+    var box = canvas ? canvas.getBoundingClientRect() : null;
+    var insets = {};
+    Object.keys(padding).forEach(function (edge) {
+      var inset = parseFloat(style[padding[edge]]) || 0;
+      if (!box) {
+        insets[edge] = inset;
+        return;
+      }
+      var covered = edge === "top" ? inset - box.top
+        : edge === "bottom" ? box.bottom - (window.innerHeight - inset)
+        : edge === "left" ? inset - box.left
+        : box.right - (window.innerWidth - inset);
+      var side = edge === "top" || edge === "bottom" ? box.height : box.width;
+      insets[edge] = Math.max(0, Math.min(covered, side / 3));
+    });
+    // Kept once the canvas has its place; before that, asked again.
+    if (box && box.width > 0 && box.height > 0) known = insets;
+    return insets;
+  }
+  function forget() { known = null; }
+  window.addEventListener("resize", forget);
+  window.addEventListener("orientationchange", forget);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", forget);
+  // The canvas moved or resized by the page's own layout.
+  if (window.ResizeObserver && Module.canvas) new ResizeObserver(forget).observe(Module.canvas);
+  Module.ringfolioSafeInset = function (edge) { return (known || measure())[edge]; };
 })();
 
 // Sound: browsers start it only inside a touch's or click's handler, and a

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,8 +58,10 @@ std::filesystem::path DataDirectory(const Options& options);
 // nothing, so it runs on an in-memory store and sends no analytics.
 bool KeepsProgress(const Options& options, const std::string& start);
 // The analytics backend of a run that keeps progress: the outbox in the
-// data folder. Its one complaint goes to `log`.
+// data folder. Its one complaint goes to `log` (or to `complain`).
 std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options, Engine::Log& log);
+std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options,
+                                                        std::function<void(const std::string&)> complain);
 
 // Fills `options` or returns a message saying what is wrong.
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options);

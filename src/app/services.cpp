@@ -18,8 +18,12 @@ bool KeepsProgress(const Options& options, const std::string& start) {
 }
 
 std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options, Engine::Log& log) {
-    return Engine::OpenAnalyticsOutbox(DataDirectory(options), RINGFOLIO_VERSION,
-                                       [&log](const std::string& message) { log.Error(message); });
+    return OpenAnalytics(options, [&log](const std::string& message) { log.Error(message); });
+}
+
+std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options,
+                                                        std::function<void(const std::string&)> complain) {
+    return Engine::OpenAnalyticsOutbox(DataDirectory(options), RINGFOLIO_VERSION, std::move(complain));
 }
 
 int PrintEvents(const Options& options) {

@@ -7,6 +7,10 @@
 #ifdef RINGFOLIO_HAS_FRONTEND
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "board/puzzle_hint.h"
@@ -27,6 +31,54 @@ namespace App {
 #ifdef RINGFOLIO_HAS_FRONTEND
 namespace {
 constexpr const char* kBenchPuzzle = "columns=5,colors=3";
+
+#ifndef __EMSCRIPTEN__
+// The saved progress and the analytics outbox, opened on another core while
+// the window and the renderer start: a first start creates both files, tens
+// of milliseconds of synced writes. What the outbox says before the
+// runtime's log exists waits for it.
+class SavedFilesAhead {
+public:
+    explicit SavedFilesAhead(const Options& options)
+        : complaints_(std::make_shared<Complaints>()),
+          opening_([this, &options] {
+              store_ = Engine::OpenPreferencesStore(DataDirectory(options));
+              analytics_ = OpenAnalytics(options, [complaints = complaints_](const std::string& message) {
+                  complaints->Say(message);
+              });
+          }) {}
+
+    // Waits for both, hands them to `runtime` and its log the complaints.
+    void Install(Engine::Runtime& runtime) {
+        opening_.join();
+        runtime.SetStore(std::move(store_));
+        runtime.SetAnalytics(std::move(analytics_));
+        complaints_->SendTo(runtime.log);
+    }
+
+private:
+    struct Complaints {
+        std::mutex mutex;
+        Engine::Log* log = nullptr;
+        std::vector<std::string> early;
+        void Say(const std::string& message) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (log) log->Error(message);
+            else early.push_back(message);
+        }
+        void SendTo(Engine::Log& to) {
+            std::lock_guard<std::mutex> lock(mutex);
+            log = &to;
+            for (const std::string& message : early) to.Error(message);
+            early.clear();
+        }
+    };
+    std::shared_ptr<Complaints> complaints_;
+    std::unique_ptr<Engine::SqlitePreferencesStore> store_;
+    std::unique_ptr<Engine::AnalyticsService> analytics_;
+    std::jthread opening_;  // last: it starts once the rest is made
+};
+#endif
 }  // namespace
 
 int RunWindow(const Options& options) {
@@ -103,6 +155,8 @@ int RunWindow(const Options& options) {
         puzzle = kBenchPuzzle;
     }
 #ifndef __EMSCRIPTEN__
+    std::optional<SavedFilesAhead> savedFiles;
+    if (!options.dataDir.empty() || (play && KeepsProgress(options, puzzle))) savedFiles.emplace(options);
     // While the renderer starts and the menu is built, another core paints
     // the menu's first icons.
     std::jthread iconsAhead;
@@ -126,9 +180,8 @@ int RunWindow(const Options& options) {
         // Pictures repeat exactly: their searches run in the step that asks.
         Kelvaro::PuzzleHint::searchPlace =
             options.screenshotFile.empty() ? Kelvaro::SearchPlace::OnThread : Kelvaro::SearchPlace::InStep;
-        if (!options.dataDir.empty() || (play && KeepsProgress(options, puzzle))) {
-            runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
-            runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
+        if (savedFiles) {
+            savedFiles->Install(runtime);
             // --quality holds for this run only, unless the player changes it.
             Engine::KeepQualityLevel(runtime, DataDirectory(options), options.quality >= 0);
         }

@@ -145,6 +145,13 @@ void Runtime::SetStore(std::unique_ptr<PreferencesStore> store) { store_ = std::
 
 void Runtime::SetAudioOutput(std::unique_ptr<AudioOutput> output) {
     audio_ = output ? std::move(output) : std::make_unique<NullAudioOutput>();
+    if (!scene_) return;
+    for (const auto& [group, value] : mixer.Parameters()) audio_->SetGroupVolume(group, value);
+    for (AudioSource* source : scene_->Tracked<AudioSource>()) {
+        if (!source->IsPlaying()) continue;
+        source->voice_ = audio_->Play(*source->clip, source->mute ? 0.0f : source->volume, source->loop,
+                                      source->group);
+    }
 }
 
 void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) {

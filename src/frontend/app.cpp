@@ -55,13 +55,29 @@ struct Session {
     // Posted to wake a sleeping loop; nothing to draw by itself.
     Uint32 wakeEvent = static_cast<Uint32>(-1);
     bool sound = false;  // sound goes somewhere (play, or a driver asked for that is not dummy)
+    // A player's device opens once the first frame shows: probing drivers
+    // can take tens of milliseconds, and the window should not wait for it.
+    bool audioAfterFirstFrame = false;
+
+    void OpenAudio() {
+        audioAfterFirstFrame = false;
+        auto audio = std::make_unique<SdlAudioOutput>();
+        // SDL's dummy driver plays nothing, so nothing need keep time for it.
+        const char* driver = SDL_GetCurrentAudioDriver();
+        sound = driver != nullptr && std::string_view(driver) != "dummy";
+        runtime->log.Info(window->Description() + "; " + audio->Description());
+        runtime->SetAudioOutput(std::move(audio));
+    }
 
     // Feeds window events to the runtime; true when there were any.
     bool PumpEvents() {
         SDL_Event event;
         bool any = false;
         while (SDL_PollEvent(&event)) {
-            if (event.type != wakeEvent) any = true;
+            // A sound device coming or going changes nothing on screen.
+            if (event.type != wakeEvent && event.type != SDL_AUDIODEVICEADDED &&
+                event.type != SDL_AUDIODEVICEREMOVED)
+                any = true;
             if (event.type == SDL_QUIT) quit = true;
             if (event.type == SDL_KEYDOWN && !event.key.repeat) {
                 if (event.key.keysym.sym == kOverlayKey) overlay = !overlay;
@@ -129,14 +145,10 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     // driver is asked for (a recording through SDL's disk driver, say).
     const char* askedDriver = std::getenv("SDL_AUDIODRIVER");
     // A start-up is timed as a player's, device and all.
-    if (options.mode == Options::Mode::Play || options.mode == Options::Mode::FirstFrame ||
-        (askedDriver && *askedDriver)) {
-        auto audio = std::make_unique<SdlAudioOutput>();
-        // SDL's dummy driver plays nothing, so nothing need keep time for it.
-        const char* driver = SDL_GetCurrentAudioDriver();
-        session.sound = driver != nullptr && std::string_view(driver) != "dummy";
-        session.runtime->log.Info(session.window->Description() + "; " + audio->Description());
-        session.runtime->SetAudioOutput(std::move(audio));
+    if (options.mode == Options::Mode::Play || options.mode == Options::Mode::FirstFrame) {
+        session.audioAfterFirstFrame = true;
+    } else if (askedDriver && *askedDriver) {
+        session.OpenAudio();  // a recording starts with the first frame
     } else {
         session.runtime->log.Info(session.window->Description() + "; no sound");
     }
@@ -201,6 +213,7 @@ struct FrameTimer {
 
     // Input and the game's frame; false when the frame is not to be drawn.
     bool Update(Session& session, double deltaSeconds, bool present = true) {
+        if (shown && session.audioAfterFirstFrame) session.OpenAudio();
         start_ = Clock::now();
         drew = false;
         const bool hadEvents = session.PumpEvents();
@@ -209,7 +222,11 @@ struct FrameTimer {
         session.runtime->RunFrame(deltaSeconds);
         updated_ = Clock::now();
         update.Add(Milliseconds(start_, updated_));
-        if (openOnAStayingScene && !shown && present && session.runtime->SceneReplacedByNextFrame()) return false;
+        // Nor is a scene loaded at the end of this frame, before its starts
+        // have run: its balances and labels are not filled in yet.
+        if (openOnAStayingScene && !shown && present &&
+            (session.runtime->SceneReplacedByNextFrame() || session.runtime->CurrentScene().HasPendingWork()))
+            return false;
         if (onDemand) {
             const Engine::Runtime::FramePlan plan = session.runtime->PlanFrames();
             secondsToNext = plan.secondsToNext;
@@ -217,7 +234,9 @@ struct FrameTimer {
             // when they are taken in.
             if (session.overlay) secondsToNext = 0;
             const bool making = session.presenter->Textures().Waiting() > 0;
-            if (making) secondsToNext = std::min(secondsToNext, kFixedFrameSeconds);
+            // The sound device waits for the next step, which must come
+            // (the music starts with it) though nothing else is due.
+            if (making || session.audioAfterFirstFrame) secondsToNext = std::min(secondsToNext, kFixedFrameSeconds);
             // Input, a resize or an uncovered window: draw, whatever changed.
             if (!plan.draw && !hadEvents && !making && !session.overlay && shown && !drawNext) return false;
         }
@@ -227,11 +246,16 @@ struct FrameTimer {
     // Draws what the last update left (and, unless told not to, shows it).
     void Draw(Session& session, bool present = true) {
         const auto drawing = Clock::now();
+        // The first frame shown is the whole screen: its pictures are made
+        // for it rather than shown as stand-ins and swapped in later frames.
+        const bool first = openOnAStayingScene && !shown && present;
+        if (first) session.presenter->MakePicturesNow(true);
         session.presenter->Render(
             *session.runtime,
             session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
                             : std::vector<std::string>{});
         const auto drawn = Clock::now();
+        if (first) session.presenter->MakePicturesNow(false);
         drew = true;
         drawNext = false;
         if (present) {
@@ -630,7 +654,17 @@ void PageFrame(void* argument) {
                 [](void* argument) {
                     auto& paused = *static_cast<PageLoop*>(argument);
                     paused.resumeTimer = 0;
-                    ResumePage(paused);
+                    // The frame runs here, not in a display frame of the
+                    // browser's: most of these wakes (a look for another
+                    // tab's request, a retry) change nothing, and asking
+                    // for a display frame cost more than the update. A
+                    // frame that does not pause again resumes the loop.
+                    paused.paused = false;
+                    PageFrame(&paused);
+                    if (!paused.paused) {
+                        paused.paused = true;
+                        ResumePage(paused);
+                    }
                 },
                 wait * 1000, &loop);
         }

@@ -41,6 +41,7 @@ void Presenter::FreeTarget() {
 
 void Presenter::KeepFrames(bool keep) {
     // What is kept is looked at: it shows every picture, never a placeholder.
+    picturesKept_ = keep;
     textures_.SetMakeDeferredNow(keep);
     keepFrames_ = keep || windowIsSrgb_;
     if (!keepFrames_) FreeTarget();

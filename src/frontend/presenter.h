@@ -36,6 +36,9 @@ public:
     // Compose frames off-window from now on (or stop), for ReadPixels.
     void KeepFrames(bool keep);
     bool KeepsFrames() const { return keepFrames_; }
+    // While on, pictures still to be made are made when drawn, not shown as
+    // stand-ins (always so while frames are kept).
+    void MakePicturesNow(bool now) { textures_.SetMakeDeferredNow(now || picturesKept_); }
     // The last rendered frame, rows from the top: the kept frame, or else
     // the window's back buffer before it is shown.
     std::shared_ptr<Engine::Texture> ReadPixels();
@@ -65,6 +68,7 @@ private:
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
     bool keepFrames_ = false;
+    bool picturesKept_ = false;  // what is kept is looked at: no stand-ins in it
     bool windowIsSrgb_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "frontend/scene_renderer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -72,6 +73,8 @@ void main() {
 
 SceneRenderer::~SceneRenderer() {
     FreeTargets();
+    if (noAreaVao_) glDeleteVertexArrays(1, &noAreaVao_);
+    if (noAreaBuffer_) glDeleteBuffers(1, &noAreaBuffer_);
     if (program_) glDeleteProgram(program_);
 }
 
@@ -183,6 +186,41 @@ void SceneRenderer::DrawItem(const Item& item) {
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
+}
+
+// A software rasteriser compiles a shader variant for each kind of texture
+// a pass samples, when it is first drawn. A blended material without a
+// picture (the markers a lifted ring brings up, the hint's glow) is first
+// drawn long after the board opens, and its variant cost that frame 30 to
+// 80 ms. It is compiled with the board's first frame instead, by a draw in
+// the blended pass's state that covers no pixel.
+void SceneRenderer::CompileBlendedPlainAhead(int targetKind) {
+    if (std::find(compiledAheadFor_.begin(), compiledAheadFor_.end(), targetKind) != compiledAheadFor_.end())
+        return;
+    compiledAheadFor_.push_back(targetKind);
+    if (!noAreaVao_) {
+        const Engine::Vertex corner{};
+        const Engine::Vertex corners[3] = {corner, corner, corner};
+        glGenVertexArrays(1, &noAreaVao_);
+        glBindVertexArray(noAreaVao_);
+        glGenBuffers(1, &noAreaBuffer_);
+        glBindBuffer(GL_ARRAY_BUFFER, noAreaBuffer_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(Engine::Vertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Engine::Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Engine::Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(Engine::Vertex, uv)));
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures_.White());
+    glBindVertexArray(noAreaVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 namespace {
@@ -373,6 +411,7 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glDepthMask(GL_FALSE);
     for (const Item& item : transparent_)
         DrawItem(item);
+    CompileBlendedPlainAhead(ownTarget ? samples : 0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);

@@ -52,6 +52,7 @@ private:
     void CollectItems(Engine::Runtime& runtime, const glm::mat4& viewProjection,
                       const Engine::Vec3& eye);
     void EnsureTargets(int width, int height, int samples);
+    void CompileBlendedPlainAhead(int targetKind);
     void FreeTargets();
     void DrawItem(const Item& item);
     bool EnsureProgram(Engine::Log& log);
@@ -73,6 +74,10 @@ private:
     bool gpuPath_ = true;
     bool onlyCleared_ = false;
     std::vector<Item> opaque_, transparent_;
+    // A triangle of no area, for compiling a shader variant ahead of use,
+    // and the targets (window, or own target's samples) it was drawn for.
+    GLuint noAreaVao_ = 0, noAreaBuffer_ = 0;
+    std::vector<int> compiledAheadFor_;
 };
 
 }  // namespace Frontend

@@ -16,11 +16,14 @@ int SaturatedSum(int balance, long long change) {
 
 void EconomyManager::OnStart() {
     Engine::PreferencesStore& prefs = GetRuntime().Prefs();
-    // Written back at once, so the level-end screen finds both keys.
+    // A missing balance is written at once, so the level-end screen finds
+    // both keys. One already stored is not written again: every start would
+    // otherwise pay a synced commit for nothing. (A key present with the
+    // value just read reads back the same whatever the default.)
     money = prefs.GetInt(Keys::Money(), startMoney);
-    StoreMoney();
+    if (prefs.GetInt(Keys::Money(), money ^ 1) != money) StoreMoney();
     tokens = prefs.GetInt(Keys::Tokens(), startTokens);
-    StoreTokens();
+    if (prefs.GetInt(Keys::Tokens(), tokens ^ 1) != tokens) StoreTokens();
 }
 
 void EconomyManager::OnFrame() {

@@ -18,7 +18,11 @@ namespace {
 using Engine::Vec2;
 using Engine::Vec3;
 
-constexpr int kSize = 128;
+// Not a power of two, like the chapter cards beside them: a software
+// rasteriser compiles a shader variant for each kind of texture it samples
+// (power-of-two sides or not), and a first start would wait for one more.
+// A multiple of the painting's blocks.
+constexpr int kSize = 120;
 constexpr float kPi = 3.14159265f;
 
 // Distances in icon units: the icon spans [-1, 1] on both axes, y down.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <set>
 
 #include "engine/memory_store.h"
@@ -173,6 +175,59 @@ TEST(Runtime, AudioSourcePlaysForTheClipLengthAndMixerKnowsItsGroups) {
     EXPECT_TRUE(runner.runtime.mixer.SetFloat("Sound", 40));
     EXPECT_FALSE(runner.runtime.mixer.SetFloat("Nothing", 1));
     EXPECT_EQ(runner.runtime.mixer.GetFloat("Sound"), 40.0f);
+}
+
+// An output that says what it was asked to play.
+class ListeningOutput final : public Engine::AudioOutput {
+public:
+    struct Played {
+        float volume;
+        bool loop;
+        std::string group;
+    };
+    std::vector<Played> played;
+    std::map<std::string, float> groups;
+    std::uint64_t Play(const Engine::AudioClip&, float volume, bool loop, const std::string& group) override {
+        played.push_back({volume, loop, group});
+        return played.size();
+    }
+    void Stop(std::uint64_t) override {}
+    void SetMuted(std::uint64_t, bool) override {}
+    void SetGroupVolume(const std::string& group, float value) override { groups[group] = value; }
+};
+
+// The device opens after the first frame: the music and any sound still
+// playing then start on it, at the mixer's volumes; what has ended does not.
+TEST(Runtime, AnOutputSetWhileSoundsPlayTakesThemOver) {
+    HeadlessRunner runner;
+    Engine::AudioSource *music = nullptr, *muted = nullptr, *ended = nullptr;
+    EngineTest::LoadScene(runner, [&](Scene& scene) {
+        auto clip = std::make_shared<Engine::AudioClip>();
+        clip->sampleRate = 1000;
+        clip->samples.resize(100);  // 0.1 s
+        music = &scene.CreateObject("music").AddComponent<Engine::AudioSource>();
+        muted = &scene.CreateObject("muted").AddComponent<Engine::AudioSource>();
+        ended = &scene.CreateObject("ended").AddComponent<Engine::AudioSource>();
+        for (Engine::AudioSource* source : {music, muted, ended}) source->clip = clip;
+        music->loop = true;
+        music->group = "Music";
+        music->volume = 0.5f;
+        muted->mute = true;
+    });
+    ASSERT_TRUE(runner.runtime.mixer.SetFloat("Music", 30));
+    ended->Play();
+    runner.Frames(10);  // past its length
+    music->Play();
+    muted->Play();
+    auto output = std::make_unique<ListeningOutput>();
+    ListeningOutput& listening = *output;
+    runner.runtime.SetAudioOutput(std::move(output));
+    ASSERT_EQ(listening.played.size(), 2u);
+    EXPECT_EQ(listening.played[0].volume, 0.5f);
+    EXPECT_TRUE(listening.played[0].loop);
+    EXPECT_EQ(listening.played[0].group, "Music");
+    EXPECT_EQ(listening.played[1].volume, 0.0f);
+    EXPECT_EQ(listening.groups["Music"], 30.0f);
 }
 
 TEST(Runtime, ADeferredClipIsMadeOnceWhenFirstPlayedAndItsProblemLogged) {

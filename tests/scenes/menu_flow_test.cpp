@@ -327,3 +327,28 @@ TEST_F(MenuFlow, AFreshDataFolderAndARestartOfTheProgram) {
     restarted.runner.runtime.Shutdown();
     std::filesystem::remove_all(folder);
 }
+
+// A returning player's start writes nothing: each write would cost the
+// first frames a synced commit (and a backup) for values already stored.
+TEST_F(MenuFlow, AReturningPlayersStartWritesNothingToTheStore) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("ringfolio_menu_return_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    {
+        Game game(Engine::OpenPreferencesStore(folder));
+        ASSERT_TRUE(game.RunUntilMenu());
+        game.runner.Frames(30);
+        game.runner.runtime.Shutdown();
+    }
+    MenuManagerPuzzle::menuData = {};
+    MenuManagerPuzzle::levelData = {};
+    auto store = Engine::OpenPreferencesStore(folder);
+    const Engine::SqlitePreferencesStore& saved = *store;
+    Game restarted(std::move(store));
+    ASSERT_TRUE(restarted.RunUntilMenu());
+    restarted.runner.Frames(30);
+    EXPECT_EQ(saved.SavedCommits(), 0);
+    EXPECT_EQ(restarted.Prefs().GetInt("money"), 3000);
+    restarted.runner.runtime.Shutdown();
+    std::filesystem::remove_all(folder);
+}

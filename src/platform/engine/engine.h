@@ -226,6 +226,8 @@ public:
 
     // --- Audio ---
     AudioOutput& Audio() { return *audio_; }
+    // Sounds playing on the output replaced start again on the new one (a
+    // device opened once the first frame shows takes over the music).
     void SetAudioOutput(std::unique_ptr<AudioOutput> output);
 
     // --- Analytics ---
