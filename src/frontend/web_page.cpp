@@ -172,7 +172,10 @@ std::unique_ptr<Engine::PreferencesStore> OpenStore(Engine::Runtime& runtime) {
     }
     auto store = Engine::OpenPreferencesStore(kDataDir);
     fileStore = store.get();
-    savedCommits = store->SavedCommits();
+    // What the open wrote itself (a damaged store recovered, the damaged
+    // file moved aside) goes to IndexedDB with the first update's save: no
+    // later commit may come to carry it (a returning start writes nothing).
+    savedCommits = 0;
     return store;
 }
 

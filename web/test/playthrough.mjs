@@ -788,8 +788,11 @@ try {
       await tab.reload();
       await tab.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
       await settle(tab, 500);
+      const again = await wallet();
+      const noticeAgain = (await locate(tab, "SaveNoticeCanvas/SaveNotice")).active;
       check(`after ${name} the next visit has nothing to say and the same wallet`,
-            !(await locate(tab, "SaveNoticeCanvas/SaveNotice")).active && (await wallet()) === back);
+            !noticeAgain && again === back,
+            `notice ${noticeAgain ? `"${(await fields(tab, "SaveNoticeCanvas/SaveNotice/Label", "Text"))?.text}"` : "none"}; wallet ${again}, was ${back}`);
       await damaged.close();
     }
   }
