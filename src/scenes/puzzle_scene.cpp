@@ -24,6 +24,7 @@
 #include "scenes/icons.h"
 #include "scenes/marker_pulse.h"
 #include "scenes/music.h"
+#include "scenes/reward_flight.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
 #include "content/service_settings.h"
@@ -277,20 +278,21 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     }
     // Rewards: an icon, a caption, and "+" with the counting amount.
     Picture(scene, card, "Rewards", {70, 500, 760, 290}, nullptr, kRewardPanel).cornerRadius = 40;
-    auto rewardRow = [&](const std::string& name, const char* caption, const char* icon,
+    auto rewardRow = [&](const std::string& name, const char* caption, const char* icon, const char* flight,
                          float y) -> Engine::Text& {
         GameObject& row = Widget(scene, card, name, {70, y, 760, 130});
-        Widgets::IconImage(row, "Icon", icon, {30, 17, 96, 96});
+        GameObject& purse = Widgets::IconImage(row, "Icon", icon, {30, 17, 96, 96}).GetGameObject();
         // Short of the token pips, which larger text must not reach.
         Glyph(row, "Caption", caption, {150, 0, 200, 130}, Widgets::kBodyText, kInkColor).alignment =
             Engine::Text::Align::Left;
         Glyph(row, "Plus", "+", {580, 0, 45, 130}, Widgets::kCountText, kInkColor);
         Engine::Text& amount = Glyph(row, "Amount", "0", {625, 0, 130, 130}, Widgets::kCountText, kInkColor);
         amount.alignment = Engine::Text::Align::Left;
+        AddRewardFlight(row, amount, purse, flight);
         return amount;
     };
-    finish.moneyT = &rewardRow("MoneyRow", "Coins", "coin", 510);
-    Engine::Text& tokens = rewardRow("TokensRow", "Tokens", "token", 650);
+    finish.moneyT = &rewardRow("MoneyRow", "Coins", "coin", "CoinFlight", 510);
+    Engine::Text& tokens = rewardRow("TokensRow", "Tokens", "token", "TokenFlight", 650);
     finish.tokenT = &tokens;
     GameObject& tokensRow = *tokens.GetGameObject().Parent();
     for (int i = 0; i < 3; ++i) {
