@@ -140,7 +140,9 @@ Engine::PagedScrollSnap& Carousel(GameObject& screen, const std::string& name, c
     auto& carousel = view.AddComponent<Engine::PagedScrollSnap>();
 
     GameObject& markers = screen.AddChild(name + "Pages");
-    markers.AddComponent<Engine::UIRect>().rect = {rect.x, rect.y + rect.height - 50, rect.width, 40};
+    // Clear of the cards' shadow: a card stands 50 short of the view's bottom.
+    constexpr float kUnderCard = 50 - Engine::kCardShadow.drop - 4;
+    markers.AddComponent<Engine::UIRect>().rect = {rect.x, rect.y + rect.height - kUnderCard, rect.width, 40};
     auto& pages = markers.AddComponent<Engine::PageMarkers>();
     pages.carousel = &carousel;
     const float arrowY = rect.y + rect.height / 2 - 100;
