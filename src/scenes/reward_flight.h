@@ -14,8 +14,7 @@
 
 namespace Scenes {
 
-// The flight's animation states: "CoinFlight", "TokenFlight" (a piece
-// thrown in an arc from the count to the purse) and "PurseBump".
+// "PurseBump", and the calm (still) variants of it and of the flights.
 void RegisterRewardFlights(Engine::AnimationLibrary& animations);
 
 class RewardFlight final : public Engine::ComponentOf<RewardFlight, Engine::Behaviour> {
@@ -39,8 +38,9 @@ private:
     std::vector<double> landings_;
 };
 
-// Adds the flight to a reward row: `row` holds the count at `countRect`
-// and the purse icon at `purseRect` (row coordinates).
+// Adds the flight to a reward row holding the count and the purse icon;
+// `flightState` ("CoinFlight" or "TokenFlight") is registered here, its arc
+// measured from the count to the purse.
 RewardFlight& AddRewardFlight(Engine::GameObject& row, Engine::Text& count, Engine::GameObject& purse,
                               const std::string& flightState);
 
