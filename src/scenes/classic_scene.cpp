@@ -169,8 +169,8 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
     auto& menu = scene.CreateObject("ClassicMenu").AddComponent<Kelvaro::MenuPuzzle>();
     GameObject& canvas = Widgets::Canvas(scene, "Canvas", 0);
     GameObject& screen = Widgets::Screen(canvas, "ClassicScreen");
-    Widgets::Label(screen, "Title", "Classic", kTitle, 110);
-    Widgets::Label(screen, "Rule", kRule, {40, 300, 1000, 160}, 40);
+    Widgets::Label(screen, "Title", "Classic", kTitle, Widgets::kTitleText);
+    Widgets::Label(screen, "Rule", kRule, {40, 300, 1000, 160}, Widgets::kCaptionText);
 
     Engine::Button& easy = Widgets::TextButton(screen, "EasyButton", "Easy", {120, 560, 400, 140});
     Engine::Button& hard = Widgets::TextButton(screen, "HardButton", "Hard", {560, 560, 400, 140});
@@ -186,7 +186,7 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
         Engine::Text& label =
             *button.GetGameObject().FindChild("Label")->GetComponent<Engine::Text>();
         label.text = RingsCaption(level, menu.complexity);
-        label.fontSize = 64;
+        label.fontSize = Widgets::kHeadingText;
         captions.push_back(&label);
         const int sceneNumber = kFirstClassicLevel + level;
         button.AddListener([&menu, sceneNumber] { menu.buttonL(sceneNumber); });
@@ -325,8 +325,8 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     templates.SetActive(false);
 
     GameObject& hud = Widgets::Canvas(scene, "Hud", 0);
-    Widgets::Label(hud, "Title", std::to_string(rings) + " rings", kTitle, 96);
-    Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, 40);
+    Widgets::Label(hud, "Title", std::to_string(rings) + " rings", kTitle, Widgets::kTitleText);
+    Widgets::Label(hud, "Rule", kRule, {40, 300, 1000, 160}, Widgets::kCaptionText);
     // The device's back action leaves the board, from play or the win screen.
     Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 140});
     // Sideways, in the corner right of the board.
@@ -336,7 +336,7 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     Widgets::AddButtonIcon(menu, "back");
     menu.respondsToBack = true;
     menu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
-    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "", {0, 470, Engine::kCanvasWidth, 70}, 52);
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "", {0, 470, Engine::kCanvasWidth, 70}, Widgets::kBodyText);
     counter.color = {0.16f, 0.15f, 0.2f, 1};
     counter.GetGameObject().GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 330, 1000, 70};
     Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"Title", "Rule", "MoveCounter"});
@@ -352,9 +352,9 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     auto& cardImage = card.AddComponent<Engine::Image>();
     cardImage.color = {0.99f, 0.97f, 0.93f, 1};
     cardImage.cornerRadius = 48;
-    Widgets::Label(winScreen, "Title", "Solved!", {0, 560, Engine::kCanvasWidth, 160}, 130).color = kInk;
+    Widgets::Label(winScreen, "Title", "Solved!", {0, 560, Engine::kCanvasWidth, 160}, Widgets::kTitleText).color = kInk;
     Widgets::Label(winScreen, "Detail", "All " + std::to_string(rings) + " rings moved.",
-                   {0, 730, Engine::kCanvasWidth, 100}, 56)
+                   {0, 730, Engine::kCanvasWidth, 100}, Widgets::kBodyText)
         .color = kInk;
     const int index = scene.Index();
     Widgets::TextButton(winScreen, "AgainButton", "Play again", {120, 960, 400, 140})
@@ -363,7 +363,7 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     winMenu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
     // The device's back action leaves from here as the Menu button does.
     winMenu.respondsToBack = true;
-    Engine::Text& winMoves = Widgets::Label(winScreen, "Moves", "", {0, 840, Engine::kCanvasWidth, 80}, 52);
+    Engine::Text& winMoves = Widgets::Label(winScreen, "Moves", "", {0, 840, Engine::kCanvasWidth, 80}, Widgets::kBodyText);
     winMoves.color = {0.55f, 0.27f, 0.02f, 1};
     Widgets::LandscapeColumns(winScreen, {{420, 1080, {{"Title"}, {"Detail", "Moves"}, {"AgainButton", "MenuButton"}}}}, 150, 930);
     winScreen.SetActive(false);

@@ -8,6 +8,7 @@
 #include "engine/meshes.h"
 #include "platform/engine/engine.h"
 #include "scenes/animations.h"
+#include "scenes/reward_flight.h"
 #include "scenes/sounds.h"
 
 namespace Scenes {
@@ -187,7 +188,10 @@ std::string RingSymbolsName(int symbol, bool bold) {
 }
 
 void RegisterContent(Engine::Runtime& runtime) {
-    if (!runtime.animations.Find("menu1")) RegisterAnimations(runtime.animations);
+    if (!runtime.animations.Find("menu1")) {
+        RegisterAnimations(runtime.animations);
+        RegisterRewardFlights(runtime.animations);
+    }
     Engine::AssetLibrary& assets = runtime.assets;
     if (assets.FindAny("testPicture")) return;
 

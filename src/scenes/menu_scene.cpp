@@ -59,8 +59,8 @@ constexpr float kRowLeft = 120, kRowRight = 555, kRowWidth = 405;
 void WalletBar(GameObject& screen, EconomyManager& wallet) {
     GameObject& bar = screen.AddChild("WalletBar");
     bar.AddComponent<Engine::UIRect>().rect = {100, 305, 880, 100};
-    wallet.moneyText.emplace_back(Widgets::IconLabel(bar, "MoneyText", "coin", "", {120, 10, 330, 80}, 60));
-    wallet.tokenText.emplace_back(Widgets::IconLabel(bar, "TokensText", "token", "", {520, 10, 260, 80}, 60));
+    wallet.moneyText.emplace_back(Widgets::IconLabel(bar, "MoneyText", "coin", "", {120, 10, 330, 80}, Widgets::kHeadingText));
+    wallet.tokenText.emplace_back(Widgets::IconLabel(bar, "TokensText", "token", "", {520, 10, 260, 80}, Widgets::kHeadingText));
 }
 
 // Over the main screen, like the tutorial; its lines are read from the
@@ -87,7 +87,7 @@ public:
 
 GameObject& StatisticsScreen(GameObject& canvas, const ChapterTable& content) {
     GameObject& screen = Widgets::Screen(canvas, "StatisticsScreen");
-    Widgets::Label(screen, "Title", "Statistics", kTitle, 96);
+    Widgets::Label(screen, "Title", "Statistics", kTitle, Widgets::kTitleText);
     auto& view = screen.AddComponent<StatisticsView>();
     for (const ChapterData& chapter : content.chapters) {
         view.chapters.push_back(chapter.name);
@@ -100,7 +100,7 @@ GameObject& StatisticsScreen(GameObject& canvas, const ChapterTable& content) {
         const size_t gaps = total ? view.chapters.size() + 1 : i / 2;
         const float y = 300 + 95 * static_cast<float>(i) + 25 * static_cast<float>(gaps);
         Engine::Text& line = Widgets::Label(screen, "Line" + std::to_string(i), "",
-                                            {90, y, Engine::kCanvasWidth - 180, 90}, !total && i % 2 == 0 ? 58 : 50);
+                                            {90, y, Engine::kCanvasWidth - 180, 90}, !total && i % 2 == 0 ? Widgets::kHeadingText : Widgets::kBodyText);
         if (!total && i % 2 == 1) line.color = {0.36f, 0.34f, 0.32f, 1};
         view.lines.emplace_back(&line);
     }
@@ -120,7 +120,7 @@ GameObject& StatisticsScreen(GameObject& canvas, const ChapterTable& content) {
 GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std::string& title,
                          MenuManagerPuzzle& manager) {
     GameObject& screen = Widgets::Screen(canvas, name);
-    Widgets::Label(screen, "Title", title, kTitle, 96);
+    Widgets::Label(screen, "Title", title, kTitle, Widgets::kTitleText);
     Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
     Widgets::AddButtonIcon(back, "back");
     back.respondsToBack = true;
@@ -140,7 +140,9 @@ Engine::PagedScrollSnap& Carousel(GameObject& screen, const std::string& name, c
     auto& carousel = view.AddComponent<Engine::PagedScrollSnap>();
 
     GameObject& markers = screen.AddChild(name + "Pages");
-    markers.AddComponent<Engine::UIRect>().rect = {rect.x, rect.y + rect.height - 50, rect.width, 40};
+    // Clear of the cards' shadow: a card stands 50 short of the view's bottom.
+    constexpr float kUnderCard = 50 - Engine::kCardShadow.drop - 4;
+    markers.AddComponent<Engine::UIRect>().rect = {rect.x, rect.y + rect.height - kUnderCard, rect.width, 40};
     auto& pages = markers.AddComponent<Engine::PageMarkers>();
     pages.carousel = &carousel;
     const float arrowY = rect.y + rect.height / 2 - 100;
@@ -186,7 +188,7 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     bandImage.color = {0.08f, 0.09f, 0.12f, 0.6f};
     bandImage.cornerRadius = Widgets::kCardRadius;  // follows the card's lower corners
     bandImage.raycastTarget = false;
-    Widgets::Label(panelTemplate, "Title", "", {0, 540, 660, 120}, 64).color = {1, 1, 1, 1};
+    Widgets::Label(panelTemplate, "Title", "", {0, 540, 660, 120}, Widgets::kHeadingText).color = {1, 1, 1, 1};
     panelTemplate.SetActive(false);
 
     for (const ChapterData& chapter : content.chapters) {
@@ -200,9 +202,9 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     chapters.titles.push_back(content.lastPanelTitle);
 
     Engine::Button& buy = Widgets::TextButton(mainScreen, "BuyChapterButton", "", {190, 1250, 700, 140});
-    Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter", {0, 0, 400, 140}, 56).color = {1, 1, 1, 1};
+    Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter", {0, 0, 400, 140}, Widgets::kBodyText).color = {1, 1, 1, 1};
     buy.GetGameObject().Find("Caption")->GetComponent<Engine::Text>()->alignment = Engine::Text::Align::Right;
-    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "coin", "", {430, 35, 270, 70}, 60);
+    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "coin", "", {430, 35, 270, 70}, Widgets::kHeadingText);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;
     chapters.chapterCoastText = &price;
@@ -274,7 +276,7 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     GameObject& screen = Widgets::Screen(canvas, "LevelSelectionScreen");
     GameObject& wall = Picture(screen, "Wall", {}, nullptr, {1, 1, 1, 0.18f});
     wall.GetComponent<Engine::UIRect>()->stretch = true;
-    Widgets::Label(screen, "Title", chapter.name, kTitle, 96);
+    Widgets::Label(screen, "Title", chapter.name, kTitle, Widgets::kTitleText);
     WalletBar(screen, wallet);
 
     auto& levels = screen.AddComponent<Kelvaro::LevelManager>();
@@ -345,14 +347,14 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     for (int side = 0; side < 2; ++side) {
         Engine::Text& caption = Widgets::Label(bigButton, side == 0 ? "EasyCaption" : "HardCaption",
                                                side == 0 ? "Easy" : "Hard",
-                                               {kHalf * static_cast<float>(side), -180, kHalf, 60}, 44);
+                                               {kHalf * static_cast<float>(side), -180, kHalf, 60}, Widgets::kCaptionText);
         caption.color = {0.25f, 0.27f, 0.32f, 1};
     }
     Engine::Ref<Kelvaro::LevelManager> owner = &levels;
     auto startButton = [&](const char* name, const char* caption, float x) -> GameObject& {
         Engine::Button& button = Widgets::TextButton(screen, name, caption, {x, kFaceY, kHalf, kFaceHeight});
         button.GetGameObject().GetComponent<Engine::Image>()->color = {1, 1, 1, 0};
-        Widgets::CaptionOf(button).fontSize = 68;
+        Widgets::CaptionOf(button).fontSize = Widgets::kHeadingText;
         return button.GetGameObject();
     };
     GameObject& easy = startButton("EasyButton", "Easy", kFaceX);
@@ -369,8 +371,8 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
         Picture(screen, "HardLock", {kFaceX + 2 * kHalf - 110, kFaceY + 42, 90, 90}, UiSprite("lock"), {1, 1, 1, 0.9f});
 
     Engine::Button& buy = Widgets::TextButton(screen, "BuyLevelButton", "", {190, kFaceY, 700, kFaceHeight});
-    Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 86}, 60).color = {1, 1, 1, 1};
-    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "token", "", {300, 100, 300, 64}, 56);
+    Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 86}, Widgets::kBodyText).color = {1, 1, 1, 1};
+    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "token", "", {300, 100, 300, 64}, Widgets::kBodyText);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;
     levels.levelCoast = &price;
@@ -420,10 +422,10 @@ void ResumeCard(GameObject& mainScreen, const std::vector<Kelvaro::LevelManager*
     });
     GameObject& frame = Picture(cardObject, "Frame", {40, 40, 780, 500}, nullptr, {0.16f, 0.17f, 0.2f, 1});
     resume.picture = Picture(frame, "Picture", {8, 8, 764, 484}, nullptr).GetComponent<Engine::Image>();
-    Engine::Text& level = Widgets::Label(cardObject, "Level", "", {30, 570, 800, 80}, 54);
+    Engine::Text& level = Widgets::Label(cardObject, "Level", "", {30, 570, 800, 80}, Widgets::kBodyText);
     level.color = {0.18f, 0.19f, 0.22f, 1};
     resume.levelText = &level;
-    Engine::Text& moves = Widgets::Label(cardObject, "Moves", "", {30, 650, 800, 70}, 48);
+    Engine::Text& moves = Widgets::Label(cardObject, "Moves", "", {30, 650, 800, 70}, Widgets::kCaptionText);
     moves.color = {0.38f, 0.39f, 0.43f, 1};
     resume.movesText = &moves;
     // What the card does, in the button colour, so it reads as one press.
@@ -432,7 +434,7 @@ void ResumeCard(GameObject& mainScreen, const std::vector<Kelvaro::LevelManager*
     auto& playImage = play.AddComponent<Engine::Image>();
     playImage.color = Widgets::kButtonColor;
     playImage.raycastTarget = false;
-    Widgets::Label(play, "Label", "Resume", {0, 0, 600, 130}, 68).color = Widgets::kButtonTextColor;
+    Widgets::Label(play, "Label", "Resume", {0, 0, 600, 130}, Widgets::kHeadingText).color = Widgets::kButtonTextColor;
 
     Engine::Button& later = Widgets::TextButton(cardObject, "NotNowButton", "Not now", {230, 930, 400, 110});
     later.GetGameObject().GetComponent<Engine::Image>()->color = {0, 0, 0, 0};
@@ -453,9 +455,9 @@ void ChallengeRefusalCard(GameObject& canvas) {
     card.AddComponent<Engine::Image>().color = {0.99f, 0.97f, 0.93f, 1};
     card.GetComponent<Engine::Image>()->cornerRadius = 40;
     card.GetComponent<Engine::UIRect>()->landscape = Engine::Rect{510, 240, 900, 600};
-    Widgets::Label(card, "Headline", "Challenge not opened", {50, 40, 800, 110}, 64);
+    Widgets::Label(card, "Headline", "Challenge not opened", {50, 40, 800, 110}, Widgets::kHeadingText);
     Engine::Text& detail =
-        Widgets::Label(card, "Detail", Kelvaro::ChallengeRecords::refusal, {50, 170, 800, 220}, 46);
+        Widgets::Label(card, "Detail", Kelvaro::ChallengeRecords::refusal, {50, 170, 800, 220}, Widgets::kBodyText);
     detail.color = {0.25f, 0.27f, 0.32f, 1};
     Kelvaro::ChallengeRecords::refusal.clear();
     Engine::Ref<GameObject> shown = &dialog;
@@ -488,7 +490,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     GameObject& canvas = Widgets::Canvas(scene, "Canvas", 0);
 
     GameObject& mainScreen = Widgets::Screen(canvas, "MainScreen");
-    Widgets::Label(mainScreen, "Title", "Ringfolio", {0, 170, Engine::kCanvasWidth, 130}, 100);
+    Widgets::Label(mainScreen, "Title", "Ringfolio", {0, 170, Engine::kCanvasWidth, 130}, Widgets::kTitleText);
     WalletBar(mainScreen, wallet);
     ChapterCarousel(mainScreen, content, manager, wallet, pictures);
     // The main screen's buttons, two to a row, below the buy button; a
@@ -552,7 +554,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     }
     Widgets::LandscapeColumns(mainScreen, {{0, 1060, {{"Title"}, CarouselParts("ChapterCarousel")}}, {1060, 840, right}});
     Engine::Button& daily = *mainScreen.Find("DailyButton")->GetComponent<Engine::Button>();
-    Widgets::CaptionOf(daily).fontSize = 48;
+    Widgets::CaptionOf(daily).fontSize = Widgets::kBodyText;
     Engine::Button& statisticsButton = *mainScreen.Find("StatisticsButton")->GetComponent<Engine::Button>();
     manager.mainScreen = mainScreen;
 

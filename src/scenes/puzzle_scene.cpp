@@ -24,6 +24,7 @@
 #include "scenes/icons.h"
 #include "scenes/marker_pulse.h"
 #include "scenes/music.h"
+#include "scenes/reward_flight.h"
 #include "scenes/scene_table.h"
 #include "scenes/widgets.h"
 #include "content/service_settings.h"
@@ -264,7 +265,7 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     ribbon.cornerRadius = 40;
     Sideways(ribbon.GetGameObject(), {300, -70, 1000, 150});
     finish.title =
-        &Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150}, 80, Engine::kWhite);
+        &Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150}, Widgets::kTitleText, Engine::kWhite);
 
     // Stars: the empty slots always show; the gold star over each pops in.
     std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
@@ -277,20 +278,21 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     }
     // Rewards: an icon, a caption, and "+" with the counting amount.
     Picture(scene, card, "Rewards", {70, 500, 760, 290}, nullptr, kRewardPanel).cornerRadius = 40;
-    auto rewardRow = [&](const std::string& name, const char* caption, const char* icon,
+    auto rewardRow = [&](const std::string& name, const char* caption, const char* icon, const char* flight,
                          float y) -> Engine::Text& {
         GameObject& row = Widget(scene, card, name, {70, y, 760, 130});
-        Widgets::IconImage(row, "Icon", icon, {30, 17, 96, 96});
+        GameObject& purse = Widgets::IconImage(row, "Icon", icon, {30, 17, 96, 96}).GetGameObject();
         // Short of the token pips, which larger text must not reach.
-        Glyph(row, "Caption", caption, {150, 0, 200, 130}, 50, kInkColor).alignment =
+        Glyph(row, "Caption", caption, {150, 0, 200, 130}, Widgets::kBodyText, kInkColor).alignment =
             Engine::Text::Align::Left;
-        Glyph(row, "Plus", "+", {580, 0, 45, 130}, 72, kInkColor);
-        Engine::Text& amount = Glyph(row, "Amount", "0", {625, 0, 130, 130}, 80, kInkColor);
+        Glyph(row, "Plus", "+", {580, 0, 45, 130}, Widgets::kCountText, kInkColor);
+        Engine::Text& amount = Glyph(row, "Amount", "0", {625, 0, 130, 130}, Widgets::kCountText, kInkColor);
         amount.alignment = Engine::Text::Align::Left;
+        AddRewardFlight(row, amount, purse, flight);
         return amount;
     };
-    finish.moneyT = &rewardRow("MoneyRow", "Coins", "coin", 510);
-    Engine::Text& tokens = rewardRow("TokensRow", "Tokens", "token", 650);
+    finish.moneyT = &rewardRow("MoneyRow", "Coins", "coin", "CoinFlight", 510);
+    Engine::Text& tokens = rewardRow("TokensRow", "Tokens", "token", "TokenFlight", 650);
     finish.tokenT = &tokens;
     GameObject& tokensRow = *tokens.GetGameObject().Parent();
     for (int i = 0; i < 3; ++i) {
@@ -304,27 +306,27 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
 
     // The bonus video doubles the money and adds a token.
     Engine::Button& bonus = IconButton(card, "BonusButton", "Watch a video: double", "play",
-                                       {100, 830, 700, 132}, kVideoButton, 46);
+                                       {100, 830, 700, 132}, kVideoButton, Widgets::kCaptionText);
     Sideways(bonus.GetGameObject(), {850, 170, 700, 132});
     bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
     finish.btnReward = bonus;
     // A challenge pays nothing: its card leaves the rewards out.
     for (const char* name : {"Rewards", "MoneyRow", "TokensRow"}) finish.rewardsOnly.emplace_back(card.FindChild(name));
     finish.rewardsOnly.emplace_back(&bonus.GetGameObject());
-    Engine::Text& note = Widgets::Label(card, "ChallengeNote", "", {70, 520, 760, 300}, 46);
+    Engine::Text& note = Widgets::Label(card, "ChallengeNote", "", {70, 520, 760, 300}, Widgets::kBodyText);
     note.color = kMutedInk;
     note.GetGameObject().SetActive(false);
     finish.challengeNote = &note;
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
-    Engine::Button& save = IconButton(card, "SaveButton", "Continue", "play", {100, 985, 700, 140}, kContinueButton, 64);
+    Engine::Button& save = IconButton(card, "SaveButton", "Continue", "play", {100, 985, 700, 140}, kContinueButton, Widgets::kHeadingText);
     save.AddListener([&finish] { finish.SaveAndLoad(); });
     Sideways(save.GetGameObject(), {850, 360, 700, 140});
     Engine::Button& restart =
-        IconButton(card, "RestartButton", "Restart", "restart", {100, 1150, 335, 132}, kSecondaryButton, 50);
+        IconButton(card, "RestartButton", "Restart", "restart", {100, 1150, 335, 132}, kSecondaryButton, Widgets::kBodyText);
     restart.AddListener([&finish] { finish.RestartLevel(); });
     Sideways(restart.GetGameObject(), {850, 560, 335, 132});
     // The device's back action is the card's Back.
-    Engine::Button& back = IconButton(card, "BackButton", "Back", "back", {465, 1150, 335, 132}, kSecondaryButton, 50);
+    Engine::Button& back = IconButton(card, "BackButton", "Back", "back", {465, 1150, 335, 132}, kSecondaryButton, Widgets::kBodyText);
     back.respondsToBack = true;
     back.AddListener([&finish] { finish.ButtonBack(); });
     Sideways(back.GetGameObject(), {1215, 560, 335, 132});
@@ -353,7 +355,7 @@ void BuildPauseOverlay(Engine::Scene& scene, Kelvaro::PauseMenu& pauseMenu) {
     auto& cardImage = card.AddComponent<Engine::Image>();
     cardImage.color = kPanelColor;
     Widgets::MakeCard(cardImage);
-    Glyph(card, "Title", "Paused", {0, 50, 800, 130}, 96, kInkColor);
+    Glyph(card, "Title", "Paused", {0, 50, 800, 130}, Widgets::kTitleText, kInkColor);
     Engine::Button& resume =
         Widgets::TextButton(card, "ResumeButton", "Resume", {100, 230, 600, 140});
     Widgets::AddButtonIcon(resume, "play");
@@ -385,7 +387,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     auto& help = scene.CreateObject("BoardHelp").AddComponent<Kelvaro::PuzzleHint>();
     help.board = &board;
 
-    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 420, 100}, 60);
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 420, 100}, Widgets::kHeadingText);
     counter.color = kInkColor;
     counter.alignment = Engine::Text::Align::Left;
     help.moveCounter = &counter;
@@ -400,7 +402,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     undo.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     undo.AddListener([&help] { help.UndoMove(); });
     help.undoButton = &undo;
-    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {40, 180, 700, 46}, 38);
+    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {40, 180, 700, 46}, Widgets::kCaptionText);
     message.color = kInkColor;
     message.alignment = Engine::Text::Align::Left;
     help.message = &message;
@@ -427,7 +429,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     // On the card, under the stars.
     GameObject* card = winScreen.FindChild("Card");
     Engine::Text& winMoves =
-        Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 420, 900, 70}, 48);
+        Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 420, 900, 70}, Widgets::kBodyText);
     winMoves.color = kMutedInk;
     help.winMoves = &winMoves;
 
@@ -451,7 +453,7 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
         Widgets::TextButton(card != nullptr ? *card : winScreen, "ShareButton", "Share", {100, 1312, 700, 132});
     Sideways(shareButton.GetGameObject(), {850, 730, 700, 132});
     shareButton.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
-    Widgets::CaptionOf(shareButton).fontSize = 50;
+    Widgets::CaptionOf(shareButton).fontSize = Widgets::kBodyText;
     shareButton.AddListener([&share] { share.Share(); });
     share.label = &Widgets::CaptionOf(shareButton);
     share.button = &shareButton;

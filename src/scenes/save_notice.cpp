@@ -82,18 +82,18 @@ void AddSaveNotice(Engine::Scene& scene) {
     Engine::GameObject& canvas = Widgets::Canvas(scene, "SaveNoticeCanvas", 1000);
     Engine::GameObject& banner = canvas.AddChild("SaveNotice");
     banner.AddComponent<Engine::UIRect>().rect = {
-        190, 12, 700, 110};  // a strip along the top edge (two lines), clear of the titles
+        190, 12, 700, 130};  // a strip along the top edge (up to three lines), clear of the titles
     banner.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Top;
     Engine::Image& background = banner.AddComponent<Engine::Image>();
     background.color = {0.62f, 0.16f, 0.12f, 0.92f};
     background.cornerRadius = 24;
-    Engine::Text& label = Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 640, 110}, 36);
+    Engine::Text& label = Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 640, 130}, Widgets::kCaptionText);
     label.color = {1, 1, 1, 1};
-    Widgets::Label(banner, "Close", "\u2715", {630, 0, 60, 110}, 38).color = {1, 1, 1, 1};
+    Widgets::Label(banner, "Close", "\u2715", {630, 0, 60, 130}, Widgets::kCaptionText).color = {1, 1, 1, 1};
     banner.SetActive(false);
 
     Engine::GameObject& elsewhere = Widgets::Screen(canvas, "OtherWindow", {0.08f, 0.09f, 0.12f, 0.94f});
-    Widgets::Label(elsewhere, "Label", SaveNotice::kElsewhereText, {60, 780, Engine::kCanvasWidth - 120, 120}, 52)
+    Widgets::Label(elsewhere, "Label", SaveNotice::kElsewhereText, {60, 780, Engine::kCanvasWidth - 120, 120}, Widgets::kBodyText)
         .color = {1, 1, 1, 1};
     constexpr float kButtonWidth = 480;
     Widgets::TextButton(elsewhere, "PlayHere", SaveNotice::kPlayHereText,

@@ -68,7 +68,7 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
     const Rect lineRect{0, 10, rect.width, rect.height * 0.55f - 10};
     const Rect detailRect{0, rect.height * 0.55f, rect.width, rect.height * 0.4f};
     label.GetComponent<Engine::UIRect>()->rect = lineRect;
-    label.GetComponent<Engine::Text>()->fontSize = 44;
+    label.GetComponent<Engine::Text>()->fontSize = Widgets::kCaptionText;
     // The icon and its text centred as one piece; a long text gets a
     // smaller size so the pair fits.
     auto withIcon = [&](GameObject& textObject, const char* icon, const Rect& area, const char* iconName) {
@@ -85,14 +85,14 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
         text.alignment = Engine::Text::Align::Left;
     };
     if (lineIcon != nullptr) withIcon(label, lineIcon, lineRect, "LineIcon");
-    Engine::Text& detailText = Widgets::Label(object, "Detail", detail, detailRect, 40);
+    Engine::Text& detailText = Widgets::Label(object, "Detail", detail, detailRect, Widgets::kCaptionText);
     detailText.color = {1, 1, 1, 0.9f};
     if (detailIcon != nullptr) withIcon(detailText.GetGameObject(), detailIcon, detailRect, "DetailIcon");
     return button;
 }
 
 Engine::Text& Section(GameObject& parent, const std::string& name, const std::string& title, float y) {
-    Engine::Text& label = Widgets::Label(parent, name, title, {80, y, 920, 70}, 52);
+    Engine::Text& label = Widgets::Label(parent, name, title, {80, y, 920, 70}, Widgets::kBodyText);
     label.alignment = Engine::Text::Align::Left;
     return label;
 }
@@ -107,7 +107,7 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     Engine::Button& video = Widgets::TextButton(mainScreen, "VideoOfferButton", "+100",
                                                 {120, 24, 405, Widgets::kMinControl});
     video.GetGameObject().GetComponent<Engine::Image>()->color = kVideoColor;
-    Widgets::CaptionOf(video).fontSize = 48;
+    Widgets::CaptionOf(video).fontSize = Widgets::kBodyText;
     Widgets::AddButtonIcon(video, "play");
     // The reward's coin right after the caption, the three centred together.
     constexpr float kCoin = 52, kCoinGap = 24;
@@ -124,7 +124,7 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     offer.economyManager = wallet;
     offer.rewardedUnitId = settings.rewardedAdUnitId;
     // A press with no video ready says so, between the wallet and the carousel.
-    Engine::Text& notice = Widgets::Label(mainScreen, "VideoNotice", "", {0, 410, Engine::kCanvasWidth, 56}, 40);
+    Engine::Text& notice = Widgets::Label(mainScreen, "VideoNotice", "", {0, 410, Engine::kCanvasWidth, 56}, Widgets::kCaptionText);
     notice.color = {0.55f, 0.2f, 0.15f, 1};
     auto& unavailable = video.GetGameObject().AddComponent<VideoNotice>();
     unavailable.label = &notice;
@@ -135,7 +135,7 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
 
     Engine::Button& signIn =
         Widgets::TextButton(mainScreen, "SignInButton", "Sign in", {555, 24, 405, Widgets::kMinControl});
-    Widgets::CaptionOf(signIn).fontSize = 40;
+    Widgets::CaptionOf(signIn).fontSize = Widgets::kCaptionText;
     signIn.GetGameObject().AddComponent<GPAuthentication>().m_SignIn = signIn;
 }
 
@@ -191,7 +191,7 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     adMob.economyManager = wallet;
     adMob.btnReward = older;
     older.AddListener([&adMob] { adMob.OnGetMorePointsClicked(); });
-    Engine::Text& notice = Widgets::Label(shopScreen, "VideoNotice", "", {80, 1625, 920, 56}, 40);
+    Engine::Text& notice = Widgets::Label(shopScreen, "VideoNotice", "", {80, 1625, 920, 56}, Widgets::kCaptionText);
     notice.color = {0.55f, 0.2f, 0.15f, 1};
     adMob.unavailableNotice = &notice;
 

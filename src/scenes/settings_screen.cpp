@@ -25,7 +25,7 @@ constexpr float kWidth = Engine::kCanvasWidth - 2 * kLeft;
 constexpr Engine::Color kCaptionColor{0.25f, 0.27f, 0.32f, 1};
 
 Engine::Text& Caption(GameObject& screen, const char* name, const char* text, float y) {
-    Engine::Text& label = Widgets::Label(screen, name, text, {kLeft, y, kWidth, 80}, 52);
+    Engine::Text& label = Widgets::Label(screen, name, text, {kLeft, y, kWidth, 80}, Widgets::kBodyText);
     label.alignment = Engine::Text::Align::Left;
     label.color = kCaptionColor;
     return label;
@@ -58,7 +58,7 @@ public:
 
 // Labels too long for the body size in a narrow button.
 Engine::Button& WithSmallLabel(Engine::Button& button) {
-    Widgets::CaptionOf(button).fontSize = 38;
+    Widgets::CaptionOf(button).fontSize = Widgets::kCaptionText;
     return button;
 }
 
@@ -77,7 +77,7 @@ void ProgressCodeRows(GameObject& screen, GameObject& settingsObject, float y) {
             if (owner) owner->RestoreFromCode();
         });
     // Where the storage note stands: a code's notice is the fresher news.
-    Engine::Text& notice = Widgets::Label(screen, "CodeNotice", "", {460, 1740, Engine::kCanvasWidth - 460 - 60, 140}, 40);
+    Engine::Text& notice = Widgets::Label(screen, "CodeNotice", "", {460, 1740, Engine::kCanvasWidth - 460 - 60, 140}, Widgets::kCaptionText);
     notice.color = kCaptionColor;
     codes.notice = &notice;
     if (auto* storageNote = screen.GetComponent<StorageNote>()) storageNote->yieldsTo = &notice;
@@ -88,8 +88,8 @@ void ProgressCodeRows(GameObject& screen, GameObject& settingsObject, float y) {
     card.AddComponent<Engine::UIRect>().rect = {90, 700, 900, 520};
     card.AddComponent<Engine::Image>().color = {0.99f, 0.97f, 0.93f, 1};
     codes.dialog = dialog;
-    codes.dialogText = &Widgets::Label(card, "Headline", "", {50, 40, 800, 180}, 54);
-    Engine::Text& detail = Widgets::Label(card, "Detail", "", {50, 220, 800, 80}, 46);
+    codes.dialogText = &Widgets::Label(card, "Headline", "", {50, 40, 800, 180}, Widgets::kBodyText);
+    Engine::Text& detail = Widgets::Label(card, "Detail", "", {50, 220, 800, 80}, Widgets::kCaptionText);
     detail.color = kCaptionColor;
     codes.dialogDetail = &detail;
     Engine::Button& yes = Widgets::TextButton(card, "YesButton", "Yes", {480, 330, 340, 130});
@@ -123,7 +123,7 @@ void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y)
     open.AddListener([shown] {
         if (shown) shown->SetActive(true);
     });
-    Widgets::Label(panel, "Title", "Accessibility", {0, 120, Engine::kCanvasWidth, 140}, 88);
+    Widgets::Label(panel, "Title", "Accessibility", {0, 120, Engine::kCanvasWidth, 140}, Widgets::kTitleText);
     auto& switches = settingsObject.AddComponent<Kelvaro::AccessibilitySwitches>();
     switches.onColor = Widgets::kButtonColor;
     Engine::Ref<Kelvaro::AccessibilitySwitches> owner = &switches;
@@ -144,7 +144,7 @@ void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y)
         Engine::Button& flip = Widgets::TextButton(panel, std::string(name) + "Switch", "",
                                                    {kLeft + kWidth - kSwitchWidth, rowY, kSwitchWidth,
                                                     Widgets::kMinControl});
-        Widgets::CaptionOf(flip).fontSize = 46;
+        Widgets::CaptionOf(flip).fontSize = Widgets::kCaptionText;
         const Kelvaro::AccessibilityChoice flipped = choice;
         flip.AddListener([owner, flipped] {
             if (owner) owner->Flip(flipped);
@@ -176,14 +176,14 @@ void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y)
 
 GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& manager) {
     GameObject& screen = Widgets::Screen(canvas, "SettingsScreen");
-    Widgets::Label(screen, "Title", "Settings", {0, 120, Engine::kCanvasWidth, 140}, 96);
+    Widgets::Label(screen, "Title", "Settings", {0, 120, Engine::kCanvasWidth, 140}, Widgets::kTitleText);
 
     // Each setting a caption with its value at the right and the control
     // under it, one after another down the screen.
     float y = 280;
     auto row = [&](const char* caption, const char* captionName, const char* valueName) -> Engine::Text& {
         Caption(screen, captionName, caption, y);
-        Engine::Text& value = Widgets::Label(screen, valueName, "", {kLeft, y, kWidth, 80}, 52);
+        Engine::Text& value = Widgets::Label(screen, valueName, "", {kLeft, y, kWidth, 80}, Widgets::kBodyText);
         value.alignment = Engine::Text::Align::Right;
         value.color = kCaptionColor;
         y += 86;
@@ -227,7 +227,7 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     for (const auto& [name, line, lineY] : {std::tuple{"Line0", "This browser may clear", 0.f},
                                             std::tuple{"Line1", "saved progress; installing", 46.f},
                                             std::tuple{"Line2", "the game keeps it.", 92.f}}) {
-        Widgets::Label(storageNote, name, line, {0, lineY, Engine::kCanvasWidth - 460 - 60, 46}, 36).color =
+        Widgets::Label(storageNote, name, line, {0, lineY, Engine::kCanvasWidth - 460 - 60, 46}, Widgets::kCaptionText).color =
             kCaptionColor;
     }
     storageNote.SetActive(false);

@@ -106,7 +106,7 @@ std::shared_ptr<Engine::Texture> TutorialPicture(int page, std::string& problem)
 GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& manager) {
     Engine::Runtime& runtime = canvas.GetRuntime();
     GameObject& screen = Widgets::Screen(canvas, "TutorialScreen");
-    Widgets::Label(screen, "Title", "How to play", {0, 120, Engine::kCanvasWidth, 140}, 96);
+    Widgets::Label(screen, "Title", "How to play", {0, 120, Engine::kCanvasWidth, 140}, Widgets::kTitleText);
     auto& tutorial = screen.AddComponent<Kelvaro::tutorialManager>();
     for (size_t page = 0; page < kPageTexts.size(); ++page) {
         GameObject& picture = screen.AddChild("Picture" + std::to_string(page));
@@ -127,7 +127,7 @@ GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
         }
         image.sprite = texture;
         if (!texture) image.color = {0.85f, 0.83f, 0.79f, 1};
-        Engine::Text& text = Widgets::Label(screen, "Text" + std::to_string(page), kPageTexts[page], kText, 44);
+        Engine::Text& text = Widgets::Label(screen, "Text" + std::to_string(page), kPageTexts[page], kText, Widgets::kBodyText);
         tutorial.images.emplace_back(&picture);
         tutorial.texts.emplace_back(&text.GetGameObject());
     }

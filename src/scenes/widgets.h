@@ -18,6 +18,15 @@ void MakeCard(Engine::Image& image);
 inline constexpr Engine::Color kButtonColor{0.12f, 0.38f, 0.55f, 1};  // white on it 6.7:1
 inline constexpr Engine::Color kButtonTextColor{1, 1, 1, 1};
 
+// The game's one type scale (canvas units; larger text multiplies them where
+// text is drawn). Every screen's text is one of these four.
+inline constexpr float kTitleText = 96;    // a screen's name, a card's headline
+inline constexpr float kHeadingText = 64;  // the main button, a panel's name, a balance
+inline constexpr float kBodyText = 52;     // buttons, rows, values
+inline constexpr float kCaptionText = 40;  // notes, small buttons, explanations
+// The win card's counting reward: a number read at a glance, bigger than a heading.
+inline constexpr float kCountText = 80;
+
 // A root object with a canvas over the whole screen.
 Engine::GameObject& Canvas(Engine::Scene& scene, const std::string& name, int sortOrder);
 // A full-size child with a background that takes presses, so nothing below
@@ -25,7 +34,7 @@ Engine::GameObject& Canvas(Engine::Scene& scene, const std::string& name, int so
 Engine::GameObject& Screen(Engine::GameObject& parent, const std::string& name,
                            Engine::Color color = kScreenColor);
 Engine::Text& Label(Engine::GameObject& parent, const std::string& name, const std::string& text,
-                    const Engine::Rect& rect, float fontSize = 56);
+                    const Engine::Rect& rect, float fontSize = kBodyText);
 // A coloured button with a centred caption in its "Label" child.
 Engine::Button& TextButton(Engine::GameObject& parent, const std::string& name,
                            const std::string& caption, const Engine::Rect& rect);

@@ -1,16 +1,24 @@
 // Motion that is only for the look: a screen fades in as it opens and a
 // bought chapter's card pops open, both ending so the window sleeps again,
-// and neither plays when the player asks for less motion.
+// and neither plays when the player asks for less motion; the win card's
+// rewards fly into its purse as they count, then the card rests.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "board/board_fixture.h"
+#include "board/puzzle_hint.h"
 #include "engine/headless.h"
 #include "engine/memory_store.h"
 #include "progress/keys.h"
+#include "progress/level_finish.h"
 #include "scenes/content.h"
+#include "scenes/reward_flight.h"
+#include "services/accessibility.h"
 #include "scenes/scene_table.h"
 
 namespace {
@@ -95,5 +103,51 @@ TEST(Motion, TheMainScreenTakesThePaleTintOfTheChapterInView) {
         const Engine::Color first = screen.GetComponent<Engine::Image>()->color;
         EXPECT_FALSE(first == second) << "both chapters have one tint";
         EXPECT_EQ(blending == first, reduced) << "under reduced motion the tint comes at once, else over frames";
+    }
+}
+
+TEST(Motion, TheWinCardsCoinsAndTokensFlyIntoTheirPurseAsTheyCountThenTheCardRests) {
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced motion" : "full motion");
+        BoardTest::PuzzleBoard game(BoardTest::Level(3, 3, 1, 90));
+        Engine::Runtime& runtime = game.runner.runtime;
+        Kelvaro::SetAccessibility(runtime, Kelvaro::AccessibilityChoice::ReducedMotion, reduced);
+        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+        for (int k = 0; k < 3; ++k) game.board->towerColor[k] = k;
+        game.Scene().FindAll<Kelvaro::PuzzleHint>().at(0)->SetEnabled(false);
+        game.board->VictoryCondition();
+        ASSERT_TRUE(game.board->isRowOk);
+
+        // Every piece that leaves, and every bump of a purse, over the count.
+        std::map<std::string, std::set<double>> launched;
+        int bumps = 0;
+        const auto flights = game.Scene().FindAll<Scenes::RewardFlight>();
+        ASSERT_EQ(flights.size(), 2u);
+        for (double left = 8; left > 0; left -= Engine::HeadlessRunner::kFrameSeconds) {
+            game.runner.Frames(1);
+            for (const Scenes::RewardFlight* flight : flights) {
+                for (const auto& flyer : flight->flyers) {
+                    if (flyer->currentState == flight->flightState) launched[flight->flightState].insert(flyer->stateStartedAt);
+                }
+                bumps += flight->purse->currentState == "PurseBump" &&
+                         flight->purse->stateStartedAt == runtime.time.time - Engine::HeadlessRunner::kFrameSeconds;
+            }
+        }
+        const Kelvaro::LevelFinish& finish = *game.Scene().FindAll<Kelvaro::LevelFinish>().at(0);
+        ASSERT_GT(finish.moneyAmount, 0);
+        ASSERT_GT(finish.tokensAmount, 0);
+        EXPECT_EQ(finish.moneyT->text, std::to_string(finish.moneyAmount)) << "a flight changed the count";
+        if (reduced) {
+            EXPECT_TRUE(launched.empty()) << "something flew under reduced motion";
+        } else {
+            EXPECT_GT(launched["CoinFlight"].size(), 3u);
+            EXPECT_GT(launched["TokenFlight"].size(), 0u);
+            EXPECT_GT(bumps, 0) << "nothing landed in a purse";
+        }
+        // Once the count is done the window may sleep.
+        game.runner.Frames(1);
+        runtime.PlanFrames();
+        game.runner.Frames(1);
+        EXPECT_GE(runtime.PlanFrames().secondsToNext, 1) << "the card still draws";
     }
 }
