@@ -5,14 +5,20 @@ target_compile_options(ringfolio_warnings INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wnon-virtual-dtor>
   $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
-# ringfolio_library(NAME DIR LINKS...) builds every .cpp of DIR into NAME.
-# Files are globbed so a new module needs no build edit; a folder without
-# sources yet becomes an interface library.
+# ringfolio_library(NAME DIR [EXCLUDE FILES...] [LINKS...]) builds every .cpp
+# of DIR but the EXCLUDE ones (names in DIR, built by a library of their own)
+# into NAME. Files are globbed so a new module needs no build edit; a folder
+# without sources yet becomes an interface library.
 function(ringfolio_library name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDE;LINKS")
   file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  foreach(excluded ${arg_EXCLUDE})
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${excluded}")
+  endforeach()
+  set(links ${arg_LINKS} ${arg_UNPARSED_ARGUMENTS})
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_link_libraries(${name} PUBLIC ${ARGN} PRIVATE ringfolio_warnings)
+    target_link_libraries(${name} PUBLIC ${links} PRIVATE ringfolio_warnings)
     if(RINGFOLIO_UNITY_LIBRARIES)
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
       # g++ reads a batched file as a header, and a coroutine's lambdas as
@@ -21,7 +27,7 @@ function(ringfolio_library name dir)
     endif()
   else()
     add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE ${ARGN})
+    target_link_libraries(${name} INTERFACE ${links})
   endif()
 endfunction()
 

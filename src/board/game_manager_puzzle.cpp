@@ -850,7 +850,7 @@ void GameManagerPuzzle::WinScreen() {
     StartSequence(PlayWinSounds());
     if (sprays.size() > 2 && sprays[2])
         sprays[2]->SetActive(MenuManagerPuzzleRecords::levelData.isHard);
-    if (levelFinish) levelFinish->AddMoneyAndTokens();
+    if (countUpRewards) countUpRewards();
     for (auto& button : buttonsToHide) {
         if (button) button->SetActive(false);
     }
@@ -937,7 +937,6 @@ void GameManagerPuzzle::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("positions", positions);
     visitor("rings", rings);
     visitor("wall", wall);
-    visitor("levelFinish", levelFinish);
     visitor("buttonsToHide", buttonsToHide);
     visitor("podnatie", podnatie);
     visitor("kladenie", kladenie);

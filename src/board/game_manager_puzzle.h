@@ -4,6 +4,7 @@
 // be lifted and advances the move under way.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "platform/engine/behaviour.h"
 #include "platform/engine/components.h"
 #include "platform/engine/sequence.h"
-#include "progress/level_finish.h"
 
 namespace Kelvaro {
 
@@ -45,7 +45,9 @@ public:
     std::vector<Engine::Ref<Engine::GameObject>> positions;
     std::vector<Engine::Ref<Engine::GameObject>> rings;
     Engine::Ref<Engine::GameObject> wall;
-    Engine::Ref<LevelFinish> levelFinish;
+    // The level end's count-up of the rewards, started by the win; the scene
+    // sets it, since the level end reads the board and not the other way.
+    std::function<void()> countUpRewards;
     std::vector<Engine::Ref<Engine::GameObject>> buttonsToHide;
     Engine::Ref<Engine::AudioSource> podnatie;
     Engine::Ref<Engine::AudioSource> kladenie;
