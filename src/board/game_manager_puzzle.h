@@ -59,10 +59,13 @@ public:
     Engine::Ref<Engine::AudioSource> audioSource;
     std::vector<std::string> animState;
     Grid selectable;
+    // The landing markers shown while a ring is lifted, one per tower.
     std::vector<Engine::Ref<SelectablePuzzle>> selectableT;
     Engine::Ref<SelectablePuzzle> currentSelected;
     Engine::Ref<SelectablePuzzle> currentSelectedT;
+    // During a lift, the 1-based slot a ring would land in on each tower.
     std::vector<int> column;
+    // The lifted ring's cell, {column, row}: emptied when it is carried off.
     std::vector<int> fi = std::vector<int>(2);
     std::vector<bool> colorCheck;
     bool isSthUp = false;
@@ -143,7 +146,7 @@ private:
         float speed = 0;
         Engine::Vec3 localPosition{0};
         Engine::Quat localRotation{1, 0, 0, 0};
-        std::vector<int> fi;
+        std::vector<int> fi;  // the board's `fi` before the move
         int liftPlays = 0;
         int dropPlays = 0;
     };
