@@ -1,8 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/options.h"
-#include "app/outside_services.h"
+#include "app/backends.h"
 
 #ifdef RINGFOLIO_HAS_FRONTEND
 #include <fstream>
@@ -15,7 +14,6 @@
 #include "engine/engine_settings.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
-#include "frontend/web_page.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
@@ -118,14 +116,17 @@ int RunWindow(const Options& options) {
         // No threads on the page: searches take a slice of each frame.
         Kelvaro::PuzzleHint::searchPlace = Kelvaro::SearchPlace::InSlices;
         (void)play;  // the page always plays
-        runtime.SetStore(Frontend::WebPage::OpenStore(runtime));
+        ProgressBackends chosen = ChooseProgressBackends(runtime, options, true);
+        runtime.SetStore(std::move(chosen.store));
+        runtime.SetAnalytics(std::move(chosen.analytics));
 #else
         // Pictures repeat exactly: their searches run in the step that asks.
         Kelvaro::PuzzleHint::searchPlace =
             options.screenshotFile.empty() ? Kelvaro::SearchPlace::OnThread : Kelvaro::SearchPlace::InStep;
         if (!options.dataDir.empty() || (play && KeepsProgress(options, puzzle))) {
-            runtime.SetStore(Engine::OpenPreferencesStore(DataDirectory(options)));
-            runtime.SetAnalytics(OpenAnalytics(options, runtime.log));
+            ProgressBackends chosen = ChooseProgressBackends(runtime, options, true);
+            runtime.SetStore(std::move(chosen.store));
+            runtime.SetAnalytics(std::move(chosen.analytics));
             // --quality holds for this run only, unless the player changes it.
             Engine::KeepQualityLevel(runtime, DataDirectory(options), options.quality >= 0);
         }
