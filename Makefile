@@ -6,6 +6,10 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 
 WEB_PORT ?= 8080
+# Extra cache settings for the dev, asan and web-node trees, e.g.
+# CONFIGURE_ARGS=-DRINGFOLIO_BENCHMARKS=OFF (.ci/run passes its own; a tree
+# keeps them until it is deleted).
+CONFIGURE_ARGS ?=
 
 .PHONY: all deps build run test asan bench release install package fuzz soak clean format \
 	web-deps web web-serve web-node-test web-test
@@ -16,7 +20,7 @@ deps:
 	@scripts/deps.sh build
 
 build: deps
-	@cmake --preset dev >/dev/null
+	@cmake --preset dev $(CONFIGURE_ARGS) >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
 # Builds only the game, then starts it.
@@ -29,7 +33,7 @@ test: build
 	@ctest --preset dev -j $(JOBS)
 
 asan: deps
-	@cmake --preset asan >/dev/null
+	@cmake --preset asan $(CONFIGURE_ARGS) >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
@@ -105,7 +109,7 @@ web-serve: web
 # The unit tests compiled to wasm (at -O1, which builds in about half the
 # time of -O3), under node, a few processes per binary.
 web-node-test: web-deps
-	@cmake --preset web-node >/dev/null
+	@cmake --preset web-node $(CONFIGURE_ARGS) >/dev/null
 	@cmake --build --preset web-node -j $(JOBS)
 	@ctest --preset web-node -j $(JOBS)
 

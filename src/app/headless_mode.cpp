@@ -6,15 +6,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/options.h"
-#include "app/outside_services.h"
+#include "app/backends.h"
 #include "board/level_records.h"
 #include "engine/analytics_outbox.h"
 #include "engine/automation.h"
 #include "engine/automation_services.h"
 #include "engine/data_dir.h"
 #include "engine/headless.h"
-#include "engine/memory_store.h"
 #include "scenes/start.h"
 
 namespace App {
@@ -23,20 +21,6 @@ namespace {
 
 void Complain(const std::string& text) {
     std::fprintf(stderr, "ringfolio: %s\n", text.c_str());
-}
-
-// The one place the store is opened: <dataDir>/prefs.db, the user's data
-// folder by default. Its diagnostics join the game's log.
-std::unique_ptr<Engine::PreferencesStore> OpenStore(const std::string& dataDir, Engine::Log& log) {
-    const std::filesystem::path folder =
-        dataDir.empty() ? Engine::DefaultDataDirectory() : std::filesystem::path(dataDir);
-    return Engine::OpenPreferencesStore(folder, [&log](bool isError, const std::string& message) {
-        if (isError) {
-            log.Error(message);
-        } else {
-            log.Info(message);
-        }
-    });
 }
 
 // The level record's fields, in declaration order, for the "level" command.
@@ -99,15 +83,18 @@ int RunHeadless(const Options& options) {
         if (!start.empty()) Complain("--puzzle is ignored: the replay starts as its recording did");
         start = recording.start;
     }
-    std::unique_ptr<Engine::AnalyticsService> sink;
-    if (KeepsProgress(options, start)) {
-        runtime.SetStore(OpenStore(options.dataDir, runtime.log));
-        sink = OpenAnalytics(options, runtime.log);
-    } else {
-        runtime.SetStore(std::make_unique<Engine::MemoryPreferencesStore>());
-        sink = std::make_unique<Engine::MemoryAnalytics>();
-    }
-    auto analytics = std::make_unique<Engine::AnalyticsTap>(std::move(sink));
+    // The store's diagnostics join the game's log.
+    Engine::Log& log = runtime.log;
+    ProgressBackends chosen = ChooseProgressBackends(
+        runtime, options, KeepsProgress(options, start), [&log](bool isError, const std::string& message) {
+            if (isError) {
+                log.Error(message);
+            } else {
+                log.Info(message);
+            }
+        });
+    runtime.SetStore(std::move(chosen.store));
+    auto analytics = std::make_unique<Engine::AnalyticsTap>(std::move(chosen.analytics));
     Engine::AnalyticsTap& sentEvents = *analytics;
     runtime.SetAnalytics(std::move(analytics));
 

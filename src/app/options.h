@@ -51,18 +51,6 @@ struct Options {
     std::string importProgress;  // --import-progress FILE: restore from a progress code and exit
 };
 
-// The data folder the options name, or the user's.
-std::filesystem::path DataDirectory(const Options& options);
-// False for a board opened straight from a level record (`start`, the
-// --puzzle value in effect) with no --data-dir: a try-out that keeps
-// nothing, so it runs on an in-memory store and sends no analytics.
-bool KeepsProgress(const Options& options, const std::string& start);
-// The analytics backend of a run that keeps progress: the outbox in the
-// data folder. Its one complaint goes to `log` (or to `complain`).
-std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options, Engine::Log& log);
-std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options,
-                                                        std::function<void(const std::string&)> complain);
-
 // Fills `options` or returns a message saying what is wrong.
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& options);
 std::string Usage();
@@ -70,7 +58,7 @@ std::string VersionText();
 
 // The modes; each lives in its own file.
 int RunHeadless(const Options& options);
-// --events: the analytics outbox as JSON lines.
+// --events: the analytics outbox as JSON lines (events_mode.cpp).
 int PrintEvents(const Options& options);
 int RunWindow(const Options& options);
 int RunAnalysis(const Options& options);

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/options.h"
+#include "app/backends.h"
 #include "engine/data_dir.h"
 #include "progress/economy_manager.h"
 #include "progress/progress_code.h"
@@ -24,8 +24,8 @@ constexpr std::streamsize kMaxCodeBytes = 16 << 20;
 // that is not the player's real progress.
 std::unique_ptr<Engine::SqlitePreferencesStore> OpenCleanly(const Options& options) {
     bool troubled = false;
-    auto store = Engine::OpenPreferencesStore(
-        DataDirectory(options), [&troubled](bool isError, const std::string& line) {
+    auto store = OpenDataFolderStore(
+        options, [&troubled](bool isError, const std::string& line) {
             std::fprintf(stderr, "ringfolio: %s\n", line.c_str());
             troubled = troubled || isError;
         });

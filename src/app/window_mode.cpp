@@ -1,8 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/options.h"
-#include "app/outside_services.h"
+#include "app/backends.h"
 
 #ifdef RINGFOLIO_HAS_FRONTEND
 #include <fstream>
@@ -20,7 +19,6 @@
 #include "engine/engine_settings.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
-#include "frontend/web_page.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
@@ -42,7 +40,7 @@ public:
     explicit SavedFilesAhead(const Options& options)
         : complaints_(std::make_shared<Complaints>()),
           opening_([this, &options] {
-              store_ = Engine::OpenPreferencesStore(DataDirectory(options));
+              store_ = OpenDataFolderStore(options);
               analytics_ = OpenAnalytics(options, [complaints = complaints_](const std::string& message) {
                   complaints->Say(message);
               });
@@ -173,7 +171,9 @@ int RunWindow(const Options& options) {
         // No threads on the page: searches take a slice of each frame.
         Kelvaro::PuzzleHint::searchPlace = Kelvaro::SearchPlace::InSlices;
         (void)play;  // the page always plays
-        runtime.SetStore(Frontend::WebPage::OpenStore(runtime));
+        ProgressBackends chosen = ChooseProgressBackends(runtime, options, true);
+        runtime.SetStore(std::move(chosen.store));
+        runtime.SetAnalytics(std::move(chosen.analytics));
         Engine::SetContentArrival(Frontend::WebPage::ContentStillArriving);
         Frontend::WebPage::ReadDevice(runtime);
 #else

@@ -4,6 +4,7 @@
 // be lifted and advances the move under way.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "platform/engine/behaviour.h"
 #include "platform/engine/components.h"
 #include "platform/engine/sequence.h"
-#include "progress/level_finish.h"
 
 namespace Kelvaro {
 
@@ -45,7 +45,9 @@ public:
     std::vector<Engine::Ref<Engine::GameObject>> positions;
     std::vector<Engine::Ref<Engine::GameObject>> rings;
     Engine::Ref<Engine::GameObject> wall;
-    Engine::Ref<LevelFinish> levelFinish;
+    // The level end's count-up of the rewards, started by the win; the scene
+    // sets it, since the level end reads the board and not the other way.
+    std::function<void()> countUpRewards;
     std::vector<Engine::Ref<Engine::GameObject>> buttonsToHide;
     Engine::Ref<Engine::AudioSource> podnatie;
     Engine::Ref<Engine::AudioSource> kladenie;
@@ -57,10 +59,13 @@ public:
     Engine::Ref<Engine::AudioSource> audioSource;
     std::vector<std::string> animState;
     Grid selectable;
+    // The landing markers shown while a ring is lifted, one per tower.
     std::vector<Engine::Ref<SelectablePuzzle>> selectableT;
     Engine::Ref<SelectablePuzzle> currentSelected;
     Engine::Ref<SelectablePuzzle> currentSelectedT;
+    // During a lift, the 1-based slot a ring would land in on each tower.
     std::vector<int> column;
+    // The lifted ring's cell, {column, row}: emptied when it is carried off.
     std::vector<int> fi = std::vector<int>(2);
     std::vector<bool> colorCheck;
     bool isSthUp = false;
@@ -141,7 +146,7 @@ private:
         float speed = 0;
         Engine::Vec3 localPosition{0};
         Engine::Quat localRotation{1, 0, 0, 0};
-        std::vector<int> fi;
+        std::vector<int> fi;  // the board's `fi` before the move
         int liftPlays = 0;
         int dropPlays = 0;
     };

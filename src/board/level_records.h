@@ -4,7 +4,6 @@
 // owns these slots by inheriting this class; the board reaches them here
 // without depending on the menu.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,16 +63,6 @@ void RememberReturnChapter(Engine::PreferencesStore& prefs);
 inline constexpr int kReturnSceneIndex = 0;
 inline constexpr int kEasyPuzzleSceneIndex = 2;
 inline constexpr int kHardPuzzleSceneIndex = 3;
-
-// The one way back from a level to the menu (save-and-return, back, and back
-// from the pause overlay), writing in one order: the return chapter, what
-// `saveResult` saves, "currentLevel" + chapter = `levelNumber`, what
-// `saveBalances` saves, the end of the saved position; then the loading screen shows and the boot scene
-// starts loading. Every write lands in the caller's frame, and the store
-// commits a frame's writes together: all of them reach the disk or none.
-void ReturnToMenu(Engine::Runtime& runtime, int levelNumber, Engine::GameObject* loadingScreen,
-                  const std::function<void()>& saveResult = {},
-                  const std::function<void()>& saveBalances = {});
 
 // Shows the loading screen and loads the hard or the easy puzzle scene,
 // which deals the level of the record afresh.

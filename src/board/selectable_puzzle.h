@@ -14,7 +14,7 @@ class SelectablePuzzle final : public Engine::ComponentOf<SelectablePuzzle, Engi
 public:
     static const char* KindName() { return "SelectablePuzzle"; }
 
-    int column = 0;
+    int column = 0;  // the tower it stands on (a marker: the tower it marks)
     int row = 0;
     // The turning step the ring takes at its next move to another tower.
     int counter = 1;
@@ -26,7 +26,7 @@ public:
     Engine::Ref<Engine::Transform> pos;
     bool isUp = false;
     bool isReady = false;
-    bool isT = false;
+    bool isT = false;  // a landing marker, not a ring of the grid
     float speed = 0;
     bool canSelected = false;
     // Presses are ignored entirely (won level, pause overlay).

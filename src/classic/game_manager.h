@@ -32,7 +32,7 @@ public:
     std::vector<Engine::Ref<Engine::GameObject>> positions;  // lift points
     std::vector<Engine::Ref<Engine::GameObject>> rings;      // templates, top ring first
     Grid selectable;
-    std::vector<Engine::Ref<Selectable>> selectableT;
+    std::vector<Engine::Ref<Selectable>> selectableT;  // the landing markers of a lift, one per row
     Engine::Ref<Selectable> currentSelected;
     Engine::Ref<Selectable> currentSelectedT;
     std::vector<int> column;  // 1-based landing slots during a lift

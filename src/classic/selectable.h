@@ -21,7 +21,7 @@ public:
     bool isSelected = false;
     bool isUp = false;
     bool isReady = false;
-    bool isT = false;
+    bool isT = false;  // a landing marker, not a piece of the grid
     float speed = 0;
     Engine::Color objectColor;
     Engine::Ref<Engine::GameObject> obj;   // what the upward probe saw

@@ -13,6 +13,7 @@
 #include "progress/analitycs_component.h"
 #include "progress/economy_manager.h"
 #include "progress/keys.h"
+#include "progress/return_to_menu.h"
 #include "progress/statistics.h"
 
 namespace Kelvaro {

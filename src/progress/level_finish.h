@@ -19,8 +19,8 @@
 
 namespace Kelvaro {
 
-// The board includes this header; code that builds a LevelFinish includes
-// the board's too.
+// The level end reads the board; code that builds a LevelFinish includes
+// the board's header too.
 class GameManagerPuzzle;
 
 // Rewards by difficulty, stars just earned and the best star count stored

@@ -9,7 +9,7 @@
 #include "board/game_manager_puzzle.h"
 #include "board/camera_control.h"
 #include "board/camera_framing.h"
-#include "board/pause_menu.h"
+#include "progress/pause_menu.h"
 #include "board/player_ray_puzzle.h"
 #include "board/puzzle_hint.h"
 #include "board/ring_marks.h"
@@ -681,7 +681,9 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     finish.loadingScreen = &loadingScreen;
     finish.gameManagerPuzzle = &board;
     finish.analitycsComponent = &analitycs;
-    board.levelFinish = &finish;
+    board.countUpRewards = [levelEnd = Engine::Ref<Kelvaro::LevelFinish>(finish)] {
+        if (levelEnd) levelEnd->AddMoneyAndTokens();
+    };
 
     auto& pauseMenu = scene.CreateObject("Pause").AddComponent<Kelvaro::PauseMenu>();
     pauseMenu.gameManagerPuzzle = &board;

@@ -1,5 +1,5 @@
 // The pause overlay: what it blocks, what goes on under it, and its ways out.
-#include "board/pause_menu.h"
+#include "progress/pause_menu.h"
 #include "board_fixture.h"
 #include "progress/keys.h"
 

@@ -159,7 +159,7 @@ protected:
             game->board->towerColor[k] = k < own ? k : (k + 1) % 3;
         auto& finish = game->Scene().CreateObject("LevelEnd").AddComponent<RecordingLevelFinish>();
         finish.board = game->board;
-        game->board->levelFinish = &finish;
+        game->board->countUpRewards = [&finish] { finish.AddMoneyAndTokens(); };
         recorder = &finish;
         start = game->runner.runtime.time.time;
         game->board->VictoryCondition();
@@ -268,7 +268,7 @@ TEST_F(WinSequence, StarCountOutOfRangeStopsAfterTheWinSound) {
 TEST(Win, WithoutALevelEndScreen) {
     PuzzleBoard game(Level(3, 1, 1, 90));
     game.Arrange({kColour0, {}, {}}, false);
-    game.board->levelFinish = nullptr;
+    game.board->countUpRewards = nullptr;
     game.board->VictoryCondition();
     EXPECT_TRUE(game.board->winScreen->ActiveSelf());
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/board_fixture.h"
-#include "board/pause_menu.h"
+#include "progress/pause_menu.h"
 #include "engine/memory_store.h"
 #include "progress/keys.h"
 #include "progress/level_finish.h"
@@ -142,7 +142,7 @@ TEST_P(BothScenes, LinkTheLevelEndScreenAndThePauseOverlay) {
     const auto finishes = game.Scene().FindAll<LevelFinish>();
     ASSERT_EQ(finishes.size(), 1u);
     LevelFinish& finish = *finishes[0];
-    EXPECT_EQ(game.board->levelFinish.Get(), &finish);
+    EXPECT_TRUE(game.board->countUpRewards);
     EXPECT_EQ(finish.gameManagerPuzzle.Get(), game.board);
     EXPECT_TRUE(finish.analitycsComponent);
     EXPECT_TRUE(finish.moneyT && finish.tokenT);

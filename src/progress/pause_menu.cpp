@@ -1,7 +1,8 @@
-#include "board/pause_menu.h"
+#include "progress/pause_menu.h"
 
 #include "board/game_manager_puzzle.h"
 #include "board/level_records.h"
+#include "progress/return_to_menu.h"
 #include "platform/engine/engine.h"
 
 namespace Kelvaro {
