@@ -19,6 +19,9 @@
 #include "engine/engine_settings.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
+#ifdef __EMSCRIPTEN__
+#include "frontend/web_page.h"
+#endif
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
