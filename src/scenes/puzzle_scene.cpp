@@ -593,6 +593,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     stage.GetTransform().localPosition = {0, -kStageDepth / 2, 0.3f};
     stage.GetTransform().localScale = {4.2f, kStageDepth, 2.2f};
     AddRenderer(stage, Find<Engine::Mesh>(runtime, "box"), stageMaterial);
+    framing.stage = &stage;
     const auto shadowMaterial = BlobShadowMaterial(runtime, look);
 
     GameObject& towerGroup = scene.CreateObject("Towers");
