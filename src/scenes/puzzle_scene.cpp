@@ -385,17 +385,17 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     auto& help = scene.CreateObject("BoardHelp").AddComponent<Kelvaro::PuzzleHint>();
     help.board = &board;
 
-    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 420, 100}, 60);
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 400, 100}, 60);
     counter.color = kInkColor;
     counter.alignment = Engine::Text::Align::Left;
     help.moveCounter = &counter;
 
-    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {470, 40, 210, 132});
+    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {456, 40, 210, 132});
     Sideways(hint.GetGameObject(), {1290, 40, 210, 132});
     hint.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     hint.AddListener([&help] { help.RequestHint(); });
     help.hintButton = &hint;
-    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {690, 40, 210, 132});
+    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {682, 40, 210, 132});
     Sideways(undo.GetGameObject(), {1515, 40, 210, 132});
     undo.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     undo.AddListener([&help] { help.UndoMove(); });
