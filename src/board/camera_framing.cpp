@@ -101,6 +101,46 @@ void CameraFraming::OnStart() {
     Frame();
 }
 
+bool CameraFraming::ArrangeTowers(bool oneRow) {
+    GameManagerPuzzle* manager = board.Get();
+    if (manager == nullptr || oneRow == inRow_) return true;
+    const size_t columns = std::min({static_cast<size_t>(std::max(manager->numberOfColumns, 0)),
+                                     manager->towers.size(), manager->positions.size()});
+    if (builtBases_.size() != columns) {
+        builtBases_.clear();
+        for (size_t c = 0; c < columns; ++c) {
+            const Engine::GameObject* tower = manager->towers[c].Get();
+            builtBases_.push_back(tower != nullptr ? tower->GetTransform().Position() : Vec3(0));
+        }
+    }
+    // Boards no wider than the front row already stand in one.
+    if (columns <= static_cast<size_t>(std::max(frontTowers, 0)) || columns < 2) return true;
+    if (manager->MoveUnderWay()) return false;
+    // Left to right in column order, at the front row's spacing, centred.
+    const float spacing = std::max(glm::length(builtBases_[1] - builtBases_[0]), 2 * ringRadius + 0.1f);
+    const float middle = static_cast<float>(columns - 1) / 2;
+    for (size_t c = 0; c < columns; ++c) {
+        const Engine::GameObject* tower = manager->towers[c].Get();
+        if (tower == nullptr) continue;
+        const Vec3 target =
+            oneRow ? Vec3((static_cast<float>(c) - middle) * spacing, builtBases_[0].y, builtBases_[0].z)
+                   : builtBases_[c];
+        manager->ShiftColumn(static_cast<int>(c), target - tower->GetTransform().Position());
+    }
+    if (shelf) shelf->SetActive(!oneRow);
+    if (Engine::GameObject* floor = stage.Get()) {
+        Engine::Transform& transform = floor->GetTransform();
+        if (!stageScale_) stageScale_ = transform.localScale;
+        transform.localScale = *stageScale_;
+        if (oneRow) {
+            transform.localScale.x =
+                std::max(stageScale_->x, static_cast<float>(columns - 1) * spacing + 2 * ringRadius + 0.6f);
+        }
+    }
+    inRow_ = oneRow;
+    return true;
+}
+
 void CameraFraming::PlaceWall(bool beside) {
     GameManagerPuzzle* manager = board.Get();
     Engine::GameObject* wall = manager != nullptr ? manager->wall.Get() : nullptr;
@@ -136,6 +176,7 @@ void CameraFraming::Frame() {
     framedFor_ = screen;
     framedInsets_ = GetRuntime().canvas.safeInsets;
     const bool landscape = screen.x > screen.y;
+    rowPending_ = !ArrangeTowers(landscape);
     PlaceWall(landscape);
     FaceWallToView(GetTransform().Rotation());
     const auto points = PointsToFrame();
@@ -243,7 +284,7 @@ void CameraFraming::OnLateFrame() {
     // A new screen shape, or the orbit rig has placed the camera anew.
     const Engine::Transform& transform = GetTransform();
     if (GetRuntime().ScreenSize() != framedFor_ || GetRuntime().canvas.safeInsets != framedInsets_ || transform.Rotation() != framedRotation_ ||
-        transform.Position() != framedPosition_) {
+        transform.Position() != framedPosition_ || rowPending_) {
         Frame();
     }
 }
@@ -251,6 +292,7 @@ void CameraFraming::OnLateFrame() {
 void CameraFraming::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("board", board);
     visitor("shelf", shelf);
+    visitor("stage", stage);
     visitor("frontTowers", frontTowers);
     visitor("stick", stick);
     visitor("wallClearance", wallClearance);

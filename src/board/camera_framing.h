@@ -6,8 +6,8 @@
 // position changes, at start and whenever the screen's shape does. A board
 // without back towers also drops the shelf and brings the wall down to just
 // above the front lift points, so small boards are not framed around an
-// empty middle. On a screen wider than tall the wall stands beside the
-// towers instead of above them, so the board can use the width.
+// empty middle. On a screen wider than tall the towers stand in one row
+// and the wall beside them instead of above, so the board uses the width.
 
 #include "platform/engine/behaviour.h"
 #include "platform/engine/components.h"
@@ -42,6 +42,7 @@ public:
 
     Engine::Ref<GameManagerPuzzle> board;  // authored
     Engine::Ref<Engine::GameObject> shelf;  // authored: what the back towers stand on
+    Engine::Ref<Engine::GameObject> stage;  // authored: the floor under the front row
     int frontTowers = 3;                   // authored: boards this wide use no back tower
     // Authored: the camera stick. Sideways it sits in a corner, so the board
     // may come down beside it; nothing of the board may lie behind it.
@@ -60,7 +61,14 @@ public:
     void Frame();
     void VisitFields(Engine::FieldVisitor& visitor) override;
 
+    // Whether the towers stand in one row (sideways) rather than as built.
+    bool InOneRow() const { return inRow_; }
+
 private:
+    // Sideways every tower comes down to the front row, spread along it;
+    // upright they go back where they were built. Waits (false) while a
+    // move is under way.
+    bool ArrangeTowers(bool oneRow);
     // The wall above the towers (portrait) or beside them (landscape).
     void PlaceWall(bool beside);
     // Raises the wall until every lift point in front of it, a lifted ring
@@ -72,6 +80,10 @@ private:
     // Turns the wall to lie square to a view of this orientation.
     void FaceWallToView(const Engine::Quat& view);
     std::optional<Engine::Vec3> wallAbove_;
+    std::vector<Engine::Vec3> builtBases_;  // each column's tower as built
+    std::optional<Engine::Vec3> stageScale_;
+    bool inRow_ = false;
+    bool rowPending_ = false;  // the shape wants the other arrangement, after this move
     Engine::Vec2 framedFor_{0};
     Engine::SafeInsets framedInsets_;
     Engine::Quat framedRotation_{1, 0, 0, 0};

@@ -395,4 +395,29 @@ void GameManagerPuzzle::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("undoableMoves", undoable);
 }
 
+// --- Laying the board out anew ---
+
+bool GameManagerPuzzle::ShiftColumn(int c, const Vec3& offset) {
+    if (MoveUnderWay() || c < 0 || c >= numberOfColumns) return false;
+    const auto index = static_cast<size_t>(c);
+    if (index >= towers.size() || index >= positions.size() || !towers[index] || !positions[index]) return false;
+    auto shift = [&offset](Engine::Transform& transform) { transform.SetPosition(transform.Position() + offset); };
+    shift(towers[index]->GetTransform());
+    shift(positions[index]->GetTransform());
+    if (index < selectable.size()) {
+        for (const auto& cell : selectable[index]) {
+            if (cell) shift(cell->GetTransform());
+        }
+    }
+    // An undo flies the ring back to where it stood, kept in its parent's space.
+    for (MoveRecord& record : history_) {
+        SelectablePuzzle* ring = record.ring.Get();
+        if (ring == nullptr || record.column != c) continue;
+        const Engine::Transform* parent = ring->GetTransform().Parent();
+        const Vec3 local = parent != nullptr ? Vec3(parent->WorldToLocal() * glm::vec4(offset, 0)) : offset;
+        record.localPosition += local;
+    }
+    return true;
+}
+
 }  // namespace Kelvaro

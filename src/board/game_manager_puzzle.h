@@ -109,6 +109,12 @@ public:
     void Undo();
     float undoSeconds = 0.3f;
 
+    // Moves column `c`'s tower, its lift point and the rings on it by
+    // `offset` (world space), the way back of its taken-back moves too, so
+    // the board can be laid out anew for the screen's shape. Only between
+    // moves: false, and nothing moved, while a move is under way.
+    bool ShiftColumn(int c, const Engine::Vec3& offset);
+
     void RandomStarsGenerator(int index);
     void RandomGeneration(Engine::GameObject& rings, const Engine::Color& color, int colorNumber);
 

@@ -14,7 +14,7 @@ namespace {
 // Over every scene's own UI.
 constexpr int kSheetSortOrder = 1000;
 constexpr Color kInk{0.12f, 0.12f, 0.14f, 1};
-constexpr Color kGrey{0.45f, 0.46f, 0.5f, 1};
+constexpr Color kGrey{0.36f, 0.37f, 0.41f, 1};  // 4.5:1 and more on the sheets' white
 
 // Alive while the service that captured it is.
 using AliveFlag = std::shared_ptr<LifeToken>;
@@ -225,8 +225,8 @@ void SimulatedAds::BuildOverlay() {
     badge.alignment = Text::Align::Left;
     Place(badge.GetGameObject(), {50, 50, 500, 90}, UIRect::Anchor::Top);
     GameObject& picture = Panel(root, "Picture", {90, 520, 900, 560},
-                                video.placement ? Color{0.55f, 0.25f, 0.6f, 1}
-                                                : Color{0.1f, 0.55f, 0.55f, 1});
+                                video.placement ? Color{0.42f, 0.18f, 0.48f, 1}
+                                                : Color{0.05f, 0.4f, 0.42f, 1});
     Place(picture, {510, 190, 900, 560});
     Caption(picture, "Title", "Rewarded video", {0, 170, 900, 120}, 84, kWhite);
     Caption(picture, "Subtitle", "A simulated advertisement", {0, 300, 900, 80}, 44,
@@ -242,7 +242,8 @@ void SimulatedAds::BuildOverlay() {
             if (auto ads = self.lock()) ads->Act(action);
         };
     };
-    const Color buttonColor{0.22f, 0.23f, 0.27f, 1};
+    // Light enough to stand out from the black (3:1), dark enough for white text.
+    const Color buttonColor{0.42f, 0.43f, 0.48f, 1};
     if (video.placement) {
         Place(SheetButton(root, "SkipButton", "Skip", {740, 40, 300, 132}, buttonColor, kWhite,
                           act(ViewerAction::Skip))
@@ -554,12 +555,13 @@ void SimulatedStore::BuildSheet(const StoreProduct& product) {
             {60, 260, 960, 70}, 38, kGrey);
     Caption(sheet, "Price", product.price, {60, 350, 960, 100}, 68, {0.1f, 0.5f, 0.25f, 1});
     const std::weak_ptr<SimulatedStore> self = weak_from_this();
-    SheetButton(sheet, "BuyButton", "Buy", {60, 500, 960, 140}, {0.13f, 0.55f, 0.3f, 1}, kWhite,
+    SheetButton(sheet, "BuyButton", "Buy", {60, 500, 960, 140}, {0.1f, 0.45f, 0.24f, 1}, kWhite,
                 [self] {
                     if (auto store = self.lock()) store->Decide(true);
                 });
-    SheetButton(sheet, "CancelButton", "Cancel", {60, 670, 960, 140}, {0.88f, 0.88f, 0.9f, 1},
-                kInk, [self] {
+    // A pale button would vanish into the white sheet.
+    SheetButton(sheet, "CancelButton", "Cancel", {60, 670, 960, 140}, {0.3f, 0.31f, 0.35f, 1},
+                kWhite, [self] {
                     if (auto store = self.lock()) store->Decide(false);
                 });
 }

@@ -133,19 +133,19 @@ GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std:
 }
 
 // A carousel in `rect` with previous/next arrows at its sides and page dots
-// below it.
+// along its bottom, clear of the cards above and of whatever comes below.
 Engine::PagedScrollSnap& Carousel(GameObject& screen, const std::string& name, const Rect& rect) {
+    constexpr float kDotsBand = 50;  // under the cards: the dots with room either side
+    const Rect cards{rect.x, rect.y, rect.width, rect.height - kDotsBand};
     GameObject& view = screen.AddChild(name);
-    view.AddComponent<Engine::UIRect>().rect = rect;
+    view.AddComponent<Engine::UIRect>().rect = cards;
     auto& carousel = view.AddComponent<Engine::PagedScrollSnap>();
 
     GameObject& markers = screen.AddChild(name + "Pages");
-    // Clear of the cards' shadow: a card stands 50 short of the view's bottom.
-    constexpr float kUnderCard = 50 - Engine::kCardShadow.drop - 4;
-    markers.AddComponent<Engine::UIRect>().rect = {rect.x, rect.y + rect.height - kUnderCard, rect.width, 40};
+    markers.AddComponent<Engine::UIRect>().rect = {rect.x, rect.y + rect.height - 52, rect.width, 40};
     auto& pages = markers.AddComponent<Engine::PageMarkers>();
     pages.carousel = &carousel;
-    const float arrowY = rect.y + rect.height / 2 - 100;
+    const float arrowY = cards.y + cards.height / 2 - 100;
     const float arrow = Widgets::kMinControl;
     Engine::Button& previous =
         Widgets::TextButton(screen, name + "Previous", "\u25C0", {rect.x + 20, arrowY, arrow, 200});
@@ -552,7 +552,7 @@ void BuildMenuScene(Engine::Scene& scene) {
         for (size_t i = row * 2; i < std::min(buttons.size(), row * 2 + 2); ++i) block.push_back(buttons[i].name);
         right.push_back(block);
     }
-    Widgets::LandscapeColumns(mainScreen, {{0, 1060, {{"Title"}, CarouselParts("ChapterCarousel")}}, {1060, 840, right}});
+    Widgets::LandscapeColumns(mainScreen, {{0, 1060, {{"Title"}, CarouselParts("ChapterCarousel")}}, {1080, 840, right}});
     Engine::Button& daily = *mainScreen.Find("DailyButton")->GetComponent<Engine::Button>();
     Widgets::CaptionOf(daily).fontSize = Widgets::kBodyText;
     Engine::Button& statisticsButton = *mainScreen.Find("StatisticsButton")->GetComponent<Engine::Button>();

@@ -387,17 +387,17 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     auto& help = scene.CreateObject("BoardHelp").AddComponent<Kelvaro::PuzzleHint>();
     help.board = &board;
 
-    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 420, 100}, Widgets::kHeadingText);
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 400, 100}, Widgets::kHeadingText);
     counter.color = kInkColor;
     counter.alignment = Engine::Text::Align::Left;
     help.moveCounter = &counter;
 
-    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {470, 40, 210, 132});
+    Engine::Button& hint = Widgets::TextButton(hud, "HintButton", "Hint", {456, 40, 210, 132});
     Sideways(hint.GetGameObject(), {1290, 40, 210, 132});
     hint.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     hint.AddListener([&help] { help.RequestHint(); });
     help.hintButton = &hint;
-    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {690, 40, 210, 132});
+    Engine::Button& undo = Widgets::TextButton(hud, "UndoButton", "Undo", {682, 40, 210, 132});
     Sideways(undo.GetGameObject(), {1515, 40, 210, 132});
     undo.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     undo.AddListener([&help] { help.UndoMove(); });
@@ -595,6 +595,7 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     stage.GetTransform().localPosition = {0, -kStageDepth / 2, 0.3f};
     stage.GetTransform().localScale = {4.2f, kStageDepth, 2.2f};
     AddRenderer(stage, Find<Engine::Mesh>(runtime, "box"), stageMaterial);
+    framing.stage = &stage;
     const auto shadowMaterial = BlobShadowMaterial(runtime, look);
 
     GameObject& towerGroup = scene.CreateObject("Towers");

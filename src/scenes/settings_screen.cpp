@@ -284,7 +284,7 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
                                  {"SoundCaption", "SoundText", "SoundSlider"},
                                  {"MusicCaption", "MusicText", "MusicSlider"},
                                  {"CopyCodeButton", "RestoreCodeButton"}}}},
-                              20, Engine::kLandscapeCanvasHeight - 70);
+                              10, Engine::kLandscapeCanvasHeight - 60);
     Widgets::LandscapeColumns(
         screen, {{980, 900,
                   {{"QualityCaption", "QualityDropdown"},
@@ -292,7 +292,7 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
                    {"AccessibilityButton"}}}},
         20, 860);
     // Back with the notes beside it, as in portrait, along the bottom.
-    Widgets::LandscapeColumns(screen, {{1000, 900, {{"BackButton", "StorageNote", "CodeNotice"}}}}, 870,
+    Widgets::LandscapeColumns(screen, {{1020, 900, {{"BackButton", "StorageNote", "CodeNotice"}}}}, 870,
                               Engine::kLandscapeCanvasHeight - 70);
     return screen;
 }

@@ -32,8 +32,8 @@ constexpr std::array<const char*, 6> kPageTexts{
 };
 
 constexpr Engine::Rect kPicture{250, 285, 580, 816};  // the pictures are 480 x 675
-constexpr Engine::Rect kText{120, 1140, 840, 370};
-constexpr float kDot = 28, kDotGap = 24, kDotsY = 1520;
+constexpr Engine::Rect kText{120, 1140, 840, 340};
+constexpr float kDot = 28, kDotGap = 24, kDotsY = 1496;
 constexpr Engine::Color kDotOn{0.16f, 0.45f, 0.62f, 1}, kDotOff{0.16f, 0.45f, 0.62f, 0.25f};
 
 // Keeps the page dots and the arrows in step with the page shown: no
@@ -145,13 +145,15 @@ GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
         image.color = page == 0 ? kDotOn : kDotOff;
         pager.dots.emplace_back(&image);
     }
-    Engine::Button& previous = Widgets::TextButton(screen, "PreviousButton", "Previous", {120, 1590, 400, 140});
+    Engine::Button& previous = Widgets::TextButton(screen, "PreviousButton", "Previous", {120, 1560, 400, 140});
     previous.AddListener([&tutorial] { tutorial.Previous(); });
-    Engine::Button& next = Widgets::TextButton(screen, "NextButton", "Next", {560, 1590, 400, 140});
+    Engine::Button& next = Widgets::TextButton(screen, "NextButton", "Next", {560, 1560, 400, 140});
     next.AddListener([&tutorial] { tutorial.Next(); });
     pager.previous = &previous;
     pager.next = &next;
     previous.interactable = false;
+    // Back below the arrows with a clear band between, so a thumb on its
+    // way to Previous does not leave the tutorial.
     Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1750, 360, 140});
     Widgets::AddButtonIcon(back, "back");
     back.respondsToBack = true;

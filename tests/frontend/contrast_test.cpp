@@ -216,12 +216,18 @@ TEST_P(Contrast, EveryMenuScreen) {
     for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
         runner.Frames(1);
     ASSERT_EQ(runner.runtime.CurrentScene().Index(), Scenes::kMenuScene);
-    // The video and the store sheet stand in for outside services' own
-    // screens, which are not the game's to colour: they are left out.
-    runner.Frames(30);
+    runner.Frames(30);  // the video offer has loaded
     Look(runner.runtime, "main");
+    // The simulated video and store sheet are what a player sees of those
+    // services on the desktop and in tests: read like any screen.
+    Tap(runner, "Canvas/MainScreen/VideoOfferButton");
+    Look(runner.runtime, "ad_overlay");
+    Tap(runner, "AdOverlay/CloseButton");
     Tap(runner, "Canvas/MainScreen/ShopButton");
     Look(runner.runtime, "shop");
+    Tap(runner, "Canvas/ShopScreen/CoinPack");
+    Look(runner.runtime, "store_sheet");
+    Tap(runner, "StoreSheet/Sheet/CancelButton");
     Tap(runner, "Canvas/ShopScreen/BackButton");
     Tap(runner, "Canvas/MainScreen/SettingsButton");
     Look(runner.runtime, "settings");

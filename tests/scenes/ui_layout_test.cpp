@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "classic/classic_fixture.h"
 #include "engine/headless.h"
 #include "engine/memory_store.h"
+#include "engine/scroll_snap.h"
 #include "engine/simulated_services.h"
 #include "engine/ui_system.h"
 #include "menu/menu_manager_puzzle.h"
@@ -33,6 +35,10 @@ using Engine::Rect;
 
 constexpr float kFingerPixels = 44;
 constexpr float kTextPixels = 12;
+// Room between two controls, so none looks stuck to another; a row of
+// page dots, drawn without a button's padding, wants more.
+constexpr float kGapPixels = 4;
+constexpr float kDotsGapPixels = 8;
 
 struct Shape {
     const char* name;
@@ -51,6 +57,7 @@ const Shape kShapes[] = {
     {"SmallPhone360x640", {360, 640}, {}},
     {"SidewaysPhone844x390", {844, 390}, {0, 21, 47, 47}},
     {"Tablet820x1180", {820, 1180}, {}},
+    {"Tablet768x1024", {768, 1024}, {}},
     {"BigPhone1440x2560", {1440, 2560}, {}},
     {"Desktop1920x1080", {1920, 1080}, {}},
 };
@@ -69,6 +76,46 @@ std::vector<GameObject*> Controls(Engine::Scene& scene) {
         scene, true, [](const GameObject& object) { return object.GetComponent<Engine::Joystick>() != nullptr; });
 }
 
+// Each row of page dots showing: the dots' extent, not the row's rect.
+std::vector<std::pair<std::string, Rect>> DotRows(Engine::Scene& scene) {
+    std::vector<std::pair<std::string, Rect>> rows;
+    scene.ForEachObject([&](GameObject& object) {
+        if (!object.ActiveInHierarchy() || (object.GetComponent<Engine::PageMarkers>() == nullptr && object.Name() != "PageDots"))
+            return;
+        std::optional<Rect> extent;
+        for (const auto& dot : object.Children()) {
+            const auto place = dot->ActiveInHierarchy() ? Engine::VisibleCanvasRect(*dot) : std::nullopt;
+            if (!place) continue;
+            if (!extent) {
+                extent = *place;
+                continue;
+            }
+            const float right = std::max(extent->x + extent->width, place->x + place->width);
+            const float bottom = std::max(extent->y + extent->height, place->y + place->height);
+            extent->x = std::min(extent->x, place->x);
+            extent->y = std::min(extent->y, place->y);
+            extent->width = right - extent->x;
+            extent->height = bottom - extent->y;
+        }
+        if (extent) rows.emplace_back(object.Path(), *extent);
+    });
+    return rows;
+}
+
+// Window pixels between two rects that do not overlap, along the axis they
+// are apart on.
+float Gap(const Rect& a, const Rect& b, float scale) {
+    const float dx = std::max(a.x - (b.x + b.width), b.x - (a.x + a.width));
+    const float dy = std::max(a.y - (b.y + b.height), b.y - (a.y + a.height));
+    return std::max(dx, dy) * scale;
+}
+
+// Easy and Hard are the two halves of one split face: meant to meet.
+bool Halves(const GameObject& a, const GameObject& b) {
+    const auto [first, second] = std::minmax(a.Name(), b.Name());
+    return first == "EasyButton" && second == "HardButton";
+}
+
 // Faults of the screen showing now, one sentence each.
 std::vector<std::string> LayoutFaults(Engine::Runtime& runtime) {
     std::vector<std::string> faults;
@@ -83,9 +130,21 @@ std::vector<std::string> LayoutFaults(Engine::Runtime& runtime) {
         const float shortSide = std::min(whole.width, whole.height) * scale;
         if (shortSide < kFingerPixels - 0.01f)
             faults.push_back(controls[i]->Path() + " is " + std::to_string(shortSide) + " px on its short side");
+        const Rect place = *Engine::VisibleCanvasRect(*controls[i]);
         for (size_t j = i + 1; j < controls.size(); ++j) {
-            if (Engine::VisibleCanvasRect(*controls[i])->Intersect(*Engine::VisibleCanvasRect(*controls[j])))
+            const Rect other = *Engine::VisibleCanvasRect(*controls[j]);
+            if (place.Intersect(other)) {
                 faults.push_back(controls[i]->Path() + " overlaps " + controls[j]->Path());
+            } else if (const float gap = Gap(place, other, scale); gap < kGapPixels && !Halves(*controls[i], *controls[j])) {
+                faults.push_back(controls[i]->Path() + " is " + std::to_string(gap) + " px from " + controls[j]->Path());
+            }
+        }
+        for (const auto& [dots, extent] : DotRows(runtime.CurrentScene())) {
+            // Only the dots of the control's own screen, not of one under a card.
+            const std::string screen = dots.substr(0, dots.find('/', dots.find('/') + 1));
+            if (controls[i]->Path().rfind(screen + "/", 0) != 0) continue;
+            if (place.Intersect(extent) || Gap(place, extent, scale) < kDotsGapPixels)
+                faults.push_back(controls[i]->Path() + " touches the page dots " + dots);
         }
     }
     runtime.CurrentScene().ForEachObject([&](GameObject& object) {

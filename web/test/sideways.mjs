@@ -131,7 +131,9 @@ async function hintedMove(page, board) {
     return (await controls(page)).some((c) => c.path === "Hud/HintButton") ? "ready" : null;
   }, 30000);
   if (ready === "solved") return null;
-  if (!ready || !(await press(page, "Hud/HintButton"))) return "no Hint button to press";
+  if (!ready) return "no Hint button to press";
+  // The last landing may win the level between the look and the press.
+  if (!(await press(page, "Hud/HintButton"))) return (await solved()) ? null : "no Hint button to press";
   const glow = await until(page, async () => {
     const g = await ask(page, { cmd: "locate", path: "HintRingGlow" });
     if (g.active) return g;
