@@ -2,8 +2,8 @@
 // the state hash, and inspection of a board-sized grid of references.
 #include <benchmark/benchmark.h>
 
-#include "engine/automation.h"
-#include "engine/automation_json.h"
+#include "engine/automation/automation.h"
+#include "engine/automation/automation_json.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "allocation_count.h"
 #include "board/game_manager_puzzle.h"
 #include "board/level_records.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "classic/game_manager.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 

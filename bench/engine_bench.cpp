@@ -2,7 +2,7 @@
 // an object's path among many siblings.
 #include <benchmark/benchmark.h>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 
 namespace {
 

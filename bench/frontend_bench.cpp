@@ -2,7 +2,7 @@
 // music composed in it), laying out text, and making the board's meshes.
 #include <benchmark/benchmark.h>
 
-#include "engine/meshes.h"
+#include "engine/core/meshes.h"
 
 #ifdef RINGFOLIO_HAS_FRONTEND
 #include "frontend/audio.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "board/level_records.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
 

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "content/chapters.h"
-#include "engine/memory_store.h"
+#include "engine/store/memory_store.h"
 #include "menu/menu_manager_puzzle.h"
 #include "progress/keys.h"
 #include "scenes/content.h"

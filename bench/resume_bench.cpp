@@ -11,8 +11,8 @@
 
 #include "board/saved_position.h"
 #include "bench_store_dir.h"
-#include "engine/memory_store.h"
-#include "engine/sqlite_store.h"
+#include "engine/store/memory_store.h"
+#include "engine/store/sqlite_store.h"
 
 namespace {
 

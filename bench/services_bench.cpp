@@ -2,8 +2,8 @@
 // the menu with and without a simulated video over it.
 #include <benchmark/benchmark.h>
 
-#include "engine/headless.h"
-#include "engine/simulated_services.h"
+#include "engine/core/headless.h"
+#include "engine/services/simulated_services.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 

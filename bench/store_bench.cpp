@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench_store_dir.h"
-#include "engine/memory_store.h"
-#include "engine/sqlite_store.h"
+#include "engine/store/memory_store.h"
+#include "engine/store/sqlite_store.h"
 
 namespace {
 

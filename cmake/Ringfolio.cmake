@@ -11,7 +11,7 @@ target_compile_options(ringfolio_warnings INTERFACE
 # without sources yet becomes an interface library.
 function(ringfolio_library name dir)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDE;LINKS")
-  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*/*.cpp")
   foreach(excluded ${arg_EXCLUDE})
     list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${excluded}")
   endforeach()

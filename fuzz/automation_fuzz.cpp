@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "automation_fixture.h"
-#include "engine/automation_services.h"
+#include "engine/automation/automation_services.h"
 
 namespace {
 

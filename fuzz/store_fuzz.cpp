@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sqlite_store.h"
+#include "engine/store/sqlite_store.h"
 
 namespace {
 

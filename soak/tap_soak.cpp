@@ -13,9 +13,9 @@
 
 #include "board/level_records.h"
 #include "board_player.h"
-#include "engine/automation.h"
-#include "engine/headless.h"
-#include "engine/memory_store.h"
+#include "engine/automation/automation.h"
+#include "engine/core/headless.h"
+#include "engine/store/memory_store.h"
 #include "content/chapters.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"

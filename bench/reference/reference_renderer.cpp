@@ -20,9 +20,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/headless.h"
-#include "engine/image_io.h"
-#include "engine/ui_system.h"
+#include "engine/core/headless.h"
+#include "engine/core/image_io.h"
+#include "engine/ui/ui_system.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/math.h"
 #include "reference_common.h"

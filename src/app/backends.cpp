@@ -1,9 +1,9 @@
 #include "app/backends.h"
 
 #include "content/service_settings.h"
-#include "engine/analytics_outbox.h"
-#include "engine/data_dir.h"
-#include "engine/memory_store.h"
+#include "engine/store/analytics_outbox.h"
+#include "engine/store/data_dir.h"
+#include "engine/store/memory_store.h"
 #include "platform/engine/engine.h"
 #if defined(__EMSCRIPTEN__) && defined(RINGFOLIO_HAS_FRONTEND)
 #include "frontend/web_page.h"

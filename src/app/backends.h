@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/options.h"
-#include "engine/simulated_services.h"
-#include "engine/sqlite_store.h"
+#include "engine/services/simulated_services.h"
+#include "engine/store/sqlite_store.h"
 
 namespace App {
 

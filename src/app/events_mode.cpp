@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "app/backends.h"
-#include "engine/analytics_outbox.h"
-#include "engine/data_dir.h"
+#include "engine/store/analytics_outbox.h"
+#include "engine/store/data_dir.h"
 
 namespace App {
 

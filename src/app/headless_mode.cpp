@@ -8,11 +8,11 @@
 
 #include "app/backends.h"
 #include "board/level_records.h"
-#include "engine/analytics_outbox.h"
-#include "engine/automation.h"
-#include "engine/automation_services.h"
-#include "engine/data_dir.h"
-#include "engine/headless.h"
+#include "engine/store/analytics_outbox.h"
+#include "engine/automation/automation.h"
+#include "engine/automation/automation_services.h"
+#include "engine/store/data_dir.h"
+#include "engine/core/headless.h"
 #include "scenes/start.h"
 
 namespace App {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "board/daily_deal.h"
-#include "engine/parse_number.h"
+#include "engine/core/parse_number.h"
 
 namespace App {
 

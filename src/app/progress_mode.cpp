@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/backends.h"
-#include "engine/data_dir.h"
+#include "engine/store/data_dir.h"
 #include "progress/economy_manager.h"
 #include "progress/progress_code.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "board/puzzle_hint.h"
-#include "engine/automation_recording.h"
-#include "engine/content_dir.h"
-#include "engine/data_dir.h"
-#include "engine/engine_settings.h"
+#include "engine/automation/automation_recording.h"
+#include "engine/core/content_dir.h"
+#include "engine/store/data_dir.h"
+#include "engine/core/engine_settings.h"
 #include "frontend/app.h"
 #include "frontend/demo_scene.h"
 #ifdef __EMSCRIPTEN__

@@ -10,7 +10,7 @@
 
 #include "board/level_records.h"
 #include "board/level_rules.h"
-#include "engine/content_dir.h"
+#include "engine/core/content_dir.h"
 #include "platform/engine/store.h"
 #include "progress/keys.h"
 #include "content/content_file.h"

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/text_file.h"
+#include "engine/core/text_file.h"
 
 namespace Content {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/content_dir.h"
+#include "engine/core/content_dir.h"
 #include "content/content_file.h"
 #include "content/game_content.h"
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/headless.h"
-#include "engine/image_io.h"
-#include "engine/object_paths.h"
+#include "engine/core/headless.h"
+#include "engine/core/image_io.h"
+#include "engine/core/object_paths.h"
 #include "frontend/audio.h"
 #include "frontend/frame_stats.h"
 #include "frontend/pointer_input.h"

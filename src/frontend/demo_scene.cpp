@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/meshes.h"
+#include "engine/core/meshes.h"
 #include "frontend/placeholders.h"
 
 namespace Frontend {

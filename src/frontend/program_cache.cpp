@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/safe_file.h"
+#include "engine/store/safe_file.h"
 
 namespace Frontend {
 namespace {

@@ -7,11 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/automation_fields.h"
-#include "engine/data_dir.h"
-#include "engine/headless.h"
-#include "engine/memory_store.h"
-#include "engine/sqlite_store.h"
+#include "engine/automation/automation_fields.h"
+#include "engine/store/data_dir.h"
+#include "engine/core/headless.h"
+#include "engine/store/memory_store.h"
+#include "engine/store/sqlite_store.h"
 #include "platform/engine/engine.h"
 
 // The page's side of these lives in web/page.js.

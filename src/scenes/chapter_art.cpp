@@ -7,8 +7,8 @@
 #include <set>
 #include <system_error>
 
-#include "engine/content_dir.h"
-#include "engine/image_io.h"
+#include "engine/core/content_dir.h"
+#include "engine/core/image_io.h"
 
 namespace Scenes {
 

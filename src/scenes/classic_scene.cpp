@@ -6,7 +6,7 @@
 
 #include "classic/game_manager.h"
 #include "classic/player_ray.h"
-#include "engine/meshes.h"
+#include "engine/core/meshes.h"
 #include "menu/menu_puzzle.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/meshes.h"
+#include "engine/core/meshes.h"
 #include "platform/engine/engine.h"
 #include "scenes/animations.h"
 #include "scenes/reward_flight.h"

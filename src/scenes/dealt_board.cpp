@@ -3,7 +3,7 @@
 #include "board/board_snapshot.h"
 #include "board/game_manager_puzzle.h"
 #include "board/level_records.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
 

@@ -7,7 +7,7 @@
 
 #include "board/challenge.h"
 #include "board/daily_deal.h"
-#include "engine/scroll_snap.h"
+#include "engine/ui/scroll_snap.h"
 #include "menu/chapter_manager.h"
 #include "menu/level_manager.h"
 #include "menu/menu_manager_puzzle.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-#include "engine/content_dir.h"
+#include "engine/core/content_dir.h"
 #include "scenes/chapter_art.h"
 
 namespace Scenes {

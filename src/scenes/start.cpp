@@ -5,7 +5,7 @@
 
 #include "board/level_rules.h"
 #include "board/daily_deal.h"
-#include "engine/parse_number.h"
+#include "engine/core/parse_number.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
 #include "scenes/icons.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content_dir.h"
+#include "engine/core/content_dir.h"
 #include "menu/menu_manager_puzzle.h"
 #include "menu/tutorial_manager.h"
 #include "scenes/widgets.h"

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "engine/sqlite_store.h"
+#include "engine/store/sqlite_store.h"
 #include "headless_session.h"
 #include "level_play.h"
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "engine/sqlite_store.h"
+#include "engine/store/sqlite_store.h"
 #include "headless_session.h"
 #include "level_play.h"
 

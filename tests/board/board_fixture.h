@@ -10,7 +10,7 @@
 
 #include "board/game_manager_puzzle.h"
 #include "board/level_records.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "board/camera_control.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/orbit_camera.h"
 #include "progress/keys.h"
 

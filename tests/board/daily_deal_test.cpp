@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/daily_deal.h"
-#include "engine/memory_store.h"
+#include "engine/store/memory_store.h"
 #include "progress/keys.h"
 
 namespace {

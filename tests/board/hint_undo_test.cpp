@@ -8,7 +8,7 @@
 #include "board/board_snapshot.h"
 #include "board/puzzle_hint.h"
 #include "board_fixture.h"
-#include "engine/automation_fields.h"
+#include "engine/automation/automation_fields.h"
 
 namespace BoardTest {
 namespace {

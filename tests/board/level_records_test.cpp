@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "engine/memory_store.h"
+#include "engine/store/memory_store.h"
 #include "progress/keys.h"
 
 namespace {

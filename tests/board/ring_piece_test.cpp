@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/selectable_puzzle.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/engine/engine.h"
 
 namespace {

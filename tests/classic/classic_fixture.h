@@ -9,7 +9,7 @@
 
 #include "classic/game_manager.h"
 #include "classic/player_ray.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/engine/engine.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/analytics_outbox.h"
-#include "engine/data_dir.h"
+#include "engine/store/analytics_outbox.h"
+#include "engine/store/data_dir.h"
 
 using Engine::AnalyticsEvent;
 using Engine::SqliteAnalyticsOutbox;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/automation.h"
+#include "engine/automation/automation.h"
 #include "platform/engine/engine.h"
 
 namespace AutomationTest {

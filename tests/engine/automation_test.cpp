@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "automation_fixture.h"
-#include "engine/automation.h"
+#include "engine/automation/automation.h"
 
 using AutomationTest::Probe;
 using AutomationTest::Rig;

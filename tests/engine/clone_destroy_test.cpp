@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/object_paths.h"
+#include "engine/core/object_paths.h"
 #include "engine_fixtures.h"
 
 using Engine::GameObject;

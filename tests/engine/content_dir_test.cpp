@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "engine/content_dir.h"
+#include "engine/core/content_dir.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/engine/engine.h"
 
 namespace EngineTest {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/engine_settings.h"
-#include "engine/headless.h"
+#include "engine/core/engine_settings.h"
+#include "engine/core/headless.h"
 
 namespace fs = std::filesystem;
 

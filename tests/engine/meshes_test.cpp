@@ -1,4 +1,4 @@
-#include "engine/meshes.h"
+#include "engine/core/meshes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless.h"
-#include "engine/simulated_services.h"
+#include "engine/core/headless.h"
+#include "engine/services/simulated_services.h"
 #include "engine_fixtures.h"
 #include "platform/engine/engine.h"
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "engine/memory_store.h"
+#include "engine/store/memory_store.h"
 #include "engine_fixtures.h"
 
 using Engine::HeadlessRunner;

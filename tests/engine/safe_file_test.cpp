@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine/data_dir.h"
-#include "engine/engine_settings.h"
-#include "engine/safe_file.h"
+#include "engine/store/data_dir.h"
+#include "engine/core/engine_settings.h"
+#include "engine/store/safe_file.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/scroll_snap.h"
+#include "engine/ui/scroll_snap.h"
 #include "engine_fixtures.h"
 
 using Engine::GameObject;

@@ -21,9 +21,9 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/data_dir.h"
-#include "engine/memory_store.h"
-#include "engine/sqlite_store.h"
+#include "engine/store/data_dir.h"
+#include "engine/store/memory_store.h"
+#include "engine/store/sqlite_store.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/headless.h"
-#include "engine/object_paths.h"
+#include "engine/core/headless.h"
+#include "engine/core/object_paths.h"
 #include "platform/engine/engine.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/image_io.h"
+#include "engine/core/image_io.h"
 
 namespace Frontend {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "classic/game_manager.h"
-#include "engine/image_io.h"
+#include "engine/core/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 #include "scenes/content.h"

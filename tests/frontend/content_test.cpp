@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frontend/frame_stats.h"
-#include "engine/image_io.h"
+#include "engine/core/image_io.h"
 #include "frontend/placeholders.h"
 
 namespace Frontend {

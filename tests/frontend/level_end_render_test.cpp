@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "board/board_fixture.h"
-#include "engine/image_io.h"
+#include "engine/core/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 

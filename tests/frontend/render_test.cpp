@@ -22,7 +22,7 @@
 #include "frontend/gl_util.h"
 #include "frontend/gpu_cache.h"
 #include "frontend/program_cache.h"
-#include "engine/image_io.h"
+#include "engine/core/image_io.h"
 #include "frontend/presenter.h"
 #include "frontend/window.h"
 

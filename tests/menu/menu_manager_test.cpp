@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless.h"
-#include "engine/scroll_snap.h"
+#include "engine/core/headless.h"
+#include "engine/ui/scroll_snap.h"
 #include "menu/menu_manager_puzzle.h"
 #include "menu/menu_puzzle.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "menu/tutorial_manager.h"
 
 using Kelvaro::tutorialManager;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "progress/analitycs_component.h"
 
 using Engine::AnalyticsEvent;

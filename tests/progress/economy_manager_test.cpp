@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "progress/economy_manager.h"
 #include "progress/keys.h"
 

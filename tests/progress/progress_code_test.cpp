@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/memory_store.h"
+#include "engine/store/memory_store.h"
 #include "progress/progress_code.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Token offers and coin packs.
 #include <gtest/gtest.h>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "progress/economy_manager.h"
 #include "progress/iap.h"
 #include "progress/shop_manager.h"

@@ -2,7 +2,7 @@
 // game knows.
 #include <gtest/gtest.h>
 
-#include "engine/memory_store.h"
+#include "engine/store/memory_store.h"
 #include "progress/keys.h"
 #include "progress/statistics.h"
 

@@ -9,7 +9,7 @@
 
 #include "board/board_fixture.h"
 #include "board/ring_marks.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/engine/engine.h"
 #include "progress/keys.h"
 #include "scenes/marker_pulse.h"

@@ -7,8 +7,8 @@
 
 #include "board/board_fixture.h"
 #include "classic/classic_fixture.h"
-#include "engine/headless.h"
-#include "engine/memory_store.h"
+#include "engine/core/headless.h"
+#include "engine/store/memory_store.h"
 #include "scenes/content.h"
 #include "scenes/scene_table.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "board/board_fixture.h"
-#include "engine/simulated_services.h"
+#include "engine/services/simulated_services.h"
 #include "progress/keys.h"
 #include "progress/level_finish.h"
 

@@ -5,7 +5,7 @@
 #include "board/camera_control.h"
 #include "board/game_manager_puzzle.h"
 #include "board/selectable_puzzle.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/orbit_camera.h"
 #include "progress/keys.h"
 #include "scenes/puzzle_scene.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "board/challenge.h"
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"
 

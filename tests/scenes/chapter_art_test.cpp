@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/image_io.h"
+#include "engine/core/image_io.h"
 #include "scenes/chapter_art.h"
 #include "scenes/pictures.h"
 

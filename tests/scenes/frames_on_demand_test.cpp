@@ -10,8 +10,8 @@
 
 #include "board/board_fixture.h"
 #include "board/puzzle_hint.h"
-#include "engine/automation_fields.h"
-#include "engine/memory_store.h"
+#include "engine/automation/automation_fields.h"
+#include "engine/store/memory_store.h"
 
 namespace {
 

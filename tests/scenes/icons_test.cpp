@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/image_io.h"
+#include "engine/core/image_io.h"
 #include "scenes/icons.h"
 
 namespace {

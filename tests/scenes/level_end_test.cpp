@@ -8,7 +8,7 @@
 
 #include "board/board_fixture.h"
 #include "progress/pause_menu.h"
-#include "engine/memory_store.h"
+#include "engine/store/memory_store.h"
 #include "progress/keys.h"
 #include "progress/level_finish.h"
 

@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "engine/data_dir.h"
-#include "engine/headless.h"
-#include "engine/memory_store.h"
+#include "engine/store/data_dir.h"
+#include "engine/core/headless.h"
+#include "engine/store/memory_store.h"
 #include "menu/menu_manager_puzzle.h"
 #include "progress/economy_manager.h"
 #include "progress/keys.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "engine/headless.h"
-#include "engine/memory_store.h"
+#include "engine/core/headless.h"
+#include "engine/store/memory_store.h"
 #include "menu/chapter_manager.h"
 #include "menu/level_manager.h"
 #include "menu/menu_manager_puzzle.h"

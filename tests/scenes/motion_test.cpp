@@ -12,8 +12,8 @@
 
 #include "board/board_fixture.h"
 #include "board/puzzle_hint.h"
-#include "engine/headless.h"
-#include "engine/memory_store.h"
+#include "engine/core/headless.h"
+#include "engine/store/memory_store.h"
 #include "progress/keys.h"
 #include "progress/level_finish.h"
 #include "scenes/content.h"

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "scenes/music.h"
 #include "scenes/music_composer.h"
 #include "scenes/scene_table.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/engine/engine.h"
 #include "progress/progress_code.h"
 #include "scenes/scene_table.h"

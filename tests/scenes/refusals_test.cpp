@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "engine/headless.h"
-#include "engine/memory_store.h"
-#include "engine/simulated_services.h"
+#include "engine/core/headless.h"
+#include "engine/store/memory_store.h"
+#include "engine/services/simulated_services.h"
 #include "progress/keys.h"
 #include "scenes/content.h"
 #include "scenes/refusals.h"

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/engine/engine.h"
 #include "progress/keys.h"
 #include "content/pages.h"

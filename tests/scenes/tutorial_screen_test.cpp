@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "menu/tutorial_manager.h"
 #include "scenes/scene_table.h"
 #include "scenes/start.h"

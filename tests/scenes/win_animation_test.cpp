@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/board_fixture.h"
-#include "engine/ui_system.h"
+#include "engine/ui/ui_system.h"
 #include "progress/keys.h"
 #include "services/accessibility.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "services/music_manager.h"
 
 using Kelvaro::MusicManager;

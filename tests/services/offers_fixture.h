@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/headless.h"
-#include "engine/simulated_services.h"
+#include "engine/core/headless.h"
+#include "engine/services/simulated_services.h"
 #include "platform/engine/engine.h"
 #include "progress/economy_manager.h"
 #include "content/service_settings.h"

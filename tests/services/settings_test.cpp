@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/headless.h"
+#include "engine/core/headless.h"
 #include "platform/engine/engine.h"
 #include "progress/keys.h"
 #include "services/settings_buttons.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "canvas.h"
-#include "engine/image_io.h"
+#include "engine/core/image_io.h"
 #include "sources.h"
 
 namespace PictureMaker {

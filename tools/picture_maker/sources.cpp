@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/image_io.h"
+#include "engine/core/image_io.h"
 
 extern char** environ;
 

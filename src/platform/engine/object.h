@@ -24,7 +24,7 @@ struct LifeToken {
 };
 
 // One allocation shared by the objects and components of a cloned tree
-// (engine/object_memory.h); freed when the last of them is deleted.
+// (engine/core/object_memory.h); freed when the last of them is deleted.
 class ObjectBlock;
 
 class Object {
