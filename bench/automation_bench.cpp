@@ -69,8 +69,7 @@ BENCHMARK(BM_CommandRoundTrip);
 
 void BM_StateHash(benchmark::State& state) {
     Rig rig(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rig.driver.Hash());
+    for (auto _ : state) benchmark::DoNotOptimize(rig.driver.Hash());
     state.SetItemsProcessed(state.iterations() * 5 * state.range(0));
     state.SetComplexityN(5 * state.range(0));
 }
@@ -109,17 +108,16 @@ struct BigStoreRig {
 
 void BM_PrefsOfABigStore(benchmark::State& state) {
     BigStoreRig rig(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rig.driver.HandleLine(R"({"cmd":"prefs"})"));
+    for (auto _ : state) benchmark::DoNotOptimize(rig.driver.HandleLine(R"({"cmd":"prefs"})"));
 }
 BENCHMARK(BM_PrefsOfABigStore)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_ParseABigObject(benchmark::State& state) {
     std::string text = "{";
     for (int i = 0; i < state.range(0); ++i)
-        text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":{\"int\":" + std::to_string(i) + "}";
+        text +=
+            (i ? ",\"key" : "\"key") + std::to_string(i) + "\":{\"int\":" + std::to_string(i) + "}";
     text += "}";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Engine::Automation::ParseJson(text, 64));
+    for (auto _ : state) benchmark::DoNotOptimize(Engine::Automation::ParseJson(text, 64));
 }
 BENCHMARK(BM_ParseABigObject)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);

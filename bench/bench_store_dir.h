@@ -13,7 +13,8 @@ namespace Bench {
 class StoreDir {
 public:
     StoreDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ringfolio-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ringfolio-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     ~StoreDir() {

@@ -32,11 +32,9 @@ GameManagerPuzzle& Board(Engine::HeadlessRunner& runner) {
 void StartMove(Engine::HeadlessRunner& runner, GameManagerPuzzle& board) {
     runner.Frames(3);
     int from = 0;
-    while (!board.selectable[from][0])
-        ++from;
+    while (!board.selectable[from][0]) ++from;
     int top = 0;
-    while (top + 1 < board.numberOfRows && board.selectable[from][top + 1])
-        ++top;
+    while (top + 1 < board.numberOfRows && board.selectable[from][top + 1]) ++top;
     runner.Tap(board.selectable[from][top]->GetGameObject());
     for (int i = 0;
          i < 200 && !(board.selectableT[0] && board.selectableT[0]->GetGameObject().ActiveSelf());
@@ -44,8 +42,7 @@ void StartMove(Engine::HeadlessRunner& runner, GameManagerPuzzle& board) {
         runner.Frames(1);
     }
     int to = 0;
-    while (to == from || !board.selectableT[to]->GetGameObject().ActiveSelf())
-        ++to;
+    while (to == from || !board.selectableT[to]->GetGameObject().ActiveSelf()) ++to;
     runner.Tap(board.selectableT[to]->GetGameObject());
     runner.Frames(2);
 }
@@ -67,12 +64,8 @@ void BoardStep(benchmark::State& state, bool midMove) {
     }
 }
 
-void BM_BoardFixedStepIdle(benchmark::State& state) {
-    BoardStep(state, false);
-}
-void BM_BoardFixedStepMidMove(benchmark::State& state) {
-    BoardStep(state, true);
-}
+void BM_BoardFixedStepIdle(benchmark::State& state) { BoardStep(state, false); }
+void BM_BoardFixedStepMidMove(benchmark::State& state) { BoardStep(state, true); }
 
 // The board's start hook alone: set-up, tower colours and the deal (with its
 // redraws), on a freshly built scene each time; seeds vary per iteration.

@@ -23,8 +23,7 @@ void ClassicFrame(benchmark::State& state, bool choosing) {
         runner.Frames(60);
         if (!board.selectableT[0]) state.SkipWithError("no markers");
     }
-    for (auto _ : state)
-        runner.Frames(1);
+    for (auto _ : state) runner.Frames(1);
 }
 
 }  // namespace

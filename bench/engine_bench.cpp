@@ -62,7 +62,8 @@ void BM_PathAmongSiblings(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     runner.runtime.RegisterScene(0, [count](Engine::Scene& scene) {
         auto& board = scene.CreateObject("Board");
-        for (int i = 0; i < count; ++i) board.AddChild("Ring" + std::to_string(i % 5)).AddChild("Picture");
+        for (int i = 0; i < count; ++i)
+            board.AddChild("Ring" + std::to_string(i % 5)).AddChild("Picture");
     });
     runner.runtime.LoadSceneNow(0);
     const Engine::GameObject& board = *runner.runtime.CurrentScene().Roots().at(0);

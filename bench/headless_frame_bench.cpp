@@ -93,8 +93,9 @@ void BM_HeadlessFrameMovesUnderWay(benchmark::State& state) {
     const long long start = counter.Read();
     for (auto _ : state) {
         const float t = static_cast<float>(frame) * 0.05f;
-        Engine::InputEvent event{Type::PointerMove,
-                                 {screen.x * (0.5f + 0.35f * std::sin(t)), screen.y * (0.45f + 0.1f * std::cos(t))}};
+        Engine::InputEvent event{
+            Type::PointerMove,
+            {screen.x * (0.5f + 0.35f * std::sin(t)), screen.y * (0.45f + 0.1f * std::cos(t))}};
         if (frame % 24 == 0) {
             state.PauseTiming();
             const long long before = counter.Read();
@@ -113,9 +114,13 @@ void BM_HeadlessFrameMovesUnderWay(benchmark::State& state) {
     }
     const long long instructions = counter.Read() - start - notFrame;
     if (counter.Available() && frame > 0)
-        state.counters["instructions"] = static_cast<double>(instructions) / static_cast<double>(frame);
+        state.counters["instructions"] =
+            static_cast<double>(instructions) / static_cast<double>(frame);
 }
 // Four colours is the most a board takes.
-BENCHMARK(BM_HeadlessFrameMovesUnderWay)->ArgNames({"columns", "colors"})->Args({5, 3})->Args({5, 4});
+BENCHMARK(BM_HeadlessFrameMovesUnderWay)
+    ->ArgNames({"columns", "colors"})
+    ->Args({5, 3})
+    ->Args({5, 4});
 
 }  // namespace

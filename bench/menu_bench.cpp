@@ -19,8 +19,7 @@ void BM_MenuSceneLoad(benchmark::State& state) {
     Engine::HeadlessRunner runner;
     Scenes::RegisterContent(runner.runtime);
     Scenes::RegisterAll(runner.runtime);
-    for (auto _ : state)
-        runner.runtime.LoadSceneNow(Scenes::kMenuScene);
+    for (auto _ : state) runner.runtime.LoadSceneNow(Scenes::kMenuScene);
 }
 BENCHMARK(BM_MenuSceneLoad);
 
@@ -30,8 +29,7 @@ void BM_MenuFrame(benchmark::State& state) {
     Scenes::RegisterAll(runner.runtime);
     runner.runtime.LoadSceneNow(Scenes::kMenuScene);
     runner.Frames(2);
-    for (auto _ : state)
-        runner.runtime.RunFrame(Engine::HeadlessRunner::kFrameSeconds);
+    for (auto _ : state) runner.runtime.RunFrame(Engine::HeadlessRunner::kFrameSeconds);
 }
 BENCHMARK(BM_MenuFrame);
 
@@ -43,7 +41,8 @@ void BM_GenerateChapterPictures(benchmark::State& state) {
         ++chapter;
         const std::string name = "Bench" + std::to_string(chapter);
         for (int i = 0; i < 11; ++i) {
-            for (auto kind : {Scenes::PictureKind::Level, Scenes::PictureKind::Locked, Scenes::PictureKind::Wall})
+            for (auto kind : {Scenes::PictureKind::Level, Scenes::PictureKind::Locked,
+                              Scenes::PictureKind::Wall})
                 benchmark::DoNotOptimize(Scenes::ChapterPicture(name, kind, i));
         }
     }
@@ -55,7 +54,8 @@ BENCHMARK(BM_GenerateChapterPictures)->Iterations(10)->Unit(benchmark::kMillisec
 void BM_OpenLevelScreen(benchmark::State& state) {
     Engine::HeadlessRunner runner;
     runner.runtime.SetStore(std::make_unique<Engine::MemoryPreferencesStore>());
-    for (int i = 0; i < 3; ++i) runner.runtime.Prefs().SetInt(Kelvaro::Keys::ChapterLevels("Dogs", i * 3), i);
+    for (int i = 0; i < 3; ++i)
+        runner.runtime.Prefs().SetInt(Kelvaro::Keys::ChapterLevels("Dogs", i * 3), i);
     runner.runtime.Prefs().SetInt(Kelvaro::Keys::Order("Dogs"), 3);
     Scenes::RegisterContent(runner.runtime);
     Scenes::RegisterAll(runner.runtime);
@@ -75,8 +75,7 @@ void BM_ParseChapterContent(benchmark::State& state) {
     std::ostringstream text;
     text << file.rdbuf();
     const std::string json = text.str();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Scenes::ParseChapterTable(json));
+    for (auto _ : state) benchmark::DoNotOptimize(Scenes::ParseChapterTable(json));
 }
 BENCHMARK(BM_ParseChapterContent);
 

@@ -40,7 +40,9 @@ void BM_ComposeMusicBlock(benchmark::State& state) { ComposeInBlocks(state, 1024
 BENCHMARK(BM_ComposeMusicBlock)->Unit(benchmark::kMicrosecond);
 
 // One bar at the slowest tempo (64 beats a minute): 3.75 s of music.
-void BM_ComposeMusicBar(benchmark::State& state) { ComposeInBlocks(state, 3 * Scenes::kMusicSampleRate * 5 / 4); }
+void BM_ComposeMusicBar(benchmark::State& state) {
+    ComposeInBlocks(state, 3 * Scenes::kMusicSampleRate * 5 / 4);
+}
 BENCHMARK(BM_ComposeMusicBar)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeWholeTrack(benchmark::State& state) {

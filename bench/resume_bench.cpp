@@ -33,16 +33,14 @@ SavedPosition Dealt() {
     p.money = 1.5f;
     p.ringsPerColor = 3;
     p.towerColor = {0, 1, 2, 3, -1};
-    for (int k = 0; k < 12; ++k)
-        p.rings.push_back({k % 5, k / 5, k % 4});
+    for (int k = 0; k < 12; ++k) p.rings.push_back({k % 5, k / 5, k % 4});
     return p;
 }
 
 // One legal move of the top ring of one tower to another with room.
 void PlayAMove(SavedPosition& p, std::mt19937& random) {
     std::vector<int> height(static_cast<size_t>(p.numberOfColumns), 0);
-    for (const auto& cell : p.rings)
-        ++height[static_cast<size_t>(cell.column)];
+    for (const auto& cell : p.rings) ++height[static_cast<size_t>(cell.column)];
     for (;;) {
         const int from = static_cast<int>(random() % 5), to = static_cast<int>(random() % 5);
         if (from == to || height[static_cast<size_t>(from)] == 0 ||
@@ -62,8 +60,7 @@ void PlayAMove(SavedPosition& p, std::mt19937& random) {
 SavedPosition AfterMoves(int moves) {
     std::mt19937 random(7);
     SavedPosition p = Dealt();
-    for (int i = 0; i < moves; ++i)
-        PlayAMove(p, random);
+    for (int i = 0; i < moves; ++i) PlayAMove(p, random);
     return p;
 }
 
@@ -122,8 +119,7 @@ BENCHMARK(BM_CommitOfOneKey)->Unit(benchmark::kMicrosecond);
 void BM_LoadStoredPosition(benchmark::State& state) {
     Engine::MemoryPreferencesStore store;
     Kelvaro::StorePosition(store, AfterMoves(static_cast<int>(state.range(0))));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Kelvaro::LoadStoredPosition(store));
+    for (auto _ : state) benchmark::DoNotOptimize(Kelvaro::LoadStoredPosition(store));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LoadStoredPosition)->Arg(40)->Arg(400);

@@ -39,8 +39,7 @@ void MenuFrame(benchmark::State& state, bool videoShowing) {
             state.SkipWithError("no video showing");
         }
     }
-    for (auto _ : state)
-        runner.Frames(1);
+    for (auto _ : state) runner.Frames(1);
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ int CounterOf(int step, int steps) { return (step + 1) % steps; }
 
 std::uint16_t Pack(const Board& board, const Ring& ring) {
     const int id = ring.color * board.rows + ring.slice;
-    return static_cast<std::uint16_t>((id + 1) | (OrientationStep(board, ring.counter) << kStepShift));
+    return static_cast<std::uint16_t>((id + 1) |
+                                      (OrientationStep(board, ring.counter) << kStepShift));
 }
 
 int IdOf(std::uint16_t cell) { return (cell & ((1 << kStepShift) - 1)) - 1; }
@@ -60,7 +61,8 @@ Cells Encode(const Board& board) {
 
 int Height(const Layout& layout, const Cells& cells, int tower) {
     int height = 0;
-    while (height < layout.rows && cells[static_cast<size_t>(tower * layout.rows + height)] != 0) ++height;
+    while (height < layout.rows && cells[static_cast<size_t>(tower * layout.rows + height)] != 0)
+        ++height;
     return height;
 }
 
@@ -77,7 +79,8 @@ struct Goal {
         if (stars == 2) {
             // At least half, compared as the board compares it.
             int needed = 0;
-            while (static_cast<float>(board->numberOfColors) * 0.5f > static_cast<float>(needed)) ++needed;
+            while (static_cast<float>(board->numberOfColors) * 0.5f > static_cast<float>(needed))
+                ++needed;
             return needed;
         }
         return 0;
@@ -133,7 +136,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             // at that moment its tower holds it and what is below it, its
             // colour's tower only the slices below it, and every other ring
             // must fit on the remaining towers.
-            if (needed == 1 && rings - r - 1 - id % rows > (layout.towers - 2) * rows) needed += layout.steps;
+            if (needed == 1 && rings - r - 1 - id % rows > (layout.towers - 2) * rows)
+                needed += layout.steps;
             total += needed;
             direct[id] = needed == 1;
         }
@@ -173,7 +177,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
         std::uint32_t before[2 * kMaxRings] = {};
         for (std::uint32_t each = left; each != 0; each &= each - 1) {
             const int at = std::countr_zero(each);
-            for (std::uint32_t out = next[at]; out != 0; out &= out - 1) before[std::countr_zero(out)] |= 1u << at;
+            for (std::uint32_t out = next[at]; out != 0; out &= out - 1)
+                before[std::countr_zero(out)] |= 1u << at;
         }
         for (bool peeled = true; peeled && left != 0;) {
             peeled = false;
@@ -224,7 +229,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
         }
         if (bestRings == 0) break;
         ++cycles;
-        for (std::uint32_t each = bestRings; each != 0; each &= each - 1) direct[std::countr_zero(each)] = false;
+        for (std::uint32_t each = bestRings; each != 0; each &= each - 1)
+            direct[std::countr_zero(each)] = false;
     }
     return total + cycles * layout.steps;
 }
@@ -268,7 +274,8 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
             // needs room for every other ring (see ThreeStarBound).
             int elsewhere = least(1);
             const int rings = colours * layout.rows;
-            if (elsewhere == 1 && rings - r - 1 - id % layout.rows > (layout.towers - 2) * layout.rows) {
+            if (elsewhere == 1 &&
+                rings - r - 1 - id % layout.rows > (layout.towers - 2) * layout.rows) {
                 elsewhere += layout.steps;
             }
             for (int other = 0; other < layout.towers; ++other) {
@@ -276,7 +283,8 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
             }
         }
     }
-    if (goal.stars >= 3 && !goal.ownTower.empty()) return ThreeStarBound(layout, goal, cells, enough);
+    if (goal.stars >= 3 && !goal.ownTower.empty())
+        return ThreeStarBound(layout, goal, cells, enough);
     // Least total over assignments of colours to distinct towers, with the
     // count of colours on their painted tower that the goal needs.
     const int needOwn = goal.ColoursOnOwnTowerNeeded();
@@ -299,7 +307,8 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
                     if (mask & (1 << t)) continue;
                     const bool painted = goal.board->towerColor[static_cast<size_t>(t)] == c;
                     if (goal.stars >= 3 && !painted) continue;
-                    int& slot = next[static_cast<size_t>((mask | (1 << t)) * (colours + 1) + own + (painted ? 1 : 0))];
+                    int& slot = next[static_cast<size_t>((mask | (1 << t)) * (colours + 1) + own +
+                                                         (painted ? 1 : 0))];
                     slot = std::min(slot, here + cost[c][t]);
                 }
             }
@@ -324,7 +333,8 @@ Board Decode(const Board& shape, const Layout& layout, const Cells& cells) {
             const std::uint16_t cell = cells[static_cast<size_t>(t * layout.rows + r)];
             if (cell == 0) break;
             const int id = IdOf(cell);
-            tower.push_back({id / layout.rows, id % layout.rows, CounterOf(StepOf(cell), layout.steps)});
+            tower.push_back(
+                {id / layout.rows, id % layout.rows, CounterOf(StepOf(cell), layout.steps)});
         }
     }
     return board;
@@ -374,7 +384,8 @@ struct Packing {
             value &= mask;
             const auto id = static_cast<int>(value & ((Word{1} << idBits) - 1));
             const auto step = static_cast<int>(value >> idBits);
-            out[static_cast<size_t>(i)] = id == 0 ? 0 : static_cast<std::uint16_t>(id | (step << kStepShift));
+            out[static_cast<size_t>(i)] =
+                id == 0 ? 0 : static_cast<std::uint16_t>(id | (step << kStepShift));
         }
         return out;
     }
@@ -399,10 +410,15 @@ public:
     explicit Nodes(const Packing& packing) : packing_(packing) {}
 
     std::size_t size() const { return size_; }
-    Node& operator[](std::uint32_t index) { return nodes_[index >> kBlockBits][index & kBlockMask]; }
-    const Node& operator[](std::uint32_t index) const { return nodes_[index >> kBlockBits][index & kBlockMask]; }
+    Node& operator[](std::uint32_t index) {
+        return nodes_[index >> kBlockBits][index & kBlockMask];
+    }
+    const Node& operator[](std::uint32_t index) const {
+        return nodes_[index >> kBlockBits][index & kBlockMask];
+    }
     const Word* Key(std::uint32_t index) const {
-        return &keys_[index >> kBlockBits][static_cast<size_t>(index & kBlockMask) * static_cast<size_t>(packing_.words)];
+        return &keys_[index >> kBlockBits][static_cast<size_t>(index & kBlockMask) *
+                                           static_cast<size_t>(packing_.words)];
     }
     Cells CellsOf(std::uint32_t index) const { return packing_.Unpack(Key(index)); }
     bool SameCells(std::uint32_t a, std::uint32_t b) const {
@@ -418,7 +434,7 @@ public:
         const auto index = static_cast<std::uint32_t>(size_++);
         (*this)[index] = node;
         packing_.Pack(cells, &keys_[index >> kBlockBits][static_cast<size_t>(index & kBlockMask) *
-                                                      static_cast<size_t>(packing_.words)]);
+                                                         static_cast<size_t>(packing_.words)]);
     }
     void pop_back() { --size_; }
 
@@ -508,7 +524,8 @@ struct Open {
     int negativeDepth;
     std::uint32_t node;
     bool operator>(const Open& other) const {
-        return std::tie(f, negativeDepth, node) > std::tie(other.f, other.negativeDepth, other.node);
+        return std::tie(f, negativeDepth, node) >
+               std::tie(other.f, other.negativeDepth, other.node);
     }
 };
 
@@ -525,7 +542,8 @@ struct Search::State {
     std::size_t stateLimit = 0;
     Nodes nodes;
     StateSet seen;
-    std::priority_queue<Open, std::vector<Open>, std::greater<>> open;  // the deepest first among equals
+    std::priority_queue<Open, std::vector<Open>, std::greater<>>
+        open;  // the deepest first among equals
     std::deque<std::uint32_t> fifo;
 
     State(const Board& start, int stars, std::size_t limit, bool useBound, int boundWeight)
@@ -603,7 +621,8 @@ bool Search::State::Step(Result& result) {
         const size_t top = static_cast<size_t>(from * layout.rows + heights[from] - 1);
         const std::uint16_t ring = cells[top];
         const int step = (StepOf(ring) + 1) % layout.steps;
-        const auto turned = static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
+        const auto turned =
+            static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
         for (int to = 0; to < layout.towers; ++to) {
             if (to == from || heights[to] == layout.rows) continue;
             Cells next = cells;
@@ -618,8 +637,8 @@ bool Search::State::Step(Result& result) {
                     continue;
                 }
             }
-            nodes.push_back(next, {index, static_cast<std::uint16_t>(depth + 1), static_cast<std::uint8_t>(from),
-                                   static_cast<std::uint8_t>(to)});
+            nodes.push_back(next, {index, static_cast<std::uint16_t>(depth + 1),
+                                   static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)});
             const auto candidate = static_cast<std::uint32_t>(nodes.size() - 1);
             const std::uint32_t known = seen.Insert(nodes, candidate);
             if (known != candidate) {

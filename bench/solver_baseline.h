@@ -17,7 +17,8 @@ using Solver::Ring;
 
 class Search {
 public:
-    Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true, int weight = 1);
+    Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true,
+           int weight = 1);
     ~Search();
     Search(Search&&) noexcept;
     Search& operator=(Search&&) noexcept;

@@ -51,7 +51,8 @@ struct Measured {
 
 // One search to its end in slices, the heap sampled between slices.
 template <typename SearchKind>
-Measured SolveOne(const Kelvaro::Solver::Board& board, int stars, std::size_t stateLimit = kStateLimit) {
+Measured SolveOne(const Kelvaro::Solver::Board& board, int stars,
+                  std::size_t stateLimit = kStateLimit) {
     const std::size_t before = HeapInUse();
     std::size_t most = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -60,7 +61,8 @@ Measured SolveOne(const Kelvaro::Solver::Board& board, int stars, std::size_t st
         most = std::max(most, HeapInUse() - std::min(before, HeapInUse()));
     } while (!search.Run(1 << 14));
     Measured out;
-    out.millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    out.millis =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     out.states = static_cast<double>(search.Outcome().statesExplored);
     out.peakBytes = static_cast<double>(most);
     out.found = search.Outcome().found;
@@ -75,19 +77,21 @@ std::vector<Kelvaro::Solver::Board> Deals(int columns, int colours, int mechanic
     }
     std::vector<Kelvaro::Solver::Board> boards;
     for (int seed = 0; seed < kDeals; ++seed) {
-        boards.push_back(Scenes::DealtBoard({"Dogs", columns, colours, mechanics, angle}, static_cast<std::uint64_t>(seed)));
+        boards.push_back(Scenes::DealtBoard({"Dogs", columns, colours, mechanics, angle},
+                                            static_cast<std::uint64_t>(seed)));
     }
     cache.emplace_back(key, boards);
     // For bench/wasm/run.sh: the same deals for the solver alone.
     if (const char* path = std::getenv("RINGFOLIO_WRITE_DEALS")) {
         std::ofstream out(path, std::ios::app);
         for (const auto& board : boards) {
-            out << board.towers.size() << ' ' << board.rows << ' ' << board.mechanics << ' ' << board.rotationAngle
-                << ' ' << board.numberOfColors;
+            out << board.towers.size() << ' ' << board.rows << ' ' << board.mechanics << ' '
+                << board.rotationAngle << ' ' << board.numberOfColors;
             for (int colour : board.towerColor) out << ' ' << colour;
             for (const auto& tower : board.towers) {
                 out << ' ' << tower.size();
-                for (const auto& ring : tower) out << ' ' << ring.color << ' ' << ring.slice << ' ' << ring.counter;
+                for (const auto& ring : tower)
+                    out << ' ' << ring.color << ' ' << ring.slice << ' ' << ring.counter;
             }
             out << '\n';
         }
@@ -99,7 +103,8 @@ std::vector<Kelvaro::Solver::Board> Deals(int columns, int colours, int mechanic
 double WarmTable(const Kelvaro::Solver::Board& board) {
     const auto start = std::chrono::steady_clock::now();
     Kelvaro::Solver::Solve(board, 3, 1);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 template <typename SearchKind>
@@ -128,16 +133,25 @@ void SolveDeals(benchmark::State& state, int mechanics, int angle) {
     state.counters["worst_states"] = *std::max_element(explored.begin(), explored.end());
     state.counters["peak_MiB"] = peak / (1 << 20);
     state.counters["unfinished"] = unfinished;
-    if (std::is_same_v<SearchKind, Kelvaro::Solver::Search>) state.counters["table_build_ms"] = table;
+    if (std::is_same_v<SearchKind, Kelvaro::Solver::Search>)
+        state.counters["table_build_ms"] = table;
 }
 
 using Old = Kelvaro::SolverBaseline::Search;
 using New = Kelvaro::Solver::Search;
 
-void BM_SolverSpin90FiveTowersFourColours_Old(benchmark::State& state) { SolveDeals<Old>(state, 1, 90); }
-void BM_SolverSpin90FiveTowersFourColours_New(benchmark::State& state) { SolveDeals<New>(state, 1, 90); }
-void BM_SolverFlip180FiveTowersFourColours_Old(benchmark::State& state) { SolveDeals<Old>(state, 0, 180); }
-void BM_SolverFlip180FiveTowersFourColours_New(benchmark::State& state) { SolveDeals<New>(state, 0, 180); }
+void BM_SolverSpin90FiveTowersFourColours_Old(benchmark::State& state) {
+    SolveDeals<Old>(state, 1, 90);
+}
+void BM_SolverSpin90FiveTowersFourColours_New(benchmark::State& state) {
+    SolveDeals<New>(state, 1, 90);
+}
+void BM_SolverFlip180FiveTowersFourColours_Old(benchmark::State& state) {
+    SolveDeals<Old>(state, 0, 180);
+}
+void BM_SolverFlip180FiveTowersFourColours_New(benchmark::State& state) {
+    SolveDeals<New>(state, 0, 180);
+}
 
 // The deals that were known to be hard: 5x4 spin seeds 34, 78 and 99 and a
 // 4x3 spin deal, seed 17.
@@ -153,7 +167,8 @@ void SolveNamedSeed(benchmark::State& state) {
     state.counters["ms"] = one.millis;
     state.counters["states"] = one.states;
     state.counters["peak_MiB"] = one.peakBytes / (1 << 20);
-    state.counters["optimum"] = one.found ? static_cast<double>(Kelvaro::Solver::Solve(board, 3).moves.size()) : -1;
+    state.counters["optimum"] =
+        one.found ? static_cast<double>(Kelvaro::Solver::Solve(board, 3).moves.size()) : -1;
 }
 
 void BM_SolverNamedSeed_Old(benchmark::State& state) { SolveNamedSeed<Old>(state); }
@@ -167,9 +182,10 @@ void BM_SolverEveryShippedShape(benchmark::State& state) {
     struct Shape {
         int columns, colours, mechanics, angle;
     };
-    static constexpr Shape kShapes[] = {{4, 1, 1, 90}, {4, 2, 1, 90}, {3, 2, 1, 90}, {5, 3, 1, 90},
-                                        {4, 3, 1, 90}, {5, 4, 1, 90}, {4, 1, 0, 180}, {4, 2, 0, 180},
-                                        {3, 2, 0, 180}, {5, 3, 0, 180}, {4, 3, 0, 180}, {5, 4, 0, 180}};
+    static constexpr Shape kShapes[] = {{4, 1, 1, 90},  {4, 2, 1, 90},  {3, 2, 1, 90},
+                                        {5, 3, 1, 90},  {4, 3, 1, 90},  {5, 4, 1, 90},
+                                        {4, 1, 0, 180}, {4, 2, 0, 180}, {3, 2, 0, 180},
+                                        {5, 3, 0, 180}, {4, 3, 0, 180}, {5, 4, 0, 180}};
     int hinted = 0, deals = 0;
     std::vector<double> all;
     double peak = 0;
@@ -186,9 +202,11 @@ void BM_SolverEveryShippedShape(benchmark::State& state) {
                 shapePeak = std::max(shapePeak, one.peakBytes);
                 found += one.found ? 1 : 0;
             }
-            std::printf("%dx%d %-8s hinted %4d/%zu  median %7.3f ms  worst %8.1f ms  peak %5.1f MiB\n", shape.columns,
-                        shape.colours, shape.mechanics == 1 ? "spin 90" : "flip 180", found, boards.size(),
-                        Median(millis), *std::max_element(millis.begin(), millis.end()), shapePeak / (1 << 20));
+            std::printf(
+                "%dx%d %-8s hinted %4d/%zu  median %7.3f ms  worst %8.1f ms  peak %5.1f MiB\n",
+                shape.columns, shape.colours, shape.mechanics == 1 ? "spin 90" : "flip 180", found,
+                boards.size(), Median(millis), *std::max_element(millis.begin(), millis.end()),
+                shapePeak / (1 << 20));
             std::fflush(stdout);
             hinted += found;
             deals += static_cast<int>(boards.size());
@@ -204,9 +222,10 @@ void BM_SolverEveryShippedShape(benchmark::State& state) {
 
 // What a table costs to build, per shipped shape of the largest boards.
 void BM_SolverTableBuild(benchmark::State& state) {
-    const auto board = Scenes::DealtBoard({"Dogs", static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                           static_cast<int>(state.range(2)), state.range(2) == 0 ? 180 : 90},
-                                          1);
+    const auto board = Scenes::DealtBoard(
+        {"Dogs", static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+         static_cast<int>(state.range(2)), state.range(2) == 0 ? 180 : 90},
+        1);
     // A shape not kept yet: the build runs inside the first search.
     double ms = 0;
     for (auto _ : state) ms = WarmTable(board);
@@ -219,10 +238,25 @@ BENCHMARK(BM_SolverSpin90FiveTowersFourColours_Old)->Iterations(1)->Unit(benchma
 BENCHMARK(BM_SolverSpin90FiveTowersFourColours_New)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SolverFlip180FiveTowersFourColours_Old)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SolverFlip180FiveTowersFourColours_New)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_SolverNamedSeed_Old)->Args({5, 4, 34})->Args({5, 4, 78})->Args({5, 4, 99})->Args({4, 3, 17})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SolverNamedSeed_New)->Args({5, 4, 34})->Args({5, 4, 78})->Args({5, 4, 99})->Args({4, 3, 17})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolverNamedSeed_Old)
+    ->Args({5, 4, 34})
+    ->Args({5, 4, 78})
+    ->Args({5, 4, 99})
+    ->Args({4, 3, 17})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolverNamedSeed_New)
+    ->Args({5, 4, 34})
+    ->Args({5, 4, 78})
+    ->Args({5, 4, 99})
+    ->Args({4, 3, 17})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolverEveryShippedShape)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_SolverTableBuild)->Args({5, 3, 1})->Args({5, 4, 1})->Args({5, 3, 0})->Args({5, 4, 0})
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolverTableBuild)
+    ->Args({5, 3, 1})
+    ->Args({5, 4, 1})
+    ->Args({5, 3, 0})
+    ->Args({5, 4, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

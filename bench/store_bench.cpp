@@ -64,12 +64,10 @@ void BM_SqliteStoreCommitTenWrites(benchmark::State& state) {
     FillLikeAGame(store);
     store.Commit();
     std::vector<std::string> keys;
-    for (int i = 0; i < 10; ++i)
-        keys.push_back("easyStarsDogs" + std::to_string(i));
+    for (int i = 0; i < 10; ++i) keys.push_back("easyStarsDogs" + std::to_string(i));
     int value = 0;
     for (auto _ : state) {
-        for (const auto& key : keys)
-            store.SetInt(key, ++value);
+        for (const auto& key : keys) store.SetInt(key, ++value);
         store.Commit();
     }
 }
@@ -80,8 +78,7 @@ void BM_SqliteStoreCommitNothingQueued(benchmark::State& state) {
     Engine::SqlitePreferencesStore store(dir.Db(), Quiet);
     FillLikeAGame(store);
     store.Commit();
-    for (auto _ : state)
-        store.Commit();
+    for (auto _ : state) store.Commit();
 }
 BENCHMARK(BM_SqliteStoreCommitNothingQueued);
 

@@ -25,8 +25,8 @@ void AddServices(AutomationTest::Rig& rig) {
     services.loadSeconds = 0.05;
     services.videoSeconds = 0.2;
     services.products = {{"coins_500", "500 coins", "0.99 USD"}};
-    Engine::Automation::AddServiceCommands(rig.driver,
-                                           Engine::InstallSimulatedServices(rig.runner.runtime, services));
+    Engine::Automation::AddServiceCommands(
+        rig.driver, Engine::InstallSimulatedServices(rig.runner.runtime, services));
 }
 
 }  // namespace

@@ -50,11 +50,14 @@ void Chapters(std::string_view text) {
         Require(names.insert(chapter.name).second);
         Require(Kelvaro::Keys::FitsKeys(chapter.name));
         Require(Engine::IsStoreKey(Kelvaro::Keys::IsHardChapterCompleted(chapter.name)));
-        Require(Engine::IsStoreKey(Kelvaro::Keys::ChapterLevels(chapter.name, chapter.pictures - 1)));
-        Require(Kelvaro::LevelRules::TurningProblem(chapter.mechanics, chapter.rotationAngle).empty());
+        Require(
+            Engine::IsStoreKey(Kelvaro::Keys::ChapterLevels(chapter.name, chapter.pictures - 1)));
+        Require(
+            Kelvaro::LevelRules::TurningProblem(chapter.mechanics, chapter.rotationAngle).empty());
         Require(chapter.difficultyLevels.size() + 1 >= static_cast<size_t>(chapter.pictures));
         for (const Scenes::DifficultyStep& step : chapter.difficultyLevels) {
-            Require(Kelvaro::LevelRules::BoardSizeProblem(step.numberOfColumns, step.numberOfColors).empty());
+            Require(Kelvaro::LevelRules::BoardSizeProblem(step.numberOfColumns, step.numberOfColors)
+                        .empty());
         }
     }
 }
@@ -115,7 +118,8 @@ void Picture(std::string_view bytes) {
     }
     const Engine::PictureLimits limits;
     Require(picture->HasPixels());
-    Require(picture->width <= static_cast<int>(limits.maxSide) && picture->height <= static_cast<int>(limits.maxSide));
+    Require(picture->width <= static_cast<int>(limits.maxSide) &&
+            picture->height <= static_cast<int>(limits.maxSide));
     Require(picture->pixels.size() <= limits.maxBytes);
     Require(Scenes::LockedLook(*picture)->HasPixels());
     Require(Scenes::FramedLook(*picture)->HasPixels());
@@ -127,12 +131,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 6) {
-    case 0: Chapters(text); break;
-    case 1: Pages(text); break;
-    case 2: Music(text); break;
-    case 3: ServiceSettings(text); break;
-    case 4: EngineSettings(text); break;
-    default: Picture(text); break;
+        case 0:
+            Chapters(text);
+            break;
+        case 1:
+            Pages(text);
+            break;
+        case 2:
+            Music(text);
+            break;
+        case 3:
+            ServiceSettings(text);
+            break;
+        case 4:
+            EngineSettings(text);
+            break;
+        default:
+            Picture(text);
+            break;
     }
     return 0;
 }

@@ -75,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const fs::path& folder = Folder();
     const std::string& backup = Backup();
-    for (const auto& entry : fs::directory_iterator(folder))
-        fs::remove_all(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
     const fs::path file = folder / "prefs.db";
     Write(folder / "prefs.db.bak", backup);
     Write(file, input.substr(0, split));

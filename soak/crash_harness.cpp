@@ -13,7 +13,8 @@
 // A second mode kills it while a level is played and resumed (ResumeKills
 // below); both run by default, each N times.
 //
-//   ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR] [--mode store|resume|both]
+//   ringfolio_crash_harness [--kills N] [--seed S] [--first K] [--dir DIR] [--mode
+//   store|resume|both]
 //
 // Prints the kills, acknowledged writes, saves, purchases and wins; exits 1
 // on the first broken check, naming it.
@@ -47,9 +48,7 @@ using Soak::Json;
 
 // Keys of one multi-key save; all hold the same save number.
 constexpr int kSaveKeys = 8;
-std::string SaveKey(int i) {
-    return "harnessSave" + std::string(1, static_cast<char>('A' + i));
-}
+std::string SaveKey(int i) { return "harnessSave" + std::string(1, static_cast<char>('A' + i)); }
 
 class Child {
 public:
@@ -67,8 +66,7 @@ public:
             std::vector<char*> argv;
             std::string exe = RINGFOLIO_EXE;
             argv.push_back(exe.data());
-            for (std::string& arg : copies)
-                argv.push_back(arg.data());
+            for (std::string& arg : copies) argv.push_back(arg.data());
             argv.push_back(nullptr);
             ::execv(exe.c_str(), argv.data());
             ::_exit(127);
@@ -174,8 +172,7 @@ void CheckStore(const fs::path& dir, Ledger& ledger, int kill) {
     if (check.size() != 1 || check[0].first != "ok")
         Broken("integrity_check says " + (check.empty() ? "nothing" : check[0].first), kill);
     std::map<std::string, long long> ints;
-    for (const auto& [key, value] : rows("SELECT key, value FROM int_prefs"))
-        ints[key] = value;
+    for (const auto& [key, value] : rows("SELECT key, value FROM int_prefs")) ints[key] = value;
     sqlite3_close(db);
 
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -191,14 +188,16 @@ void CheckStore(const fs::path& dir, Ledger& ledger, int kill) {
         if (sqlite3_open_v2(("file:" + copy.string() + "?immutable=1").c_str(), &backup,
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
             sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v2(backup, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            if (sqlite3_prepare_v2(backup, "PRAGMA integrity_check", -1, &stmt, nullptr) ==
+                    SQLITE_OK &&
                 sqlite3_step(stmt) == SQLITE_ROW) {
                 verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             }
             sqlite3_finalize(stmt);
         }
         sqlite3_close(backup);
-        if (verdict != "ok") Broken("the backup " + copy.string() + " is damaged: " + verdict, kill);
+        if (verdict != "ok")
+            Broken("the backup " + copy.string() + " is damaged: " + verdict, kill);
         ++ledger.backupChecks;
     }
     const long long write = ints.count("harnessWrite") ? ints["harnessWrite"] : 0;
@@ -246,14 +245,17 @@ void CheckStore(const fs::path& dir, Ledger& ledger, int kill) {
         KeyState found;
         for (const auto& [key, value] : expected.after) {
             const auto stored = ints.find(key);
-            found[key] = stored == ints.end() ? std::nullopt : std::optional<long long>(stored->second);
+            found[key] =
+                stored == ints.end() ? std::nullopt : std::optional<long long>(stored->second);
         }
         KeyState before;
         for (const auto& [key, value] : expected.after)
             before[key] = expected.before.count(key) ? expected.before.at(key) : std::nullopt;
         if (found != expected.after && (expected.answered || found != before)) {
-            Broken(expected.what + (expected.answered ? " was answered but is not whole:" : " is half there:") +
-                       Describe(found) + "; before:" + Describe(before) + "; after:" + Describe(expected.after),
+            Broken(expected.what +
+                       (expected.answered ? " was answered but is not whole:" : " is half there:") +
+                       Describe(found) + "; before:" + Describe(before) +
+                       "; after:" + Describe(expected.after),
                    kill);
         }
         ++(found == expected.after ? ledger.foundDone : ledger.foundNotYet);
@@ -279,20 +281,23 @@ std::map<std::string, long long> StoredInts(const Soak::Send& send) {
     return ints;
 }
 
-std::optional<long long> Stored(const std::map<std::string, long long>& ints, const std::string& key) {
+std::optional<long long> Stored(const std::map<std::string, long long>& ints,
+                                const std::string& key) {
     const auto found = ints.find(key);
     return found == ints.end() ? std::nullopt : std::optional<long long>(found->second);
 }
 
 // The fields of the first `kind` component on an object that shows, and
 // that object's path; nullopt when none shows.
-std::optional<std::pair<std::string, Json>> Showing(const Soak::Send& send, const std::string& kind) {
+std::optional<std::pair<std::string, Json>> Showing(const Soak::Send& send,
+                                                    const std::string& kind) {
     const Json found = send(Json{{"cmd", "find"}, {"kind", kind}}.dump());
     const Json objects = found.value("objects", Json::array());
     for (const Json& object : objects) {
         if (!object.at("activeInHierarchy").get<bool>()) continue;
         for (const Json& component : object.at("components"))
-            if (component.at("kind") == kind) return std::make_pair(object.at("path").get<std::string>(), component.at("fields"));
+            if (component.at("kind") == kind)
+                return std::make_pair(object.at("path").get<std::string>(), component.at("fields"));
     }
     return std::nullopt;
 }
@@ -315,7 +320,8 @@ int Wrapped(long long balance, long long change) {
 // (which opens its levels), now and then paging to the next chapter. A tap
 // that buys gets its expectation: the unlock, the chapter's order and count
 // and the tokens (or the chapter and the money) all change, or none does.
-std::string PurchaseTap(const Soak::Send& send, Ledger& ledger, const std::function<long long(long long)>& below) {
+std::string PurchaseTap(const Soak::Send& send, Ledger& ledger,
+                        const std::function<long long(long long)>& below) {
     const auto ints = StoredInts(send);
     if (const auto levels = Showing(send, "LevelManager")) {
         const auto& [screen, fields] = *levels;
@@ -325,12 +331,16 @@ std::string PurchaseTap(const Soak::Send& send, Ledger& ledger, const std::funct
             const Json priceLabel = send(Json{{"cmd", "object"}, {"path", buy + "/Price"}}.dump());
             long long price = -1;
             for (const Json& component : priceLabel.at("object").at("components"))
-                if (component.at("kind") == "Text") price = std::stoll(component.at("fields").at("text").get<std::string>());
+                if (component.at("kind") == "Text")
+                    price = std::stoll(component.at("fields").at("text").get<std::string>());
             Expectation expected;
             expected.what = "a level bought in " + chapter;
-            const std::string order = Kelvaro::Keys::Order(chapter), counter = Kelvaro::Keys::Counter(chapter),
+            const std::string order = Kelvaro::Keys::Order(chapter),
+                              counter = Kelvaro::Keys::Counter(chapter),
                               tokens = Kelvaro::Keys::Tokens();
-            expected.before = {{order, Stored(ints, order)}, {counter, Stored(ints, counter)}, {tokens, Stored(ints, tokens)}};
+            expected.before = {{order, Stored(ints, order)},
+                               {counter, Stored(ints, counter)},
+                               {tokens, Stored(ints, tokens)}};
             expected.after = expected.before;
             const long long have = Stored(ints, tokens).value_or(0);
             if (price >= 0 && have >= price) {
@@ -343,7 +353,8 @@ std::string PurchaseTap(const Soak::Send& send, Ledger& ledger, const std::funct
             ++ledger.purchases;
             return expected.tap;
         }
-        if (Shows(send, screen + "/LevelCarouselNext")) return TapLine(screen + "/LevelCarouselNext");
+        if (Shows(send, screen + "/LevelCarouselNext"))
+            return TapLine(screen + "/LevelCarouselNext");
         return TapLine(screen + "/BackButton");
     }
     const auto chapters = Showing(send, "ChapterManager");
@@ -352,10 +363,12 @@ std::string PurchaseTap(const Soak::Send& send, Ledger& ledger, const std::funct
     const std::string& screen = chapters->first;
     const int target = carousel->second.at("targetPanel").get<int>();
     const Json& prices = chapters->second.at("chapterCoasts");
-    if (Shows(send, screen + "/BuyChapterButton") && target >= 0 && target < static_cast<int>(prices.size())) {
+    if (Shows(send, screen + "/BuyChapterButton") && target >= 0 &&
+        target < static_cast<int>(prices.size())) {
         Expectation expected;
         expected.what = "chapter " + std::to_string(target) + " bought";
-        const std::string bought = Kelvaro::Keys::IsChapterBought(target), money = Kelvaro::Keys::Money();
+        const std::string bought = Kelvaro::Keys::IsChapterBought(target),
+                          money = Kelvaro::Keys::Money();
         expected.before = {{bought, Stored(ints, bought)}, {money, Stored(ints, money)}};
         expected.after = expected.before;
         const long long price = prices.at(static_cast<size_t>(target)).get<long long>();
@@ -369,7 +382,8 @@ std::string PurchaseTap(const Soak::Send& send, Ledger& ledger, const std::funct
         ++ledger.purchases;
         return expected.tap;
     }
-    if (below(3) == 0 && Shows(send, screen + "/ChapterCarouselNext")) return TapLine(screen + "/ChapterCarouselNext");
+    if (below(3) == 0 && Shows(send, screen + "/ChapterCarouselNext"))
+        return TapLine(screen + "/ChapterCarouselNext");
     const Json& panels = carousel->second.at("panels");
     if (target < 0 || target >= static_cast<int>(panels.size())) return {};
     return TapLine(panels.at(static_cast<size_t>(target)).get<std::string>());
@@ -389,16 +403,21 @@ std::string LevelEndTap(const Soak::Send& send, Ledger& ledger, bool restart) {
     const int number = f.at("difficult").get<int>();
     const bool hard = f.at("isHard").get<bool>();
     const long long stars = board->second.at("numberOfStars").get<long long>();
-    const std::string starsKey = hard ? Kelvaro::Keys::HardStars(chapter, number) : Kelvaro::Keys::EasyStars(chapter, number);
+    const std::string starsKey = hard ? Kelvaro::Keys::HardStars(chapter, number)
+                                      : Kelvaro::Keys::EasyStars(chapter, number);
     const std::string money = Kelvaro::Keys::Money(), tokens = Kelvaro::Keys::Tokens();
     Expectation expected;
-    expected.what = std::string(restart ? "Restart" : "Continue") + " after a win of " + chapter + " level " +
-                    std::to_string(number);
-    expected.before = {{starsKey, Stored(ints, starsKey)}, {money, Stored(ints, money)}, {tokens, Stored(ints, tokens)}};
+    expected.what = std::string(restart ? "Restart" : "Continue") + " after a win of " + chapter +
+                    " level " + std::to_string(number);
+    expected.before = {{starsKey, Stored(ints, starsKey)},
+                       {money, Stored(ints, money)},
+                       {tokens, Stored(ints, tokens)}};
     expected.after = expected.before;
     if (Stored(ints, starsKey).value_or(0) < stars) expected.after[starsKey] = stars;
-    expected.after[money] = Wrapped(f.at("money").get<long long>(), f.at("moneyAmount").get<long long>());
-    expected.after[tokens] = Wrapped(f.at("tokens").get<long long>(), f.at("tokensAmount").get<long long>());
+    expected.after[money] =
+        Wrapped(f.at("money").get<long long>(), f.at("moneyAmount").get<long long>());
+    expected.after[tokens] =
+        Wrapped(f.at("tokens").get<long long>(), f.at("tokensAmount").get<long long>());
     if (!restart) {
         const std::string done = hard ? Kelvaro::Keys::IsHardCompleted(chapter, number)
                                       : Kelvaro::Keys::IsEasyCompleted(chapter, number);
@@ -408,12 +427,12 @@ std::string LevelEndTap(const Soak::Send& send, Ledger& ledger, bool restart) {
         expected.after[done] = 1;
         expected.after[current] = number;
     }
-    expected.tap = TapLine(restart ? "WinCanvas/WinScreen/Card/RestartButton" : "WinCanvas/WinScreen/Card/SaveButton");
+    expected.tap = TapLine(restart ? "WinCanvas/WinScreen/Card/RestartButton"
+                                   : "WinCanvas/WinScreen/Card/SaveButton");
     ledger.pending = expected;
     ++ledger.levelEnds;
     return expected.tap;
 }
-
 
 // --- Resume kills ---
 //
@@ -448,19 +467,24 @@ struct ResumeLedger {
     bool leaving = false;        // a way out was sent (answered or not)
     long long winMoney = -1;     // the money on the win card's Continue, when it was sent
     long long moneyBefore = -1;  // the balance when it was sent
-    std::string trace;  // what this level went through, for a fault's report
+    std::string trace;           // what this level went through, for a fault's report
     long long kills = 0, resumed = 0, inFlightLandings = 0, inFlightUndos = 0, wins = 0, ended = 0;
 };
 
 // One child run of the resume kills: returns once the child is killed.
-void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& random, unsigned long long seed, int kill) {
-    auto below = [&random](long long n) { return std::uniform_int_distribution<long long>(0, n - 1)(random); };
+void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& random,
+               unsigned long long seed, int kill) {
+    auto below = [&random](long long n) {
+        return std::uniform_int_distribution<long long>(0, n - 1)(random);
+    };
     const fs::path data = dir / "resume-data";
-    Child child({"--headless", "--data-dir", data.string(), "--seed", std::to_string(seed)}, dir / "resume-stderr");
+    Child child({"--headless", "--data-dir", data.string(), "--seed", std::to_string(seed)},
+                dir / "resume-stderr");
     const Soak::Send send = [&child](const std::string& line) { return child.Send(line); };
     if (kill == 1) {
         // Dogs bought with its first two levels open, as the menu leaves them.
-        send(R"({"cmd":"setprefs","int":{"isChapterBought0":1,"chapterDogsLevels0":0,"chapterDogsLevels1":1,"orderDogs":2,"counterDogs":2,"money":5000,"tokens":5}})");
+        send(
+            R"({"cmd":"setprefs","int":{"isChapterBought0":1,"chapterDogsLevels0":0,"chapterDogsLevels1":1,"orderDogs":2,"counterDogs":2,"money":5000,"tokens":5}})");
     }
     const Json started = send(R"({"cmd":"frames","n":10})");
     auto board = [&] { return FieldsOf(send, kResumeBoard, "GameManagerPuzzle"); };
@@ -470,7 +494,8 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
             std::FILE* file = std::fopen((dir / "resume-stderr").c_str(), "r");
             std::string text;
             if (file == nullptr) return text;
-            for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
+            for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+                text.push_back(static_cast<char>(c));
             std::fclose(file);
             return text;
         }();
@@ -484,8 +509,9 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
     if (ledger.leaving) {
         // Continue or Back was in flight: ended whole, or not at all.
         if (!offered) {
-            if (ledger.winMoney >= 0 && (Stored(stored, kLevelKey) != 1 ||
-                                         Stored(stored, "money") != ledger.moneyBefore + ledger.winMoney))
+            if (ledger.winMoney >= 0 &&
+                (Stored(stored, kLevelKey) != 1 ||
+                 Stored(stored, "money") != ledger.moneyBefore + ledger.winMoney))
                 fail("Continue ended the level but its rewards are not all there");
             ledger.hashes.clear();
             ledger.saved = false;
@@ -496,10 +522,12 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
     }
     if (offered) {
         if (ledger.hashes.empty()) fail("a level is offered though none is in progress");
-        if (!child.Send(TapLine(kOffer + "/ResumeCard")).value("ok", false)) fail("the card does not tap");
+        if (!child.Send(TapLine(kOffer + "/ResumeCard")).value("ok", false))
+            fail("the card does not tap");
         send(R"({"cmd":"frames","n":20})");
         Json now = board();
-        if (now.is_null() || !now.value("resumed", false)) fail("the card did not resume the board");
+        if (now.is_null() || !now.value("resumed", false))
+            fail("the card did not resume the board");
         const std::string hash = now.value("positionHash", "");
         const auto moves = static_cast<size_t>(now.value("moveCount", -1));
         auto& hashes = ledger.hashes;
@@ -513,14 +541,17 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
             ++ledger.inFlightLandings;
         } else if (moves == hashes.size()) {
             // A landing in flight was saved: undoing it gives the last seen position.
-            if (!child.Send(TapLine("Hud/UndoButton")).value("ok", false)) fail("no undo on the resumed board");
+            if (!child.Send(TapLine("Hud/UndoButton")).value("ok", false))
+                fail("no undo on the resumed board");
             send(R"({"cmd":"frames","n":40})");
             const Json undone = board();
             if (undone.value("positionHash", "") != hashes.back())
-                fail("undoing the move saved in flight does not give the position before it: at move " +
-                     std::to_string(undone.value("moveCount", -1)) + " " + undone.value("positionHash", "") +
-                     ", expected " + hashes.back() + "; resumed at " + hash + " won " +
-                     std::to_string(now.value("isRowOk", false)));
+                fail(
+                    "undoing the move saved in flight does not give the position before it: at "
+                    "move " +
+                    std::to_string(undone.value("moveCount", -1)) + " " +
+                    undone.value("positionHash", "") + ", expected " + hashes.back() +
+                    "; resumed at " + hash + " won " + std::to_string(now.value("isRowOk", false)));
             ++ledger.inFlightLandings;
         } else {
             fail("resumed at move " + std::to_string(moves) + " (" + hash + "), last seen move " +
@@ -532,7 +563,8 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
         fail("the level in progress is not offered");
     } else {
         // A level started afresh, as the menu starts one.
-        send(R"({"cmd":"level","set":{"difficulty":1,"chapterName":"Dogs","numberOfColumns":4,"numberOfColors":2,"money":1.1,"isHard":false,"mechanics":1,"rotationAngle":90,"ringMaterial":"ringBody","ringPicture":"ringPicture","wallPicture":"testPicture"}})");
+        send(
+            R"({"cmd":"level","set":{"difficulty":1,"chapterName":"Dogs","numberOfColumns":4,"numberOfColors":2,"money":1.1,"isHard":false,"mechanics":1,"rotationAngle":90,"ringMaterial":"ringBody","ringPicture":"ringPicture","wallPicture":"testPicture"}})");
         send(R"({"cmd":"load","scene":2})");
         send(R"({"cmd":"frames","n":3})");
         ledger.hashes = {board().value("positionHash", "")};
@@ -543,10 +575,12 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
         std::FILE* file = std::fopen((dir / "resume-stderr").c_str(), "r");
         std::string text;
         if (file != nullptr) {
-            for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) text.push_back(static_cast<char>(c));
+            for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+                text.push_back(static_cast<char>(c));
             std::fclose(file);
         }
-        if (text.find("Saved level dropped") != std::string::npos) fail("the game dropped its saved level");
+        if (text.find("Saved level dropped") != std::string::npos)
+            fail("the game dropped its saved level");
     }
 
     // Play, and die at a random command, a random moment into it.
@@ -569,7 +603,9 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
     // What the board shows now becomes the last seen position.
     auto observe = [&] {
         const Json now = board();
-        if (now.value("isSthUp", false) || now.value("undoableMoves", 0) != now.value("moveCount", 0)) return now;
+        if (now.value("isSthUp", false) ||
+            now.value("undoableMoves", 0) != now.value("moveCount", 0))
+            return now;
         const auto moves = static_cast<size_t>(now.value("moveCount", 0));
         const std::string hash = now.value("positionHash", "");
         auto& hashes = ledger.hashes;
@@ -604,7 +640,8 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
             ledger.leaving = true;
             if (!step(TapLine(kWinCard + (continues ? "SaveButton" : "BackButton")))) return;
             if (!step(R"({"cmd":"frames","n":5})")) return;
-            if (Shows(send, kOffer) || Stored(ints(), "resumeFormat") != 0) fail("a way out left the level saved");
+            if (Shows(send, kOffer) || Stored(ints(), "resumeFormat") != 0)
+                fail("a way out left the level saved");
             ledger.hashes.clear();
             ledger.saved = false;
             ledger.leaving = false;
@@ -648,7 +685,8 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
                 for (int wait = 0; wait < 40 && move.from < 0; ++wait) {
                     const auto hint = Showing(send, "PuzzleHint");
                     if (hint && hint->second.value("hintFrom", -1) >= 0) {
-                        move = {hint->second.value("hintFrom", -1), hint->second.value("hintTo", -1)};
+                        move = {hint->second.value("hintFrom", -1),
+                                hint->second.value("hintTo", -1)};
                     } else if (!step(R"({"cmd":"frames","n":20})")) {
                         return;
                     }
@@ -657,9 +695,11 @@ void ResumeRun(const fs::path& dir, ResumeLedger& ledger, std::mt19937_64& rando
             if (move.from < 0) {
                 const int towers = static_cast<int>(state->towers.size());
                 for (int tries = 0; tries < 50 && move.from < 0; ++tries) {
-                    const int from = static_cast<int>(below(towers)), to = static_cast<int>(below(towers));
+                    const int from = static_cast<int>(below(towers)),
+                              to = static_cast<int>(below(towers));
                     if (from != to && !state->towers[static_cast<size_t>(from)].empty() &&
-                        state->towers[static_cast<size_t>(to)].size() < static_cast<size_t>(state->rows))
+                        state->towers[static_cast<size_t>(to)].size() <
+                            static_cast<size_t>(state->rows))
                         move = {from, to};
                 }
             }
@@ -686,9 +726,11 @@ void ResumeKills(long long kills, unsigned long long seed, const fs::path& dir) 
     for (int kill = 1; kill <= kills; ++kill)
         ResumeRun(dir, ledger, random, seed + static_cast<unsigned long long>(kill), kill);
     std::printf(
-        "crash harness, resume: %lld kills, %lld levels resumed (%lld landings and %lld undos saved in "
+        "crash harness, resume: %lld kills, %lld levels resumed (%lld landings and %lld undos "
+        "saved in "
         "flight), %lld wins, %lld levels ended by their ways out, no fault (seed %llu)\n",
-        ledger.kills, ledger.resumed, ledger.inFlightLandings, ledger.inFlightUndos, ledger.wins, ledger.ended, seed);
+        ledger.kills, ledger.resumed, ledger.inFlightLandings, ledger.inFlightUndos, ledger.wins,
+        ledger.ended, seed);
 }
 
 long long Number(const char* text) {
@@ -719,8 +761,9 @@ int main(int argc, char** argv) {
             first = static_cast<int>(Number(argv[i + 1]));  // to replay one kill of a longer run
         } else if (option == "--dir") {
             dir = argv[i + 1];
-        } else if (option == "--mode" && (std::string(argv[i + 1]) == "store" || std::string(argv[i + 1]) == "resume" ||
-                                          std::string(argv[i + 1]) == "both")) {
+        } else if (option == "--mode" &&
+                   (std::string(argv[i + 1]) == "store" || std::string(argv[i + 1]) == "resume" ||
+                    std::string(argv[i + 1]) == "both")) {
             runMode = argv[i + 1];
         } else {
             std::fprintf(
@@ -787,8 +830,7 @@ int main(int argc, char** argv) {
             } else if (kind < 7) {
                 Json ints = Json::object();
                 ++ledger.sentSave;
-                for (int i = 0; i < kSaveKeys; ++i)
-                    ints[SaveKey(i)] = ledger.sentSave;
+                for (int i = 0; i < kSaveKeys; ++i) ints[SaveKey(i)] = ledger.sentSave;
                 line = Json{{"cmd", "setprefs"}, {"int", ints}}.dump();
                 isSave = true;
             } else {
@@ -835,7 +877,8 @@ int main(int argc, char** argv) {
                     child.Kill();
                     break;
                 }
-                if (!child.Send(leave).value("ok", false)) Broken("the win card refused " + leave, kill);
+                if (!child.Send(leave).value("ok", false))
+                    Broken("the win card refused " + leave, kill);
                 ledger.pending->answered = true;
             }
         }

@@ -137,10 +137,12 @@ GpuMesh Upload(const Engine::Mesh& mesh) {
     glGenBuffers(2, buffers);
     glBindVertexArray(result.vao);
     glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Engine::Vertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Engine::Vertex)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(Engine::Vertex));
     glEnableVertexAttribArray(0);
@@ -163,9 +165,10 @@ GLuint Texture(const Engine::Texture* source) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, has ? source->width : 1, has ? source->height : 1, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, has ? source->pixels.data() : kWhite);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, has ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, has ? source->width : 1, has ? source->height : 1, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, has ? source->pixels.data() : kWhite);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    has ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, has ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -195,7 +198,8 @@ struct Uploads {
     GLuint Texture(const std::shared_ptr<Engine::Texture>& texture) {
         if (texture && !texture->HasPixels()) texture->Load();
         auto found = textures.find(texture.get());
-        return found != textures.end() ? found->second : textures[texture.get()] = ::Texture(texture.get());
+        return found != textures.end() ? found->second
+                                       : textures[texture.get()] = ::Texture(texture.get());
     }
 };
 
@@ -218,31 +222,40 @@ bool OutsideView(const glm::mat4& modelViewProjection, const Engine::Mesh& mesh)
 
 // The 3D scene: every renderer the camera sees, opaque near to far, then the
 // see-through ones far to near.
-std::vector<Draw> SceneDraws(Engine::Runtime& runtime, const glm::mat4& viewProjection, const glm::vec3& eye,
-                             Uploads& uploads) {
+std::vector<Draw> SceneDraws(Engine::Runtime& runtime, const glm::mat4& viewProjection,
+                             const glm::vec3& eye, Uploads& uploads) {
     std::vector<Draw> opaque, blended;
     for (Engine::Renderer* renderer : runtime.CurrentScene().Tracked<Engine::Renderer>()) {
-        if (!renderer->IsEnabled() || !renderer->GetGameObject().ActiveInHierarchy() || !renderer->mesh) continue;
+        if (!renderer->IsEnabled() || !renderer->GetGameObject().ActiveInHierarchy() ||
+            !renderer->mesh)
+            continue;
         const glm::mat4 model = renderer->GetTransform().LocalToWorld();
         if (OutsideView(viewProjection * model, *renderer->mesh)) continue;
         static const Engine::Material kDefault;
-        const Engine::Material& material = renderer->SharedMaterial() ? *renderer->SharedMaterial() : kDefault;
-        Draw draw{uploads.Mesh(*renderer->mesh), uploads.Texture(material.GetTexture("_BaseMap")), model,
+        const Engine::Material& material =
+            renderer->SharedMaterial() ? *renderer->SharedMaterial() : kDefault;
+        Draw draw{uploads.Mesh(*renderer->mesh),
+                  uploads.Texture(material.GetTexture("_BaseMap")),
+                  model,
                   glm::vec4(material.color.r, material.color.g, material.color.b, material.color.a),
-                  material.unlit, material.transparent, glm::determinant(glm::mat3(model)) < 0,
+                  material.unlit,
+                  material.transparent,
+                  glm::determinant(glm::mat3(model)) < 0,
                   glm::length(glm::vec3(model[3]) - eye)};
         (draw.blend ? blended : opaque).push_back(draw);
     }
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
-    std::stable_sort(blended.begin(), blended.end(), [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Draw& a, const Draw& b) { return a.depth < b.depth; });
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const Draw& a, const Draw& b) { return a.depth > b.depth; });
     opaque.insert(opaque.end(), blended.begin(), blended.end());
     return opaque;
 }
 
 // The UI over it, in draw order, in clip space: an image's visible rect as
 // one quad, a text as one blended quad per character in a glyph's box.
-std::vector<Draw> UiDraws(Engine::Runtime& runtime, bool nothingIn3d, Uploads& uploads, glm::vec4& clear,
-                          bool& cleared) {
+std::vector<Draw> UiDraws(Engine::Runtime& runtime, bool nothingIn3d, Uploads& uploads,
+                          glm::vec4& clear, bool& cleared) {
     std::vector<Draw> draws;
     static const Engine::Mesh kQuad = [] {
         Engine::Mesh mesh;
@@ -263,24 +276,30 @@ std::vector<Draw> UiDraws(Engine::Runtime& runtime, bool nothingIn3d, Uploads& u
         texture->pixels.assign(16 * 16 * 4, 255);
         for (int i = 0; i < 16 * 16; ++i) {
             const int x = i % 16, y = i / 16;
-            texture->pixels[static_cast<size_t>(i) * 4 + 3] = (x > 2 && x < 13 && y > 1 && y < 14) ? 255 : 0;
+            texture->pixels[static_cast<size_t>(i) * 4 + 3] =
+                (x > 2 && x < 13 && y > 1 && y < 14) ? 255 : 0;
         }
         return texture;
     }();
     const GLuint glyphTexture = uploads.Texture(glyph);
     auto clipQuad = [&](const Engine::Rect& canvas, glm::vec4 color, GLuint texture, bool blend) {
         const Engine::Vec2 low = runtime.canvas.CanvasToScreen({canvas.x, canvas.y});
-        const Engine::Vec2 high = runtime.canvas.CanvasToScreen({canvas.x + canvas.width, canvas.y + canvas.height});
-        const glm::vec2 middle = (glm::vec2(low) + glm::vec2(high)) * 0.5f / glm::vec2(screen) * 2.0f - 1.0f;
-        const glm::vec2 size = glm::abs(glm::vec2(high) - glm::vec2(low)) / glm::vec2(screen) * 2.0f;
-        const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1), {middle.x, -middle.y, 0}), {size.x, -size.y, 1});
+        const Engine::Vec2 high =
+            runtime.canvas.CanvasToScreen({canvas.x + canvas.width, canvas.y + canvas.height});
+        const glm::vec2 middle =
+            (glm::vec2(low) + glm::vec2(high)) * 0.5f / glm::vec2(screen) * 2.0f - 1.0f;
+        const glm::vec2 size =
+            glm::abs(glm::vec2(high) - glm::vec2(low)) / glm::vec2(screen) * 2.0f;
+        const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1), {middle.x, -middle.y, 0}),
+                                           {size.x, -size.y, 1});
         draws.push_back({quad, texture, model, color, true, blend, true, 0});
     };
     bool first = true;
     for (Engine::GameObject* object : Engine::UISystem::DrawOrder(runtime.CurrentScene())) {
         const std::optional<Engine::Rect> rect = Engine::VisibleCanvasRect(*object);
         if (!rect) continue;
-        if (const auto* image = object->GetComponent<Engine::Image>(); image && image->IsEnabled()) {
+        if (const auto* image = object->GetComponent<Engine::Image>();
+            image && image->IsEnabled()) {
             const glm::vec4 color(image->color.r, image->color.g, image->color.b, image->color.a);
             const Engine::Rect whole = runtime.canvas.ScreenCanvasRect();
             // Over nothing in 3D, an opaque panel over the whole frame is the clear.
@@ -291,15 +310,17 @@ std::vector<Draw> UiDraws(Engine::Runtime& runtime, bool nothingIn3d, Uploads& u
                 cleared = true;
             } else if (color.a > 0) {
                 if (image->castsShadow) {
-                    clipQuad({rect->x, rect->y + Engine::kCardShadow.drop, rect->width, rect->height},
-                             {0, 0, 0, Engine::kCardShadow.alpha * color.a}, white, true);
+                    clipQuad(
+                        {rect->x, rect->y + Engine::kCardShadow.drop, rect->width, rect->height},
+                        {0, 0, 0, Engine::kCardShadow.alpha * color.a}, white, true);
                 }
                 clipQuad(*rect, color, image->sprite ? uploads.Texture(image->sprite) : white,
                          color.a < 1 || image->sprite != nullptr);
             }
             first = false;
         }
-        if (const auto* text = object->GetComponent<Engine::Text>(); text && text->IsEnabled() && !text->text.empty()) {
+        if (const auto* text = object->GetComponent<Engine::Text>();
+            text && text->IsEnabled() && !text->text.empty()) {
             const glm::vec4 color(text->color.r, text->color.g, text->color.b, text->color.a);
             const float advance = text->fontSize * 0.55f;
             int characters = 0;
@@ -310,7 +331,8 @@ std::vector<Draw> UiDraws(Engine::Runtime& runtime, bool nothingIn3d, Uploads& u
             if (text->alignment == Engine::Text::Align::Right) x = rect->x + rect->width - width;
             const float y = rect->y + (rect->height - text->fontSize) * 0.5f;
             for (int i = 0; i < characters; ++i)
-                clipQuad({x + advance * static_cast<float>(i), y, advance, text->fontSize}, color, glyphTexture, true);
+                clipQuad({x + advance * static_cast<float>(i), y, advance, text->fontSize}, color,
+                         glyphTexture, true);
         }
     }
     return draws;
@@ -331,16 +353,18 @@ struct UiBatch {
     explicit UiBatch(const std::vector<Draw>& quads) {
         std::vector<float> vertices;
         const glm::vec2 corners[6] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
-                                      {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+                                      {-0.5f, -0.5f}, {0.5f, 0.5f},  {-0.5f, 0.5f}};
         for (const Draw& quad : quads) {
-            if (runs.empty() || runs.back().texture != quad.texture || runs.back().blend != quad.blend) {
-                runs.push_back({quad.texture, quad.blend, static_cast<GLint>(vertices.size() / 8), 0});
+            if (runs.empty() || runs.back().texture != quad.texture ||
+                runs.back().blend != quad.blend) {
+                runs.push_back(
+                    {quad.texture, quad.blend, static_cast<GLint>(vertices.size() / 8), 0});
             }
             for (const glm::vec2& corner : corners) {
                 const glm::vec4 at = quad.model * glm::vec4(corner, 0, 1);
                 const float u = corner.x + 0.5f, v = corner.y + 0.5f;
-                vertices.insert(vertices.end(), {at.x, at.y, u, v, quad.color.r, quad.color.g, quad.color.b,
-                                                 quad.color.a});
+                vertices.insert(vertices.end(), {at.x, at.y, u, v, quad.color.r, quad.color.g,
+                                                 quad.color.b, quad.color.a});
             }
             runs.back().count += 6;
         }
@@ -349,15 +373,17 @@ struct UiBatch {
         glGenBuffers(1, &buffer);
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                     vertices.data(), GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(8 * sizeof(float));
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(2 * sizeof(float)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(4 * sizeof(float)));
         glBindVertexArray(0);
     }
 
@@ -366,7 +392,8 @@ struct UiBatch {
         for (const Run& run : runs) {
             if (run.blend) {
                 glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
             } else {
                 glDisable(GL_BLEND);
             }
@@ -393,16 +420,24 @@ int main(int argc, char** argv) {
     std::string shot;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--menu") menu = true;
-        else if (arg == "--gles") gles = true;
-        else if (arg == "--frames" && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--puzzle" && i + 1 < argc) puzzle = argv[++i];
-        else if (arg == "--shot" && i + 1 < argc) shot = argv[++i];
-        else if (arg == "--samples" && i + 1 < argc) samples = std::clamp(std::atoi(argv[++i]), 1, 16);
-        else if (arg == "--scale" && i + 1 < argc) scale = std::clamp(static_cast<float>(std::atof(argv[++i])), 0.25f, 1.0f);
+        if (arg == "--menu")
+            menu = true;
+        else if (arg == "--gles")
+            gles = true;
+        else if (arg == "--frames" && i + 1 < argc)
+            frames = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--puzzle" && i + 1 < argc)
+            puzzle = argv[++i];
+        else if (arg == "--shot" && i + 1 < argc)
+            shot = argv[++i];
+        else if (arg == "--samples" && i + 1 < argc)
+            samples = std::clamp(std::atoi(argv[++i]), 1, 16);
+        else if (arg == "--scale" && i + 1 < argc)
+            scale = std::clamp(static_cast<float>(std::atof(argv[++i])), 0.25f, 1.0f);
         else {
-            std::fprintf(stderr, "usage: reference_renderer [--menu] [--frames N] [--puzzle K=V,...] "
-                                 "[--samples N] [--scale S] [--shot FILE] [--gles]\n");
+            std::fprintf(stderr,
+                         "usage: reference_renderer [--menu] [--frames N] [--puzzle K=V,...] "
+                         "[--samples N] [--scale S] [--shot FILE] [--gles]\n");
             return 2;
         }
     }
@@ -424,7 +459,8 @@ int main(int argc, char** argv) {
     }
     game.Frames(menu ? 30 : 60);
 
-    const std::string header = window.Gles() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    const std::string header =
+        window.Gles() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
     GLuint program = glCreateProgram();
     glAttachShader(program, Compile(GL_VERTEX_SHADER, header + kVertex));
     glAttachShader(program, Compile(GL_FRAGMENT_SHADER, header + kFragment));
@@ -446,14 +482,16 @@ int main(int argc, char** argv) {
     if (Engine::Camera* camera = game.runtime.MainCamera()) {
         sky = camera->gradient;
         skyTop = {camera->backgroundTop.r, camera->backgroundTop.g, camera->backgroundTop.b, 1};
-        viewProjection = camera->ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) *
-                         camera->ViewMatrix();
+        viewProjection =
+            camera->ProjectionMatrix(static_cast<float>(width) / static_cast<float>(height)) *
+            camera->ViewMatrix();
         eye = camera->GetTransform().Position();
         clear = {camera->background.r, camera->background.g, camera->background.b, 1};
         sceneDraws = SceneDraws(game.runtime, viewProjection, eye, uploads);
     }
     bool clearedByPanel = false;
-    const std::vector<Draw> uiDraws = UiDraws(game.runtime, sceneDraws.empty(), uploads, clear, clearedByPanel);
+    const std::vector<Draw> uiDraws =
+        UiDraws(game.runtime, sceneDraws.empty(), uploads, clear, clearedByPanel);
     const UiBatch uiBatch(uiDraws);
     GLuint uiProgram = glCreateProgram();
     glAttachShader(uiProgram, Compile(GL_VERTEX_SHADER, header + kUiVertex));
@@ -472,10 +510,13 @@ int main(int argc, char** argv) {
         break;
     }
     lightDirection = glm::normalize(lightDirection);
-    glUniform3f(glGetUniformLocation(program, "uLightDirection"), lightDirection.x, lightDirection.y, lightDirection.z);
-    glUniform3f(glGetUniformLocation(program, "uLightColor"), lightColor.x, lightColor.y, lightColor.z);
+    glUniform3f(glGetUniformLocation(program, "uLightDirection"), lightDirection.x,
+                lightDirection.y, lightDirection.z);
+    glUniform3f(glGetUniformLocation(program, "uLightColor"), lightColor.x, lightColor.y,
+                lightColor.z);
     glUniform3f(glGetUniformLocation(program, "uAmbient"), ambient.x, ambient.y, ambient.z);
-    glUniform3f(glGetUniformLocation(program, "uGroundAmbient"), groundAmbient.x, groundAmbient.y, groundAmbient.z);
+    glUniform3f(glGetUniformLocation(program, "uGroundAmbient"), groundAmbient.x, groundAmbient.y,
+                groundAmbient.z);
     glUniform3f(glGetUniformLocation(program, "uCameraPosition"), eye.x, eye.y, eye.z);
 
     // The 3D view's own target, when the quality level multisamples or scales.
@@ -487,14 +528,17 @@ int main(int argc, char** argv) {
         GLuint buffers[2];
         glGenRenderbuffers(2, buffers);
         glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, targetWidth, targetHeight);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8,
+                                         targetWidth, targetHeight);
         glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, targetWidth,
-                                         targetHeight);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0,
+                                         GL_DEPTH24_STENCIL8, targetWidth, targetHeight);
         glGenFramebuffers(1, &target);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  buffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  buffers[1]);
         if (samples > 1 && targetWidth != width) {
             // Multisampled and scaled: resolve at its size, then scale up.
             GLuint color = 0;
@@ -512,7 +556,8 @@ int main(int argc, char** argv) {
         for (const Draw& draw : list) {
             if (draw.blend) {
                 glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
             } else {
                 glDisable(GL_BLEND);
@@ -539,7 +584,8 @@ int main(int argc, char** argv) {
         glViewport(0, 0, ownTarget ? targetWidth : width, ownTarget ? targetHeight : height);
         glDepthMask(GL_TRUE);
         glClearColor(clear.r, clear.g, clear.b, 1);
-        const GLbitfield bits = (sky ? 0 : GL_COLOR_BUFFER_BIT) | (sceneDraws.empty() ? 0 : GL_DEPTH_BUFFER_BIT);
+        const GLbitfield bits =
+            (sky ? 0 : GL_COLOR_BUFFER_BIT) | (sceneDraws.empty() ? 0 : GL_DEPTH_BUFFER_BIT);
         if (bits != 0) glClear(bits);
         if (sky) {
             // The game's sky: the same bands of scissored clears.
@@ -570,13 +616,15 @@ int main(int argc, char** argv) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve ? resolve : 0);
             const bool sameSize = targetWidth == width;
-            glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, resolve || sameSize ? targetWidth : width,
+            glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0,
+                              resolve || sameSize ? targetWidth : width,
                               resolve || sameSize ? targetHeight : height, GL_COLOR_BUFFER_BIT,
                               resolve || sameSize ? GL_NEAREST : GL_LINEAR);
             if (resolve) {
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve);
                 glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-                glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, width, height,
+                                  GL_COLOR_BUFFER_BIT, GL_LINEAR);
             }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, width, height);
@@ -593,11 +641,13 @@ int main(int argc, char** argv) {
             glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.pixels.data());
             const size_t row = static_cast<size_t>(width) * 4;
             for (int y = 0; y < height / 2; ++y)
-                std::swap_ranges(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * row),
-                                 picture.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
-                                 picture.pixels.end() - static_cast<std::ptrdiff_t>((y + 1) * row));
+                std::swap_ranges(
+                    picture.pixels.begin() + static_cast<std::ptrdiff_t>(y * row),
+                    picture.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                    picture.pixels.end() - static_cast<std::ptrdiff_t>((y + 1) * row));
             std::string error;
-            if (!Engine::SavePng(shot, picture, &error)) std::fprintf(stderr, "reference_renderer: %s\n", error.c_str());
+            if (!Engine::SavePng(shot, picture, &error))
+                std::fprintf(stderr, "reference_renderer: %s\n", error.c_str());
         }
         SDL_GL_SwapWindow(window.window);
         glFinish();

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     std::vector<Kelvaro::Solver::Board> boards;
     int towers = 0;
     Kelvaro::Solver::Board board;
-    while (in >> towers >> board.rows >> board.mechanics >> board.rotationAngle >> board.numberOfColors) {
+    while (in >> towers >> board.rows >> board.mechanics >> board.rotationAngle >>
+           board.numberOfColors) {
         board.towerColor.assign(static_cast<size_t>(towers), -1);
         board.towers.assign(static_cast<size_t>(towers), {});
         for (int& colour : board.towerColor) in >> colour;
@@ -39,14 +40,18 @@ int main(int argc, char** argv) {
     for (const auto& each : boards) {
         const auto start = std::chrono::steady_clock::now();
         const auto result = Kelvaro::Solver::Solve(each, 3, 2'000'000);
-        millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        millis.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         unfinished += result.found ? 0 : 1;
     }
     if (millis.empty()) return 1;
     double total = 0;
     for (double each : millis) total += each;
     std::sort(millis.begin(), millis.end());
-    std::printf("deals %zu  median %.3f ms  p99 %.1f ms  worst %.1f ms  total %.1f s  unfinished %d\n", millis.size(),
-                millis[millis.size() / 2], millis[millis.size() * 99 / 100], millis.back(), total / 1000, unfinished);
+    std::printf(
+        "deals %zu  median %.3f ms  p99 %.1f ms  worst %.1f ms  total %.1f s  unfinished %d\n",
+        millis.size(), millis[millis.size() / 2], millis[millis.size() * 99 / 100], millis.back(),
+        total / 1000, unfinished);
     return 0;
 }

@@ -29,13 +29,14 @@ std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options, 
     return OpenAnalytics(options, [&log](const std::string& message) { log.Error(message); });
 }
 
-std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options,
-                                                        std::function<void(const std::string&)> complain) {
-    return Engine::OpenAnalyticsOutbox(DataDirectory(options), RINGFOLIO_VERSION, std::move(complain));
+std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(
+    const Options& options, std::function<void(const std::string&)> complain) {
+    return Engine::OpenAnalyticsOutbox(DataDirectory(options), RINGFOLIO_VERSION,
+                                       std::move(complain));
 }
 
-ProgressBackends ChooseProgressBackends(Engine::Runtime& runtime, const Options& options, bool keeps,
-                                        Engine::StoreLog storeLog) {
+ProgressBackends ChooseProgressBackends(Engine::Runtime& runtime, const Options& options,
+                                        bool keeps, Engine::StoreLog storeLog) {
     ProgressBackends chosen;
 #if defined(__EMSCRIPTEN__) && defined(RINGFOLIO_HAS_FRONTEND)
     (void)options;

@@ -29,8 +29,8 @@ std::unique_ptr<Engine::SqlitePreferencesStore> OpenDataFolderStore(const Option
 // data folder. Its one complaint goes to `log` (or to `complain`, from
 // another thread).
 std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options, Engine::Log& log);
-std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(const Options& options,
-                                                        std::function<void(const std::string&)> complain);
+std::unique_ptr<Engine::AnalyticsService> OpenAnalytics(
+    const Options& options, std::function<void(const std::string&)> complain);
 
 // A run's store and analytics sink. One that `keeps` progress gets the data
 // folder's (the store's diagnostics to `storeLog`, stderr when empty); on
@@ -39,8 +39,8 @@ struct ProgressBackends {
     std::unique_ptr<Engine::PreferencesStore> store;
     std::unique_ptr<Engine::AnalyticsService> analytics;
 };
-ProgressBackends ChooseProgressBackends(Engine::Runtime& runtime, const Options& options, bool keeps,
-                                        Engine::StoreLog storeLog = {});
+ProgressBackends ChooseProgressBackends(Engine::Runtime& runtime, const Options& options,
+                                        bool keeps, Engine::StoreLog storeLog = {});
 
 // The simulated outside services, on screen, configured from the service
 // settings. Every mode that plays calls it.

@@ -19,9 +19,7 @@ namespace App {
 
 namespace {
 
-void Complain(const std::string& text) {
-    std::fprintf(stderr, "ringfolio: %s\n", text.c_str());
-}
+void Complain(const std::string& text) { std::fprintf(stderr, "ringfolio: %s\n", text.c_str()); }
 
 // The level record's fields, in declaration order, for the "level" command.
 void VisitLevelData(Engine::FieldVisitor& visitor) {
@@ -85,14 +83,15 @@ int RunHeadless(const Options& options) {
     }
     // The store's diagnostics join the game's log.
     Engine::Log& log = runtime.log;
-    ProgressBackends chosen = ChooseProgressBackends(
-        runtime, options, KeepsProgress(options, start), [&log](bool isError, const std::string& message) {
-            if (isError) {
-                log.Error(message);
-            } else {
-                log.Info(message);
-            }
-        });
+    ProgressBackends chosen =
+        ChooseProgressBackends(runtime, options, KeepsProgress(options, start),
+                               [&log](bool isError, const std::string& message) {
+                                   if (isError) {
+                                       log.Error(message);
+                                   } else {
+                                       log.Info(message);
+                                   }
+                               });
     runtime.SetStore(std::move(chosen.store));
     auto analytics = std::make_unique<Engine::AnalyticsTap>(std::move(chosen.analytics));
     Engine::AnalyticsTap& sentEvents = *analytics;
@@ -103,14 +102,15 @@ int RunHeadless(const Options& options) {
     driver.AddRecord("level", VisitLevelData);
     driver.AddRecord("menu", VisitMenuData);
     Automation::AddServiceCommands(driver, InstallOutsideServices(runtime));
-    driver.AddCommand("events", {}, [&sentEvents](const Automation::Json&, Automation::Json& response) {
-        Automation::Json events = Automation::Json::array();
-        for (const Engine::AnalyticsEvent& event : sentEvents.TakeSent()) {
-            Automation::Json shown = Engine::EventJson(event, 0, "");
-            events.push_back({{"name", shown["name"]}, {"parameters", shown["parameters"]}});
-        }
-        response["events"] = std::move(events);
-    });
+    driver.AddCommand(
+        "events", {}, [&sentEvents](const Automation::Json&, Automation::Json& response) {
+            Automation::Json events = Automation::Json::array();
+            for (const Engine::AnalyticsEvent& event : sentEvents.TakeSent()) {
+                Automation::Json shown = Engine::EventJson(event, 0, "");
+                events.push_back({{"name", shown["name"]}, {"parameters", shown["parameters"]}});
+            }
+            response["events"] = std::move(events);
+        });
     if (auto error = Scenes::StartScene(runtime, start)) {
         Complain(*error);
         return 2;

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.linkBase.empty()) Kelvaro::ChallengeRecords::linkBase = options.linkBase;
-    if (const auto day = Kelvaro::DayOfDate(options.date)) Kelvaro::DailyRecords::today = [day = *day] { return day; };
+    if (const auto day = Kelvaro::DayOfDate(options.date))
+        Kelvaro::DailyRecords::today = [day = *day] { return day; };
     // Bad content stops the game before any scene is built.
     if (auto error = Content::LoadGameContent()) {
         std::fprintf(stderr, "ringfolio: %s\n", error->c_str());
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
 #ifdef RINGFOLIO_WINDOW_ONLY
     // A web page has no terminal to read JSON lines from or print a table to.
     if (options.analyse || options.headless) {
-        std::fputs("ringfolio: the web page plays in its window only (no --analyse or --headless)\n", stderr);
+        std::fputs(
+            "ringfolio: the web page plays in its window only (no --analyse or --headless)\n",
+            stderr);
         return 2;
     }
 #else

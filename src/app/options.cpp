@@ -18,16 +18,17 @@ std::optional<std::string> ParseSafeInsets(const std::string& text, Engine::Safe
     bool parsed = true;
     for (int k = 0; k < 4 && parsed; ++k) {
         const size_t end = k < 3 ? text.find(',', start) : text.size();
-        parsed = end != std::string::npos && Engine::ParseNumber(text.substr(start, end - start), sides[k]) &&
-                 sides[k] >= 0 && sides[k] <= kMaxWindowSide / 2;
+        parsed = end != std::string::npos &&
+                 Engine::ParseNumber(text.substr(start, end - start), sides[k]) && sides[k] >= 0 &&
+                 sides[k] <= kMaxWindowSide / 2;
         start = end + 1;
     }
     if (!parsed) {
-        return "--safe-insets needs T,R,B,L, four whole pixel counts from 0 to " + std::to_string(kMaxWindowSide / 2) +
-               ", not '" + text + "'";
+        return "--safe-insets needs T,R,B,L, four whole pixel counts from 0 to " +
+               std::to_string(kMaxWindowSide / 2) + ", not '" + text + "'";
     }
-    insets = {static_cast<float>(sides[0]), static_cast<float>(sides[2]), static_cast<float>(sides[3]),
-              static_cast<float>(sides[1])};
+    insets = {static_cast<float>(sides[0]), static_cast<float>(sides[2]),
+              static_cast<float>(sides[3]), static_cast<float>(sides[1])};
     return std::nullopt;
 }
 
@@ -35,19 +36,23 @@ std::optional<std::string> ParseSafeInsets(const std::string& text, Engine::Safe
 
 std::string Usage() {
     return "Usage: ringfolio [options]\n"
-           "  --headless            run without a window, JSON commands on stdin (docs/automation.md)\n"
+           "  --headless            run without a window, JSON commands on stdin "
+           "(docs/automation.md)\n"
            "  --seed N              seed of the random source (default 20261223)\n"
            "  --data-dir DIR        where the saved progress lives\n"
            "  --record FILE         record the seed and every input event\n"
            "  --replay FILE         feed a recording back\n"
-           "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, angle,\n"
+           "  --puzzle K=V,...      open a puzzle board directly (columns, colors, mechanics, "
+           "angle,\n"
            "                        hard, chapter, level, money, picture)\n"
-           "  --challenge CODE      play the board of a challenge code or link (also ringfolio:CODE alone)\n"
+           "  --challenge CODE      play the board of a challenge code or link (also "
+           "ringfolio:CODE alone)\n"
            "  --date YYYY-MM-DD     play as if today (UTC) were this date (the daily deal)\n"
            "  --link-base TEXT      what goes before the code in a shared challenge link\n"
            "  --screenshot FILE     render and save the last frame as PNG\n"
            "  --frames N            frames to render before the screenshot\n"
-           "  --tap FRAME:PATH      with --screenshot: press the object (or FRAME:X,Y, a point from\n"
+           "  --tap FRAME:PATH      with --screenshot: press the object (or FRAME:X,Y, a point "
+           "from\n"
            "                        0 to 1) at that frame; repeatable\n"
            "  --bench-frames N      time N frames of a scripted puzzle and print the figures\n"
            "  --bench-menu          with --bench-frames: time the menu instead of a board\n"
@@ -62,7 +67,8 @@ std::string Usage() {
            "  --events              print the analytics outbox of the data folder as JSON lines\n"
            "  --export-progress FILE  write the data folder's progress code to FILE and exit\n"
            "  --import-progress FILE  replace the data folder's progress with the code in FILE\n"
-           "  --analyse [--deals N] optimal solution lengths of every shipped difficulty step over\n"
+           "  --analyse [--deals N] optimal solution lengths of every shipped difficulty step "
+           "over\n"
            "                        N seeded deals (default 10), from --seed on; --states N stops\n"
            "                        a search after N states (default 4000000, the hint's)\n"
            "  --verbose             print the log's information lines too (errors always show)\n"
@@ -84,7 +90,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
         auto number = [&](auto& out) -> std::optional<std::string> {
             std::string text;
             if (auto error = value(text)) return error;
-            if (!Engine::ParseNumber(text, out)) return std::string(arg) + " needs a whole number, not '" + text + "'";
+            if (!Engine::ParseNumber(text, out))
+                return std::string(arg) + " needs a whole number, not '" + text + "'";
             return std::nullopt;
         };
         std::optional<std::string> error;
@@ -110,14 +117,16 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             options.challengeFromLink = true;
         } else if (arg == "--date") {
             error = value(options.date);
-            if (!error && !Kelvaro::DayOfDate(options.date)) error = "--date needs YYYY-MM-DD, not '" + options.date + "'";
+            if (!error && !Kelvaro::DayOfDate(options.date))
+                error = "--date needs YYYY-MM-DD, not '" + options.date + "'";
         } else if (arg == "--link-base") {
             error = value(options.linkBase);
         } else if (arg == "--screenshot") {
             error = value(options.screenshotFile);
         } else if (arg == "--frames") {
             error = number(options.frames);
-            if (!error && options.frames < 1) error = "--frames needs at least 1, not " + std::to_string(options.frames);
+            if (!error && options.frames < 1)
+                error = "--frames needs at least 1, not " + std::to_string(options.frames);
         } else if (arg == "--tap") {
             std::string tap;
             error = value(tap);
@@ -125,13 +134,15 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
             const size_t colon = tap.find(':');
             if (!error && (colon == std::string::npos || colon + 1 == tap.size() ||
                            !Engine::ParseNumber(tap.substr(0, colon), frame) || frame < 1)) {
-                error = "--tap needs FRAME:PATH (a frame from 1 and an object path), not '" + tap + "'";
+                error =
+                    "--tap needs FRAME:PATH (a frame from 1 and an object path), not '" + tap + "'";
             }
             if (!error) options.taps.push_back(tap);
         } else if (arg == "--bench-frames") {
             error = number(options.benchFrames);
             if (!error && options.benchFrames < 1) {
-                error = "--bench-frames needs at least 1, not " + std::to_string(options.benchFrames);
+                error =
+                    "--bench-frames needs at least 1, not " + std::to_string(options.benchFrames);
             }
         } else if (arg == "--bench-menu") {
             options.benchMenu = true;
@@ -158,10 +169,11 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& options)
                 const bool parsed = x != std::string::npos &&
                                     Engine::ParseNumber(size.substr(0, x), options.windowWidth) &&
                                     Engine::ParseNumber(size.substr(x + 1), options.windowHeight);
-                if (!parsed || options.windowWidth < kMinWindowSide || options.windowHeight < kMinWindowSide ||
-                    options.windowWidth > kMaxWindowSide || options.windowHeight > kMaxWindowSide) {
-                    error = "--window needs WIDTHxHEIGHT, each " + std::to_string(kMinWindowSide) + " to " +
-                            std::to_string(kMaxWindowSide) + ", not '" + size + "'";
+                if (!parsed || options.windowWidth < kMinWindowSide ||
+                    options.windowHeight < kMinWindowSide || options.windowWidth > kMaxWindowSide ||
+                    options.windowHeight > kMaxWindowSide) {
+                    error = "--window needs WIDTHxHEIGHT, each " + std::to_string(kMinWindowSide) +
+                            " to " + std::to_string(kMaxWindowSide) + ", not '" + size + "'";
                 }
             }
         } else if (arg == "--safe-insets") {

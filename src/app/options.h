@@ -21,12 +21,12 @@ struct Options {
     std::string recordFile;
     std::string replayFile;
     std::string screenshotFile;
-    int frames = 0;  // with --screenshot: frames to render first
+    int frames = 0;                 // with --screenshot: frames to render first
     std::vector<std::string> taps;  // with --screenshot: "FRAME:PATH" presses
     int benchFrames = 0;
     bool benchMenu = false;   // --bench-frames times the menu instead of a board
     bool benchStart = false;  // print the time from launch to the first shown frame, then exit
-    std::string puzzle;  // --puzzle KEY=VALUE,... opens a puzzle scene directly
+    std::string puzzle;       // --puzzle KEY=VALUE,... opens a puzzle scene directly
     // The challenge came as a bare ringfolio: link, from the desktop's URL
     // handler: a player clicked it, and no terminal shows what went wrong.
     bool challengeFromLink = false;
@@ -43,9 +43,9 @@ struct Options {
     bool help = false;
     bool events = false;  // print the analytics outbox and exit
     bool version = false;
-    bool verbose = false;  // echo the log's information lines to stderr too
-    bool analyse = false;           // --analyse: solve every shipped difficulty step
-    int analyseDeals = 10;          // --deals N
+    bool verbose = false;                       // echo the log's information lines to stderr too
+    bool analyse = false;                       // --analyse: solve every shipped difficulty step
+    int analyseDeals = 10;                      // --deals N
     std::size_t analyseStateLimit = 4'000'000;  // the hint's own limit
     std::string exportProgress;  // --export-progress FILE: write the progress code and exit
     std::string importProgress;  // --import-progress FILE: restore from a progress code and exit

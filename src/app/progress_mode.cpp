@@ -24,11 +24,10 @@ constexpr std::streamsize kMaxCodeBytes = 16 << 20;
 // that is not the player's real progress.
 std::unique_ptr<Engine::SqlitePreferencesStore> OpenCleanly(const Options& options) {
     bool troubled = false;
-    auto store = OpenDataFolderStore(
-        options, [&troubled](bool isError, const std::string& line) {
-            std::fprintf(stderr, "ringfolio: %s\n", line.c_str());
-            troubled = troubled || isError;
-        });
+    auto store = OpenDataFolderStore(options, [&troubled](bool isError, const std::string& line) {
+        std::fprintf(stderr, "ringfolio: %s\n", line.c_str());
+        troubled = troubled || isError;
+    });
     if (troubled || !store->IsSaving()) {
         std::fputs("ringfolio: the progress store is not in order; nothing was done\n", stderr);
         return nullptr;

@@ -41,12 +41,12 @@ constexpr const char* kBenchPuzzle = "columns=5,colors=3";
 class SavedFilesAhead {
 public:
     explicit SavedFilesAhead(const Options& options)
-        : complaints_(std::make_shared<Complaints>()),
-          opening_([this, &options] {
+        : complaints_(std::make_shared<Complaints>()), opening_([this, &options] {
               store_ = OpenDataFolderStore(options);
-              analytics_ = OpenAnalytics(options, [complaints = complaints_](const std::string& message) {
-                  complaints->Say(message);
-              });
+              analytics_ =
+                  OpenAnalytics(options, [complaints = complaints_](const std::string& message) {
+                      complaints->Say(message);
+                  });
           }) {}
 
     // Waits for both, hands them to `runtime` and its log the complaints.
@@ -64,8 +64,10 @@ private:
         std::vector<std::string> early;
         void Say(const std::string& message) {
             std::lock_guard<std::mutex> lock(mutex);
-            if (log) log->Error(message);
-            else early.push_back(message);
+            if (log)
+                log->Error(message);
+            else
+                early.push_back(message);
         }
         void SendTo(Engine::Log& to) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -101,7 +103,8 @@ int RunWindow(const Options& options) {
         // The boot scene only hands over: start-up ends on the menu's frame.
         if (options.puzzle.empty() && !options.demo) {
             window.startedScene = [](Engine::Runtime& runtime) {
-                return runtime.HasCurrentScene() && runtime.CurrentScene().Index() == Scenes::kMenuScene;
+                return runtime.HasCurrentScene() &&
+                       runtime.CurrentScene().Index() == Scenes::kMenuScene;
             };
         }
     }
@@ -157,7 +160,8 @@ int RunWindow(const Options& options) {
     }
 #ifndef __EMSCRIPTEN__
     std::optional<SavedFilesAhead> savedFiles;
-    if (!options.dataDir.empty() || (play && KeepsProgress(options, puzzle))) savedFiles.emplace(options);
+    if (!options.dataDir.empty() || (play && KeepsProgress(options, puzzle)))
+        savedFiles.emplace(options);
     // While the renderer starts and the menu is built, another core paints
     // the menu's first icons.
     std::jthread iconsAhead;

@@ -5,7 +5,9 @@
 
 namespace Kelvaro {
 
-void CameraControl::OnFrame() { sens = GetRuntime().Prefs().GetFloat(Keys::CameraSensitivity(), 1); }
+void CameraControl::OnFrame() {
+    sens = GetRuntime().Prefs().GetFloat(Keys::CameraSensitivity(), 1);
+}
 
 void CameraControl::OnLateFrame() {
     auto* rig = GetGameObject().GetComponent<Engine::OrbitCameraRig>();

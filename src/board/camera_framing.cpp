@@ -37,7 +37,8 @@ Vec3 FramedCameraPosition(const std::vector<Vec3>& points, const Engine::Quat& r
     constexpr float kBig = std::numeric_limits<float>::max();
     float xLow = -kBig, xHigh = kBig, yLow = -kBig, yHigh = kBig;
     for (const Vec3& point : points) {
-        const float px = glm::dot(point, right), py = glm::dot(point, up), pz = glm::dot(point, forward);
+        const float px = glm::dot(point, right), py = glm::dot(point, up),
+                    pz = glm::dot(point, forward);
         xLow = std::max(xLow, px - toRight * pz);
         xHigh = std::min(xHigh, px + toLeft * pz);
         yLow = std::max(yLow, py - high * pz);
@@ -68,7 +69,8 @@ std::vector<Vec3> CameraFraming::PointsToFrame() const {
             const Vec3 at = lift->GetTransform().Position();
             for (float dx : {-ringRadius, ringRadius}) {
                 for (float dy : {-ringHeight / 2, ringHeight / 2})
-                    for (float dz : {-ringRadius, ringRadius}) points.push_back(at + Vec3(dx, dy, dz));
+                    for (float dz : {-ringRadius, ringRadius})
+                        points.push_back(at + Vec3(dx, dy, dz));
             }
         }
     }
@@ -77,7 +79,8 @@ std::vector<Vec3> CameraFraming::PointsToFrame() const {
         const Vec3 scale = transform.localScale;  // the wall stands at the top level
         for (float sx : {-0.5f, 0.5f})
             for (float sy : {-0.5f, 0.5f})
-                points.push_back(transform.Position() + transform.Rotation() * (Vec3(sx, sy, 0) * scale));
+                points.push_back(transform.Position() +
+                                 transform.Rotation() * (Vec3(sx, sy, 0) * scale));
     }
     return points;
 }
@@ -88,14 +91,16 @@ void CameraFraming::OnStart() {
         if (shelf) shelf->SetActive(false);
         Engine::GameObject* wall = manager->wall.Get();
         float liftTop = -1e9f;
-        for (int c = 0; c < manager->numberOfColumns && c < static_cast<int>(manager->positions.size()); ++c) {
+        for (int c = 0;
+             c < manager->numberOfColumns && c < static_cast<int>(manager->positions.size()); ++c) {
             if (const Engine::GameObject* lift = manager->positions[static_cast<size_t>(c)].Get())
                 liftTop = std::max(liftTop, lift->GetTransform().Position().y + ringHeight / 2);
         }
         if (wall != nullptr && liftTop > -1e9f) {
             Engine::Transform& transform = wall->GetTransform();
             const float bottom = liftTop + wallClearance;
-            transform.localPosition.y = std::min(transform.localPosition.y, bottom + transform.localScale.y / 2);
+            transform.localPosition.y =
+                std::min(transform.localPosition.y, bottom + transform.localScale.y / 2);
         }
     }
     Frame();
@@ -117,14 +122,15 @@ bool CameraFraming::ArrangeTowers(bool oneRow) {
     if (columns <= static_cast<size_t>(std::max(frontTowers, 0)) || columns < 2) return true;
     if (manager->MoveUnderWay()) return false;
     // Left to right in column order, at the front row's spacing, centred.
-    const float spacing = std::max(glm::length(builtBases_[1] - builtBases_[0]), 2 * ringRadius + 0.1f);
+    const float spacing =
+        std::max(glm::length(builtBases_[1] - builtBases_[0]), 2 * ringRadius + 0.1f);
     const float middle = static_cast<float>(columns - 1) / 2;
     for (size_t c = 0; c < columns; ++c) {
         const Engine::GameObject* tower = manager->towers[c].Get();
         if (tower == nullptr) continue;
-        const Vec3 target =
-            oneRow ? Vec3((static_cast<float>(c) - middle) * spacing, builtBases_[0].y, builtBases_[0].z)
-                   : builtBases_[c];
+        const Vec3 target = oneRow ? Vec3((static_cast<float>(c) - middle) * spacing,
+                                          builtBases_[0].y, builtBases_[0].z)
+                                   : builtBases_[c];
         manager->ShiftColumn(static_cast<int>(c), target - tower->GetTransform().Position());
     }
     if (shelf) shelf->SetActive(!oneRow);
@@ -133,8 +139,8 @@ bool CameraFraming::ArrangeTowers(bool oneRow) {
         if (!stageScale_) stageScale_ = transform.localScale;
         transform.localScale = *stageScale_;
         if (oneRow) {
-            transform.localScale.x =
-                std::max(stageScale_->x, static_cast<float>(columns - 1) * spacing + 2 * ringRadius + 0.6f);
+            transform.localScale.x = std::max(
+                stageScale_->x, static_cast<float>(columns - 1) * spacing + 2 * ringRadius + 0.6f);
         }
     }
     inRow_ = oneRow;
@@ -165,8 +171,8 @@ void CameraFraming::PlaceWall(bool beside) {
     }
     if (right < -1e8f || high < -1e8f) return;
     const Engine::Vec3 scale = transform.localScale;
-    transform.localPosition = {right + wallClearance + scale.x / 2, std::max((low + high) / 2, low + scale.y / 2),
-                               wallAbove_->z};
+    transform.localPosition = {right + wallClearance + scale.x / 2,
+                               std::max((low + high) / 2, low + scale.y / 2), wallAbove_->z};
 }
 
 void CameraFraming::Frame() {
@@ -207,16 +213,17 @@ void CameraFraming::Frame() {
         safeBands.bottom = FramingBands{}.bottom + std::max(framedInsets_.bottom, 0.0f) / screen.y;
     }
     const float aspect = screen.x / screen.y;
-    transform.SetPosition(FramedCameraPosition(points, transform.Rotation(), camera->fieldOfView, aspect, safeBands));
+    transform.SetPosition(
+        FramedCameraPosition(points, transform.Rotation(), camera->fieldOfView, aspect, safeBands));
     // Seen from below, the towers in front of the wall rise into its
     // picture: the wall goes up until they are clear, and the board is
     // framed again with it (the framing moves the camera a little, so more
     // than once). Sideways, likewise, the wall goes right.
-    for (int pass = 0;
-         pass < 3 && (landscape ? MoveWallBeside(transform.Position()) : RaiseWallAbove(transform.Position()));
+    for (int pass = 0; pass < 3 && (landscape ? MoveWallBeside(transform.Position())
+                                              : RaiseWallAbove(transform.Position()));
          ++pass) {
-        transform.SetPosition(
-            FramedCameraPosition(PointsToFrame(), transform.Rotation(), camera->fieldOfView, aspect, safeBands));
+        transform.SetPosition(FramedCameraPosition(PointsToFrame(), transform.Rotation(),
+                                                   camera->fieldOfView, aspect, safeBands));
     }
     framedPosition_ = transform.Position();
 }
@@ -235,7 +242,8 @@ bool CameraFraming::MoveWallBeside(const Vec3& eye) {
     for (const Vec3& point : points) {
         if (point.z <= eye.z || point.z >= edge.z) continue;
         // Where the line from the eye past the point meets the wall's plane.
-        needed = std::max(needed, point.x + (point.x - eye.x) * (edge.z - point.z) / (point.z - eye.z));
+        needed =
+            std::max(needed, point.x + (point.x - eye.x) * (edge.z - point.z) / (point.z - eye.z));
     }
     constexpr float kMargin = 0.2f;
     if (needed + kMargin <= edge.x + 1e-4f) return false;
@@ -261,10 +269,12 @@ bool CameraFraming::RaiseWallAbove(const Vec3& eye) {
     if (wall == nullptr) return false;
     Engine::Transform& transform = wall->GetTransform();
     // The middle of the picture's lower edge.
-    const Vec3 edge = transform.Position() + transform.Rotation() * Vec3(0, -transform.localScale.y / 2, 0);
+    const Vec3 edge =
+        transform.Position() + transform.Rotation() * Vec3(0, -transform.localScale.y / 2, 0);
     const float wallZ = edge.z;
     float needed = -1e9f;
-    const size_t columns = std::min(static_cast<size_t>(std::max(manager->numberOfColumns, 0)), manager->positions.size());
+    const size_t columns = std::min(static_cast<size_t>(std::max(manager->numberOfColumns, 0)),
+                                    manager->positions.size());
     for (size_t c = 0; c < columns; ++c) {
         const Engine::GameObject* lift = manager->positions[c].Get();
         if (lift == nullptr) continue;
@@ -283,8 +293,10 @@ bool CameraFraming::RaiseWallAbove(const Vec3& eye) {
 void CameraFraming::OnLateFrame() {
     // A new screen shape, or the orbit rig has placed the camera anew.
     const Engine::Transform& transform = GetTransform();
-    if (GetRuntime().ScreenSize() != framedFor_ || GetRuntime().canvas.safeInsets != framedInsets_ || transform.Rotation() != framedRotation_ ||
-        transform.Position() != framedPosition_ || rowPending_) {
+    if (GetRuntime().ScreenSize() != framedFor_ ||
+        GetRuntime().canvas.safeInsets != framedInsets_ ||
+        transform.Rotation() != framedRotation_ || transform.Position() != framedPosition_ ||
+        rowPending_) {
         Frame();
     }
 }

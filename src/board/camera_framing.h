@@ -33,23 +33,24 @@ struct FramingBands {
 // The camera position, for a camera of this orientation and vertical field
 // of view on a screen of this aspect (width / height), from which every
 // point lies inside the bands: the nearest such position, centred.
-Engine::Vec3 FramedCameraPosition(const std::vector<Engine::Vec3>& points, const Engine::Quat& rotation,
-                                  float fieldOfViewDegrees, float aspect, const FramingBands& bands);
+Engine::Vec3 FramedCameraPosition(const std::vector<Engine::Vec3>& points,
+                                  const Engine::Quat& rotation, float fieldOfViewDegrees,
+                                  float aspect, const FramingBands& bands);
 
 class CameraFraming final : public Engine::ComponentOf<CameraFraming, Engine::Behaviour> {
 public:
     static const char* KindName() { return "CameraFraming"; }
 
-    Engine::Ref<GameManagerPuzzle> board;  // authored
+    Engine::Ref<GameManagerPuzzle> board;   // authored
     Engine::Ref<Engine::GameObject> shelf;  // authored: what the back towers stand on
     Engine::Ref<Engine::GameObject> stage;  // authored: the floor under the front row
-    int frontTowers = 3;                   // authored: boards this wide use no back tower
+    int frontTowers = 3;                    // authored: boards this wide use no back tower
     // Authored: the camera stick. Sideways it sits in a corner, so the board
     // may come down beside it; nothing of the board may lie behind it.
     Engine::Ref<Engine::GameObject> stick;
-    float wallClearance = 0.45f;           // authored: lifted ring top to wall bottom
-    float ringRadius = 0.5f;               // authored: half a ring's width
-    float ringHeight = 0.36f;              // authored
+    float wallClearance = 0.45f;  // authored: lifted ring top to wall bottom
+    float ringRadius = 0.5f;      // authored: half a ring's width
+    float ringHeight = 0.36f;     // authored
     FramingBands bands;
 
     // What must stay in view: the active towers' bases, their lift points

@@ -22,7 +22,8 @@ constexpr int kMoveBits = 5;
 // version six bits a character.
 constexpr char kMark = 'R';
 constexpr std::size_t kMaxMoves =
-    (((kMaxChallengeCodeLength - 2) * 6 / 8) - (kHeaderBytes - 1) - 1 - kChecksumBytes) * 8 / kMoveBits;
+    (((kMaxChallengeCodeLength - 2) * 6 / 8) - (kHeaderBytes - 1) - 1 - kChecksumBytes) * 8 /
+    kMoveBits;
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
@@ -83,9 +84,11 @@ std::size_t MoveBytes(std::size_t moves) { return (moves * kMoveBits + 7) / 8; }
 std::string_view CodeOf(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' || text.back() == '\t'))
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
+                             text.back() == '\t'))
         text.remove_suffix(1);
-    if (const std::size_t mark = text.rfind("#c="); mark != std::string_view::npos) return text.substr(mark + 3);
+    if (const std::size_t mark = text.rfind("#c="); mark != std::string_view::npos)
+        return text.substr(mark + 3);
     for (const std::string_view scheme : {"ringfolio://", "ringfolio:"}) {
         if (text.substr(0, scheme.size()) == scheme) return text.substr(scheme.size());
     }
@@ -108,14 +111,15 @@ std::string EncodeChallenge(const ChallengeBoard& board, int version) {
     const bool withMoves = !board.moves.empty() && board.moves.size() <= kMaxMoves;
     std::vector<std::uint8_t> bytes;
     bytes.push_back(static_cast<std::uint8_t>(version));
-    bytes.push_back(static_cast<std::uint8_t>(((board.columns - 3) & 3) << 6 | ((board.colours - 1) & 3) << 4 |
-                                              (board.mechanics & 3) << 2 | (board.hard ? 2 : 0) |
-                                              (withMoves ? 1 : 0)));
+    bytes.push_back(static_cast<std::uint8_t>(
+        ((board.columns - 3) & 3) << 6 | ((board.colours - 1) & 3) << 4 |
+        (board.mechanics & 3) << 2 | (board.hard ? 2 : 0) | (withMoves ? 1 : 0)));
     bytes.push_back(static_cast<std::uint8_t>(board.rotationAngle >> 8));
     bytes.push_back(static_cast<std::uint8_t>(board.rotationAngle));
     bytes.push_back(static_cast<std::uint8_t>(board.chapter + 1));
     bytes.push_back(static_cast<std::uint8_t>(board.picture + 1));
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(board.seed >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::uint8_t>(board.seed >> shift));
     if (withMoves) {
         bytes.push_back(static_cast<std::uint8_t>(board.moves.size()));
         std::vector<std::uint8_t> packed(MoveBytes(board.moves.size()), 0);
@@ -123,7 +127,8 @@ std::string EncodeChallenge(const ChallengeBoard& board, int version) {
         for (const auto& [from, to] : board.moves) {
             const int value = from * 5 + to;
             for (int b = kMoveBits - 1; b >= 0; --b, ++bit) {
-                if ((value >> b) & 1) packed[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+                if ((value >> b) & 1)
+                    packed[bit / 8] |= static_cast<std::uint8_t>(0x80 >> (bit % 8));
             }
         }
         bytes.insert(bytes.end(), packed.begin(), packed.end());
@@ -138,15 +143,20 @@ ChallengeDecoding DecodeChallenge(std::string_view codeOrLink) {
     const std::string_view code = CodeOf(codeOrLink);
     const auto refuse = [](const char* why) { return ChallengeDecoding{std::nullopt, why}; };
     constexpr const char* kForeign = "This is not a Ringfolio challenge code.";
-    constexpr const char* kIncomplete = "This challenge code is incomplete: part of it was not copied.";
-    constexpr const char* kDamaged = "This challenge code is damaged: a character is wrong or missing.";
-    if (code.size() < 2 || code.size() > kMaxChallengeCodeLength || code[0] != kMark) return refuse(kForeign);
+    constexpr const char* kIncomplete =
+        "This challenge code is incomplete: part of it was not copied.";
+    constexpr const char* kDamaged =
+        "This challenge code is damaged: a character is wrong or missing.";
+    if (code.size() < 2 || code.size() > kMaxChallengeCodeLength || code[0] != kMark)
+        return refuse(kForeign);
     const int version = DigitOf(code[1]);
     const auto rest = FromText(code.substr(2));
     if (version <= 0 || !rest) return refuse(kForeign);
     if (version > kChallengeVersion)
-        return refuse("This challenge comes from a newer version of Ringfolio: update the game to play it.");
-    auto bytes = std::optional<std::vector<std::uint8_t>>(std::in_place, 1, static_cast<std::uint8_t>(version));
+        return refuse(
+            "This challenge comes from a newer version of Ringfolio: update the game to play it.");
+    auto bytes = std::optional<std::vector<std::uint8_t>>(std::in_place, 1,
+                                                          static_cast<std::uint8_t>(version));
     bytes->insert(bytes->end(), rest->begin(), rest->end());
     if (bytes->size() < kHeaderBytes + kChecksumBytes) return refuse(kIncomplete);
     const std::uint8_t* data = bytes->data();
@@ -160,9 +170,11 @@ ChallengeDecoding DecodeChallenge(std::string_view codeOrLink) {
     }
     if (bytes->size() < expected) return refuse(kIncomplete);
     // A code of this length has exactly this many characters; one more is not ours.
-    if (bytes->size() > expected || code.size() != 2 + ((expected - 1) * 8 + 5) / 6) return refuse(kDamaged);
+    if (bytes->size() > expected || code.size() != 2 + ((expected - 1) * 8 + 5) / 6)
+        return refuse(kDamaged);
     const std::uint16_t sum = Checksum(data, expected - kChecksumBytes);
-    if (data[expected - 2] != (sum >> 8) || data[expected - 1] != (sum & 0xff)) return refuse(kDamaged);
+    if (data[expected - 2] != (sum >> 8) || data[expected - 1] != (sum & 0xff))
+        return refuse(kDamaged);
     // The last character's spare bits are zero in every code we make.
     if (ToText({bytes->begin() + 1, bytes->end()}) != code.substr(2)) return refuse(kDamaged);
 
@@ -174,17 +186,22 @@ ChallengeDecoding DecodeChallenge(std::string_view codeOrLink) {
     board.rotationAngle = data[2] << 8 | data[3];
     board.chapter = data[4] - 1;
     board.picture = data[5] - 1;
-    board.seed = static_cast<std::uint32_t>(data[6]) << 24 | static_cast<std::uint32_t>(data[7]) << 16 |
+    board.seed = static_cast<std::uint32_t>(data[6]) << 24 |
+                 static_cast<std::uint32_t>(data[7]) << 16 |
                  static_cast<std::uint32_t>(data[8]) << 8 | data[9];
-    constexpr const char* kUndealable = "This challenge names a board this version of Ringfolio cannot deal.";
-    if (!LevelRules::LevelProblem(board.columns, board.colours, board.mechanics, board.rotationAngle).empty())
+    constexpr const char* kUndealable =
+        "This challenge names a board this version of Ringfolio cannot deal.";
+    if (!LevelRules::LevelProblem(board.columns, board.colours, board.mechanics,
+                                  board.rotationAngle)
+             .empty())
         return refuse(kUndealable);
     if (board.chapter >= 0 && !ChapterNameOf(board.chapter)) return refuse(kUndealable);
     if (board.picture > 99) return refuse(kUndealable);
     std::size_t bit = (kHeaderBytes + 1) * 8;
     for (std::size_t m = 0; m < moveCount; ++m) {
         int value = 0;
-        for (int b = 0; b < kMoveBits; ++b, ++bit) value = value << 1 | ((data[bit / 8] >> (7 - bit % 8)) & 1);
+        for (int b = 0; b < kMoveBits; ++b, ++bit)
+            value = value << 1 | ((data[bit / 8] >> (7 - bit % 8)) & 1);
         const int from = value / 5, to = value % 5;
         if (from >= board.columns || to >= board.columns || from == to) return refuse(kUndealable);
         board.moves.emplace_back(from, to);
@@ -192,11 +209,14 @@ ChallengeDecoding DecodeChallenge(std::string_view codeOrLink) {
     return {board, {}};
 }
 
-std::string ChallengeLink(std::string_view code) { return ChallengeRecords::linkBase + std::string(code); }
+std::string ChallengeLink(std::string_view code) {
+    return ChallengeRecords::linkBase + std::string(code);
+}
 
 std::string ChallengeResultLine(const ChallengeBoard& board, int moves, int best) {
-    std::string line = "Ringfolio " + std::to_string(board.columns) + "x" + std::to_string(board.colours) + " " +
-                       MechanicName(board.mechanics) + ": " + std::to_string(moves) + (moves == 1 ? " move" : " moves");
+    std::string line = "Ringfolio " + std::to_string(board.columns) + "x" +
+                       std::to_string(board.colours) + " " + MechanicName(board.mechanics) + ": " +
+                       std::to_string(moves) + (moves == 1 ? " move" : " moves");
     if (best >= 0) line += ", best " + std::to_string(best);
     return line;
 }

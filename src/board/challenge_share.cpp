@@ -5,7 +5,8 @@
 
 namespace Kelvaro {
 
-ChallengeBoard ChallengeOfDeal(const MenuManagerPuzzleRecords::LevelData& level, std::uint32_t seed) {
+ChallengeBoard ChallengeOfDeal(const MenuManagerPuzzleRecords::LevelData& level,
+                               std::uint32_t seed) {
     ChallengeBoard challenge;
     challenge.columns = level.numberOfColumns;
     challenge.colours = level.numberOfColors;
@@ -17,7 +18,8 @@ ChallengeBoard ChallengeOfDeal(const MenuManagerPuzzleRecords::LevelData& level,
         challenge.chapter = *chapter;
         const std::string prefix = level.chapterName + "/wall";
         const std::string name = level.wallPicture ? level.wallPicture->name : std::string{};
-        if (name.size() > prefix.size() && name.size() <= prefix.size() + 2 && name.rfind(prefix, 0) == 0 &&
+        if (name.size() > prefix.size() && name.size() <= prefix.size() + 2 &&
+            name.rfind(prefix, 0) == 0 &&
             name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
             challenge.picture = std::stoi(name.substr(prefix.size()));
         }
@@ -27,14 +29,16 @@ ChallengeBoard ChallengeOfDeal(const MenuManagerPuzzleRecords::LevelData& level,
 
 void ChallengeShare::Share() {
     if (!board || board->resumed) return;
-    ChallengeBoard challenge = ChallengeRecords::current
-                                   ? *ChallengeRecords::current
-                                   : ChallengeOfDeal(MenuManagerPuzzleRecords::levelData, board->dealSeed);
+    ChallengeBoard challenge =
+        ChallengeRecords::current
+            ? *ChallengeRecords::current
+            : ChallengeOfDeal(MenuManagerPuzzleRecords::levelData, board->dealSeed);
     challenge.moves = board->MovesMade();
     const int best = hint ? hint->bestMoves : -1;
     std::string line = ChallengeResultLine(challenge, board->moveCount, best);
     // The daily deal's result names the day, which everyone played.
-    if (DailyRecords::playing >= 0) line = "Ringfolio daily " + DateText(DailyRecords::playing) + line.substr(line.find(':'));
+    if (DailyRecords::playing >= 0)
+        line = "Ringfolio daily " + DateText(DailyRecords::playing) + line.substr(line.find(':'));
     shared = line + "\n" + ChallengeLink(EncodeChallenge(challenge));
     const bool copied = GetRuntime().GetClipboard().SetText(shared);
     if (label) label->text = copied ? "Link copied" : "Could not copy";

@@ -16,7 +16,8 @@ namespace Kelvaro {
 
 // The challenge of a level record dealt from `seed`. The picture is the
 // chapter's when the wall shows one of its pictures ("<chapter>/wall<N>").
-ChallengeBoard ChallengeOfDeal(const MenuManagerPuzzleRecords::LevelData& level, std::uint32_t seed);
+ChallengeBoard ChallengeOfDeal(const MenuManagerPuzzleRecords::LevelData& level,
+                               std::uint32_t seed);
 
 class ChallengeShare final : public Engine::ComponentOf<ChallengeShare, Engine::Behaviour> {
 public:

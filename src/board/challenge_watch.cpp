@@ -14,7 +14,8 @@ void ChallengeWatch::Toggle() {
         Stop();
         return;
     }
-    if (!board || moves.empty() || board->moveCount != 0 || board->MoveUnderWay() || board->isRowOk) return;
+    if (!board || moves.empty() || board->moveCount != 0 || board->MoveUnderWay() || board->isRowOk)
+        return;
     watching = true;
     next = 0;
     stage_ = Stage::Lift;
@@ -29,7 +30,8 @@ void ChallengeWatch::Stop() {
 }
 
 void ChallengeWatch::OnFixedStep() {
-    if (button && !watching) button->interactable = board && board->moveCount == 0 && !board->isRowOk;
+    if (button && !watching)
+        button->interactable = board && board->moveCount == 0 && !board->isRowOk;
     if (!watching || !board) return;
     if (board->isRowOk || next >= moves.size()) {
         Stop();
@@ -67,7 +69,8 @@ void ChallengeWatch::OnFixedStep() {
                 if (board->isSthUp && !board->selectableT.empty()) {
                     // Lifted, and no marker on that tower: the move cannot be made.
                     bool anyMarker = false;
-                    for (auto& candidate : board->selectableT) anyMarker = anyMarker || static_cast<bool>(candidate);
+                    for (auto& candidate : board->selectableT)
+                        anyMarker = anyMarker || static_cast<bool>(candidate);
                     if (anyMarker) Stop();
                 }
                 return;

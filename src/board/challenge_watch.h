@@ -22,7 +22,7 @@ public:
     Engine::Ref<Engine::Button> button;
     Engine::Ref<Engine::Text> label;
     std::vector<std::pair<int, int>> moves;  // the challenge's, at start
-    std::size_t next = 0;  // the move to play next
+    std::size_t next = 0;                    // the move to play next
     bool watching = false;
 
     void OnStart() override;

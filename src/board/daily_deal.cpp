@@ -10,7 +10,8 @@ namespace Kelvaro {
 
 std::function<int()> DailyRecords::today = [] {
     using namespace std::chrono;
-    return static_cast<int>(duration_cast<hours>(system_clock::now().time_since_epoch()).count() / 24);
+    return static_cast<int>(duration_cast<hours>(system_clock::now().time_since_epoch()).count() /
+                            24);
 };
 int DailyRecords::playing = -1;
 
@@ -51,7 +52,8 @@ constexpr DaySize kWeek[7] = {{3, 2, 1, 90}, {3, 2, 0, 180}, {4, 2, 1, 90}, {4, 
 
 std::uint32_t SeedOf(int day) {
     // A fixed mix of the day, the same on every machine.
-    std::uint64_t x = static_cast<std::uint64_t>(static_cast<std::int64_t>(day)) + 0x9E3779B97F4A7C15ull;
+    std::uint64_t x =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(day)) + 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
     return static_cast<std::uint32_t>((x ^ (x >> 31)) & 0x7fffffff);
@@ -60,7 +62,8 @@ std::uint32_t SeedOf(int day) {
 }  // namespace
 
 ChallengeBoard DailyBoard(int day) {
-    const int weekday = static_cast<int>(((static_cast<long>(day) + 3) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+    const int weekday =
+        static_cast<int>(((static_cast<long>(day) + 3) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
     const DaySize& size = kWeek[weekday];
     ChallengeBoard board;
     board.columns = size.columns;

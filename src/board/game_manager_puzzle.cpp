@@ -86,8 +86,8 @@ void GameManagerPuzzle::OnStart() {
     // hang the scene: refuse it and leave the board empty instead.
     if (!LevelFits()) return;
 
-    if (std::exchange(MenuManagerPuzzleRecords::resumeSavedLevel, false) && !ChallengeRecords::current &&
-        RestoreSavedPosition()) {
+    if (std::exchange(MenuManagerPuzzleRecords::resumeSavedLevel, false) &&
+        !ChallengeRecords::current && RestoreSavedPosition()) {
         GuardTurningSpeed();
         liftPlaysAtRest_ = podnatie ? podnatie->PlayCount() : 0;
         dropPlaysAtRest_ = kladenie ? kladenie->PlayCount() : 0;
@@ -101,12 +101,10 @@ void GameManagerPuzzle::OnStart() {
                                          : static_cast<std::uint32_t>(random.Range(0, 0x7fffffff));
     random.Seed(dealSeed);
 
-    for (int index = 0; index < level.numberOfColors; ++index)
-        RandomStarsGenerator(index);
+    for (int index = 0; index < level.numberOfColors; ++index) RandomStarsGenerator(index);
 
     for (int c = 0; c < numberOfColors; ++c) {
-        for (auto& ring : rings)
-            RandomGeneration(*ring, color[static_cast<size_t>(c)], c);
+        for (auto& ring : rings) RandomGeneration(*ring, color[static_cast<size_t>(c)], c);
     }
 
     GuardTurningSpeed();
@@ -222,8 +220,7 @@ void GameManagerPuzzle::RandomGeneration(Engine::GameObject& rings, const Engine
         const auto& tower = selectable[static_cast<size_t>(a)];
         if (tower[static_cast<size_t>(b)]) continue;
         r = b;
-        while (r > 0 && !tower[static_cast<size_t>(r - 1)])
-            --r;
+        while (r > 0 && !tower[static_cast<size_t>(r - 1)]) --r;
 
         if (r > 0) {
             const SelectablePuzzle& below = *tower[static_cast<size_t>(r - 1)];
@@ -386,7 +383,8 @@ void GameManagerPuzzle::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("resumed", resumed);
     // What the store keeps of the position, as the saved record would be.
     char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(PositionHash(CurrentPosition())));
+    std::snprintf(hash, sizeof hash, "%016llx",
+                  static_cast<unsigned long long>(PositionHash(CurrentPosition())));
     std::string positionHash = hash;
     visitor("positionHash", positionHash);
     int seed = static_cast<int>(dealSeed);
@@ -400,8 +398,11 @@ void GameManagerPuzzle::VisitFields(Engine::FieldVisitor& visitor) {
 bool GameManagerPuzzle::ShiftColumn(int c, const Vec3& offset) {
     if (MoveUnderWay() || c < 0 || c >= numberOfColumns) return false;
     const auto index = static_cast<size_t>(c);
-    if (index >= towers.size() || index >= positions.size() || !towers[index] || !positions[index]) return false;
-    auto shift = [&offset](Engine::Transform& transform) { transform.SetPosition(transform.Position() + offset); };
+    if (index >= towers.size() || index >= positions.size() || !towers[index] || !positions[index])
+        return false;
+    auto shift = [&offset](Engine::Transform& transform) {
+        transform.SetPosition(transform.Position() + offset);
+    };
     shift(towers[index]->GetTransform());
     shift(positions[index]->GetTransform());
     if (index < selectable.size()) {
@@ -414,7 +415,8 @@ bool GameManagerPuzzle::ShiftColumn(int c, const Vec3& offset) {
         SelectablePuzzle* ring = record.ring.Get();
         if (ring == nullptr || record.column != c) continue;
         const Engine::Transform* parent = ring->GetTransform().Parent();
-        const Vec3 local = parent != nullptr ? Vec3(parent->WorldToLocal() * glm::vec4(offset, 0)) : offset;
+        const Vec3 local =
+            parent != nullptr ? Vec3(parent->WorldToLocal() * glm::vec4(offset, 0)) : offset;
         record.localPosition += local;
     }
     return true;

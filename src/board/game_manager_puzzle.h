@@ -137,7 +137,8 @@ private:
     bool IsHome(const SelectablePuzzle& ring) const;
     void ApplyTowerLayout(int columns);
     bool RestoreSavedPosition();
-    void PlaceRing(SelectablePuzzle& ring, const SavedPosition::Cell& cell, const Engine::Quat& dealt) const;
+    void PlaceRing(SelectablePuzzle& ring, const SavedPosition::Cell& cell,
+                   const Engine::Quat& dealt) const;
     void SavePosition();
 
     float turned_ = 0;  // degrees turned in the current move

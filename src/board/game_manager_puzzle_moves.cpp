@@ -104,8 +104,7 @@ void GameManagerPuzzle::RingSelector(Grid& selectable) {
                 piece->isT = true;
                 piece->column = k;
                 if (auto* renderer = RendererOf(marker)) renderer->SetMaterial(material);
-                for (const auto& child : marker.Children())
-                    child->SetActive(false);
+                for (const auto& child : marker.Children()) child->SetActive(false);
                 if (slot == numberOfRows) {
                     const SelectablePuzzle* top =
                         selectable[static_cast<size_t>(k)][static_cast<size_t>(slot - 1)].Get();
@@ -243,16 +242,23 @@ void GameManagerPuzzle::Undo() {
     Engine::Transform& transform = ring->GetTransform();
     const Engine::Transform* parent = transform.Parent();
     auto local = [parent](const Engine::Vec3& world) {
-        return parent != nullptr ? Engine::Vec3(parent->WorldToLocal() * glm::vec4(world, 1)) : world;
+        return parent != nullptr ? Engine::Vec3(parent->WorldToLocal() * glm::vec4(world, 1))
+                                 : world;
     };
     auto liftPoint = [this, &transform](int c) {
         const size_t index = static_cast<size_t>(c);
-        return index < positions.size() && positions[index] ? positions[index]->GetTransform().Position()
-                                                             : transform.Position();
+        return index < positions.size() && positions[index]
+                   ? positions[index]->GetTransform().Position()
+                   : transform.Position();
     };
-    flightBack_ = {ring, transform.localPosition, local(liftPoint(ring->column)),
-                   local(liftPoint(record.column)), record.localPosition, transform.localRotation,
-                   record.localRotation, 0};
+    flightBack_ = {ring,
+                   transform.localPosition,
+                   local(liftPoint(ring->column)),
+                   local(liftPoint(record.column)),
+                   record.localPosition,
+                   transform.localRotation,
+                   record.localRotation,
+                   0};
     if (undoSeconds <= 0) FlyBack();
 
     cell(ring->column, ring->row) = nullptr;
@@ -293,7 +299,8 @@ SavedPosition GameManagerPuzzle::CurrentPosition() const {
     p.towerColor = towerColor;
     // Ring k is colour k / slices, slice k % slices, as the deal makes them.
     const int slices = std::max(1, p.ringsPerColor);
-    std::vector<const SelectablePuzzle*> pieces(static_cast<size_t>(numberOfColors * p.ringsPerColor), nullptr);
+    std::vector<const SelectablePuzzle*> pieces(
+        static_cast<size_t>(numberOfColors * p.ringsPerColor), nullptr);
     auto indexOf = [&](const SelectablePuzzle& ring) {
         int slice = 0;
         for (size_t t = 0; t < rings.size(); ++t) {
@@ -313,7 +320,8 @@ SavedPosition GameManagerPuzzle::CurrentPosition() const {
     }
     for (const MoveRecord& move : history_) {
         const SelectablePuzzle* ring = move.ring.Get();
-        p.history.push_back({ring != nullptr ? indexOf(*ring) : 0, {move.column, move.row, move.counter}});
+        p.history.push_back(
+            {ring != nullptr ? indexOf(*ring) : 0, {move.column, move.row, move.counter}});
     }
     return p;
 }
@@ -336,7 +344,8 @@ void GameManagerPuzzle::PlaceRing(SelectablePuzzle& ring, const SavedPosition::C
     // step before it; a flip ring at counter 0 is upside down.
     const int cycle = 360 / rotationAngle;
     if (yRotation) {
-        transform.RotateAroundWorldAxis({0, 1, 0}, static_cast<float>((cell.counter + cycle - 1) % cycle * rotationAngle));
+        transform.RotateAroundWorldAxis(
+            {0, 1, 0}, static_cast<float>((cell.counter + cycle - 1) % cycle * rotationAngle));
     } else if (zRotation && cell.counter == 0) {
         transform.RotateAroundWorldAxis({0, 0, 1}, 180);
     }
@@ -346,14 +355,17 @@ bool GameManagerPuzzle::RestoreSavedPosition() {
     Engine::Runtime& runtime = GetRuntime();
     const auto& level = MenuManagerPuzzleRecords::levelData;
     DecodedPosition loaded = LoadStoredPosition(runtime.Prefs());
-    std::string problem = loaded.position ? "" : loaded.error.empty() ? "none is stored" : loaded.error;
+    std::string problem = loaded.position        ? ""
+                          : loaded.error.empty() ? "none is stored"
+                                                 : loaded.error;
     if (loaded.position) {
         const SavedPosition& p = *loaded.position;
         const int mechanics = yRotation ? 1 : zRotation ? 0 : 2;
         if (p.numberOfColumns != numberOfColumns || p.numberOfColors != numberOfColors ||
-            p.numberOfRows != numberOfRows || p.rotationAngle != rotationAngle || p.mechanics != mechanics ||
-            p.ringsPerColor != static_cast<int>(rings.size()) || p.levelNumber != level.difficulty ||
-            p.isHard != level.isHard || ChapterIndexOf(level.chapterName) != p.chapterIndex)
+            p.numberOfRows != numberOfRows || p.rotationAngle != rotationAngle ||
+            p.mechanics != mechanics || p.ringsPerColor != static_cast<int>(rings.size()) ||
+            p.levelNumber != level.difficulty || p.isHard != level.isHard ||
+            ChapterIndexOf(level.chapterName) != p.chapterIndex)
             problem = "it belongs to another level";
     }
     if (!problem.empty()) {
@@ -373,8 +385,8 @@ bool GameManagerPuzzle::RestoreSavedPosition() {
     for (size_t k = 0; k < p.rings.size(); ++k) {
         const size_t colour = k / rings.size();
         Engine::GameObject& source = *rings[k % rings.size()];
-        Engine::GameObject& clone =
-            scene.Instantiate(source, source.GetTransform().Position(), source.GetTransform().Rotation());
+        Engine::GameObject& clone = scene.Instantiate(source, source.GetTransform().Position(),
+                                                      source.GetTransform().Rotation());
         SelectablePuzzle* piece = clone.GetComponent<SelectablePuzzle>();
         if (auto* renderer = RendererOf(clone)) renderer->GetMaterial().color = color[colour];
         piece->color = static_cast<int>(colour);
@@ -387,7 +399,8 @@ bool GameManagerPuzzle::RestoreSavedPosition() {
     for (size_t i = p.history.size(); i-- > 0;) {
         const SavedPosition::Move& move = p.history[i];
         SelectablePuzzle& ring = *pieces[static_cast<size_t>(move.ring)];
-        PlaceRing(ring, move.from, rings[static_cast<size_t>(move.ring) % rings.size()]->GetTransform().Rotation());
+        PlaceRing(ring, move.from,
+                  rings[static_cast<size_t>(move.ring) % rings.size()]->GetTransform().Rotation());
         MoveRecord& record = history_[i];
         record.ring = &ring;
         record.column = move.from.column;

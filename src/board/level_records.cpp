@@ -46,7 +46,8 @@ std::optional<int> ChapterIndexOf(std::string_view chapterName) {
 }
 
 void RememberReturnChapter(Engine::PreferencesStore& prefs) {
-    const std::optional<int> chapter = ChapterIndexOf(MenuManagerPuzzleRecords::levelData.chapterName);
+    const std::optional<int> chapter =
+        ChapterIndexOf(MenuManagerPuzzleRecords::levelData.chapterName);
     if (!chapter) return;
     MenuManagerPuzzleRecords::menuData.currentChapter = *chapter;
     prefs.SetInt(Keys::CurrentChapter(), *chapter);

@@ -220,11 +220,14 @@ void PuzzleHint::Show(Solver::Move move) {
         ringGlow->GetTransform().SetRotation(ring->GetTransform().Rotation());
         ringGlow->SetActive(true);
     }
-    if (targetGlow && static_cast<size_t>(move.to) < board->towers.size() && board->towers[static_cast<size_t>(move.to)]) {
-        const Engine::Vec3 slot = board->towers[static_cast<size_t>(move.to)]->GetTransform().Position() +
-                                  Engine::Vec3(0, static_cast<float>(height + 1) / board->posDiv - board->posMinus, 0);
+    if (targetGlow && static_cast<size_t>(move.to) < board->towers.size() &&
+        board->towers[static_cast<size_t>(move.to)]) {
+        const Engine::Vec3 slot =
+            board->towers[static_cast<size_t>(move.to)]->GetTransform().Position() +
+            Engine::Vec3(0, static_cast<float>(height + 1) / board->posDiv - board->posMinus, 0);
         targetGlow->GetTransform().SetPosition(slot);
-        if (ring != nullptr) targetGlow->GetTransform().SetRotation(ring->GetTransform().Rotation());
+        if (ring != nullptr)
+            targetGlow->GetTransform().SetRotation(ring->GetTransform().Rotation());
         targetGlow->SetActive(true);
     }
 }
@@ -243,7 +246,8 @@ void PuzzleHint::RefreshTexts() {
     const int moves = board->moveCount;
     const std::string taken = std::to_string(moves) + (moves == 1 ? " move" : " moves");
     if (moveCounter) moveCounter->text = "Moves " + std::to_string(moves);
-    if (winMoves) winMoves->text = bestMoves >= 0 ? taken + ", best " + std::to_string(bestMoves) : taken;
+    if (winMoves)
+        winMoves->text = bestMoves >= 0 ? taken + ", best " + std::to_string(bestMoves) : taken;
 }
 
 void PuzzleHint::VisitFields(Engine::FieldVisitor& visitor) {

@@ -21,9 +21,9 @@
 namespace Kelvaro {
 
 enum class SearchPlace {
-    InStep,      // inside the fixed step that needs the answer: deterministic frames
-    OnThread,    // on a worker thread; answers show at the first step after they arrive
-    InSlices,    // in slices of each frame, where there are no threads
+    InStep,    // inside the fixed step that needs the answer: deterministic frames
+    OnThread,  // on a worker thread; answers show at the first step after they arrive
+    InSlices,  // in slices of each frame, where there are no threads
 };
 
 class PuzzleHint final : public Engine::ComponentOf<PuzzleHint, Engine::Behaviour> {
@@ -39,8 +39,8 @@ public:
     Engine::Ref<Engine::Button> hintButton;
     Engine::Ref<Engine::Button> undoButton;
     Engine::Ref<Engine::Text> moveCounter;
-    Engine::Ref<Engine::Text> message;   // under the hint button: thinking, or no hint
-    Engine::Ref<Engine::Text> winMoves;  // on the win screen
+    Engine::Ref<Engine::Text> message;           // under the hint button: thinking, or no hint
+    Engine::Ref<Engine::Text> winMoves;          // on the win screen
     Engine::Ref<Engine::GameObject> ringGlow;    // around the ring to move
     Engine::Ref<Engine::GameObject> targetGlow;  // where it lands
     // Past this many states a search stops: the hint says it has none.

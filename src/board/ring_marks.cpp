@@ -12,12 +12,11 @@ void RingMarks::OnStart() {
     auto* piece = ring ? ring->GetComponent<SelectablePuzzle>() : nullptr;
     auto* renderer = GetGameObject().GetComponent<Engine::Renderer>();
     if (piece == nullptr || renderer == nullptr || symbols.empty()) return;
-    const size_t index = std::min(static_cast<size_t>(std::max(piece->color, 0)), symbols.size() - 1);
+    const size_t index =
+        std::min(static_cast<size_t>(std::max(piece->color, 0)), symbols.size() - 1);
     renderer->GetMaterial().SetTexture("_BaseMap", symbols[index]);
 }
 
-void RingMarks::VisitFields(Engine::FieldVisitor& visitor) {
-    visitor("symbols", symbols);
-}
+void RingMarks::VisitFields(Engine::FieldVisitor& visitor) { visitor("symbols", symbols); }
 
 }  // namespace Kelvaro

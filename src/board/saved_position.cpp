@@ -61,14 +61,11 @@ std::uint32_t Checksum(std::int32_t version, const std::vector<std::int32_t>& wo
     };
     mix(version);
     mix(static_cast<std::int32_t>(words.size()));
-    for (std::int32_t word : words)
-        mix(word);
+    for (std::int32_t word : words) mix(word);
     return hash;
 }
 
-DecodedPosition Refuse(std::string why) {
-    return {std::nullopt, std::move(why)};
-}
+DecodedPosition Refuse(std::string why) { return {std::nullopt, std::move(why)}; }
 
 }  // namespace
 
@@ -86,10 +83,8 @@ std::vector<std::int32_t> EncodePosition(const SavedPosition& p) {
     words[kMoveCount] = p.moveCount;
     words[kOptimum] = p.optimum;
     words[kRingsPerColor] = p.ringsPerColor;
-    for (int colour : p.towerColor)
-        words.push_back(colour);
-    for (const SavedPosition::Cell& cell : p.rings)
-        words.push_back(PackCell(cell));
+    for (int colour : p.towerColor) words.push_back(colour);
+    for (const SavedPosition::Cell& cell : p.rings) words.push_back(PackCell(cell));
     words.push_back(static_cast<std::int32_t>(p.history.size()));
     for (const SavedPosition::Move& move : p.history)
         words.push_back(PackCell(move.from) | (move.ring & 0xff) << 20);
@@ -223,8 +218,7 @@ void StorePosition(Engine::PreferencesStore& prefs, const SavedPosition& positio
     auto set = [&prefs](const std::string& key, int value) {
         if (prefs.GetInt(key, value == 0 ? 1 : 0) != value) prefs.SetInt(key, value);
     };
-    for (size_t i = 0; i < words.size(); ++i)
-        set(Keys::ResumeWord(static_cast<int>(i)), words[i]);
+    for (size_t i = 0; i < words.size(); ++i) set(Keys::ResumeWord(static_cast<int>(i)), words[i]);
     set(Keys::ResumeWords(), static_cast<int>(words.size()));
     set(Keys::ResumeCheck(), static_cast<int>(Checksum(kSavedPositionVersion, words)));
     set(Keys::ResumeFormat(), kSavedPositionVersion);

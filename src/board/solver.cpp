@@ -45,7 +45,8 @@ int CounterOf(int step, int steps) { return (step + 1) % steps; }
 
 std::uint16_t Pack(const Board& board, const Ring& ring) {
     const int id = ring.color * board.rows + ring.slice;
-    return static_cast<std::uint16_t>((id + 1) | (OrientationStep(board, ring.counter) << kStepShift));
+    return static_cast<std::uint16_t>((id + 1) |
+                                      (OrientationStep(board, ring.counter) << kStepShift));
 }
 
 int IdOf(std::uint16_t cell) { return (cell & ((1 << kStepShift) - 1)) - 1; }
@@ -63,7 +64,8 @@ Cells Encode(const Board& board) {
 
 int Height(const Layout& layout, const Cells& cells, int tower) {
     int height = 0;
-    while (height < layout.rows && cells[static_cast<size_t>(tower * layout.rows + height)] != 0) ++height;
+    while (height < layout.rows && cells[static_cast<size_t>(tower * layout.rows + height)] != 0)
+        ++height;
     return height;
 }
 
@@ -128,7 +130,8 @@ public:
     // The table's moves for the colour whose rings have ids [first, first +
     // rows) to end on `goal`; `where[id]` is each ring's cell, `height` each
     // tower's height.
-    int Cost(const int* height, const int* where, const std::uint8_t* step, int first, int goal) const {
+    int Cost(const int* height, const int* where, const std::uint8_t* step, int first,
+             int goal) const {
         auto swapped = [goal](int t) { return t == goal ? 0 : t == 0 ? goal : t; };
         int h[kMaxTowers];
         for (int t = 0; t < towers_; ++t) h[swapped(t)] = height[t];
@@ -142,7 +145,10 @@ public:
                        static_cast<size_t>(base[swapped(cell / rows_)] + cell % rows_);
             turn = turn * static_cast<size_t>(steps_) + step[first + s];
         }
-        const auto index = (static_cast<size_t>(heightIndex_[static_cast<size_t>(code)]) * positions_ + position) * turns_ + turn;
+        const auto index =
+            (static_cast<size_t>(heightIndex_[static_cast<size_t>(code)]) * positions_ + position) *
+                turns_ +
+            turn;
         return distance_[index];
     }
 
@@ -156,15 +162,21 @@ private:
 
     std::uint32_t IndexOf(const Decoded& d) const {
         int code = 0, base[kMaxTowers];
-        for (int t = towers_ - 1; t >= 0; --t) code = code * (rows_ + 1) + d.height[static_cast<size_t>(t)];
-        for (int t = 0, sum = 0; t < towers_; sum += d.height[static_cast<size_t>(t)], ++t) base[t] = sum;
+        for (int t = towers_ - 1; t >= 0; --t)
+            code = code * (rows_ + 1) + d.height[static_cast<size_t>(t)];
+        for (int t = 0, sum = 0; t < towers_; sum += d.height[static_cast<size_t>(t)], ++t)
+            base[t] = sum;
         std::size_t position = 0, turn = 0;
         for (int s = rows_ - 1; s >= 0; --s) {
             const auto k = static_cast<size_t>(s);
-            position = position * static_cast<size_t>(rings_) + static_cast<size_t>(base[d.tower[k]] + d.row[k]);
+            position = position * static_cast<size_t>(rings_) +
+                       static_cast<size_t>(base[d.tower[k]] + d.row[k]);
             turn = turn * static_cast<size_t>(steps_) + static_cast<size_t>(d.turn[k]);
         }
-        return static_cast<std::uint32_t>((static_cast<size_t>(heightIndex_[static_cast<size_t>(code)]) * positions_ + position) * turns_ + turn);
+        return static_cast<std::uint32_t>(
+            (static_cast<size_t>(heightIndex_[static_cast<size_t>(code)]) * positions_ + position) *
+                turns_ +
+            turn);
     }
 
     Decoded Decode(std::uint32_t index) const {
@@ -214,7 +226,8 @@ private:
         const int here = distance_[at];
         int sliceAt[kMaxTowers][8];
         for (int t = 0; t < towers_; ++t) std::fill(sliceAt[t], sliceAt[t] + rows_, -1);
-        for (int s = 0; s < rows_; ++s) sliceAt[d.tower[static_cast<size_t>(s)]][d.row[static_cast<size_t>(s)]] = s;
+        for (int s = 0; s < rows_; ++s)
+            sliceAt[d.tower[static_cast<size_t>(s)]][d.row[static_cast<size_t>(s)]] = s;
         for (int b = 0; b < towers_; ++b) {
             const int hb = d.height[static_cast<size_t>(b)];
             if (hb == 0) continue;
@@ -223,7 +236,8 @@ private:
                 if (a == b || d.height[static_cast<size_t>(a)] == rows_) continue;
                 Decoded back = d;
                 back.height[static_cast<size_t>(b)] = static_cast<std::int8_t>(hb - 1);
-                back.height[static_cast<size_t>(a)] = static_cast<std::int8_t>(d.height[static_cast<size_t>(a)] + 1);
+                back.height[static_cast<size_t>(a)] =
+                    static_cast<std::int8_t>(d.height[static_cast<size_t>(a)] + 1);
                 if (slice >= 0) {
                     const auto k = static_cast<size_t>(slice);
                     back.tower[k] = static_cast<std::int8_t>(a);
@@ -260,7 +274,9 @@ private:
 // never searches a position twice, finishes most shipped deals within the
 // larger store: kept under 2^19 states, so the index of states stays at
 // 2^20 slots and the whole search under 32 MiB.
-std::size_t StoredStatesBeforeDepthFirst(const Layout& layout) { return layout.steps >= 4 ? 50'000 : 450'000; }
+std::size_t StoredStatesBeforeDepthFirst(const Layout& layout) {
+    return layout.steps >= 4 ? 50'000 : 450'000;
+}
 
 // Steps a depth-first round takes before it first starts again.
 constexpr std::size_t kFirstRoundBudget = 20'000;
@@ -309,7 +325,8 @@ struct Goal {
         if (stars == 2) {
             // At least half, compared as the board compares it.
             int needed = 0;
-            while (static_cast<float>(board->numberOfColors) * 0.5f > static_cast<float>(needed)) ++needed;
+            while (static_cast<float>(board->numberOfColors) * 0.5f > static_cast<float>(needed))
+                ++needed;
             return needed;
         }
         return 0;
@@ -374,7 +391,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
             // at that moment its tower holds it and what is below it, its
             // colour's tower only the slices below it, and every other ring
             // must fit on the remaining towers.
-            if (needed == 1 && rings - r - 1 - id % rows > (layout.towers - 2) * rows) needed += layout.steps;
+            if (needed == 1 && rings - r - 1 - id % rows > (layout.towers - 2) * rows)
+                needed += layout.steps;
             total += needed;
             perColour[colour] += needed;
             direct[id] = needed == 1;
@@ -387,8 +405,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
     if (goal.table != nullptr) {
         int sum = 0;
         for (int c = 0; c < goal.board->numberOfColors; ++c) {
-            sum += std::max(perColour[c],
-                            goal.table->Cost(height, where, turned, c * rows, goal.ownTower[static_cast<size_t>(c)]));
+            sum += std::max(perColour[c], goal.table->Cost(height, where, turned, c * rows,
+                                                           goal.ownTower[static_cast<size_t>(c)]));
         }
         bound = std::max(bound, sum);
     }
@@ -427,7 +445,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
         std::uint32_t before[2 * kMaxRings] = {};
         for (std::uint32_t each = left; each != 0; each &= each - 1) {
             const int at = std::countr_zero(each);
-            for (std::uint32_t out = next[at]; out != 0; out &= out - 1) before[std::countr_zero(out)] |= 1u << at;
+            for (std::uint32_t out = next[at]; out != 0; out &= out - 1)
+                before[std::countr_zero(out)] |= 1u << at;
         }
         for (bool peeled = true; peeled && left != 0;) {
             peeled = false;
@@ -491,7 +510,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
                 const int at = cycle[i];
                 if ((at & 1) != 0 || !direct[at / 2]) continue;
                 onCycle |= 1u << (at / 2);
-                if (charge(at / 2, cycle[(i + length - 1) % length], cycle[(i + 1) % length])) charged |= 1u << (at / 2);
+                if (charge(at / 2, cycle[(i + length - 1) % length], cycle[(i + 1) % length]))
+                    charged |= 1u << (at / 2);
             }
             // Every cycle holds a charged ring where the orderings are sound;
             // should one not, all its one-move rings answer for it.
@@ -505,7 +525,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
         }
         if (bestRings == 0) break;
         ++cycles;
-        for (std::uint32_t each = bestRings; each != 0; each &= each - 1) direct[std::countr_zero(each)] = false;
+        for (std::uint32_t each = bestRings; each != 0; each &= each - 1)
+            direct[std::countr_zero(each)] = false;
     }
     return std::max(bound, total + cycles * layout.steps);
 }
@@ -522,7 +543,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
 // three-star case). Each term changes only with its own ring's move, by -1
 // or by a turn less one, so this bound is consistent.
 int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int enough = INT_MAX) {
-    if (goal.stars >= 3 && !goal.ownTower.empty()) return ThreeStarBound(layout, goal, cells, enough);
+    if (goal.stars >= 3 && !goal.ownTower.empty())
+        return ThreeStarBound(layout, goal, cells, enough);
     const int colours = goal.board->numberOfColors;
     // cost[c][t]: the moves colour c needs at the least if it ends on tower t.
     int cost[1 << kStepShift][kMaxTowers];
@@ -550,7 +572,8 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
             // needs room for every other ring (see ThreeStarBound).
             int elsewhere = least(1);
             const int rings = colours * layout.rows;
-            if (elsewhere == 1 && rings - r - 1 - id % layout.rows > (layout.towers - 2) * layout.rows) {
+            if (elsewhere == 1 &&
+                rings - r - 1 - id % layout.rows > (layout.towers - 2) * layout.rows) {
                 elsewhere += layout.steps;
             }
             for (int other = 0; other < layout.towers; ++other) {
@@ -572,7 +595,8 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
         }
         for (int c = 0; c < colours; ++c) {
             for (int t = 0; t < layout.towers; ++t) {
-                cost[c][t] = std::max(cost[c][t], goal.table->Cost(height, where, step, c * layout.rows, t));
+                cost[c][t] =
+                    std::max(cost[c][t], goal.table->Cost(height, where, step, c * layout.rows, t));
             }
         }
     }
@@ -598,7 +622,8 @@ int LowerBound(const Layout& layout, const Goal& goal, const Cells& cells, int e
                     if (mask & (1 << t)) continue;
                     const bool painted = goal.board->towerColor[static_cast<size_t>(t)] == c;
                     if (goal.stars >= 3 && !painted) continue;
-                    int& slot = next[static_cast<size_t>((mask | (1 << t)) * (colours + 1) + own + (painted ? 1 : 0))];
+                    int& slot = next[static_cast<size_t>((mask | (1 << t)) * (colours + 1) + own +
+                                                         (painted ? 1 : 0))];
                     slot = std::min(slot, here + cost[c][t]);
                 }
             }
@@ -623,7 +648,8 @@ Board Decode(const Board& shape, const Layout& layout, const Cells& cells) {
             const std::uint16_t cell = cells[static_cast<size_t>(t * layout.rows + r)];
             if (cell == 0) break;
             const int id = IdOf(cell);
-            tower.push_back({id / layout.rows, id % layout.rows, CounterOf(StepOf(cell), layout.steps)});
+            tower.push_back(
+                {id / layout.rows, id % layout.rows, CounterOf(StepOf(cell), layout.steps)});
         }
     }
     return board;
@@ -681,7 +707,8 @@ struct Packing {
             value &= mask;
             const auto id = static_cast<int>(value & ((Word{1} << idBits) - 1));
             const auto step = static_cast<int>(value >> idBits);
-            out[static_cast<size_t>(i)] = id == 0 ? 0 : static_cast<std::uint16_t>(id | (step << kStepShift));
+            out[static_cast<size_t>(i)] =
+                id == 0 ? 0 : static_cast<std::uint16_t>(id | (step << kStepShift));
         }
         return out;
     }
@@ -706,10 +733,15 @@ public:
     explicit Nodes(const Packing& packing) : packing_(packing) {}
 
     std::size_t size() const { return size_; }
-    Node& operator[](std::uint32_t index) { return nodes_[index >> kBlockBits][index & kBlockMask]; }
-    const Node& operator[](std::uint32_t index) const { return nodes_[index >> kBlockBits][index & kBlockMask]; }
+    Node& operator[](std::uint32_t index) {
+        return nodes_[index >> kBlockBits][index & kBlockMask];
+    }
+    const Node& operator[](std::uint32_t index) const {
+        return nodes_[index >> kBlockBits][index & kBlockMask];
+    }
     const Word* Key(std::uint32_t index) const {
-        return &keys_[index >> kBlockBits][static_cast<size_t>(index & kBlockMask) * static_cast<size_t>(packing_.words)];
+        return &keys_[index >> kBlockBits][static_cast<size_t>(index & kBlockMask) *
+                                           static_cast<size_t>(packing_.words)];
     }
     Cells CellsOf(std::uint32_t index) const { return packing_.Unpack(Key(index)); }
     bool SameCells(std::uint32_t a, std::uint32_t b) const {
@@ -725,7 +757,7 @@ public:
         const auto index = static_cast<std::uint32_t>(size_++);
         (*this)[index] = node;
         packing_.Pack(cells, &keys_[index >> kBlockBits][static_cast<size_t>(index & kBlockMask) *
-                                                      static_cast<size_t>(packing_.words)]);
+                                                         static_cast<size_t>(packing_.words)]);
     }
     void pop_back() { --size_; }
 
@@ -808,13 +840,15 @@ private:
 class Transpositions {
 public:
     Transpositions(int words, std::size_t capBytes) : words_(words) {
-        const std::size_t perEntry = static_cast<std::size_t>(words) * sizeof(Word) + 2 * sizeof(std::uint16_t);
+        const std::size_t perEntry =
+            static_cast<std::size_t>(words) * sizeof(Word) + 2 * sizeof(std::uint16_t);
         while ((most_ * 2) * perEntry <= capBytes) most_ *= 2;
         Resize(std::min<std::size_t>(std::size_t{1} << 12, most_));
     }
 
     std::size_t Bytes() const {
-        return keys_.capacity() * sizeof(Word) + (depth_.capacity() + round_.capacity()) * sizeof(std::uint16_t);
+        return keys_.capacity() * sizeof(Word) +
+               (depth_.capacity() + round_.capacity()) * sizeof(std::uint16_t);
     }
 
     // True when the state was met this round in `depth` moves or fewer;
@@ -850,7 +884,8 @@ public:
                 depth_[at] = static_cast<std::uint16_t>(depth);
                 return false;
             }
-            if (victim == SIZE_MAX || (round_[victim] == round && depth_[at] > depth_[victim])) victim = at;
+            if (victim == SIZE_MAX || (round_[victim] == round && depth_[at] > depth_[victim]))
+                victim = at;
         }
         if (round_[victim] != round) ++count_;
         std::copy(key, key + words_, &keys_[victim * static_cast<size_t>(words_)]);
@@ -876,7 +911,8 @@ private:
         const std::size_t old = size_;
         Resize(size_ * 2);
         for (std::size_t i = 0; i < old; ++i) {
-            if (round[i] != 0) SeenWithin(&keys[i * static_cast<size_t>(words_)], depth[i], round[i]);
+            if (round[i] != 0)
+                SeenWithin(&keys[i * static_cast<size_t>(words_)], depth[i], round[i]);
         }
     }
 
@@ -903,7 +939,8 @@ struct Open {
     bool operator>(const Open& other) const {
         // The newest first among equals: on a plateau of equal estimates the
         // search dives instead of widening.
-        return std::tie(f, negativeDepth, other.node) > std::tie(other.f, other.negativeDepth, node);
+        return std::tie(f, negativeDepth, other.node) >
+               std::tie(other.f, other.negativeDepth, node);
     }
 };
 
@@ -920,7 +957,8 @@ struct Search::State {
     std::size_t stateLimit = 0;
     Nodes nodes;
     StateSet seen;
-    std::priority_queue<Open, std::vector<Open>, std::greater<>> open;  // the deepest first among equals
+    std::priority_queue<Open, std::vector<Open>, std::greater<>>
+        open;  // the deepest first among equals
     std::deque<std::uint32_t> fifo;
     // Built before the search starts, so every estimate uses it.
     std::shared_ptr<PatternTable> table;
@@ -980,7 +1018,8 @@ struct Search::State {
     int OrderOf(int walker, const Child& child, int made) const {
         if (restarts == 0 && walker == 0) return made;
         if (restarts == 0 && walker == 1) return -made;
-        std::uint64_t hash = 0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(walker + 1 + kWalkers * restarts);
+        std::uint64_t hash =
+            0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(walker + 1 + kWalkers * restarts);
         for (std::uint16_t cell : child.cells) hash = (hash ^ cell) * 0x100000001b3ull;
         return static_cast<int>(hash >> 40);
     }
@@ -1063,7 +1102,8 @@ bool Search::State::DeepStep(Result& result) {
     if (!frame.expanded) {
         frame.expanded = true;
         ++result.statesExplored;
-        if (path.size() == 1 && frame.estimate == 0 && GoalReached(board, layout, goal, frame.cells)) {
+        if (path.size() == 1 && frame.estimate == 0 &&
+            GoalReached(board, layout, goal, frame.cells)) {
             result.found = true;
             return true;
         }
@@ -1079,10 +1119,12 @@ bool Search::State::DeepStep(Result& result) {
             const size_t top = static_cast<size_t>(from * layout.rows + heights[from] - 1);
             const std::uint16_t ring = frame.cells[top];
             const int step = (StepOf(ring) + 1) % layout.steps;
-            const auto turned = static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
+            const auto turned =
+                static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
             for (int to = 0; to < layout.towers; ++to) {
                 if (to == from || heights[to] == layout.rows) continue;
-                Child child{frame.cells, 0, static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)};
+                Child child{frame.cells, 0, static_cast<std::uint8_t>(from),
+                            static_cast<std::uint8_t>(to)};
                 child.cells[top] = 0;
                 child.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
                 // Met already as near the start: searched there, so its
@@ -1092,7 +1134,8 @@ bool Search::State::DeepStep(Result& result) {
                 if (met->MetWithin(key, frame.depth + 1, round)) continue;
                 const int room = limit - frame.depth - 1;
                 // Never below the parent's less one: that stays a bound.
-                child.estimate = std::max(frame.estimate - 1, LowerBound(layout, goal, child.cells, room));
+                child.estimate =
+                    std::max(frame.estimate - 1, LowerBound(layout, goal, child.cells, room));
                 if (child.estimate > room) {
                     nextLimit = std::min(nextLimit, frame.depth + 1 + child.estimate);
                     continue;
@@ -1102,9 +1145,10 @@ bool Search::State::DeepStep(Result& result) {
             }
         }
         // The closest first; among equals the walker's own order.
-        std::stable_sort(frame.children.begin(), frame.children.end(), [](const Child& a, const Child& b) {
-            return std::tie(a.estimate, a.order) < std::tie(b.estimate, b.order);
-        });
+        std::stable_sort(frame.children.begin(), frame.children.end(),
+                         [](const Child& a, const Child& b) {
+                             return std::tie(a.estimate, a.order) < std::tie(b.estimate, b.order);
+                         });
         return false;
     }
     if (frame.next == static_cast<int>(frame.children.size())) {
@@ -1192,7 +1236,8 @@ bool Search::State::Step(Result& result) {
         const size_t top = static_cast<size_t>(from * layout.rows + heights[from] - 1);
         const std::uint16_t ring = cells[top];
         const int step = (StepOf(ring) + 1) % layout.steps;
-        const auto turned = static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
+        const auto turned =
+            static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
         for (int to = 0; to < layout.towers; ++to) {
             if (to == from || heights[to] == layout.rows) continue;
             Cells next = cells;
@@ -1207,8 +1252,8 @@ bool Search::State::Step(Result& result) {
                     continue;
                 }
             }
-            nodes.push_back(next, {index, static_cast<std::uint16_t>(depth + 1), static_cast<std::uint8_t>(from),
-                                   static_cast<std::uint8_t>(to)});
+            nodes.push_back(next, {index, static_cast<std::uint16_t>(depth + 1),
+                                   static_cast<std::uint8_t>(from), static_cast<std::uint8_t>(to)});
             const auto candidate = static_cast<std::uint32_t>(nodes.size() - 1);
             const std::uint32_t known = seen.Insert(nodes, candidate);
             if (known != candidate) {
@@ -1302,9 +1347,11 @@ std::optional<std::string> Validate(const Board& board) {
     if (board.rows < 1) return "rows must be at least 1";
     if (towers < 1 || towers > kMaxTowers || towers * board.rows > kMaxCells) {
         return "the board must have 1 to " +
-               std::to_string(std::min(kMaxTowers, kMaxCells / std::max(board.rows, 1))) + " towers";
+               std::to_string(std::min(kMaxTowers, kMaxCells / std::max(board.rows, 1))) +
+               " towers";
     }
-    if (board.towerColor.size() != board.towers.size()) return "one tower colour per tower is needed";
+    if (board.towerColor.size() != board.towers.size())
+        return "one tower colour per tower is needed";
     if (board.rotationAngle < 1 || board.rotationAngle > 360 || 360 % board.rotationAngle != 0 ||
         360 / board.rotationAngle > kMaxSteps) {
         return "the turning step must divide 360";
@@ -1314,12 +1361,15 @@ std::optional<std::string> Validate(const Board& board) {
     }
     std::vector<int> seen(static_cast<size_t>(board.numberOfColors * board.rows), 0);
     for (const auto& tower : board.towers) {
-        if (static_cast<int>(tower.size()) > board.rows) return "a tower holds more rings than it has rows";
+        if (static_cast<int>(tower.size()) > board.rows)
+            return "a tower holds more rings than it has rows";
         for (const Ring& ring : tower) {
-            if (ring.color < 0 || ring.color >= board.numberOfColors || ring.slice < 0 || ring.slice >= board.rows) {
+            if (ring.color < 0 || ring.color >= board.numberOfColors || ring.slice < 0 ||
+                ring.slice >= board.rows) {
                 return "a ring has a colour or slice out of range";
             }
-            if (ring.counter < 0 || ring.counter >= StepsPerTurn(board)) return "a ring's counter is out of range";
+            if (ring.counter < 0 || ring.counter >= StepsPerTurn(board))
+                return "a ring's counter is out of range";
             if (seen[static_cast<size_t>(ring.color * board.rows + ring.slice)]++ != 0) {
                 return "two rings share a colour and slice";
             }
@@ -1335,7 +1385,8 @@ std::optional<std::string> Validate(const Board& board) {
 }
 
 int StepsPerTurn(const Board& board) {
-    return board.rotationAngle > 0 && 360 % board.rotationAngle == 0 ? 360 / board.rotationAngle : 1;
+    return board.rotationAngle > 0 && 360 % board.rotationAngle == 0 ? 360 / board.rotationAngle
+                                                                     : 1;
 }
 
 bool IsHome(const Board& board, const Ring& ring) {
@@ -1376,7 +1427,8 @@ bool IsSolved(const Board& board) {
             complete[static_cast<size_t>(tower[0].color)] = true;
         }
     }
-    return board.numberOfColors > 0 && std::all_of(complete.begin(), complete.end(), [](bool c) { return c; });
+    return board.numberOfColors > 0 &&
+           std::all_of(complete.begin(), complete.end(), [](bool c) { return c; });
 }
 
 int Stars(const Board& board) {
@@ -1390,7 +1442,8 @@ int Stars(const Board& board) {
         }
     }
     int stars = 1;
-    if (static_cast<float>(board.numberOfColors) * 0.5f <= static_cast<float>(onOwnTower)) stars = 2;
+    if (static_cast<float>(board.numberOfColors) * 0.5f <= static_cast<float>(onOwnTower))
+        stars = 2;
     if (onOwnTower == board.numberOfColors) stars = 3;
     return stars;
 }
@@ -1480,7 +1533,9 @@ void Worker::Raise(const Ticket& ticket, int priority) {
     ticket->priority = std::max(ticket->priority, priority);
 }
 
-bool Worker::Ready(const Ticket& ticket) { return ticket && ticket->done.load(std::memory_order_acquire); }
+bool Worker::Ready(const Ticket& ticket) {
+    return ticket && ticket->done.load(std::memory_order_acquire);
+}
 
 const Result& Worker::ResultOf(const Ticket& ticket) { return ticket->search.Outcome(); }
 
@@ -1493,7 +1548,8 @@ Worker::Ticket Worker::Next() const {
 }
 
 bool Worker::RunSlice(const Ticket& job, std::size_t states) {
-    if (const Ticket last = shared_->lastRun.lock(); last && last != job && !last->done.load(std::memory_order_acquire)) {
+    if (const Ticket last = shared_->lastRun.lock();
+        last && last != job && !last->done.load(std::memory_order_acquire)) {
         last->search.SetAside();
     }
     shared_->lastRun = job;
@@ -1528,14 +1584,15 @@ void Worker::Finish(const Ticket& ticket) {
         ticket->priority = INT_MAX;  // next, once the slice under way ends
         // A dropped search never finishes: nothing to wait for.
         shared_->finished.wait(guard, [&] {
-            return Ready(ticket) ||
-                   std::find(shared_->queue.begin(), shared_->queue.end(), ticket) == shared_->queue.end();
+            return Ready(ticket) || std::find(shared_->queue.begin(), shared_->queue.end(),
+                                              ticket) == shared_->queue.end();
         });
         return;
     }
     {
         std::lock_guard guard(shared_->lock);
-        if (std::find(shared_->queue.begin(), shared_->queue.end(), ticket) == shared_->queue.end()) return;
+        if (std::find(shared_->queue.begin(), shared_->queue.end(), ticket) == shared_->queue.end())
+            return;
     }
     while (!RunSlice(ticket, std::size_t{1} << 16)) {
     }

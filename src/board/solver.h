@@ -55,12 +55,11 @@ bool IsSolved(const Board& board);
 // 1 to 3 on a solved board, 0 otherwise.
 int Stars(const Board& board);
 
-
 struct Result {
     bool found = false;
-    std::vector<Move> moves;     // an optimal sequence when found
+    std::vector<Move> moves;         // an optimal sequence when found
     std::size_t statesExplored = 0;  // states expanded (depth-first rounds count again)
-    bool gaveUp = false;         // the state limit was reached first
+    bool gaveUp = false;             // the state limit was reached first
 };
 
 // One search that can stop after any number of states and go on later, so a
@@ -72,7 +71,8 @@ public:
     // breadth-first otherwise. A `weight` above 1 multiplies the bound (and
     // stays best-first): far faster, no longer optimal. A search stops
     // after `stateLimit` states expanded or stored.
-    Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true, int weight = 1);
+    Search(const Board& board, int stars, std::size_t stateLimit, bool informed = true,
+           int weight = 1);
     ~Search();
     Search(Search&&) noexcept;
     Search& operator=(Search&&) noexcept;

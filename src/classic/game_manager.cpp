@@ -176,8 +176,7 @@ void GameManager::Land(Selectable& ring, const Selectable& marker) {
     ring.isUp = false;
     currentSelected = nullptr;
     currentSelectedT = nullptr;
-    for (int& slot : column)
-        slot = 0;
+    for (int& slot : column) slot = 0;
     Engine::Scene& scene = GetGameObject().GetScene();
     for (auto& each : selectableT) {
         if (each) scene.Destroy(each->GetGameObject());

@@ -8,9 +8,7 @@ void PlayerRay::OnFrame() {
     if (GetRuntime().input.PointerPressedThisFrame()) Refresh();
 }
 
-void PlayerRay::OnLateFrame() {
-    Refresh();
-}
+void PlayerRay::OnLateFrame() { Refresh(); }
 
 void PlayerRay::Refresh() {
     Engine::Runtime& runtime = GetRuntime();

@@ -32,8 +32,7 @@ public:
         if (!object_.is_object()) return Fail("must be a JSON object");
         for (const auto& [key, value] : object_.items()) {
             bool known = false;
-            for (const char* each : keys)
-                known = known || key == each;
+            for (const char* each : keys) known = known || key == each;
             if (!known) return Fail("has an unknown entry \"" + key + "\"");
         }
         return true;
@@ -139,8 +138,8 @@ bool HasControlCharacter(std::string_view text) {
 // A name as messages show it: quoted, control characters escaped, cut short.
 std::string Shown(const std::string& name) {
     constexpr size_t kShownBytes = 40;
-    std::string text = Json(name.substr(0, kShownBytes)).dump(-1, ' ', false,
-                                                              Json::error_handler_t::replace);
+    std::string text =
+        Json(name.substr(0, kShownBytes)).dump(-1, ' ', false, Json::error_handler_t::replace);
     if (name.size() > kShownBytes) text.insert(text.size() - 1, "...");
     return text;
 }
@@ -167,7 +166,8 @@ bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::stri
     if (json.is_object() && json.contains("name") && json["name"].is_string()) {
         chapter.name = json["name"].get<std::string>();
     }
-    const std::string named = chapter.name.empty() ? where : where + " (" + Shown(chapter.name) + ")";
+    const std::string named =
+        chapter.name.empty() ? where : where + " (" + Shown(chapter.name) + ")";
     ObjectReader reader(json, named, error);
     if (!reader.IsObject({"name", "price", "pictures", "levelStartCoast", "levelC", "mechanics",
                           "rotationAngle", "difficultyLevels"}) ||
@@ -234,8 +234,7 @@ bool ReadChapter(const Json& json, size_t index, ChapterData& chapter, std::stri
 
 std::vector<int> ChapterTable::ChapterCoasts() const {
     std::vector<int> coasts;
-    for (const ChapterData& chapter : chapters)
-        coasts.push_back(chapter.price);
+    for (const ChapterData& chapter : chapters) coasts.push_back(chapter.price);
     coasts.push_back(0);
     return coasts;
 }
@@ -276,7 +275,8 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
     if (lastPanel == nullptr) return result;
     ObjectReader last(*lastPanel, "the last panel", result.error);
     if (!last.IsObject({"title"}) || !last.String("title", table->lastPanelTitle)) return result;
-    if (table->lastPanelTitle.size() > kMaxNameBytes || HasControlCharacter(table->lastPanelTitle)) {
+    if (table->lastPanelTitle.size() > kMaxNameBytes ||
+        HasControlCharacter(table->lastPanelTitle)) {
         last.Fail("\"title\" must be at most " + std::to_string(kMaxNameBytes) +
                   " bytes without control characters");
         return result;
@@ -287,9 +287,11 @@ ChapterTableResult ParseChapterTable(std::string_view jsonText) {
 
 ChapterTableResult LoadChapterTable(const std::filesystem::path& file) {
     bool unreadable = false;
-    ChapterTableResult result = Content::LoadContentFile(file, "chapter content", ParseChapterTable, &unreadable);
+    ChapterTableResult result =
+        Content::LoadContentFile(file, "chapter content", ParseChapterTable, &unreadable);
     if (unreadable && Engine::ContentDirectory().empty()) {
-        result.error += Content::Escaped(" (no content folder found; looked in " + Engine::ContentSearchPath() + ")");
+        result.error += Content::Escaped(" (no content folder found; looked in " +
+                                         Engine::ContentSearchPath() + ")");
     }
     return result;
 }

@@ -14,14 +14,20 @@ std::string Escaped(std::string_view text) {
             continue;
         }
         switch (c) {
-        case '\n': shown += "\\n"; break;
-        case '\r': shown += "\\r"; break;
-        case '\t': shown += "\\t"; break;
-        default: {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", byte);
-            shown += code;
-        }
+            case '\n':
+                shown += "\\n";
+                break;
+            case '\r':
+                shown += "\\r";
+                break;
+            case '\t':
+                shown += "\\t";
+                break;
+            default: {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\u%04x", byte);
+                shown += code;
+            }
         }
     }
     return shown;

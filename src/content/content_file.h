@@ -43,7 +43,8 @@ auto LoadContentFile(const std::filesystem::path& file, const std::string& what,
         return result;
     }
     result = parse(std::string_view(*text));
-    if (!result) result.error = Escaped("bad " + what + " in " + file.string() + ": " + result.error);
+    if (!result)
+        result.error = Escaped("bad " + what + " in " + file.string() + ": " + result.error);
     return result;
 }
 

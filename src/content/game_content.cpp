@@ -8,8 +8,10 @@ GameContent& TheGameContent() {
 }
 
 std::optional<std::string> LoadGameContent() {
-    for (auto load : {+[] { return Scenes::LoadGameContent(); }, +[] { return Scenes::LoadGamePages(); },
-                      +[] { return Scenes::LoadGameMusic(); }, +[] { return Services::LoadGameServiceSettings(); }}) {
+    for (auto load :
+         {+[] { return Scenes::LoadGameContent(); }, +[] { return Scenes::LoadGamePages(); },
+          +[] { return Scenes::LoadGameMusic(); },
+          +[] { return Services::LoadGameServiceSettings(); }}) {
         if (auto error = load()) return error;
     }
     return std::nullopt;

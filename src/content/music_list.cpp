@@ -31,7 +31,8 @@ MusicListResult ParseMusicList(std::string_view jsonText) {
         result.error = "is not valid JSON: " + problem;
         return result;
     }
-    if (!json.is_object() || json.size() != 1 || !json.contains("tracks") || !json["tracks"].is_array()) {
+    if (!json.is_object() || json.size() != 1 || !json.contains("tracks") ||
+        !json["tracks"].is_array()) {
         result.error = "must be an object with one entry, \"tracks\", a list";
         return result;
     }
@@ -52,7 +53,8 @@ MusicListResult ParseMusicList(std::string_view jsonText) {
         };
         if (!entry.is_object()) return fail("must be an object");
         for (const auto& [key, value] : entry.items()) {
-            if (key != "name" && key != "seed" && key != "seconds") return fail("has an unknown entry \"" + key + "\"");
+            if (key != "name" && key != "seed" && key != "seconds")
+                return fail("has an unknown entry \"" + key + "\"");
         }
         MusicTrack track;
         if (!entry.contains("name") || !entry["name"].is_string() ||

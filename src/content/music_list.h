@@ -15,7 +15,7 @@ namespace Scenes {
 struct MusicTrack {
     std::string name;  // lower-case letters, digits and '-'; unique
     std::uint32_t seed = 0;
-    int seconds = 0;   // 60 to 120
+    int seconds = 0;  // 60 to 120
 };
 
 struct MusicListResult {
@@ -32,7 +32,8 @@ std::filesystem::path DefaultMusicListFile();
 MusicListResult LoadMusicList(const std::filesystem::path& listFile);
 
 // Reads the list for the rest of the process; the app stops on the error.
-std::optional<std::string> LoadGameMusic(const std::filesystem::path& listFile = DefaultMusicListFile());
+std::optional<std::string> LoadGameMusic(
+    const std::filesystem::path& listFile = DefaultMusicListFile());
 // The list read by LoadGameMusic (read from the default file if not yet).
 const MusicListResult& GameMusicList();
 

@@ -1,6 +1,5 @@
 #include "content/pages.h"
 
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/content_dir.h"
@@ -22,8 +21,9 @@ std::string FileAddress(const std::filesystem::path& file) {
     static const char* const hex = "0123456789ABCDEF";
     std::string address = "file://";
     for (unsigned char c : file.string()) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
         if (plain) {
             address += static_cast<char>(c);
         } else {
@@ -48,8 +48,8 @@ std::optional<Address> SplitHttps(const std::string& text) {
     if (text.compare(0, scheme.size(), scheme) != 0) return std::nullopt;
     Address address;
     const size_t hostEnd = text.find_first_of("/?#:@", scheme.size());
-    address.host = text.substr(scheme.size(), hostEnd == std::string::npos ? hostEnd
-                                                                            : hostEnd - scheme.size());
+    address.host = text.substr(scheme.size(),
+                               hostEnd == std::string::npos ? hostEnd : hostEnd - scheme.size());
     if (address.host.empty()) return std::nullopt;
     for (char c : address.host) {
         const bool fits = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
@@ -97,12 +97,14 @@ bool IsPackageIdentifier(const std::string& text) {
 // "about/" for "/about/": the page the game ships under that content folder.
 bool IsShippedPage(const std::string& text, const char* path) { return "/" + text == path; }
 
-std::string CheckPage(const std::string& name, const std::string& text, const char* path, bool mayShip) {
+std::string CheckPage(const std::string& name, const std::string& text, const char* path,
+                      bool mayShip) {
     if (mayShip && IsShippedPage(text, path)) return {};
     const auto address = SplitHttps(text);
     if (!address) {
         return "\"" + name + "\" must be an https address with a lower-case host" +
-               (mayShip ? std::string(" or \"") + (path + 1) + "\" for the page the game ships" : "") +
+               (mayShip ? std::string(" or \"") + (path + 1) + "\" for the page the game ships"
+                        : "") +
                ", not \"" + text + "\"";
     }
     if (!IsAllowedHost(address->host)) {
@@ -152,7 +154,8 @@ PageAddressesResult ParsePageAddresses(std::string_view jsonText) {
         }
         text[i] = found->get<std::string>();
     }
-    for (auto [index, path] : {std::pair{0, "/about/"}, {1, "/privacy/"}, {2, "/store/apps/details"}}) {
+    for (auto [index, path] :
+         {std::pair{0, "/about/"}, {1, "/privacy/"}, {2, "/store/apps/details"}}) {
         result.error = CheckPage(keys[index], text[index], path, index < 2);
         if (!result.error.empty()) return result;
     }
@@ -166,13 +169,15 @@ PageAddressesResult ParsePageAddresses(std::string_view jsonText) {
 }
 
 PageAddressesResult LoadPageAddresses(const std::filesystem::path& file) {
-    PageAddressesResult result = Content::LoadContentFile(file, "page settings", ParsePageAddresses);
+    PageAddressesResult result =
+        Content::LoadContentFile(file, "page settings", ParsePageAddresses);
     // A shipped page must be there: the button would open nothing.
     for (const std::string* page : {&result.pages.about, &result.pages.privacyPolicy}) {
         if (!result || page->rfind("https://", 0) == 0) continue;
         const std::filesystem::path shipped = file.parent_path() / (*page + kShippedPageFile);
         if (!std::filesystem::is_regular_file(shipped)) {
-            result.error = "bad page settings in " + file.string() + ": the page " + shipped.string() + " is missing";
+            result.error = "bad page settings in " + file.string() + ": the page " +
+                           shipped.string() + " is missing";
         }
     }
     return result;
@@ -196,7 +201,8 @@ std::string PageLocation(const std::string& setting) {
 #ifdef __EMSCRIPTEN__
     return setting + kShippedPageFile;
 #else
-    return FileAddress(std::filesystem::absolute(Engine::ContentFile(setting + kShippedPageFile)).lexically_normal());
+    return FileAddress(std::filesystem::absolute(Engine::ContentFile(setting + kShippedPageFile))
+                           .lexically_normal());
 #endif
 }
 

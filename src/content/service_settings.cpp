@@ -50,7 +50,8 @@ const Json& Member(const Json& object, const std::string& path, const std::strin
 }
 
 void Known(const Json& object, const std::string& path, std::set<std::string> keys) {
-    if (!object.is_object()) throw BadSetting{path.substr(0, path.size() - 1) + " must be an object"};
+    if (!object.is_object())
+        throw BadSetting{path.substr(0, path.size() - 1) + " must be an object"};
     for (const auto& [key, value] : object.items()) {
         if (keys.count(key) == 0) throw BadSetting{"unknown setting " + path + key};
     }
@@ -83,18 +84,20 @@ ServiceSettings Parse(const Json& root) {
     Known(root, "", {"ads", "gameServices", "store", "simulated"});
 
     const Json& ads = Member(root, "", "ads");
-    Known(ads, "ads.", {"applicationId", "rewardedVideoUnitId", "rewardedAdUnitId",
-                        "videoNetworkGameId"});
+    Known(ads, "ads.",
+          {"applicationId", "rewardedVideoUnitId", "rewardedAdUnitId", "videoNetworkGameId"});
     const std::string prefix = "\"" + std::string(kAdIdentifierPrefix) + "\"";
     settings.adApplicationId = Text(ads, "ads.", "applicationId");
     Check(AdIdentifier(settings.adApplicationId, '~'), "ads.applicationId",
-          "38 characters: " + prefix + ", a 16-digit publisher number, \"~\" and a 10-digit application number",
+          "38 characters: " + prefix +
+              ", a 16-digit publisher number, \"~\" and a 10-digit application number",
           settings.adApplicationId);
     for (auto [key, field] : {std::pair{"rewardedVideoUnitId", &settings.rewardedVideoUnitId},
                               std::pair{"rewardedAdUnitId", &settings.rewardedAdUnitId}}) {
         *field = Text(ads, "ads.", key);
         Check(AdIdentifier(*field, '/'), std::string("ads.") + key,
-              "38 characters: " + prefix + ", a 16-digit publisher number, \"/\" and a 10-digit unit number",
+              "38 characters: " + prefix +
+                  ", a 16-digit publisher number, \"/\" and a 10-digit unit number",
               *field);
     }
     settings.videoNetworkGameId = Text(ads, "ads.", "videoNetworkGameId");
@@ -120,8 +123,9 @@ ServiceSettings Parse(const Json& root) {
         Known(products[i], path, {"id", "title", "price"});
         StoreProductSetting product{Text(products[i], path, "id"), Text(products[i], path, "title"),
                                     Text(products[i], path, "price")};
-        for (const auto& [key, value] : {std::pair{"id", product.id}, std::pair{"title", product.title},
-                                         std::pair{"price", product.price}}) {
+        for (const auto& [key, value] :
+             {std::pair{"id", product.id}, std::pair{"title", product.title},
+              std::pair{"price", product.price}}) {
             if (value.empty()) throw BadSetting{path + key + " is empty"};
         }
         if (settings.FindProduct(product.id) != nullptr) {
@@ -132,14 +136,17 @@ ServiceSettings Parse(const Json& root) {
 
     if (auto found = root.find("simulated"); found != root.end()) {
         const Json& simulated = *found;
-        Known(simulated, "simulated.", {"loadSeconds", "loadFailureRate", "videoSeconds",
-                                        "videoNetworkSupported", "accounts"});
-        settings.loadSeconds = Number(simulated, "simulated.", "loadSeconds", 0, 60, settings.loadSeconds);
+        Known(simulated, "simulated.",
+              {"loadSeconds", "loadFailureRate", "videoSeconds", "videoNetworkSupported",
+               "accounts"});
+        settings.loadSeconds =
+            Number(simulated, "simulated.", "loadSeconds", 0, 60, settings.loadSeconds);
         settings.loadFailureRate =
             Number(simulated, "simulated.", "loadFailureRate", 0, 1, settings.loadFailureRate);
         settings.videoSeconds =
             Number(simulated, "simulated.", "videoSeconds", 0, 120, settings.videoSeconds);
-        if (auto supported = simulated.find("videoNetworkSupported"); supported != simulated.end()) {
+        if (auto supported = simulated.find("videoNetworkSupported");
+            supported != simulated.end()) {
             if (!supported->is_boolean()) {
                 throw BadSetting{"simulated.videoNetworkSupported must be true or false"};
             }
@@ -187,9 +194,7 @@ ServiceSettingsResult LoadServiceSettings(const std::filesystem::path& file) {
     return Content::LoadContentFile(file, "service settings", ParseServiceSettings);
 }
 
-std::filesystem::path DefaultServiceSettingsFile() {
-    return Engine::ContentFile("services.json");
-}
+std::filesystem::path DefaultServiceSettingsFile() { return Engine::ContentFile("services.json"); }
 
 std::optional<std::string> LoadGameServiceSettings(const std::filesystem::path& file) {
     Content::TheGameContent().services = LoadServiceSettings(file);
@@ -200,7 +205,8 @@ std::optional<std::string> LoadGameServiceSettings(const std::filesystem::path& 
 const ServiceSettings& GameServiceSettings() {
     static const ServiceSettings empty;
     if (!Content::TheGameContent().services) LoadGameServiceSettings();
-    return *Content::TheGameContent().services ? *Content::TheGameContent().services->settings : empty;
+    return *Content::TheGameContent().services ? *Content::TheGameContent().services->settings
+                                               : empty;
 }
 
 void SetGameServiceSettings(ServiceSettings settings) {

@@ -225,7 +225,8 @@ struct FrameTimer {
         // Nor is a scene loaded at the end of this frame, before its starts
         // have run: its balances and labels are not filled in yet.
         if (openOnAStayingScene && !shown && present &&
-            (session.runtime->SceneReplacedByNextFrame() || session.runtime->CurrentScene().HasPendingWork()))
+            (session.runtime->SceneReplacedByNextFrame() ||
+             session.runtime->CurrentScene().HasPendingWork()))
             return false;
         if (onDemand) {
             const Engine::Runtime::FramePlan plan = session.runtime->PlanFrames();
@@ -236,9 +237,11 @@ struct FrameTimer {
             const bool making = session.presenter->Textures().Waiting() > 0;
             // The sound device waits for the next step, which must come
             // (the music starts with it) though nothing else is due.
-            if (making || session.audioAfterFirstFrame) secondsToNext = std::min(secondsToNext, kFixedFrameSeconds);
+            if (making || session.audioAfterFirstFrame)
+                secondsToNext = std::min(secondsToNext, kFixedFrameSeconds);
             // Input, a resize or an uncovered window: draw, whatever changed.
-            if (!plan.draw && !hadEvents && !making && !session.overlay && shown && !drawNext) return false;
+            if (!plan.draw && !hadEvents && !making && !session.overlay && shown && !drawNext)
+                return false;
         }
         return true;
     }
@@ -315,13 +318,15 @@ int Play(Session& session) {
         }
         timer.Step(session, delta);
         const double wait = timer.secondsToNext;
-        const auto paced = now + std::chrono::microseconds(static_cast<int>(kFixedFrameSeconds * 1e6));
+        const auto paced =
+            now + std::chrono::microseconds(static_cast<int>(kFixedFrameSeconds * 1e6));
         slept = wait > 0;
         if (slept) {
             std::optional<Clock::time_point> deadline;
             if (std::isfinite(wait)) {
-                deadline = std::max(paced, now + std::chrono::microseconds(
-                                                     static_cast<std::int64_t>(std::ceil(wait * 1e6))));
+                deadline =
+                    std::max(paced, now + std::chrono::microseconds(
+                                              static_cast<std::int64_t>(std::ceil(wait * 1e6))));
             }
             SleepUntil(deadline);
         } else if (pace || !timer.drew) {
@@ -346,8 +351,9 @@ int Screenshot(Session& session, const Options& options) {
     const auto started = Clock::now();
     for (int i = 0; i < options.frames; ++i) {
         if (session.sound) {
-            std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(
-                                                        std::chrono::duration<double>(i * kFixedFrameSeconds)));
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(i * kFixedFrameSeconds)));
         }
         for (const Engine::Vec2& point : releases)
             session.runtime->QueueInput({Engine::InputEvent::Type::PointerUp, point});
@@ -358,8 +364,8 @@ int Screenshot(Session& session, const Options& options) {
             std::optional<Engine::Vec2> point;
             float x = 0, y = 0;
             char rest = 0;
-            if (std::sscanf(tap.path.c_str(), "%f,%f%c", &x, &y, &rest) == 2 && x >= 0 && x <= 1 && y >= 0 &&
-                y <= 1) {
+            if (std::sscanf(tap.path.c_str(), "%f,%f%c", &x, &y, &rest) == 2 && x >= 0 && x <= 1 &&
+                y >= 0 && y <= 1) {
                 point = Engine::Vec2(x, y) * session.runtime->ScreenSize();
             } else if (Engine::GameObject* object =
                            Engine::FindInList(session.runtime->CurrentScene().Roots(), tap.path)) {
@@ -476,7 +482,8 @@ int Bench(Session& session, const Options& options) {
     std::printf("%-14s %10.3f %10.3f\n", "  draw", d.median, d.p99);
     std::printf("scene / empty frame (median): %.2f\n", e.median > 0 ? f.median / e.median : 0.0);
     // The first frame builds what the run needs; every hitch after it is one a player feels.
-    const auto worst = frame.size() > 1 ? std::max_element(frame.begin() + 1, frame.end()) : frame.end();
+    const auto worst =
+        frame.size() > 1 ? std::max_element(frame.begin() + 1, frame.end()) : frame.end();
     if (worst != frame.end()) {
         std::printf("worst frame after the first: %.3f ms (frame %d)\n", *worst,
                     static_cast<int>(worst - frame.begin()) + 1);
@@ -556,8 +563,10 @@ void RemakePresenter(Session& session) {
     session.presenter.reset();
     std::string error;
     session.presenter = Presenter::Create(*session.window, &error);
-    if (!session.presenter) std::cerr << "ringfolio: renderer after a lost context: " << error << "\n";
-    else session.runtime->log.Info("WebGL context restored; textures and programs made again");
+    if (!session.presenter)
+        std::cerr << "ringfolio: renderer after a lost context: " << error << "\n";
+    else
+        session.runtime->log.Info("WebGL context restored; textures and programs made again");
 }
 
 void DrawPageFrame(PageLoop& loop) {
@@ -612,14 +621,16 @@ void PageFrame(void* argument) {
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     int width = 0, height = 0;
     loop.session.window->Size(width, height);
-    const bool resized = cssWidth >= 1 && cssHeight >= 1 &&
-                         (static_cast<int>(cssWidth) != width || static_cast<int>(cssHeight) != height);
+    const bool resized =
+        cssWidth >= 1 && cssHeight >= 1 &&
+        (static_cast<int>(cssWidth) != width || static_cast<int>(cssHeight) != height);
     const double now = emscripten_get_now();
     if (!resized && now < loop.nextFrameMs && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
         loop.skipped = true;
         return;
     }
-    if (resized) loop.session.window->Resize(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
+    if (resized)
+        loop.session.window->Resize(static_cast<int>(cssWidth), static_cast<int>(cssHeight));
     const double elapsed = loop.lastMs == 0 ? kFixedFrameSeconds : (now - loop.lastMs) / 1000;
     double delta = std::min(elapsed, 0.1);
     // Time passed over without frames passes without running anything.
@@ -727,8 +738,10 @@ int Run(const Options& options, const Setup& setup) {
             }
         }
         if (session.runtime && !session.runtime->Shutdown()) {
-            std::fprintf(stderr, "ringfolio: ending with %zu changes to the progress unsaved (see the log)\n",
-                         session.runtime->Prefs().UnsavedChanges());
+            std::fprintf(
+                stderr,
+                "ringfolio: ending with %zu changes to the progress unsaved (see the log)\n",
+                session.runtime->Prefs().UnsavedChanges());
             if (result == 0) result = 1;
         }
         // The runtime holds the audio device, so it goes before SDL shuts down.

@@ -26,7 +26,8 @@ std::uint64_t Mixer::Play(const Engine::AudioClip& clip, float volume, bool loop
     Voice voice;
     voice.id = nextId_++;
     // A clip's own samples only: one whose samples are not made yet is silent here.
-    const std::int64_t length = clip.openStream ? clip.streamLength : static_cast<std::int64_t>(clip.samples.size());
+    const std::int64_t length =
+        clip.openStream ? clip.streamLength : static_cast<std::int64_t>(clip.samples.size());
     if (length <= 0 || clip.sampleRate <= 0) return voice.id;
     if (clip.openStream) {
         voice.openStream = clip.openStream;
@@ -57,10 +58,12 @@ float Mixer::SampleAt(Voice& voice, std::int64_t index) {
     // the sample ahead of `index` goes, then the next block is read (the
     // stream's position is always the window's end).
     while (index >= voice.windowStart + static_cast<std::int64_t>(voice.window.size())) {
-        const std::int64_t windowEnd = voice.windowStart + static_cast<std::int64_t>(voice.window.size());
-        const auto keep = static_cast<size_t>(std::clamp<std::int64_t>(windowEnd - (index - 1), 0,
-                                                                       static_cast<std::int64_t>(voice.window.size())));
-        voice.window.erase(voice.window.begin(), voice.window.end() - static_cast<std::ptrdiff_t>(keep));
+        const std::int64_t windowEnd =
+            voice.windowStart + static_cast<std::int64_t>(voice.window.size());
+        const auto keep = static_cast<size_t>(std::clamp<std::int64_t>(
+            windowEnd - (index - 1), 0, static_cast<std::int64_t>(voice.window.size())));
+        voice.window.erase(voice.window.begin(),
+                           voice.window.end() - static_cast<std::ptrdiff_t>(keep));
         voice.windowStart = windowEnd - static_cast<std::int64_t>(keep);
         voice.window.resize(keep + kStreamBlock);
         voice.stream->Read(voice.window.data() + keep, kStreamBlock);
@@ -101,10 +104,12 @@ void Mixer::Mix(float* out, int frames) {
             // Linear interpolation; the wrap keeps loops seamless.
             const auto index = static_cast<std::int64_t>(voice.position);
             const auto fraction = static_cast<float>(voice.position - static_cast<double>(index));
-            const std::int64_t next = index + 1 < voice.length ? index + 1 : (voice.loop ? 0 : index);
+            const std::int64_t next =
+                index + 1 < voice.length ? index + 1 : (voice.loop ? 0 : index);
             const float here = SampleAt(voice, index);
             // A stream is not read backwards: its first sample is kept for the wrap.
-            const float ahead = next < index && voice.stream ? voice.firstSample : SampleAt(voice, next);
+            const float ahead =
+                next < index && voice.stream ? voice.firstSample : SampleAt(voice, next);
             const float sample = here + (ahead - here) * fraction;
             if (gain > 0) {
                 for (int channel = 0; channel < channels_; ++channel) {
@@ -114,7 +119,9 @@ void Mixer::Mix(float* out, int frames) {
             voice.position += voice.step;
         }
     }
-    std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= static_cast<double>(v.length); });
+    std::erase_if(voices_, [](const Voice& v) {
+        return !v.loop && v.position >= static_cast<double>(v.length);
+    });
     for (size_t i = 0; i < static_cast<size_t>(frames) * channels_; ++i) {
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
     }
@@ -172,9 +179,9 @@ SdlAudioOutput::SdlAudioOutput() {
         StderrSilenced quiet;
         for (const std::string& driver : DriversToTry()) {
             if (SDL_AudioInit(driver.c_str()) != 0) continue;
-            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got,
-                                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                              SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+            device_ = SDL_OpenAudioDevice(
+                nullptr, 0, &want, &got,
+                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
             if (device_ != 0) break;
             failures += (failures.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
             SDL_AudioQuit();

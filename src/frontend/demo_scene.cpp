@@ -83,9 +83,7 @@ void AddLabel(Engine::Scene& scene, GameObject& parent, const std::string& text,
 
 }  // namespace
 
-Engine::Rect DemoPlayButtonRect() {
-    return kPlayButton;
-}
+Engine::Rect DemoPlayButtonRect() { return kPlayButton; }
 
 void BuildDemoScene(Engine::Scene& scene) {
     Engine::Runtime& runtime = scene.GetRuntime();

@@ -193,8 +193,7 @@ float Font::Ascender(int pixelSize) {
 
 float Font::Width(const std::u32string& text, int pixelSize) {
     float width = 0;
-    for (char32_t code : text)
-        width += GetGlyph(code, pixelSize).advance;
+    for (char32_t code : text) width += GetGlyph(code, pixelSize).advance;
     return width;
 }
 
@@ -224,7 +223,8 @@ std::vector<std::u32string> Font::BreakLines(const std::u32string& text, int pix
     return lines;
 }
 
-int Font::LargestFitting(const std::string& text, int largest, int smallest, const Engine::Rect& box) {
+int Font::LargestFitting(const std::string& text, int largest, int smallest,
+                         const Engine::Rect& box) {
     if (largest <= smallest || text.empty()) return smallest;
     const std::u32string codes = DecodeUtf8(text);
     struct Extent {
@@ -238,7 +238,8 @@ int Font::LargestFitting(const std::string& text, int largest, int smallest, con
         return block;
     };
     const Extent base = extent(smallest);
-    const float widthRoom = std::max(box.width, base.width), heightRoom = std::max(box.height, base.height);
+    const float widthRoom = std::max(box.width, base.width),
+                heightRoom = std::max(box.height, base.height);
     // A few steps only: each size tried places its glyphs in the atlas.
     constexpr float kSteps[] = {1.0f, 0.92f, 0.85f};
     for (float step : kSteps) {

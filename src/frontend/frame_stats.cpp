@@ -17,12 +17,9 @@ TimeSummary Summarise(std::vector<double> milliseconds) {
 
 void RollingTimes::Add(double milliseconds) {
     samples_.push_back(milliseconds);
-    while (samples_.size() > capacity_)
-        samples_.pop_front();
+    while (samples_.size() > capacity_) samples_.pop_front();
 }
 
-TimeSummary RollingTimes::Summary() const {
-    return Summarise({samples_.begin(), samples_.end()});
-}
+TimeSummary RollingTimes::Summary() const { return Summarise({samples_.begin(), samples_.end()}); }
 
 }  // namespace Frontend

@@ -7,9 +7,8 @@
 namespace Frontend {
 
 std::string ShaderHeader() {
-    return IsDesktopGl()
-               ? "#version 330 core\nprecision highp float;\n"
-               : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    return IsDesktopGl() ? "#version 330 core\nprecision highp float;\n"
+                         : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 }
 
 GLuint BuildProgram(const char* vertexBody, const char* fragmentBody, std::string* error) {

@@ -113,7 +113,8 @@ void UploadLevel(int level, int width, int height, const std::uint8_t* data, boo
     if (allocated) {
         glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, data);
     } else {
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     data);
     }
 }
 
@@ -141,10 +142,14 @@ void UploadWithMipmaps(const Engine::Texture& pixels) {
             const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
             for (int x = 0; x < nextWidth; ++x) {
                 const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
-                const auto at = [&](int px, int py) { return from + (static_cast<size_t>(py) * width + px) * 4; };
-                const std::uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
+                const auto at = [&](int px, int py) {
+                    return from + (static_cast<size_t>(py) * width + px) * 4;
+                };
+                const std::uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1),
+                                   *d = at(x1, y1);
                 std::uint8_t* out = &below[(static_cast<size_t>(y) * nextWidth + x) * 4];
-                for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+                for (int k = 0; k < 4; ++k)
+                    out[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
             }
         }
         above.swap(below);
@@ -179,8 +184,8 @@ TextureCache::~TextureCache() {
     glDeleteTextures(1, &placeholder_);
 }
 
-GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source, const Engine::Texture& pixels,
-                            bool deferred) {
+GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
+                            const Engine::Texture& pixels, bool deferred) {
     Entry entry{source, white_, deferred, 0, frame_};
     if (pixels.HasPixels()) {
         GLuint id = 0;
@@ -250,7 +255,8 @@ void TextureCache::KeepWithinBudget() {
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             // Never what the last frame drew.
             if (it->second.bytes == 0 || it->second.lastDrawn + 1 >= frame_) continue;
-            if (oldest == entries_.end() || it->second.lastDrawn < oldest->second.lastDrawn) oldest = it;
+            if (oldest == entries_.end() || it->second.lastDrawn < oldest->second.lastDrawn)
+                oldest = it;
         }
         if (oldest == entries_.end()) return;
         glDeleteTextures(1, &oldest->second.texture);
@@ -275,8 +281,7 @@ void TextureCache::BeginFrame() {
 }
 
 MeshCache::~MeshCache() {
-    for (auto& [key, entry] : entries_)
-        Free(entry.gpu);
+    for (auto& [key, entry] : entries_) Free(entry.gpu);
 }
 
 void MeshCache::Free(GpuMesh& gpu) {

@@ -38,7 +38,8 @@ public:
     static constexpr size_t kDefaultDeferredBudget = size_t{40} << 20;
 
     // A white texture stands in for none, or for one without valid pixels.
-    GLuint Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing = Missing::Placeholder);
+    GLuint Get(const std::shared_ptr<Engine::Texture>& texture,
+               Missing missing = Missing::Placeholder);
     GLuint White() const { return white_; }
     GLuint Placeholder() const { return placeholder_; }
     // The placeholder's one colour: a quiet slate, which reads as "still

@@ -44,9 +44,7 @@ std::vector<float> Render(const std::vector<Note>& notes, float seconds, int sam
     return samples;
 }
 
-float Midi(int note) {
-    return 440.0f * std::pow(2.0f, (note - 69) / 12.0f);
-}
+float Midi(int note) { return 440.0f * std::pow(2.0f, (note - 69) / 12.0f); }
 
 Note Steady(float start, float length, float frequency, float gain, float decay) {
     return {start, length, frequency, frequency, gain, decay};

@@ -125,8 +125,7 @@ std::shared_ptr<Engine::Texture> Presenter::ReadPixels() {
                          image->pixels.begin() + (height_ - 1 - y) * row);
     }
     // The frame is opaque; alpha left by blending means nothing here.
-    for (size_t i = 3; i < image->pixels.size(); i += 4)
-        image->pixels[i] = 255;
+    for (size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = 255;
     return image;
 }
 

@@ -27,7 +27,8 @@ std::string GlString(GLenum name) {
 }
 
 bool DriverGivesBinaries() {
-    if (IsDesktopGl() && epoxy_gl_version() < 41 && !epoxy_has_gl_extension("GL_ARB_get_program_binary"))
+    if (IsDesktopGl() && epoxy_gl_version() < 41 &&
+        !epoxy_has_gl_extension("GL_ARB_get_program_binary"))
         return false;
     GLint formats = 0;
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
@@ -51,7 +52,8 @@ void PutNumber(std::string& out, std::uint32_t value) {
 
 std::uint32_t TakeNumber(const std::string& in, size_t at) {
     std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
     return value;
 }
 
@@ -60,14 +62,18 @@ GLuint LoadBinary(const std::filesystem::path& file, const std::string& key) {
     if (!read) return 0;
     const std::string& data = *read;
     constexpr size_t kHeader = 20;
-    if (data.size() < kHeader || data.compare(0, 4, kMagic, 4) != 0 || TakeNumber(data, 4) != kVersion) return 0;
+    if (data.size() < kHeader || data.compare(0, 4, kMagic, 4) != 0 ||
+        TakeNumber(data, 4) != kVersion)
+        return 0;
     const std::uint32_t format = TakeNumber(data, 8), keyLength = TakeNumber(data, 12),
                         binaryLength = TakeNumber(data, 16);
     if (keyLength > kMostBytes || binaryLength > kMostBytes || binaryLength == 0 ||
-        data.size() != kHeader + std::size_t{keyLength} + binaryLength || data.compare(kHeader, keyLength, key) != 0)
+        data.size() != kHeader + std::size_t{keyLength} + binaryLength ||
+        data.compare(kHeader, keyLength, key) != 0)
         return 0;
     const GLuint program = glCreateProgram();
-    glProgramBinary(program, format, data.data() + kHeader + keyLength, static_cast<GLsizei>(binaryLength));
+    glProgramBinary(program, format, data.data() + kHeader + keyLength,
+                    static_cast<GLsizei>(binaryLength));
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     while (glGetError() != GL_NO_ERROR) {
@@ -95,11 +101,13 @@ void SaveBinary(GLuint program, const std::filesystem::path& dir, const std::fil
     out += key;
     out.append(binary.data(), static_cast<size_t>(written));
     if (out.size() > kMostFileBytes) return;
-    if (!Engine::CreatePrivateDirectories(dir).empty() || !Engine::FolderTrustProblem(dir).empty()) return;
+    if (!Engine::CreatePrivateDirectories(dir).empty() || !Engine::FolderTrustProblem(dir).empty())
+        return;
     // Written aside and renamed over, so a run starting meanwhile never
     // reads half a file.
     std::string ignored;
-    Engine::ReplaceFile(file, out, ignored, file.string() + "." + std::to_string(::getpid()) + ".part");
+    Engine::ReplaceFile(file, out, ignored,
+                        file.string() + "." + std::to_string(::getpid()) + ".part");
 }
 #endif
 
@@ -122,8 +130,8 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* error) {
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
         if (error) {
-            *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " +
-                     InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+            *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                     " shader: " + InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         }
         glDeleteShader(shader);
         return 0;
@@ -131,8 +139,8 @@ GLuint Compile(GLenum stage, const std::string& source, std::string* error) {
     return shader;
 }
 
-GLuint CompileAndLink(const std::string& vertexSource, const std::string& fragmentSource, bool retrievable,
-                      std::string* error) {
+GLuint CompileAndLink(const std::string& vertexSource, const std::string& fragmentSource,
+                      bool retrievable, std::string* error) {
     const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, error);
     if (vertex == 0) return 0;
     const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
@@ -183,12 +191,13 @@ CachedProgram BuildCachedProgram(const std::string& vertexSource, const std::str
 #else
     // A folder another user owns or may write to could hold planted
     // entries: then every program is compiled, and nothing is kept.
-    const bool cached = !dir.empty() && Engine::FolderTrustProblem(dir).empty() && DriverGivesBinaries();
+    const bool cached =
+        !dir.empty() && Engine::FolderTrustProblem(dir).empty() && DriverGivesBinaries();
     std::string key;
     std::filesystem::path file;
     if (cached) {
-        key = GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" + GlString(GL_VERSION) + "\n" +
-              vertexSource + "\n" + fragmentSource;
+        key = GlString(GL_VENDOR) + "\n" + GlString(GL_RENDERER) + "\n" + GlString(GL_VERSION) +
+              "\n" + vertexSource + "\n" + fragmentSource;
         file = dir / FileName(key);
         if (const GLuint program = LoadBinary(file, key)) return {program, true};
     }

@@ -25,8 +25,8 @@ namespace Frontend {
 std::filesystem::path DefaultProgramCacheDirectory();
 
 struct CachedProgram {
-    GLuint program = 0;    // 0 when it failed to compile or link
-    bool loaded = false;   // taken from the folder, not compiled
+    GLuint program = 0;   // 0 when it failed to compile or link
+    bool loaded = false;  // taken from the folder, not compiled
 };
 
 // BuildProgram's program, through the cache folder `dir` (none when empty).

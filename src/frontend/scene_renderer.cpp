@@ -81,10 +81,9 @@ SceneRenderer::~SceneRenderer() {
 void SceneRenderer::Init() {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string name = renderer ? renderer : "";
-    software_ = name.find("llvmpipe") != std::string::npos ||
-                name.find("softpipe") != std::string::npos ||
-                name.find("SwiftShader") != std::string::npos ||
-                name.find("swrast") != std::string::npos;
+    software_ =
+        name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+        name.find("SwiftShader") != std::string::npos || name.find("swrast") != std::string::npos;
     // Benchmarks time what a player with a GPU gets: each level's own
     // multisampling and render scale, also on a software rasteriser.
     const char* gpuPath = std::getenv("RINGFOLIO_GPU_PATH");
@@ -195,7 +194,8 @@ void SceneRenderer::DrawItem(const Item& item) {
 // 80 ms. It is compiled with the board's first frame instead, by a draw in
 // the blended pass's state that covers no pixel.
 void SceneRenderer::CompileBlendedPlainAhead(int targetKind) {
-    if (std::find(compiledAheadFor_.begin(), compiledAheadFor_.end(), targetKind) != compiledAheadFor_.end())
+    if (std::find(compiledAheadFor_.begin(), compiledAheadFor_.end(), targetKind) !=
+        compiledAheadFor_.end())
         return;
     compiledAheadFor_.push_back(targetKind);
     if (!noAreaVao_) {
@@ -366,7 +366,8 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glDepthMask(GL_TRUE);
     const bool sky = camera && camera->gradient;
     glClearColor(background.r, background.g, background.b, 1);
-    const GLbitfield clearBits = (sky ? 0 : GL_COLOR_BUFFER_BIT) | (anything ? GL_DEPTH_BUFFER_BIT : 0);
+    const GLbitfield clearBits =
+        (sky ? 0 : GL_COLOR_BUFFER_BIT) | (anything ? GL_DEPTH_BUFFER_BIT : 0);
     if (clearBits != 0) glClear(clearBits);
     if (sky) {
         ClearGradient(background, camera->backgroundTop, ownTarget ? targetWidth : width,
@@ -404,13 +405,11 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    for (const Item& item : opaque_)
-        DrawItem(item);
+    for (const Item& item : opaque_) DrawItem(item);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Item& item : transparent_)
-        DrawItem(item);
+    for (const Item& item : transparent_) DrawItem(item);
     CompileBlendedPlainAhead(ownTarget ? samples : 0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -62,8 +62,8 @@ private:
     GLuint program_ = 0;
     bool programFailed_ = false;  // said once, not every frame
     GLint uModel_ = -1, uViewProjection_ = -1, uNormalMatrix_ = -1, uColor_ = -1, uUnlit_ = -1,
-          uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1, uCameraPosition_ = -1,
-          uTexture_ = -1;
+          uLightDirection_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1,
+          uCameraPosition_ = -1, uTexture_ = -1;
     // Multisampled colour and depth, resolved into a plain texture target.
     GLuint msaaFramebuffer_ = 0, msaaColor_ = 0, msaaDepth_ = 0;
     GLuint resolveFramebuffer_ = 0, resolveColor_ = 0, resolveDepth_ = 0;

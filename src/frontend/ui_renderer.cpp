@@ -114,7 +114,8 @@ void UiRenderer::SizeAtlasCopy(AtlasCopy& copy) {
     if (!made) glGenTextures(1, &copy.texture);
     glBindTexture(GL_TEXTURE_2D, copy.texture);
     copy.size = font_.AtlasSize();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 nullptr);
     if (made) return;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -163,7 +164,8 @@ void UiRenderer::End() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const RowSpan rows = copy.pending;
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, copy.size, rows.end - rows.first, GL_RED,
-                        GL_UNSIGNED_BYTE, font_.AtlasPixels() + static_cast<size_t>(rows.first) * copy.size);
+                        GL_UNSIGNED_BYTE,
+                        font_.AtlasPixels() + static_cast<size_t>(rows.first) * copy.size);
         copy.pending = {};
     }
     if (!vertices_.empty()) {
@@ -209,8 +211,8 @@ void UiRenderer::Flush() {
     if (count > 0) batches_.push_back({batchTexture_, first, count});
 }
 
-void UiRenderer::Fill(const Engine::Rect& rect, Engine::Color color, float radius,
-                      GLuint texture, Engine::Rect uv) {
+void UiRenderer::Fill(const Engine::Rect& rect, Engine::Color color, float radius, GLuint texture,
+                      Engine::Rect uv) {
     if (rect.width <= 0 || rect.height <= 0 || color.a * poseAlpha_ <= 0) return;
     // Clipped quads keep their corners' shape: only the covered part is drawn.
     float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
@@ -246,9 +248,10 @@ void UiRenderer::Fill(const Engine::Rect& rect, Engine::Color color, float radiu
     if (overClear_) {
         overClear_ = false;
         // Blending an opaque plain colour over everything leaves just that colour.
-        if (vertices_.empty() && plain && radius <= 0 && turn == 0 &&
-            !clip_ && color.a * poseAlpha_ >= 1 && rect.x <= 0 && rect.y <= 0 &&
-            rect.x + rect.width >= static_cast<float>(width_) && rect.y + rect.height >= static_cast<float>(height_)) {
+        if (vertices_.empty() && plain && radius <= 0 && turn == 0 && !clip_ &&
+            color.a * poseAlpha_ >= 1 && rect.x <= 0 && rect.y <= 0 &&
+            rect.x + rect.width >= static_cast<float>(width_) &&
+            rect.y + rect.height >= static_cast<float>(height_)) {
             glClearColor(std::clamp(color.r, 0.0f, 1.0f), std::clamp(color.g, 0.0f, 1.0f),
                          std::clamp(color.b, 0.0f, 1.0f), 1);
             glClear(GL_COLOR_BUFFER_BIT);
@@ -305,10 +308,11 @@ void UiRenderer::Label(const std::string& text, const Engine::Rect& rect, float 
 }
 
 Engine::Rect UiRenderer::ToScreen(const Engine::Rect& canvasRect) const {
-    const Engine::Vec2 topLeft =
-        scaler_->CanvasToScreen(Engine::Vec2(canvasRect.x, canvasRect.y) * poseScale_ + poseOffset_);
+    const Engine::Vec2 topLeft = scaler_->CanvasToScreen(
+        Engine::Vec2(canvasRect.x, canvasRect.y) * poseScale_ + poseOffset_);
     const Engine::Vec2 bottomRight = scaler_->CanvasToScreen(
-        Engine::Vec2(canvasRect.x + canvasRect.width, canvasRect.y + canvasRect.height) * poseScale_ +
+        Engine::Vec2(canvasRect.x + canvasRect.width, canvasRect.y + canvasRect.height) *
+            poseScale_ +
         poseOffset_);
     return {topLeft.x * pixelRatio_, topLeft.y * pixelRatio_,
             (bottomRight.x - topLeft.x) * pixelRatio_, (bottomRight.y - topLeft.y) * pixelRatio_};
@@ -471,7 +475,8 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
     const Engine::Vec2 outerOffset = poseOffset_, outerPivot = posePivot_;
     const auto* animator = object.GetComponent<Engine::Animator>();
     if (animator != nullptr && uiRect != nullptr) {
-        const Engine::AnimationPose pose = animator->PoseAt(runtime_->animations, runtime_->time.time);
+        const Engine::AnimationPose pose =
+            animator->PoseAt(runtime_->animations, runtime_->time.time);
         const Engine::Vec2 centre = uiRect->CanvasRect().Center();
         poseOffset_ = (centre * (1 - pose.scale) + pose.offset) * poseScale_ + poseOffset_;
         poseScale_ *= pose.scale;
@@ -514,8 +519,7 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
         }
     }
     if (!hidden) {
-        for (const auto& child : object.Children())
-            DrawObject(*child, style);
+        for (const auto& child : object.Children()) DrawObject(*child, style);
     }
     clip_ = outerClip;
     poseScale_ = outerScale;
@@ -525,7 +529,8 @@ void UiRenderer::DrawObject(const Engine::GameObject& object, Style style) {
     posePivot_ = outerPivot;
 }
 
-void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio, bool overClear) {
+void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pixelRatio,
+                      bool overClear) {
     drawCalls_ = 0;
     if (!runtime.HasCurrentScene() || width <= 0 || height <= 0) return;
     overClear_ = overClear;
@@ -553,8 +558,7 @@ void UiRenderer::Draw(Engine::Runtime& runtime, int width, int height, float pix
     for (const Engine::Canvas* canvas : canvases) {
         if (canvas->IsEnabled()) DrawObject(canvas->GetGameObject(), {});
     }
-    for (const Popup& popup : popups_)
-        DrawDropdownList(popup);
+    for (const Popup& popup : popups_) DrawDropdownList(popup);
     End();
     overClear_ = false;
 }

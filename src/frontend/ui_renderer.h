@@ -64,8 +64,8 @@ private:
     void End();
     void Flush();
     void FollowAtlasGrowth();
-    void Fill(const Engine::Rect& rect, Engine::Color color, float radius,
-              GLuint texture = 0, Engine::Rect uv = {0, 0, 1, 1});
+    void Fill(const Engine::Rect& rect, Engine::Color color, float radius, GLuint texture = 0,
+              Engine::Rect uv = {0, 0, 1, 1});
     void Label(const std::string& text, const Engine::Rect& rect, float pixelSize,
                const Engine::Color& color, Engine::Text::Align align);
     Engine::Rect ToScreen(const Engine::Rect& canvasRect) const;
@@ -105,7 +105,7 @@ private:
     GLuint atlas_ = 0;  // this pass's copy
     GLint uScreen_ = -1, uTexture_ = -1;
     std::uint64_t atlasVersion_ = 0;
-    int quadsAtlasSize_ = 0;    // the atlas size the frame's quads' UVs are in
+    int quadsAtlasSize_ = 0;  // the atlas size the frame's quads' UVs are in
     // The whole frame's quads, drawn at End in batches.
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;

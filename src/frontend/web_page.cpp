@@ -19,28 +19,35 @@ EM_JS(int, ringfolio_page_storage_ready, (), { return Module.ringfolioStorageRea
 EM_JS(void, ringfolio_page_save_now, (), { Module.ringfolioSaveNow(); });
 EM_JS(int, ringfolio_page_save_pending, (), { return Module.ringfolioSavePending() ? 1 : 0; });
 EM_JS(int, ringfolio_page_save_trouble, (), { return Module.ringfolioSaveTrouble() ? 1 : 0; });
-EM_JS(int, ringfolio_page_storage_may_be_cleared, (), { return Module.ringfolioStorageKept === false ? 1 : 0; });
+EM_JS(int, ringfolio_page_storage_may_be_cleared, (),
+      { return Module.ringfolioStorageKept == = false ? 1 : 0; });
 EM_JS(void, ringfolio_page_first_frame, (int scene), { Module.ringfolioFirstFrame(scene); });
 EM_JS(void, ringfolio_page_frame_drawn, (), { Module.ringfolioFrameDrawn(); });
 EM_JS(int, ringfolio_page_hidden, (), { return Module.ringfolioPageHidden() ? 1 : 0; });
-EM_JS(int, ringfolio_page_content_arriving, (), { return Module.ringfolioContentArriving ? 1 : 0; });
+EM_JS(int, ringfolio_page_content_arriving, (),
+      { return Module.ringfolioContentArriving ? 1 : 0; });
 EM_JS(int, ringfolio_page_gl_lost, (), { return Module.ringfolioGlLost ? 1 : 0; });
 EM_JS(int, ringfolio_page_take_gl_restored, (), {
     var restored = Module.ringfolioGlRestored;
     Module.ringfolioGlRestored = false;
     return restored ? 1 : 0;
 });
-EM_JS(double, ringfolio_page_safe_inset, (int edge),
-      { return Module.ringfolioSafeInset ? Module.ringfolioSafeInset(["top", "bottom", "left", "right"][edge]) : 0; });
+EM_JS(double, ringfolio_page_safe_inset, (int edge), {
+    return Module.ringfolioSafeInset
+               ? Module.ringfolioSafeInset([ "top", "bottom", "left", "right" ][edge])
+               : 0;
+});
 EM_JS(void, ringfolio_page_open, (const char* address),
       { window.open(UTF8ToString(address), "_blank", "noopener,noreferrer"); });
-EM_JS(int, ringfolio_page_copy_text, (const char* text), { return Module.ringfolioCopyText(UTF8ToString(text)) ? 1 : 0; });
+EM_JS(int, ringfolio_page_copy_text, (const char* text),
+      { return Module.ringfolioCopyText(UTF8ToString(text)) ? 1 : 0; });
 EM_JS(void, ringfolio_page_read_text, (int request), { Module.ringfolioReadText(request); });
 EM_JS(int, ringfolio_page_prefers_reduced_motion, (), {
-    return typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+    return typeof matchMedia ==
+           = "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
 });
 EM_JS(int, ringfolio_page_can_vibrate, (), {
-    return typeof navigator !== "undefined" && typeof navigator.vibrate === "function" ? 1 : 0;
+    return typeof navigator != = "undefined" && typeof navigator.vibrate == = "function" ? 1 : 0;
 });
 EM_JS(void, ringfolio_page_vibrate, (int milliseconds), {
     try {
@@ -66,7 +73,9 @@ using Json = nlohmann::json;
 // ringfolio_clipboard_text, between frames, and go on the delivery queue.
 class WebClipboard final : public Engine::Clipboard {
 public:
-    bool SetText(const std::string& text) override { return ringfolio_page_copy_text(text.c_str()) != 0; }
+    bool SetText(const std::string& text) override {
+        return ringfolio_page_copy_text(text.c_str()) != 0;
+    }
     void RequestText(TextHandler done) override {
         const int request = ++lastRequest;
         pending[request] = std::move(done);
@@ -186,8 +195,10 @@ void Attach(Engine::Runtime& runtime) {
 }
 
 Engine::SafeInsets SafeInsets() {
-    return {static_cast<float>(ringfolio_page_safe_inset(0)), static_cast<float>(ringfolio_page_safe_inset(1)),
-            static_cast<float>(ringfolio_page_safe_inset(2)), static_cast<float>(ringfolio_page_safe_inset(3))};
+    return {static_cast<float>(ringfolio_page_safe_inset(0)),
+            static_cast<float>(ringfolio_page_safe_inset(1)),
+            static_cast<float>(ringfolio_page_safe_inset(2)),
+            static_cast<float>(ringfolio_page_safe_inset(3))};
 }
 
 void BeforeUpdate(Engine::Runtime& runtime) {
@@ -202,13 +213,9 @@ void AfterUpdate(Engine::Runtime&) {
     }
 }
 
-bool SavePending() {
-    return fileStore != nullptr && ringfolio_page_save_pending();
-}
+bool SavePending() { return fileStore != nullptr && ringfolio_page_save_pending(); }
 
-bool SaveTrouble() {
-    return fileStore != nullptr && ringfolio_page_save_trouble();
-}
+bool SaveTrouble() { return fileStore != nullptr && ringfolio_page_save_trouble(); }
 
 void AfterDraw(Engine::Runtime& runtime) {
     ringfolio_page_frame_drawn();
@@ -218,21 +225,13 @@ void AfterDraw(Engine::Runtime& runtime) {
     }
 }
 
-bool PageHidden() {
-    return ringfolio_page_hidden() != 0;
-}
+bool PageHidden() { return ringfolio_page_hidden() != 0; }
 
-bool ContentStillArriving() {
-    return ringfolio_page_content_arriving() != 0;
-}
+bool ContentStillArriving() { return ringfolio_page_content_arriving() != 0; }
 
-bool ContextLost() {
-    return ringfolio_page_gl_lost() != 0;
-}
+bool ContextLost() { return ringfolio_page_gl_lost() != 0; }
 
-bool TakeContextRestored() {
-    return ringfolio_page_take_gl_restored() != 0;
-}
+bool TakeContextRestored() { return ringfolio_page_take_gl_restored() != 0; }
 
 }  // namespace Frontend::WebPage
 
@@ -260,7 +259,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_page_lock_changed() {
 // without a word, so the last good copy is brought up to date. True when it
 // wrote one, for the page's next save to carry to IndexedDB.
 extern "C" EMSCRIPTEN_KEEPALIVE int ringfolio_page_going_hidden() {
-    return Frontend::WebPage::fileStore != nullptr && Frontend::WebPage::fileStore->BackUpIfChanged() ? 1 : 0;
+    return Frontend::WebPage::fileStore != nullptr &&
+                   Frontend::WebPage::fileStore->BackUpIfChanged()
+               ? 1
+               : 0;
 }
 
 // The page's tests ask where things are on screen (normalised), which scene
@@ -273,8 +275,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* ringfolio_query(const char* text) {
         response = {{"ok", false}, {"error", "the game has not started"}};
     } else {
         const Json query = Json::parse(text, nullptr, false);
-        response = query.is_object() ? Frontend::WebPage::Answer(*Frontend::WebPage::attached, query)
-                                     : Json{{"ok", false}, {"error", "not a JSON object"}};
+        response = query.is_object()
+                       ? Frontend::WebPage::Answer(*Frontend::WebPage::attached, query)
+                       : Json{{"ok", false}, {"error", "not a JSON object"}};
     }
     answer = response.dump();
     return answer.c_str();

@@ -62,13 +62,9 @@ void AskFor(bool gles) {
 
 }  // namespace
 
-bool HasDisplay() {
-    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
-}
+bool HasDisplay() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY"); }
 
-bool VideoDriverRequested() {
-    return Set("SDL_VIDEODRIVER");
-}
+bool VideoDriverRequested() { return Set("SDL_VIDEODRIVER"); }
 
 namespace {
 const char* const kDisplayAdvice =
@@ -78,8 +74,9 @@ const char* const kDisplayAdvice =
 }  // namespace
 
 std::string NoDisplayAdvice() {
-    return std::string("There is no display to open the game window on (neither DISPLAY nor "
-                       "WAYLAND_DISPLAY is set).\n") +
+    return std::string(
+               "There is no display to open the game window on (neither DISPLAY nor "
+               "WAYLAND_DISPLAY is set).\n") +
            kDisplayAdvice;
 }
 
@@ -91,7 +88,7 @@ bool OnOffscreenDriver() {
 std::string OffscreenPlayAdvice() {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    std::string named = display && *display ? std::string("DISPLAY=") + display
+    std::string named = display && *display   ? std::string("DISPLAY=") + display
                         : wayland && *wayland ? std::string("WAYLAND_DISPLAY=") + wayland
                                               : std::string("SDL_VIDEODRIVER=offscreen");
     return "The game window cannot be shown: video started on SDL's offscreen driver (" + named +
@@ -151,20 +148,14 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void Window::Size(int& width, int& height) const {
-    SDL_GetWindowSize(window_, &width, &height);
-}
+void Window::Size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
 void Window::DrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
-void Window::Resize(int width, int height) {
-    SDL_SetWindowSize(window_, width, height);
-}
+void Window::Resize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
 
-void Window::Swap() {
-    SDL_GL_SwapWindow(window_);
-}
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
 }  // namespace Frontend

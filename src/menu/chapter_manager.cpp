@@ -20,7 +20,8 @@ void ChapterManager::OnStart() {
     // Back from a level the menu reopens that chapter's screen; the
     // carousel waits on the same chapter for when the player leaves it.
     const int returnedTo = MenuManagerPuzzleRecords::menuData.currentChapter;
-    const bool onChapter = scrollSnap && returnedTo >= 0 && returnedTo < scrollSnap->NumberOfPanels();
+    const bool onChapter =
+        scrollSnap && returnedTo >= 0 && returnedTo < scrollSnap->NumberOfPanels();
     if (scrollSnap) scrollSnap->GoToPanel(onChapter ? returnedTo : 1);
 }
 
@@ -30,7 +31,8 @@ void ChapterManager::RefreshScroll() {
     Engine::GameObject& panelTemplate = scrollSnapContent->GetGameObject();
     Engine::Image* image = panelTemplate.GetComponent<Engine::Image>();
     Engine::GameObject* titleObject = panelTemplate.Find("Title");
-    Engine::Text* title = titleObject != nullptr ? titleObject->GetComponent<Engine::Text>() : nullptr;
+    Engine::Text* title =
+        titleObject != nullptr ? titleObject->GetComponent<Engine::Text>() : nullptr;
     for (size_t i = 0; i < chapterCoasts.size(); ++i) {
         const bool bought = prefs.GetInt(Keys::IsChapterBought(static_cast<int>(i)), 0) != 0;
         const auto& sprites = bought ? images : imagesLocked;
@@ -89,7 +91,8 @@ void ChapterManager::BuyChapter() {
     scrollSnap->GoToPanel(panel);
     // The card shows its picture with a short reveal.
     const auto& panels = scrollSnap->Panels();
-    if (GetRuntime().MotionAllowed() && static_cast<size_t>(panel) < panels.size() && panels[static_cast<size_t>(panel)]) {
+    if (GetRuntime().MotionAllowed() && static_cast<size_t>(panel) < panels.size() &&
+        panels[static_cast<size_t>(panel)]) {
         if (auto* animator = panels[static_cast<size_t>(panel)]->GetComponent<Engine::Animator>())
             animator->Play("ChapterReveal");
     }
@@ -98,7 +101,8 @@ void ChapterManager::BuyChapter() {
 void ChapterManager::PlayChapter() {
     if (!scrollSnap || !menuManagerPuzzle) return;
     const int panel = scrollSnap->TargetPanel();
-    if (GetRuntime().Prefs().GetInt(Keys::IsChapterBought(panel), 0) == 1) menuManagerPuzzle->ChapterSelector(panel);
+    if (GetRuntime().Prefs().GetInt(Keys::IsChapterBought(panel), 0) == 1)
+        menuManagerPuzzle->ChapterSelector(panel);
 }
 
 void ChapterManager::VisitFields(Engine::FieldVisitor& visitor) {

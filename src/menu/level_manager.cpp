@@ -50,7 +50,8 @@ void LevelManager::OnEnable() {
     counter = prefs.GetInt(Keys::Counter(chapterName), 0);
     activeLevel = prefs.GetInt(Keys::CurrentLevel(chapterName), 0);
     for (int i = 0; i < pictures; ++i)
-        chapterLevels[static_cast<size_t>(i)] = prefs.GetInt(Keys::ChapterLevels(chapterName, i), -1);
+        chapterLevels[static_cast<size_t>(i)] =
+            prefs.GetInt(Keys::ChapterLevels(chapterName, i), -1);
     EmptyCarousel();
     RefreshScroll();
 
@@ -161,7 +162,8 @@ LevelAttachments* LevelManager::TargetAttachments() const {
     if (!scrollSnap) return nullptr;
     const int target = scrollSnap->TargetPanel();
     const auto& panels = scrollSnap->Panels();
-    if (target < 0 || target >= static_cast<int>(panels.size()) || !panels[static_cast<size_t>(target)])
+    if (target < 0 || target >= static_cast<int>(panels.size()) ||
+        !panels[static_cast<size_t>(target)])
         return nullptr;
     return panels[static_cast<size_t>(target)]->GetComponent<LevelAttachments>();
 }
@@ -275,10 +277,12 @@ void LevelManager::PrepareLevel() {
     level.rotationAngle = rotationAngle;
 }
 
-bool LevelManager::PrepareLevelNumber(int levelNumber, MenuManagerPuzzleRecords::LevelData& level) const {
+bool LevelManager::PrepareLevelNumber(int levelNumber,
+                                      MenuManagerPuzzleRecords::LevelData& level) const {
     const Engine::PreferencesStore& prefs = GetRuntime().Prefs();
     const int levels = PictureCount() - 1;
-    if (levelNumber < 0 || levelNumber >= levels || static_cast<size_t>(levelNumber) >= difficultyLevels.size())
+    if (levelNumber < 0 || levelNumber >= levels ||
+        static_cast<size_t>(levelNumber) >= difficultyLevels.size())
         return false;
     for (int picture = 0; picture < levels; ++picture) {
         if (prefs.GetInt(Keys::ChapterLevels(chapterName, picture), -1) != levelNumber) continue;

@@ -40,9 +40,9 @@ public:
     std::vector<std::shared_ptr<Engine::Texture>> backgrounds;   // by picture index; last: locked
     std::vector<std::shared_ptr<DifficultyLevel>> difficultyLevels;  // by level number
     std::vector<std::shared_ptr<LevelAttributes>> levelAttributes;   // by picture index
-    Engine::Ref<Engine::GameObject> b3;  // easy
-    Engine::Ref<Engine::GameObject> b6;  // hard
-    Engine::Ref<Engine::GameObject> bB;  // buy
+    Engine::Ref<Engine::GameObject> b3;                              // easy
+    Engine::Ref<Engine::GameObject> b6;                              // hard
+    Engine::Ref<Engine::GameObject> bB;                              // buy
     Engine::Ref<Engine::GameObject> bigButton;
     std::shared_ptr<Engine::Texture> leftButton;
     std::shared_ptr<Engine::Texture> rightButton;

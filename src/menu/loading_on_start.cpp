@@ -4,8 +4,6 @@
 
 namespace Kelvaro {
 
-void LoadingOnStart::OnStart() {
-    GetRuntime().LoadSceneAsync(kMenuScene);
-}
+void LoadingOnStart::OnStart() { GetRuntime().LoadSceneAsync(kMenuScene); }
 
 }  // namespace Kelvaro

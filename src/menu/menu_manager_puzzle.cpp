@@ -10,15 +10,9 @@ void SetActive(const Engine::Ref<Engine::GameObject>& screen, bool active) {
 
 }  // namespace
 
-void MenuManagerPuzzle::Back() {
-    ChangeState(MenuStates::SectionMain);
-}
-void MenuManagerPuzzle::Settings() {
-    ChangeState(MenuStates::SectionSettings);
-}
-void MenuManagerPuzzle::Shop() {
-    ChangeState(MenuStates::SectionShop);
-}
+void MenuManagerPuzzle::Back() { ChangeState(MenuStates::SectionMain); }
+void MenuManagerPuzzle::Settings() { ChangeState(MenuStates::SectionSettings); }
+void MenuManagerPuzzle::Shop() { ChangeState(MenuStates::SectionShop); }
 
 void MenuManagerPuzzle::ChapterSelector(int chapter) {
     if (chapter < 0 || chapter >= static_cast<int>(levelSelectionScreens.size()) ||
@@ -56,8 +50,7 @@ void MenuManagerPuzzle::HideAll() {
     SetActive(settingsScreen, false);
     SetActive(shopScreen, false);
     SetActive(tutorialScreen, false);
-    for (const auto& screen : levelSelectionScreens)
-        SetActive(screen, false);
+    for (const auto& screen : levelSelectionScreens) SetActive(screen, false);
 }
 
 void MenuManagerPuzzle::OnStart() {

@@ -6,9 +6,7 @@
 
 namespace Kelvaro {
 
-void ResumeOffer::OnStart() {
-    GetGameObject().SetActive(Offer());
-}
+void ResumeOffer::OnStart() { GetGameObject().SetActive(Offer()); }
 
 bool ResumeOffer::Offer() {
     Engine::Runtime& runtime = GetRuntime();
@@ -63,9 +61,7 @@ void ResumeOffer::Resume() {
     GetRuntime().LoadSceneAsync(hard_ ? kHardPuzzleSceneIndex : kEasyPuzzleSceneIndex);
 }
 
-void ResumeOffer::NotNow() {
-    GetGameObject().SetActive(false);
-}
+void ResumeOffer::NotNow() { GetGameObject().SetActive(false); }
 
 void ResumeOffer::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("levelManagers", levelManagers);

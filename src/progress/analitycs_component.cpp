@@ -12,9 +12,11 @@ void AnalitycsComponent::OnLevelCompleted(const std::string& chapterName, int le
 }
 
 void AnalitycsComponent::OnChapterEasyCompleted(const std::string& chapterName) {
-    GetRuntime().Analytics().SendCustomEvent({"ChapterEasyCompleted", {{"ChapterName", chapterName}}});
+    GetRuntime().Analytics().SendCustomEvent(
+        {"ChapterEasyCompleted", {{"ChapterName", chapterName}}});
 }
 
 void AnalitycsComponent::OnChapterHardCompleted(const std::string& chapterName) {
-    GetRuntime().Analytics().SendCustomEvent({"ChapterHardCompleted", {{"ChapterName", chapterName}}});
+    GetRuntime().Analytics().SendCustomEvent(
+        {"ChapterHardCompleted", {{"ChapterName", chapterName}}});
 }

@@ -58,12 +58,8 @@ void EconomyManager::RemoveTokens(int tokensAmount) {
     StoreTokens();
 }
 
-void EconomyManager::StoreMoney() {
-    GetRuntime().Prefs().SetInt(Keys::Money(), money);
-}
-void EconomyManager::StoreTokens() {
-    GetRuntime().Prefs().SetInt(Keys::Tokens(), tokens);
-}
+void EconomyManager::StoreMoney() { GetRuntime().Prefs().SetInt(Keys::Money(), money); }
+void EconomyManager::StoreTokens() { GetRuntime().Prefs().SetInt(Keys::Tokens(), tokens); }
 
 void EconomyManager::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("startMoney", startMoney);

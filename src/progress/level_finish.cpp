@@ -97,19 +97,24 @@ void LevelFinish::AddMoneyAndTokens() {
         for (auto& object : rewardsOnly) {
             if (object) object->SetActive(false);
         }
-        if (title) title->text = DailyRecords::playing >= 0 ? "Daily deal complete!" : "Challenge complete!";
+        if (title)
+            title->text =
+                DailyRecords::playing >= 0 ? "Daily deal complete!" : "Challenge complete!";
         // Kept at the win, so every way out of the card keeps it.
         KeepChallengeBest();
         if (challengeNote && gameManagerPuzzle) {
-            const int best = GetRuntime().Prefs().GetInt(ChallengeBestKey(), gameManagerPuzzle->moveCount);
-            challengeNote->text = std::string(DailyRecords::playing >= 0 ? "The daily deal" : "A shared board") +
-                                  " pays no rewards\nYour best: " + std::to_string(best) +
-                                  (best == 1 ? " move" : " moves");
+            const int best =
+                GetRuntime().Prefs().GetInt(ChallengeBestKey(), gameManagerPuzzle->moveCount);
+            challengeNote->text =
+                std::string(DailyRecords::playing >= 0 ? "The daily deal" : "A shared board") +
+                " pays no rewards\nYour best: " + std::to_string(best) +
+                (best == 1 ? " move" : " moves");
             challengeNote->GetGameObject().SetActive(true);
         }
         if (DailyRecords::playing >= 0 && gameManagerPuzzle) {
             const auto hints = GetRuntime().CurrentScene().FindAll<PuzzleHint>();
-            RecordDailyWin(GetRuntime().Prefs(), DailyRecords::playing, StarsEarned(), gameManagerPuzzle->moveCount,
+            RecordDailyWin(GetRuntime().Prefs(), DailyRecords::playing, StarsEarned(),
+                           gameManagerPuzzle->moveCount,
                            hints.empty() ? -1 : hints.front()->bestMoves);
         }
         return;
@@ -211,7 +216,8 @@ void LevelFinish::CountWin() {
     if (!gameManagerPuzzle || !gameManagerPuzzle->isRowOk) return;
     const auto hints = GetRuntime().CurrentScene().FindAll<PuzzleHint>();
     Engine::PreferencesStore& prefs = GetRuntime().Prefs();
-    CountLevelWin(prefs, gameManagerPuzzle->moveCount, hints.empty() ? -1 : hints.front()->bestMoves);
+    CountLevelWin(prefs, gameManagerPuzzle->moveCount,
+                  hints.empty() ? -1 : hints.front()->bestMoves);
     if (!hints.empty()) {
         CountHints(prefs, hints.front()->hintsAsked);
         CountUndos(prefs, hints.front()->undosMade);
@@ -265,9 +271,7 @@ void LevelFinish::RestartLevel() {
     RestartLevelScene(GetRuntime(), isHard, loadingScreen.Get());
 }
 
-void LevelFinish::ButtonBack() {
-    ReturnToMenu(GetRuntime(), difficult, loadingScreen.Get());
-}
+void LevelFinish::ButtonBack() { ReturnToMenu(GetRuntime(), difficult, loadingScreen.Get()); }
 
 // --- The bonus video ---
 

@@ -61,7 +61,7 @@ public:
     // level has paid that token, before or with this result.
     std::vector<Engine::Ref<Engine::GameObject>> markerSlots;
     std::shared_ptr<Engine::RewardedAd> rewardedAd;  // made in the start hook
-    std::string rewardedUnitId;                       // authored from the settings
+    std::string rewardedUnitId;                      // authored from the settings
 
     void OnStart() override;
     void OnDestroy() override;

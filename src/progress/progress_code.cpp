@@ -219,8 +219,7 @@ std::string Summary(const Entries& entries, int startMoney) {
 void Restore(Engine::PreferencesStore& prefs, const Entries& entries, int startMoney,
              int startTokens) {
     std::map<std::pair<std::string, ValueType>, const Entry*> wanted;
-    for (const Entry& entry : entries)
-        wanted[{entry.key, entry.type}] = &entry;
+    for (const Entry& entry : entries) wanted[{entry.key, entry.type}] = &entry;
     // The store cannot forget a key: what the code lacks is set to what the
     // game reads for a missing key (a locked picture, no stars, no purchase).
     for (const Entry& entry : prefs.Entries()) {

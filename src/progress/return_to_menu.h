@@ -12,9 +12,9 @@ namespace Kelvaro {
 // The one way back from a level to the menu (save-and-return, back, and back
 // from the pause overlay), writing in one order: the return chapter, what
 // `saveResult` saves, "currentLevel" + chapter = `levelNumber`, what
-// `saveBalances` saves, the end of the saved position; then the loading screen shows and the boot scene
-// starts loading. Every write lands in the caller's frame, and the store
-// commits a frame's writes together: all of them reach the disk or none.
+// `saveBalances` saves, the end of the saved position; then the loading screen shows and the boot
+// scene starts loading. Every write lands in the caller's frame, and the store commits a frame's
+// writes together: all of them reach the disk or none.
 void ReturnToMenu(Engine::Runtime& runtime, int levelNumber, Engine::GameObject* loadingScreen,
                   const std::function<void()>& saveResult = {},
                   const std::function<void()>& saveBalances = {});

@@ -10,7 +10,9 @@ namespace Kelvaro {
 
 namespace {
 
-int Clamped(long long value) { return value > INT_MAX ? INT_MAX : value < 0 ? 0 : static_cast<int>(value); }
+int Clamped(long long value) {
+    return value > INT_MAX ? INT_MAX : value < 0 ? 0 : static_cast<int>(value);
+}
 
 void Add(Engine::PreferencesStore& prefs, const std::string& key, int amount) {
     prefs.SetInt(key, Clamped(static_cast<long long>(prefs.GetInt(key, 0)) + amount));
@@ -18,15 +20,18 @@ void Add(Engine::PreferencesStore& prefs, const std::string& key, int amount) {
 
 }  // namespace
 
-Statistics GatherStatistics(Engine::PreferencesStore& prefs, const std::vector<std::string>& chapters,
-                            int levelsPerChapter, int today) {
+Statistics GatherStatistics(Engine::PreferencesStore& prefs,
+                            const std::vector<std::string>& chapters, int levelsPerChapter,
+                            int today) {
     Statistics statistics;
     for (const std::string& chapter : chapters) {
         ChapterStatistics tally;
         tally.chapter = chapter;
         for (int level = 0; level < levelsPerChapter; ++level) {
-            tally.easyCompleted += prefs.GetInt(Keys::IsEasyCompleted(chapter, level), 0) == 1 ? 1 : 0;
-            tally.hardCompleted += prefs.GetInt(Keys::IsHardCompleted(chapter, level), 0) == 1 ? 1 : 0;
+            tally.easyCompleted +=
+                prefs.GetInt(Keys::IsEasyCompleted(chapter, level), 0) == 1 ? 1 : 0;
+            tally.hardCompleted +=
+                prefs.GetInt(Keys::IsHardCompleted(chapter, level), 0) == 1 ? 1 : 0;
             // Stars outside 0-3 are not the game's: counted as none.
             const int easy = prefs.GetInt(Keys::EasyStars(chapter, level), 0);
             const int hard = prefs.GetInt(Keys::HardStars(chapter, level), 0);
@@ -61,8 +66,9 @@ std::vector<std::string> StatisticsLines(const Statistics& statistics) {
     std::vector<std::string> lines;
     for (const ChapterStatistics& chapter : statistics.chapters) {
         lines.push_back(chapter.chapter);
-        lines.push_back("Easy " + std::to_string(chapter.easyCompleted) + " (" + std::to_string(chapter.easyStars) +
-                        "\u2605) \u00B7 Hard " + std::to_string(chapter.hardCompleted) + " (" +
+        lines.push_back("Easy " + std::to_string(chapter.easyCompleted) + " (" +
+                        std::to_string(chapter.easyStars) + "\u2605) \u00B7 Hard " +
+                        std::to_string(chapter.hardCompleted) + " (" +
                         std::to_string(chapter.hardStars) + "\u2605)");
     }
     std::string moves = "Moves " + std::to_string(statistics.movesTotal) + " \u00B7 best " +
@@ -74,7 +80,8 @@ std::vector<std::string> StatisticsLines(const Statistics& statistics) {
         moves += ratio;
     }
     lines.push_back(moves);
-    lines.push_back("Hints " + std::to_string(statistics.hints) + " \u00B7 undos " + std::to_string(statistics.undos));
+    lines.push_back("Hints " + std::to_string(statistics.hints) + " \u00B7 undos " +
+                    std::to_string(statistics.undos));
     lines.push_back("Daily streak " + std::to_string(statistics.dailyStreak) +
                     (statistics.dailyStreak == 1 ? " day" : " days"));
     return lines;

@@ -29,8 +29,9 @@ struct Statistics {
 };
 
 // `levelsPerChapter`: the most level numbers a chapter can have.
-Statistics GatherStatistics(Engine::PreferencesStore& prefs, const std::vector<std::string>& chapters,
-                            int levelsPerChapter, int today);
+Statistics GatherStatistics(Engine::PreferencesStore& prefs,
+                            const std::vector<std::string>& chapters, int levelsPerChapter,
+                            int today);
 
 // A won level's moves beside the optimum (`best` < 0: not known, not counted).
 void CountLevelWin(Engine::PreferencesStore& prefs, int moves, int best);

@@ -39,9 +39,9 @@ float Smooth(float from, float to, float u) {
 constexpr Engine::Color kGlintColors[] = {
     {1.0f, 0.93f, 0.55f, 1}, {1, 1, 1, 1}, {1.0f, 0.80f, 0.25f, 1}};
 // The rings' colours and gold: the confetti is the board's own.
-constexpr Engine::Color kConfettiColors[] = {
-    {0.90f, 0.40f, 0.05f, 1}, {0.34f, 0.71f, 0.91f, 1}, {0.96f, 0.89f, 0.26f, 1},
-    {0.0f, 0.65f, 0.47f, 1},  {0.84f, 0.48f, 0.68f, 1}, {1.0f, 0.76f, 0.12f, 1}};
+constexpr Engine::Color kConfettiColors[] = {{0.90f, 0.40f, 0.05f, 1}, {0.34f, 0.71f, 0.91f, 1},
+                                             {0.96f, 0.89f, 0.26f, 1}, {0.0f, 0.65f, 0.47f, 1},
+                                             {0.84f, 0.48f, 0.68f, 1}, {1.0f, 0.76f, 0.12f, 1}};
 
 // A star comes down from twice its size, lands a little small, swells past
 // its size and settles; glints fly off where it lands.
@@ -87,7 +87,8 @@ constexpr float kBurstSeconds = 0.9f;
 Engine::AnimationParticle RingBurst(float t, int index) {
     Engine::AnimationParticle piece;
     const float heading = (static_cast<float>(index) * 22.5f + 11 * Spread(index, 4)) / kDegrees;
-    const float distance = 120 + 260 * (1 - std::exp(-4.5f * t)) * (0.85f + 0.3f * Spread(index, 5));
+    const float distance =
+        120 + 260 * (1 - std::exp(-4.5f * t)) * (0.85f + 0.3f * Spread(index, 5));
     piece.offset = distance * Engine::Vec2(std::sin(heading), -std::cos(heading));
     const float left = 1 - t / kBurstSeconds;
     piece.size = (index % 2 == 0 ? 0.13f : 0.09f) * (0.4f + 0.6f * left);
@@ -167,7 +168,8 @@ void RegisterAnimations(Engine::AnimationLibrary& animations) {
     // A refused press: a short side-to-side shake that dies away.
     animations.Add("Shake", Clip(kShakeSeconds, [](float t) {
                        Engine::AnimationPose pose;
-                       pose.offset.x = 22 * std::sin(2 * kPi * 4 * t / kShakeSeconds) * (1 - t / kShakeSeconds);
+                       pose.offset.x =
+                           22 * std::sin(2 * kPi * 4 * t / kShakeSeconds) * (1 - t / kShakeSeconds);
                        return pose;
                    }));
     // A chapter just bought: the card ducks, pops past its size and settles
@@ -218,7 +220,8 @@ void RegisterAnimations(Engine::AnimationLibrary& animations) {
     // Reduced motion: a star fades in where it lands, nothing flies, swells
     // or shakes; a refused press dims for a moment instead.
     animations.AddCalm("StarPop", Clip(kFadeSeconds, FadeInPose));
-    for (const char* still : {"menu1", "Burst", "BurstLeft", "BurstRight"}) animations.AddCalm(still, Clip(0, nullptr));
+    for (const char* still : {"menu1", "Burst", "BurstLeft", "BurstRight"})
+        animations.AddCalm(still, Clip(0, nullptr));
     animations.AddCalm("Shake", Clip(kShakeSeconds, [](float t) {
                            Engine::AnimationPose pose;
                            pose.alpha = 1 - 0.45f * std::sin(kPi * t / kShakeSeconds);

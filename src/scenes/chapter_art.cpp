@@ -23,7 +23,8 @@ bool IsPlainName(const std::string& name) {
 }
 
 std::string FileName(PictureKind kind, int pictureIndex) {
-    if (kind == PictureKind::ChapterCard || kind == PictureKind::ChapterCardLocked) return "card.png";
+    if (kind == PictureKind::ChapterCard || kind == PictureKind::ChapterCardLocked)
+        return "card.png";
     char name[16];
     std::snprintf(name, sizeof name, "%02d.png", pictureIndex);
     return name;
@@ -68,9 +69,7 @@ void ReportRefused(const std::string& error) {
 
 }  // namespace
 
-std::filesystem::path PictureFolder() {
-    return Engine::ContentFile("pictures");
-}
+std::filesystem::path PictureFolder() { return Engine::ContentFile("pictures"); }
 
 std::shared_ptr<Engine::Texture> LockedLook(const Engine::Texture& picture) {
     // A quarter of the size, averaged over 2 x 2 samples on a 4-pixel grid:
@@ -109,7 +108,8 @@ std::shared_ptr<Engine::Texture> FramedLook(const Engine::Texture& picture) {
     const int frame = std::max(2, wall->width / 64);
     for (int y = 0; y < wall->height; ++y) {
         for (int x = 0; x < wall->width; ++x) {
-            if (x >= frame && y >= frame && x < wall->width - frame && y < wall->height - frame) continue;
+            if (x >= frame && y >= frame && x < wall->width - frame && y < wall->height - frame)
+                continue;
             std::uint8_t* out = &wall->pixels[PixelOffset(wall->width, x, y)];
             out[0] = 52;
             out[1] = 38;
@@ -133,14 +133,21 @@ bool MakeDrawnPicture(const std::string& chapterName, PictureKind kind, int pict
     std::shared_ptr<Engine::Texture> source =
         Engine::LoadPng((folder / chapterName / FileName(kind, pictureIndex)).string(), &error);
     if (!source || !source->HasPixels()) {
-        ReportRefused(error.empty() ? chapterName + "/" + FileName(kind, pictureIndex) + ": no pixels" : error);
+        ReportRefused(error.empty()
+                          ? chapterName + "/" + FileName(kind, pictureIndex) + ": no pixels"
+                          : error);
         return false;
     }
     switch (kind) {
-    case PictureKind::Locked:
-    case PictureKind::ChapterCardLocked: source = LockedLook(*source); break;
-    case PictureKind::Wall: source = FramedLook(*source); break;
-    default: break;
+        case PictureKind::Locked:
+        case PictureKind::ChapterCardLocked:
+            source = LockedLook(*source);
+            break;
+        case PictureKind::Wall:
+            source = FramedLook(*source);
+            break;
+        default:
+            break;
     }
     into.width = source->width;
     into.height = source->height;

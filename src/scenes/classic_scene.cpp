@@ -42,9 +42,7 @@ constexpr Color kRingColors[6] = {
 // are a little lower than that and leave a gap for the probes.
 constexpr float kRingHeight = 0.2f;
 constexpr float kInnerRadius = 0.09f;
-constexpr float RingRadius(int size) {
-    return 0.16f + 0.07f * static_cast<float>(size);
-}
+constexpr float RingRadius(int size) { return 0.16f + 0.07f * static_cast<float>(size); }
 // Just outside the ring's collider: the engine reports a collider that holds
 // a ray's start at distance 0, so a probe inside would always see its own ring.
 constexpr float kProbeOffset = kRingHeight / 2 + 0.01f;
@@ -107,10 +105,13 @@ public:
 
 private:
     void Show() {
-        if (counter) counter->text = "Moves " + std::to_string(moves) + " \u00B7 best " + std::to_string(best);
+        if (counter)
+            counter->text =
+                "Moves " + std::to_string(moves) + " \u00B7 best " + std::to_string(best);
         if (winMoves) {
-            winMoves->text = std::to_string(moves) + (moves == 1 ? " move" : " moves") +
-                             (moves == best ? ": the fewest possible" : " \u00B7 best " + std::to_string(best));
+            winMoves->text =
+                std::to_string(moves) + (moves == 1 ? " move" : " moves") +
+                (moves == best ? ": the fewest possible" : " \u00B7 best " + std::to_string(best));
         }
     }
     bool carrying_ = false;
@@ -217,9 +218,12 @@ void BuildClassicMenuScene(Engine::Scene& scene) {
     });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
     std::vector<std::vector<std::string>> levels;
-    for (int level = 0; level < kClassicLevelCount; ++level) levels.push_back({"Level" + std::to_string(level + 1)});
+    for (int level = 0; level < kClassicLevelCount; ++level)
+        levels.push_back({"Level" + std::to_string(level + 1)});
     levels.push_back({"BackButton"});
-    Widgets::LandscapeColumns(screen, {{0, 1040, {{"Title"}, {"Rule"}, {"EasyButton", "HardButton"}}}, {1040, 840, levels}});
+    Widgets::LandscapeColumns(
+        screen,
+        {{0, 1040, {{"Title"}, {"Rule"}, {"EasyButton", "HardButton"}}}, {1040, 840, levels}});
 }
 
 // A classic board of `numberOfRings` rings on three towers, with a way back
@@ -330,15 +334,18 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     // The device's back action leaves the board, from play or the win screen.
     Engine::Button& menu = Widgets::TextButton(hud, "MenuButton", "Menu", {60, 1740, 360, 140});
     // Sideways, in the corner right of the board.
-    menu.GetGameObject().GetComponent<Engine::UIRect>()->landscape = Engine::Rect{1520, 900, 360, 140};
+    menu.GetGameObject().GetComponent<Engine::UIRect>()->landscape =
+        Engine::Rect{1520, 900, 360, 140};
     hud.Find("Title")->GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 40, 1000, 130};
     hud.Find("Rule")->GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 170, 1000, 160};
     Widgets::AddButtonIcon(menu, "back");
     menu.respondsToBack = true;
     menu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
-    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "", {0, 470, Engine::kCanvasWidth, 70}, Widgets::kBodyText);
+    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "",
+                                           {0, 470, Engine::kCanvasWidth, 70}, Widgets::kBodyText);
     counter.color = {0.16f, 0.15f, 0.2f, 1};
-    counter.GetGameObject().GetComponent<Engine::UIRect>()->landscape = Engine::Rect{40, 330, 1000, 70};
+    counter.GetGameObject().GetComponent<Engine::UIRect>()->landscape =
+        Engine::Rect{40, 330, 1000, 70};
     Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"Title", "Rule", "MoveCounter"});
     Widgets::Anchor(hud, Engine::UIRect::Anchor::Bottom, {"MenuButton"});
 
@@ -352,20 +359,26 @@ void BuildClassicBoardScene(Engine::Scene& scene, int numberOfRings) {
     auto& cardImage = card.AddComponent<Engine::Image>();
     cardImage.color = {0.99f, 0.97f, 0.93f, 1};
     cardImage.cornerRadius = 48;
-    Widgets::Label(winScreen, "Title", "Solved!", {0, 560, Engine::kCanvasWidth, 160}, Widgets::kTitleText).color = kInk;
+    Widgets::Label(winScreen, "Title", "Solved!", {0, 560, Engine::kCanvasWidth, 160},
+                   Widgets::kTitleText)
+        .color = kInk;
     Widgets::Label(winScreen, "Detail", "All " + std::to_string(rings) + " rings moved.",
                    {0, 730, Engine::kCanvasWidth, 100}, Widgets::kBodyText)
         .color = kInk;
     const int index = scene.Index();
     Widgets::TextButton(winScreen, "AgainButton", "Play again", {120, 960, 400, 140})
         .AddListener([&runtime, index] { runtime.LoadScene(index); });
-    Engine::Button& winMenu = Widgets::TextButton(winScreen, "MenuButton", "Menu", {560, 960, 400, 140});
+    Engine::Button& winMenu =
+        Widgets::TextButton(winScreen, "MenuButton", "Menu", {560, 960, 400, 140});
     winMenu.AddListener([&runtime] { runtime.LoadScene(kClassicMenuScene); });
     // The device's back action leaves from here as the Menu button does.
     winMenu.respondsToBack = true;
-    Engine::Text& winMoves = Widgets::Label(winScreen, "Moves", "", {0, 840, Engine::kCanvasWidth, 80}, Widgets::kBodyText);
+    Engine::Text& winMoves = Widgets::Label(winScreen, "Moves", "",
+                                            {0, 840, Engine::kCanvasWidth, 80}, Widgets::kBodyText);
     winMoves.color = {0.55f, 0.27f, 0.02f, 1};
-    Widgets::LandscapeColumns(winScreen, {{420, 1080, {{"Title"}, {"Detail", "Moves"}, {"AgainButton", "MenuButton"}}}}, 150, 930);
+    Widgets::LandscapeColumns(
+        winScreen, {{420, 1080, {{"Title"}, {"Detail", "Moves"}, {"AgainButton", "MenuButton"}}}},
+        150, 930);
     winScreen.SetActive(false);
     board.winScreen = &winScreen;
     auto& moves = hud.AddComponent<ClassicMoves>();

@@ -30,13 +30,14 @@ void DrawTestPicture(Texture& texture) {
         for (int x = 0; x < kSize; ++x) {
             const float u = (x + 0.5f) / kSize;
             const float v = 1 - (y + 0.5f) / kSize;  // 0 at the bottom
-            const float ridge = 0.18f + 0.42f * (1 - std::abs(u * 2.2f - 1.1f)) +
-                                0.05f * std::sin(u * 19);
+            const float ridge =
+                0.18f + 0.42f * (1 - std::abs(u * 2.2f - 1.1f)) + 0.05f * std::sin(u * 19);
             const float moon = std::hypot(u - 0.72f, v - 0.74f);
             float shade = 0.80f + 0.16f * v;  // sky
             if (moon < 0.14f) shade = moon > 0.125f ? 0.35f : 1.0f;
             if (v < ridge) shade = v > ridge - 0.025f ? 0.95f : 0.22f + 0.1f * v;
-            const std::uint8_t grey = static_cast<std::uint8_t>(std::clamp(shade, 0.0f, 1.0f) * 255);
+            const std::uint8_t grey =
+                static_cast<std::uint8_t>(std::clamp(shade, 0.0f, 1.0f) * 255);
             std::uint8_t* pixel = &texture.pixels[static_cast<size_t>((y * kSize + x) * 4)];
             pixel[0] = grey;
             pixel[1] = grey;
@@ -62,14 +63,17 @@ std::shared_ptr<Texture> TestPicture() {
 // `symbol`, in units of the symbol's radius.
 float SymbolDistance(int symbol, float x, float y) {
     switch (symbol % 5) {
-    case 0: return std::hypot(x, y) - 0.85f;  // circle
-    case 1:  // triangle, point up (y grows downward)
-        return std::max(y - 0.6f, 0.865f * std::abs(x) - 0.502f * (y + 0.95f));
-    case 2: return std::max(std::abs(x), std::abs(y)) - 0.7f;  // square
-    case 3: return (std::abs(x) + std::abs(y)) / std::sqrt(2.0f) - 0.62f;  // diamond
-    default:                                                                 // plus
-        return std::min(std::max(std::abs(x) - 0.85f, std::abs(y) - 0.3f),
-                        std::max(std::abs(x) - 0.3f, std::abs(y) - 0.85f));
+        case 0:
+            return std::hypot(x, y) - 0.85f;  // circle
+        case 1:                               // triangle, point up (y grows downward)
+            return std::max(y - 0.6f, 0.865f * std::abs(x) - 0.502f * (y + 0.95f));
+        case 2:
+            return std::max(std::abs(x), std::abs(y)) - 0.7f;  // square
+        case 3:
+            return (std::abs(x) + std::abs(y)) / std::sqrt(2.0f) - 0.62f;  // diamond
+        default:                                                           // plus
+            return std::min(std::max(std::abs(x) - 0.85f, std::abs(y) - 0.3f),
+                            std::max(std::abs(x) - 0.3f, std::abs(y) - 0.85f));
     }
 }
 
@@ -101,16 +105,20 @@ void DrawRingSymbols(int symbol, bool bold, Texture& texture) {
                 float dx = px - u * kWidth;
                 if (dx > kWidth / 2) dx -= kWidth;
                 if (dx < -kWidth / 2) dx += kWidth;
-                best = std::min(best, SymbolDistance(symbol, dx / radius, (py - kHeight / 2.0f) / radius));
+                best = std::min(
+                    best, SymbolDistance(symbol, dx / radius, (py - kHeight / 2.0f) / radius));
             }
             const float inside = std::clamp(0.5f - best * radius, 0.0f, 1.0f);
             const float edge = std::clamp(0.5f - (best * radius - edgeWidth), 0.0f, 1.0f);
-            const float rim = rimWidth > 0 ? std::clamp(0.5f - (best * radius - edgeWidth - rimWidth), 0.0f, 1.0f) : 0;
+            const float rim =
+                rimWidth > 0 ? std::clamp(0.5f - (best * radius - edgeWidth - rimWidth), 0.0f, 1.0f)
+                             : 0;
             // The home arrow: a light triangle in the top rim, pointing up.
             const float arrowHalf = 26 * std::clamp((py - 2) / 14, 0.0f, 1.0f);
-            const float arrow = (py >= 2 && py <= 16)
-                                    ? std::clamp(arrowHalf - std::abs(px - kWidth / 2.0f) + 0.5f, 0.0f, 1.0f)
-                                    : 0.0f;
+            const float arrow =
+                (py >= 2 && py <= 16)
+                    ? std::clamp(arrowHalf - std::abs(px - kWidth / 2.0f) + 0.5f, 0.0f, 1.0f)
+                    : 0.0f;
             const float light = std::max(edge - inside, arrow);
             const float dark = std::max(inside, (rim - edge) * (1 - arrow));
             std::uint8_t* pixel = &texture.pixels[static_cast<size_t>((y * kWidth + x) * 4)];
@@ -129,11 +137,13 @@ void DrawRingSymbols(int symbol, bool bold, Texture& texture) {
 // 16 rows down from the top.
 std::vector<Engine::TextureArea> RingSymbolAreas() {
     constexpr float kBlur = 32;  // pixels
-    constexpr float kSymbolHalf = 0.9f * kBoldRadius + kBoldEdge + kBoldRim + 1;  // the larger of the two sets
+    constexpr float kSymbolHalf =
+        0.9f * kBoldRadius + kBoldEdge + kBoldRim + 1;  // the larger of the two sets
     std::vector<Engine::TextureArea> areas;
     for (float centre : kSymbolCentres) {
         const float half = (kSymbolHalf + kBlur) / kWidth;
-        for (float turn : {-1.0f, 0.0f, 1.0f}) areas.push_back({centre + turn - half, centre + turn + half, 0, 1});
+        for (float turn : {-1.0f, 0.0f, 1.0f})
+            areas.push_back({centre + turn - half, centre + turn + half, 0, 1});
     }
     const float arrowHalf = (27 + kBlur) / kWidth;
     areas.push_back({0.5f - arrowHalf, 0.5f + arrowHalf, 1 - (17 + kBlur) / kHeight, 1});
@@ -151,7 +161,8 @@ std::shared_ptr<Texture> RingSymbols(int symbol, bool bold) {
     return texture;
 }
 
-std::shared_ptr<Material> MakeMaterial(const char* name, Engine::Color color, bool transparent = false) {
+std::shared_ptr<Material> MakeMaterial(const char* name, Engine::Color color,
+                                       bool transparent = false) {
     auto material = std::make_shared<Material>();
     material->name = name;
     material->color = color;
@@ -173,7 +184,8 @@ const Generated& GeneratedOnce() {
         Generated made;
         made.picture = *TestPicture();
         for (bool bold : {false, true}) {
-            for (int symbol = 0; symbol < kRingSymbolCount; ++symbol) made.symbols.push_back(*RingSymbols(symbol, bold));
+            for (int symbol = 0; symbol < kRingSymbolCount; ++symbol)
+                made.symbols.push_back(*RingSymbols(symbol, bold));
         }
         for (const char* sound : kSoundNames) made.sounds.push_back(*DeferredSound(sound));
         return made;
@@ -213,7 +225,8 @@ void RegisterContent(Engine::Runtime& runtime) {
     wall->SetTexture("_BaseMap", picture);
     assets.Add(wall);
 
-    for (const Engine::AudioClip& sound : generated.sounds) assets.Add(std::make_shared<Engine::AudioClip>(sound));
+    for (const Engine::AudioClip& sound : generated.sounds)
+        assets.Add(std::make_shared<Engine::AudioClip>(sound));
 
     auto named = [&assets](std::shared_ptr<Engine::Mesh> mesh, std::string name) {
         mesh->name = std::move(name);

@@ -113,9 +113,10 @@ void Paint(const std::vector<Layer>& layers, Engine::Texture& texture) {
                     float alpha = 0;
                     for (size_t i = 0; i < layers.size(); ++i) {
                         const float cover =
-                            covers[i] == Cover::Out  ? 0.0f
-                            : covers[i] == Cover::In ? 1.0f
-                                                     : std::clamp(0.5f - layers[i].distance(p) / pixel, 0.0f, 1.0f);
+                            covers[i] == Cover::Out ? 0.0f
+                            : covers[i] == Cover::In
+                                ? 1.0f
+                                : std::clamp(0.5f - layers[i].distance(p) / pixel, 0.0f, 1.0f);
                         colour = glm::mix(colour, layers[i].colour, alpha > 0 ? cover : 1.0f);
                         alpha = alpha + cover * (1 - alpha);
                     }
@@ -159,77 +160,102 @@ std::vector<Layer> Layers(const std::string& name) {
     const Vec3 white(1);
     if (name == "pause") {
         return std::vector<Layer>({{[](Vec2 p) {
-                                 return std::min(Box(p, {-0.3f, 0}, {0.15f, 0.6f}, 0.08f),
-                                                 Box(p, {0.3f, 0}, {0.15f, 0.6f}, 0.08f));
-                             },
-                             white}});
+                                        return std::min(Box(p, {-0.3f, 0}, {0.15f, 0.6f}, 0.08f),
+                                                        Box(p, {0.3f, 0}, {0.15f, 0.6f}, 0.08f));
+                                    },
+                                    white}});
     }
     if (name == "back") {
         return std::vector<Layer>({{[](Vec2 p) {
-                                 return std::min({Segment(p, {-0.45f, 0}, {0.1f, -0.55f}, 0.13f),
-                                                  Segment(p, {-0.45f, 0}, {0.1f, 0.55f}, 0.13f),
-                                                  Segment(p, {-0.4f, 0}, {0.6f, 0}, 0.13f)});
-                             },
-                             white}});
+                                        return std::min(
+                                            {Segment(p, {-0.45f, 0}, {0.1f, -0.55f}, 0.13f),
+                                             Segment(p, {-0.45f, 0}, {0.1f, 0.55f}, 0.13f),
+                                             Segment(p, {-0.4f, 0}, {0.6f, 0}, 0.13f)});
+                                    },
+                                    white}});
     }
     if (name == "play") {
         return std::vector<Layer>({{[](Vec2 p) {
-                                 return std::max(-(p.x + 0.4f), 0.514f * (p.x + 0.4f) + 0.857f * (std::abs(p.y) - 0.6f));
-                             },
-                             white}});
+                                        return std::max(-(p.x + 0.4f),
+                                                        0.514f * (p.x + 0.4f) +
+                                                            0.857f * (std::abs(p.y) - 0.6f));
+                                    },
+                                    white}});
     }
     if (name == "settings") {
-        return std::vector<Layer>({{[](Vec2 p) {
-                                 const float angle = std::atan2(p.y, p.x);
-                                 const float teeth = 0.62f + 0.16f * std::clamp(3 * std::cos(8 * angle), -1.0f, 1.0f);
-                                 return std::max(glm::length(p) - teeth, -Circle(p, {0, 0}, 0.28f));
-                             },
-                             white, /*steady=*/false}});  // the teeth turn faster than that
+        return std::vector<Layer>(
+            {{[](Vec2 p) {
+                  const float angle = std::atan2(p.y, p.x);
+                  const float teeth =
+                      0.62f + 0.16f * std::clamp(3 * std::cos(8 * angle), -1.0f, 1.0f);
+                  return std::max(glm::length(p) - teeth, -Circle(p, {0, 0}, 0.28f));
+              },
+              white, /*steady=*/false}});  // the teeth turn faster than that
     }
     if (name == "lock") {
-        return std::vector<Layer>({{[](Vec2 p) {
-                                 const float shackle = std::max(std::abs(Circle(p, {0, -0.25f}, 0.38f)) - 0.11f,
-                                                                p.y - 0.05f);
-                                 const float body = Box(p, {0, 0.32f}, {0.58f, 0.45f}, 0.1f);
-                                 const float hole = std::min(Circle(p, {0, 0.25f}, 0.11f),
-                                                             Box(p, {0, 0.42f}, {0.05f, 0.15f}));
-                                 return std::min(std::max(body, -hole),
-                                                 std::min(shackle, Box(p, {0, -0.25f}, {0.49f, 0.001f}) + 1));
-                             },
-                             white}});
+        return std::vector<Layer>(
+            {{[](Vec2 p) {
+                  const float shackle =
+                      std::max(std::abs(Circle(p, {0, -0.25f}, 0.38f)) - 0.11f, p.y - 0.05f);
+                  const float body = Box(p, {0, 0.32f}, {0.58f, 0.45f}, 0.1f);
+                  const float hole =
+                      std::min(Circle(p, {0, 0.25f}, 0.11f), Box(p, {0, 0.42f}, {0.05f, 0.15f}));
+                  return std::min(std::max(body, -hole),
+                                  std::min(shackle, Box(p, {0, -0.25f}, {0.49f, 0.001f}) + 1));
+              },
+              white}});
     }
     if (name == "star") {
-        return std::vector<Layer>({{[star = Star(0.95f, 0.42f, 5)](Vec2 p) { return star(p + Vec2(0, -0.06f)); }, white}});
+        return std::vector<Layer>(
+            {{[star = Star(0.95f, 0.42f, 5)](Vec2 p) { return star(p + Vec2(0, -0.06f)); },
+              white}});
     }
     if (name == "restart") {
-        return std::vector<Layer>({{[arrowhead = Star(0.3f, 0.15f, 3)](Vec2 p) {
-                                 // An open circle, the gap at the top right, and an
-                                 // arrowhead at the gap's end pointing along the turn.
-                                 const float angle = std::atan2(p.y, p.x);
-                                 const bool inGap = angle > -1.5f && angle < -0.35f;
-                                 const float arc = inGap ? 1.0f : std::abs(glm::length(p) - 0.55f) - 0.12f;
-                                 const float at = -1.5f;
-                                 const Vec2 tip = 0.55f * Vec2(std::cos(at), std::sin(at));
-                                 const float turn = at + kPi / 2 + kPi;  // tangent, against the turn
-                                 const Vec2 local(std::cos(turn) * (p - tip).x + std::sin(turn) * (p - tip).y,
-                                                  -std::sin(turn) * (p - tip).x + std::cos(turn) * (p - tip).y);
-                                 return std::min(arc, arrowhead(local));
-                             },
-                             white, /*steady=*/false}});  // the gap is a jump
+        return std::vector<Layer>(
+            {{[arrowhead = Star(0.3f, 0.15f, 3)](Vec2 p) {
+                  // An open circle, the gap at the top right, and an
+                  // arrowhead at the gap's end pointing along the turn.
+                  const float angle = std::atan2(p.y, p.x);
+                  const bool inGap = angle > -1.5f && angle < -0.35f;
+                  const float arc = inGap ? 1.0f : std::abs(glm::length(p) - 0.55f) - 0.12f;
+                  const float at = -1.5f;
+                  const Vec2 tip = 0.55f * Vec2(std::cos(at), std::sin(at));
+                  const float turn = at + kPi / 2 + kPi;  // tangent, against the turn
+                  const Vec2 local(std::cos(turn) * (p - tip).x + std::sin(turn) * (p - tip).y,
+                                   -std::sin(turn) * (p - tip).x + std::cos(turn) * (p - tip).y);
+                  return std::min(arc, arrowhead(local));
+              },
+              white, /*steady=*/false}});  // the gap is a jump
     }
     if (name == "coin") {
         const Vec3 gold(0.98f, 0.76f, 0.16f), rim(0.80f, 0.52f, 0.05f), shine(1.0f, 0.92f, 0.55f);
-        return std::vector<Layer>({{[](Vec2 p) { return Circle(p, {0, 0}, 0.92f); }, rim},
-                            {[](Vec2 p) { return Circle(p, {0, 0}, 0.76f); }, gold},
-                            {[](Vec2 p) { return std::abs(Circle(p, {0, 0}, 0.58f)) - 0.04f; }, rim},
-                            {[](Vec2 p) { return Box(p, {0, 0}, {0.1f, 0.36f}, 0.08f); }, rim},
-                            {[](Vec2 p) { return Segment(p, {-0.45f, -0.2f}, {-0.2f, -0.48f}, 0.06f); }, shine}});
+        return std::vector<Layer>({{[](Vec2 p) {
+                                        return Circle(p, {0, 0}, 0.92f);
+                                    },
+                                    rim},
+                                   {[](Vec2 p) {
+                                        return Circle(p, {0, 0}, 0.76f);
+                                    },
+                                    gold},
+                                   {[](Vec2 p) {
+                                        return std::abs(Circle(p, {0, 0}, 0.58f)) - 0.04f;
+                                    },
+                                    rim},
+                                   {[](Vec2 p) {
+                                        return Box(p, {0, 0}, {0.1f, 0.36f}, 0.08f);
+                                    },
+                                    rim},
+                                   {[](Vec2 p) {
+                                        return Segment(p, {-0.45f, -0.2f}, {-0.2f, -0.48f}, 0.06f);
+                                    },
+                                    shine}});
     }
     if (name == "token") {
         const Vec3 edge(0.30f, 0.16f, 0.62f), face(0.55f, 0.36f, 0.95f), mark(1, 0.95f, 0.6f);
-        return std::vector<Layer>({{[=](Vec2 p) { return Hexagon(p, 0.9f); }, edge},
-                            {[=](Vec2 p) { return Hexagon(p, 0.72f); }, face},
-                            {[star = Star(0.48f, 0.2f, 5)](Vec2 p) { return star(p + Vec2(0, -0.04f)); }, mark}});
+        return std::vector<Layer>(
+            {{[=](Vec2 p) { return Hexagon(p, 0.9f); }, edge},
+             {[=](Vec2 p) { return Hexagon(p, 0.72f); }, face},
+             {[star = Star(0.48f, 0.2f, 5)](Vec2 p) { return star(p + Vec2(0, -0.04f)); }, mark}});
     }
     if (name == "starGold") {
         // A rim, the face, a lighter upper half and a shine stroke: it reads
@@ -238,31 +264,41 @@ std::vector<Layer> Layers(const std::string& name) {
             shine(1.0f, 0.98f, 0.85f);
         const Star outline(0.95f, 0.44f, 5), inset(0.95f - 0.13f, 0.44f - 0.13f, 5);
         const Vec2 up(0, -0.06f);
-        return std::vector<Layer>({{[=](Vec2 p) { return outline(p + up); }, rim},
-                            {[=](Vec2 p) { return inset(p + up); }, face},
-                            {[=](Vec2 p) { return std::max(inset(p + up), p.y + 0.05f); }, light},
-                            {[](Vec2 p) { return Segment(p, {-0.36f, -0.12f}, {-0.14f, -0.36f}, 0.06f); }, shine}});
+        return std::vector<Layer>(
+            {{[=](Vec2 p) { return outline(p + up); }, rim},
+             {[=](Vec2 p) { return inset(p + up); }, face},
+             {[=](Vec2 p) { return std::max(inset(p + up), p.y + 0.05f); }, light},
+             {[](Vec2 p) {
+                  return Segment(p, {-0.36f, -0.12f}, {-0.14f, -0.36f}, 0.06f);
+              },
+              shine}});
     }
     if (name == "starSlot") {
         const Vec3 edge(0.70f, 0.64f, 0.55f), hollow(0.82f, 0.77f, 0.68f);
         const Star outline(0.95f, 0.44f, 5), inset(0.95f - 0.1f, 0.44f - 0.1f, 5);
         const Vec2 up(0, -0.06f), lower(0, -0.08f);
-        return std::vector<Layer>({{[=](Vec2 p) { return outline(p + up); }, edge},
-                            {[=](Vec2 p) { return std::max(inset(p + up), -inset(p + lower + up)); }, edge},
-                            {[=](Vec2 p) { return std::max(inset(p + up), inset(p + lower + up)); }, hollow}});
+        return std::vector<Layer>(
+            {{[=](Vec2 p) { return outline(p + up); }, edge},
+             {[=](Vec2 p) { return std::max(inset(p + up), -inset(p + lower + up)); }, edge},
+             {[=](Vec2 p) { return std::max(inset(p + up), inset(p + lower + up)); }, hollow}});
     }
     if (name == "tokenSlot") {
-        return std::vector<Layer>({{[=](Vec2 p) { return std::abs(Hexagon(p, 0.82f)) - 0.07f; }, white}});
+        return std::vector<Layer>(
+            {{[=](Vec2 p) { return std::abs(Hexagon(p, 0.82f)) - 0.07f; }, white}});
     }
     if (name == "sparkle") {  // a four-pointed glint
-        return std::vector<Layer>({{[](Vec2 p) {
-                                 const Vec2 a = glm::abs(p);
-                                 return std::min(std::sqrt(a.x) + std::sqrt(a.y) - 0.95f, Circle(p, {0, 0}, 0.2f));
-                             },
-                             white, /*steady=*/false}});  // steep along the axes
+        return std::vector<Layer>(
+            {{[](Vec2 p) {
+                  const Vec2 a = glm::abs(p);
+                  return std::min(std::sqrt(a.x) + std::sqrt(a.y) - 0.95f, Circle(p, {0, 0}, 0.2f));
+              },
+              white, /*steady=*/false}});  // steep along the axes
     }
     if (name == "confetti") {  // a paper strip, turned by its particle
-        return std::vector<Layer>({{[](Vec2 p) { return Box(p, {0, 0}, {0.28f, 0.62f}, 0.08f); }, white}});
+        return std::vector<Layer>({{[](Vec2 p) {
+                                        return Box(p, {0, 0}, {0.28f, 0.62f}, 0.08f);
+                                    },
+                                    white}});
     }
     return {};
 }

@@ -25,7 +25,8 @@ void MarkerPulse::OnFrame() {
     material->color = ColorAt(runtime.time.time);
     // A colour change is no change of the scene's state: while a marker
     // shows, every frame differs.
-    for (const Engine::Renderer* renderer : GetGameObject().GetScene().Tracked<Engine::Renderer>()) {
+    for (const Engine::Renderer* renderer :
+         GetGameObject().GetScene().Tracked<Engine::Renderer>()) {
         if (renderer->SharedMaterial() == material && renderer->IsEnabled() &&
             renderer->GetGameObject().ActiveInHierarchy()) {
             runtime.RequestFrame();

@@ -40,8 +40,10 @@ std::string DailyCaption(Engine::Runtime& runtime) {
     const int today = Kelvaro::DailyRecords::today();
     Engine::PreferencesStore& prefs = runtime.Prefs();
     const int streak = Kelvaro::DailyStreak(prefs, today);
-    std::string caption = prefs.GetInt(Kelvaro::Keys::DailyLastDay(), -1) == today ? "Daily done" : "Daily deal";
-    if (streak > 0) caption += " \u00B7 " + std::to_string(streak) + (streak == 1 ? " day" : " days");
+    std::string caption =
+        prefs.GetInt(Kelvaro::Keys::DailyLastDay(), -1) == today ? "Daily done" : "Daily deal";
+    if (streak > 0)
+        caption += " \u00B7 " + std::to_string(streak) + (streak == 1 ? " day" : " days");
     return caption;
 }
 
@@ -59,8 +61,10 @@ constexpr float kRowLeft = 120, kRowRight = 555, kRowWidth = 405;
 void WalletBar(GameObject& screen, EconomyManager& wallet) {
     GameObject& bar = screen.AddChild("WalletBar");
     bar.AddComponent<Engine::UIRect>().rect = {100, 305, 880, 100};
-    wallet.moneyText.emplace_back(Widgets::IconLabel(bar, "MoneyText", "coin", "", {120, 10, 330, 80}, Widgets::kHeadingText));
-    wallet.tokenText.emplace_back(Widgets::IconLabel(bar, "TokensText", "token", "", {520, 10, 260, 80}, Widgets::kHeadingText));
+    wallet.moneyText.emplace_back(Widgets::IconLabel(bar, "MoneyText", "coin", "",
+                                                     {120, 10, 330, 80}, Widgets::kHeadingText));
+    wallet.tokenText.emplace_back(Widgets::IconLabel(bar, "TokensText", "token", "",
+                                                     {520, 10, 260, 80}, Widgets::kHeadingText));
 }
 
 // Over the main screen, like the tutorial; its lines are read from the
@@ -72,8 +76,8 @@ public:
     int levelsPerChapter = 0;
     std::vector<Engine::Ref<Engine::Text>> lines;
     void OnEnable() override {
-        const auto statistics = Kelvaro::GatherStatistics(GetRuntime().Prefs(), chapters, levelsPerChapter,
-                                                          Kelvaro::DailyRecords::today());
+        const auto statistics = Kelvaro::GatherStatistics(
+            GetRuntime().Prefs(), chapters, levelsPerChapter, Kelvaro::DailyRecords::today());
         const std::vector<std::string> texts = Kelvaro::StatisticsLines(statistics);
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i]) lines[i]->text = i < texts.size() ? texts[i] : "";
@@ -99,8 +103,9 @@ GameObject& StatisticsScreen(GameObject& canvas, const ChapterTable& content) {
         const bool total = i >= 2 * view.chapters.size();
         const size_t gaps = total ? view.chapters.size() + 1 : i / 2;
         const float y = 300 + 95 * static_cast<float>(i) + 25 * static_cast<float>(gaps);
-        Engine::Text& line = Widgets::Label(screen, "Line" + std::to_string(i), "",
-                                            {90, y, Engine::kCanvasWidth - 180, 90}, !total && i % 2 == 0 ? Widgets::kHeadingText : Widgets::kBodyText);
+        Engine::Text& line = Widgets::Label(
+            screen, "Line" + std::to_string(i), "", {90, y, Engine::kCanvasWidth - 180, 90},
+            !total && i % 2 == 0 ? Widgets::kHeadingText : Widgets::kBodyText);
         if (!total && i % 2 == 1) line.color = {0.36f, 0.34f, 0.32f, 1};
         view.lines.emplace_back(&line);
     }
@@ -112,8 +117,11 @@ GameObject& StatisticsScreen(GameObject& canvas, const ChapterTable& content) {
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
     // Sideways: the chapters on the left, the totals and Back on the right.
     std::vector<std::string> chapterLines, totalLines;
-    for (size_t i = 0; i < count; ++i) (i < 2 * view.chapters.size() ? chapterLines : totalLines).push_back("Line" + std::to_string(i));
-    Widgets::LandscapeColumns(screen, {{0, 960, {{"Title"}, chapterLines}}, {960, 960, {totalLines, {"BackButton"}}}});
+    for (size_t i = 0; i < count; ++i)
+        (i < 2 * view.chapters.size() ? chapterLines : totalLines)
+            .push_back("Line" + std::to_string(i));
+    Widgets::LandscapeColumns(
+        screen, {{0, 960, {{"Title"}, chapterLines}}, {960, 960, {totalLines, {"BackButton"}}}});
     return screen;
 }
 
@@ -124,9 +132,7 @@ GameObject& TitledScreen(GameObject& canvas, const std::string& name, const std:
     Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", kBack);
     Widgets::AddButtonIcon(back, "back");
     back.respondsToBack = true;
-    back.AddListener([&manager] {
-        manager.Back();
-    });
+    back.AddListener([&manager] { manager.Back(); });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
     return screen;
@@ -142,15 +148,16 @@ Engine::PagedScrollSnap& Carousel(GameObject& screen, const std::string& name, c
     auto& carousel = view.AddComponent<Engine::PagedScrollSnap>();
 
     GameObject& markers = screen.AddChild(name + "Pages");
-    markers.AddComponent<Engine::UIRect>().rect = {rect.x, rect.y + rect.height - 52, rect.width, 40};
+    markers.AddComponent<Engine::UIRect>().rect = {rect.x, rect.y + rect.height - 52, rect.width,
+                                                   40};
     auto& pages = markers.AddComponent<Engine::PageMarkers>();
     pages.carousel = &carousel;
     const float arrowY = cards.y + cards.height / 2 - 100;
     const float arrow = Widgets::kMinControl;
     Engine::Button& previous =
         Widgets::TextButton(screen, name + "Previous", "\u25C0", {rect.x + 20, arrowY, arrow, 200});
-    Engine::Button& next =
-        Widgets::TextButton(screen, name + "Next", "\u25B6", {rect.x + rect.width - 20 - arrow, arrowY, arrow, 200});
+    Engine::Button& next = Widgets::TextButton(
+        screen, name + "Next", "\u25B6", {rect.x + rect.width - 20 - arrow, arrowY, arrow, 200});
     for (Engine::Button* button : {&previous, &next}) {
         button->GetGameObject().GetComponent<Engine::Image>()->color = Widgets::kButtonColor;
     }
@@ -165,14 +172,16 @@ std::vector<std::string> CarouselParts(const std::string& name) {
 }
 
 // The main screen's chapter carousel and the chapter buy button.
-void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuManagerPuzzle& manager,
-                     EconomyManager& wallet, const std::filesystem::path& pictures) {
+void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content,
+                     MenuManagerPuzzle& manager, EconomyManager& wallet,
+                     const std::filesystem::path& pictures) {
     auto& chapters = mainScreen.AddComponent<Kelvaro::ChapterManager>();
     chapters.chapterCoasts = content.ChapterCoasts();
     chapters.economyManager = &wallet;
     chapters.menuManagerPuzzle = &manager;
     // Its page dots end above the buy button over the three rows below.
-    Engine::PagedScrollSnap& carousel = Carousel(mainScreen, "ChapterCarousel", {0, 400, Engine::kCanvasWidth, 760});
+    Engine::PagedScrollSnap& carousel =
+        Carousel(mainScreen, "ChapterCarousel", {0, 400, Engine::kCanvasWidth, 760});
     chapters.scrollSnap = &carousel;
 
     // The panel template lies outside the carousel and stays hidden.
@@ -188,23 +197,32 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
     bandImage.color = {0.08f, 0.09f, 0.12f, 0.6f};
     bandImage.cornerRadius = Widgets::kCardRadius;  // follows the card's lower corners
     bandImage.raycastTarget = false;
-    Widgets::Label(panelTemplate, "Title", "", {0, 540, 660, 120}, Widgets::kHeadingText).color = {1, 1, 1, 1};
+    Widgets::Label(panelTemplate, "Title", "", {0, 540, 660, 120}, Widgets::kHeadingText).color = {
+        1, 1, 1, 1};
     panelTemplate.SetActive(false);
 
     for (const ChapterData& chapter : content.chapters) {
-        chapters.images.push_back(ChapterPicture(chapter.name, PictureKind::ChapterCard, 0, pictures));
-        chapters.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::ChapterCardLocked, 0, pictures));
+        chapters.images.push_back(
+            ChapterPicture(chapter.name, PictureKind::ChapterCard, 0, pictures));
+        chapters.imagesLocked.push_back(
+            ChapterPicture(chapter.name, PictureKind::ChapterCardLocked, 0, pictures));
         chapters.titles.push_back(chapter.name);
     }
     // The last panel: never bought, so its locked picture is all it shows.
-    chapters.images.push_back(ChapterPicture(content.lastPanelTitle, PictureKind::ChapterCardLocked, 0, pictures));
+    chapters.images.push_back(
+        ChapterPicture(content.lastPanelTitle, PictureKind::ChapterCardLocked, 0, pictures));
     chapters.imagesLocked.push_back(chapters.images.back());
     chapters.titles.push_back(content.lastPanelTitle);
 
-    Engine::Button& buy = Widgets::TextButton(mainScreen, "BuyChapterButton", "", {190, 1250, 700, 140});
-    Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter", {0, 0, 400, 140}, Widgets::kBodyText).color = {1, 1, 1, 1};
-    buy.GetGameObject().Find("Caption")->GetComponent<Engine::Text>()->alignment = Engine::Text::Align::Right;
-    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "coin", "", {430, 35, 270, 70}, Widgets::kHeadingText);
+    Engine::Button& buy =
+        Widgets::TextButton(mainScreen, "BuyChapterButton", "", {190, 1250, 700, 140});
+    Widgets::Label(buy.GetGameObject(), "Caption", "Buy chapter", {0, 0, 400, 140},
+                   Widgets::kBodyText)
+        .color = {1, 1, 1, 1};
+    buy.GetGameObject().Find("Caption")->GetComponent<Engine::Text>()->alignment =
+        Engine::Text::Align::Right;
+    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "coin", "",
+                                             {430, 35, 270, 70}, Widgets::kHeadingText);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;
     chapters.chapterCoastText = &price;
@@ -221,7 +239,8 @@ void ChapterCarousel(GameObject& mainScreen, const ChapterTable& content, MenuMa
         if (owner) owner->BuyChapter();
     });
     // A bought chapter's place says how to go in.
-    Engine::Button& play = Widgets::TextButton(mainScreen, "PlayChapterButton", "Play", {190, 1250, 700, 140});
+    Engine::Button& play =
+        Widgets::TextButton(mainScreen, "PlayChapterButton", "Play", {190, 1250, 700, 140});
     Widgets::AddButtonIcon(play, "play");
     play.GetGameObject().GetComponent<Engine::Image>()->color = {0.15f, 0.47f, 0.29f, 1};
     play.AddListener([owner] {
@@ -246,9 +265,8 @@ GameObject& Picture(GameObject& parent, const std::string& name, const Rect& rec
 
 // The art of every picture of a chapter, by picture index: the board's
 // rings carry the level picture, the wall behind them the framed one.
-std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> ChapterArt(Engine::Runtime& runtime,
-                                                                  const ChapterData& chapter,
-                                                                  const std::filesystem::path& pictures) {
+std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> ChapterArt(
+    Engine::Runtime& runtime, const ChapterData& chapter, const std::filesystem::path& pictures) {
     std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> art;
     const auto ringBody = runtime.assets.Find<Engine::Material>("ringBody");
     const auto ringPicture = runtime.assets.Find<Engine::Material>("ringPicture");
@@ -259,7 +277,8 @@ std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> ChapterArt(Engine::Runtim
         auto picture = ringPicture ? std::make_shared<Engine::Material>(*ringPicture)
                                    : std::make_shared<Engine::Material>();
         picture->name = chapter.name + "/ringPicture" + std::to_string(i);
-        picture->SetTexture("_BaseMap", ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
+        picture->SetTexture("_BaseMap",
+                            ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
         attributes->ringPicture = std::move(picture);
         attributes->wallPicture = ChapterPicture(chapter.name, PictureKind::Wall, i, pictures);
         art.push_back(std::move(attributes));
@@ -269,8 +288,9 @@ std::vector<std::shared_ptr<Kelvaro::LevelAttributes>> ChapterArt(Engine::Runtim
 
 // One chapter's level-selection screen: the wall, the level carousel, the
 // stars, the start buttons on their big face, the buy button and Back.
-GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter, MenuManagerPuzzle& manager,
-                                 EconomyManager& wallet, AnalitycsComponent& analytics,
+GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
+                                 MenuManagerPuzzle& manager, EconomyManager& wallet,
+                                 AnalitycsComponent& analytics,
                                  const std::filesystem::path& pictures) {
     Engine::Runtime& runtime = canvas.GetRuntime();
     GameObject& screen = Widgets::Screen(canvas, "LevelSelectionScreen");
@@ -288,7 +308,8 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     levels.economyManager = &wallet;
     levels.analitycsComponent = &analytics;
     levels.wallImage = wall;
-    Engine::PagedScrollSnap& carousel = Carousel(screen, "LevelCarousel", {0, 420, Engine::kCanvasWidth, 700});
+    Engine::PagedScrollSnap& carousel =
+        Carousel(screen, "LevelCarousel", {0, 420, Engine::kCanvasWidth, 700});
     levels.scrollSnap = &carousel;
 
     GameObject& panelTemplate = screen.AddChild("LevelPanel");
@@ -302,7 +323,8 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
 
     for (int i = 0; i < chapter.pictures; ++i) {
         levels.images.push_back(ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
-        levels.imagesLocked.push_back(ChapterPicture(chapter.name, PictureKind::Locked, i, pictures));
+        levels.imagesLocked.push_back(
+            ChapterPicture(chapter.name, PictureKind::Locked, i, pictures));
         // The picture itself, unframed: a frame stretched over the screen reads as a border.
         levels.backgrounds.push_back(ChapterPicture(chapter.name, PictureKind::Level, i, pictures));
     }
@@ -324,13 +346,15 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     const auto star = UiSprite("star");
     const Engine::Color dark{0.25f, 0.26f, 0.30f, 0.45f}, gold{0.98f, 0.76f, 0.15f, 1};
     for (int side = 0; side < 2; ++side) {
-        const float x = kFaceX + kHalf * static_cast<float>(side) + (kHalf - 3 * kStar - 2 * kStarGap) / 2;
+        const float x =
+            kFaceX + kHalf * static_cast<float>(side) + (kHalf - 3 * kStar - 2 * kStarGap) / 2;
         for (int k = 0; k < 3; ++k) {
             const Rect rect{x + (kStar + kStarGap) * static_cast<float>(k), kStarsY, kStar, kStar};
             const std::string suffix = std::to_string(k);
-            levels.starsBlack.emplace_back(
-                Picture(screen, (side == 0 ? "EasyStarBack" : "HardStarBack") + suffix, rect, star, dark));
-            GameObject& lit = Picture(screen, (side == 0 ? "EasyStar" : "HardStar") + suffix, rect, star, gold);
+            levels.starsBlack.emplace_back(Picture(
+                screen, (side == 0 ? "EasyStarBack" : "HardStarBack") + suffix, rect, star, dark));
+            GameObject& lit =
+                Picture(screen, (side == 0 ? "EasyStar" : "HardStar") + suffix, rect, star, gold);
             // Unearned until a panel's keys say otherwise: locked panels
             // leave the stars as they are, so a fresh chapter shows none.
             lit.SetActive(false);
@@ -340,19 +364,21 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
 
     levels.leftButton = UiSprite("startFaceEasy");
     levels.rightButton = UiSprite("startFaceHard");
-    GameObject& bigButton = Picture(screen, "BigButton", {kFaceX, kFaceY, 2 * kHalf, kFaceHeight}, UiSprite("startFace"));
+    GameObject& bigButton = Picture(screen, "BigButton", {kFaceX, kFaceY, 2 * kHalf, kFaceHeight},
+                                    UiSprite("startFace"));
     bigButton.GetComponent<Engine::Image>()->cornerRadius = 40;
     levels.bigButton = bigButton;
     // The star captions go with the big face: locked panels show neither.
     for (int side = 0; side < 2; ++side) {
-        Engine::Text& caption = Widgets::Label(bigButton, side == 0 ? "EasyCaption" : "HardCaption",
-                                               side == 0 ? "Easy" : "Hard",
-                                               {kHalf * static_cast<float>(side), -180, kHalf, 60}, Widgets::kCaptionText);
+        Engine::Text& caption = Widgets::Label(
+            bigButton, side == 0 ? "EasyCaption" : "HardCaption", side == 0 ? "Easy" : "Hard",
+            {kHalf * static_cast<float>(side), -180, kHalf, 60}, Widgets::kCaptionText);
         caption.color = {0.25f, 0.27f, 0.32f, 1};
     }
     Engine::Ref<Kelvaro::LevelManager> owner = &levels;
     auto startButton = [&](const char* name, const char* caption, float x) -> GameObject& {
-        Engine::Button& button = Widgets::TextButton(screen, name, caption, {x, kFaceY, kHalf, kFaceHeight});
+        Engine::Button& button =
+            Widgets::TextButton(screen, name, caption, {x, kFaceY, kHalf, kFaceHeight});
         button.GetGameObject().GetComponent<Engine::Image>()->color = {1, 1, 1, 0};
         Widgets::CaptionOf(button).fontSize = Widgets::kHeadingText;
         return button.GetGameObject();
@@ -367,19 +393,24 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     });
     levels.b3 = easy;
     levels.b6 = hard;
-    levels.lockSprite =
-        Picture(screen, "HardLock", {kFaceX + 2 * kHalf - 110, kFaceY + 42, 90, 90}, UiSprite("lock"), {1, 1, 1, 0.9f});
+    levels.lockSprite = Picture(screen, "HardLock", {kFaceX + 2 * kHalf - 110, kFaceY + 42, 90, 90},
+                                UiSprite("lock"), {1, 1, 1, 0.9f});
 
-    Engine::Button& buy = Widgets::TextButton(screen, "BuyLevelButton", "", {190, kFaceY, 700, kFaceHeight});
-    Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 86}, Widgets::kBodyText).color = {1, 1, 1, 1};
-    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "token", "", {300, 100, 300, 64}, Widgets::kBodyText);
+    Engine::Button& buy =
+        Widgets::TextButton(screen, "BuyLevelButton", "", {190, kFaceY, 700, kFaceHeight});
+    Widgets::Label(buy.GetGameObject(), "Caption", "Unlock a level", {0, 12, 700, 86},
+                   Widgets::kBodyText)
+        .color = {1, 1, 1, 1};
+    Engine::Text& price = Widgets::IconLabel(buy.GetGameObject(), "Price", "token", "",
+                                             {300, 100, 300, 64}, Widgets::kBodyText);
     price.color = {1, 0.9f, 0.5f, 1};
     price.alignment = Engine::Text::Align::Left;
     levels.levelCoast = &price;
     levels.bB = buy.GetGameObject();
     PriceRefusal::Attach(buy, price, [owner] {
         if (!owner || !owner->economyManager) return true;
-        return owner->economyManager->tokens >= owner->levelStartCoast + owner->levelС * owner->counter;
+        return owner->economyManager->tokens >=
+               owner->levelStartCoast + owner->levelС * owner->counter;
     });
     buy.AddListener([owner] {
         if (owner) owner->BuyChapterOneLevels();
@@ -392,10 +423,12 @@ GameObject& LevelSelectionScreen(GameObject& canvas, const ChapterData& chapter,
     back.AddListener([&manager] { manager.Back(); });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title", "WalletBar"});
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"BackButton"});
-    std::vector<std::string> start = {"BigButton", "EasyButton", "HardButton", "HardLock", "BuyLevelButton"};
+    std::vector<std::string> start = {"BigButton", "EasyButton", "HardButton", "HardLock",
+                                      "BuyLevelButton"};
     for (const char* side : {"Easy", "Hard"})
         for (const char* kind : {"StarBack", "Star"})
-            for (int k = 0; k < 3; ++k) start.push_back(std::string(side) + kind + std::to_string(k));
+            for (int k = 0; k < 3; ++k)
+                start.push_back(std::string(side) + kind + std::to_string(k));
     Widgets::LandscapeColumns(screen, {{0, 1080, {{"Title"}, CarouselParts("LevelCarousel")}},
                                        {1080, 800, {{"WalletBar"}, start, {"BackButton"}}}});
     return screen;
@@ -420,12 +453,16 @@ void ResumeCard(GameObject& mainScreen, const std::vector<Kelvaro::LevelManager*
     card.AddListener([owner] {
         if (owner) owner->Resume();
     });
-    GameObject& frame = Picture(cardObject, "Frame", {40, 40, 780, 500}, nullptr, {0.16f, 0.17f, 0.2f, 1});
-    resume.picture = Picture(frame, "Picture", {8, 8, 764, 484}, nullptr).GetComponent<Engine::Image>();
-    Engine::Text& level = Widgets::Label(cardObject, "Level", "", {30, 570, 800, 80}, Widgets::kBodyText);
+    GameObject& frame =
+        Picture(cardObject, "Frame", {40, 40, 780, 500}, nullptr, {0.16f, 0.17f, 0.2f, 1});
+    resume.picture =
+        Picture(frame, "Picture", {8, 8, 764, 484}, nullptr).GetComponent<Engine::Image>();
+    Engine::Text& level =
+        Widgets::Label(cardObject, "Level", "", {30, 570, 800, 80}, Widgets::kBodyText);
     level.color = {0.18f, 0.19f, 0.22f, 1};
     resume.levelText = &level;
-    Engine::Text& moves = Widgets::Label(cardObject, "Moves", "", {30, 650, 800, 70}, Widgets::kCaptionText);
+    Engine::Text& moves =
+        Widgets::Label(cardObject, "Moves", "", {30, 650, 800, 70}, Widgets::kCaptionText);
     moves.color = {0.38f, 0.39f, 0.43f, 1};
     resume.movesText = &moves;
     // What the card does, in the button colour, so it reads as one press.
@@ -434,9 +471,11 @@ void ResumeCard(GameObject& mainScreen, const std::vector<Kelvaro::LevelManager*
     auto& playImage = play.AddComponent<Engine::Image>();
     playImage.color = Widgets::kButtonColor;
     playImage.raycastTarget = false;
-    Widgets::Label(play, "Label", "Resume", {0, 0, 600, 130}, Widgets::kHeadingText).color = Widgets::kButtonTextColor;
+    Widgets::Label(play, "Label", "Resume", {0, 0, 600, 130}, Widgets::kHeadingText).color =
+        Widgets::kButtonTextColor;
 
-    Engine::Button& later = Widgets::TextButton(cardObject, "NotNowButton", "Not now", {230, 930, 400, 110});
+    Engine::Button& later =
+        Widgets::TextButton(cardObject, "NotNowButton", "Not now", {230, 930, 400, 110});
     later.GetGameObject().GetComponent<Engine::Image>()->color = {0, 0, 0, 0};
     Widgets::CaptionOf(later).color = {0.16f, 0.45f, 0.62f, 1};
     later.respondsToBack = true;
@@ -455,9 +494,10 @@ void ChallengeRefusalCard(GameObject& canvas) {
     card.AddComponent<Engine::Image>().color = {0.99f, 0.97f, 0.93f, 1};
     card.GetComponent<Engine::Image>()->cornerRadius = 40;
     card.GetComponent<Engine::UIRect>()->landscape = Engine::Rect{510, 240, 900, 600};
-    Widgets::Label(card, "Headline", "Challenge not opened", {50, 40, 800, 110}, Widgets::kHeadingText);
-    Engine::Text& detail =
-        Widgets::Label(card, "Detail", Kelvaro::ChallengeRecords::refusal, {50, 170, 800, 220}, Widgets::kBodyText);
+    Widgets::Label(card, "Headline", "Challenge not opened", {50, 40, 800, 110},
+                   Widgets::kHeadingText);
+    Engine::Text& detail = Widgets::Label(card, "Detail", Kelvaro::ChallengeRecords::refusal,
+                                          {50, 170, 800, 220}, Widgets::kBodyText);
     detail.color = {0.25f, 0.27f, 0.32f, 1};
     Kelvaro::ChallengeRecords::refusal.clear();
     Engine::Ref<GameObject> shown = &dialog;
@@ -490,7 +530,8 @@ void BuildMenuScene(Engine::Scene& scene) {
     GameObject& canvas = Widgets::Canvas(scene, "Canvas", 0);
 
     GameObject& mainScreen = Widgets::Screen(canvas, "MainScreen");
-    Widgets::Label(mainScreen, "Title", "Ringfolio", {0, 170, Engine::kCanvasWidth, 130}, Widgets::kTitleText);
+    Widgets::Label(mainScreen, "Title", "Ringfolio", {0, 170, Engine::kCanvasWidth, 130},
+                   Widgets::kTitleText);
     WalletBar(mainScreen, wallet);
     ChapterCarousel(mainScreen, content, manager, wallet, pictures);
     // The main screen's buttons, two to a row, below the buy button; a
@@ -528,10 +569,13 @@ void BuildMenuScene(Engine::Scene& scene) {
     std::vector<std::string> landscapeBlocks[2], bottom;
     for (size_t i = 0; i < buttons.size(); ++i) {
         const size_t row = i / 2;
-        const float y = kLastRowBottom - static_cast<float>(rows - row) * (kRowHeight + kRowGap) + kRowGap;
-        const std::string caption = buttons[i].caption != nullptr ? buttons[i].caption : DailyCaption(scene.GetRuntime());
-        Engine::Button& button = Widgets::TextButton(mainScreen, buttons[i].name, caption,
-                                                     {i % 2 == 0 ? kRowLeft : kRowRight, y, kRowWidth, kRowHeight});
+        const float y =
+            kLastRowBottom - static_cast<float>(rows - row) * (kRowHeight + kRowGap) + kRowGap;
+        const std::string caption =
+            buttons[i].caption != nullptr ? buttons[i].caption : DailyCaption(scene.GetRuntime());
+        Engine::Button& button =
+            Widgets::TextButton(mainScreen, buttons[i].name, caption,
+                                {i % 2 == 0 ? kRowLeft : kRowRight, y, kRowWidth, kRowHeight});
         if (buttons[i].icon != nullptr) Widgets::AddButtonIcon(button, buttons[i].icon);
         if (buttons[i].action) button.AddListener(buttons[i].action);
         bottom.push_back(buttons[i].name);
@@ -541,21 +585,29 @@ void BuildMenuScene(Engine::Scene& scene) {
         mainScreen.Find(name)->GetComponent<Engine::UIRect>()->rect.y =
             kLastRowBottom - static_cast<float>(rows) * (kRowHeight + kRowGap) - 140 - kRowGap;
     AddMainScreenServices(mainScreen, wallet);
-    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Top, {"VideoOfferButton", "SignInButton", "Title", "WalletBar", "VideoNotice"});
-    for (const std::string& name : bottom) Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {name.c_str()});
-    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {"BuyChapterButton", "PlayChapterButton"});
+    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Top,
+                    {"VideoOfferButton", "SignInButton", "Title", "WalletBar", "VideoNotice"});
+    for (const std::string& name : bottom)
+        Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom, {name.c_str()});
+    Widgets::Anchor(mainScreen, Engine::UIRect::Anchor::Bottom,
+                    {"BuyChapterButton", "PlayChapterButton"});
     // Sideways: the carousel on the left, everything else in a column
     // beside it.
-    std::vector<std::vector<std::string>> right = {{"VideoOfferButton", "SignInButton"}, {"WalletBar", "VideoNotice"}, {"BuyChapterButton", "PlayChapterButton"}};
+    std::vector<std::vector<std::string>> right = {{"VideoOfferButton", "SignInButton"},
+                                                   {"WalletBar", "VideoNotice"},
+                                                   {"BuyChapterButton", "PlayChapterButton"}};
     for (size_t row = 0; row < rows; ++row) {
         std::vector<std::string> block;
-        for (size_t i = row * 2; i < std::min(buttons.size(), row * 2 + 2); ++i) block.push_back(buttons[i].name);
+        for (size_t i = row * 2; i < std::min(buttons.size(), row * 2 + 2); ++i)
+            block.push_back(buttons[i].name);
         right.push_back(block);
     }
-    Widgets::LandscapeColumns(mainScreen, {{0, 1060, {{"Title"}, CarouselParts("ChapterCarousel")}}, {1080, 840, right}});
+    Widgets::LandscapeColumns(
+        mainScreen, {{0, 1060, {{"Title"}, CarouselParts("ChapterCarousel")}}, {1080, 840, right}});
     Engine::Button& daily = *mainScreen.Find("DailyButton")->GetComponent<Engine::Button>();
     Widgets::CaptionOf(daily).fontSize = Widgets::kBodyText;
-    Engine::Button& statisticsButton = *mainScreen.Find("StatisticsButton")->GetComponent<Engine::Button>();
+    Engine::Button& statisticsButton =
+        *mainScreen.Find("StatisticsButton")->GetComponent<Engine::Button>();
     manager.mainScreen = mainScreen;
 
     GameObject& shopScreen = TitledScreen(canvas, "ShopScreen", "Shop", manager);
@@ -563,23 +615,27 @@ void BuildMenuScene(Engine::Scene& scene) {
     Widgets::Anchor(shopScreen, Engine::UIRect::Anchor::Top, {"WalletBar"});
     BuildShop(shopScreen, wallet);
     {
-        std::vector<std::string> tokens = {"TokensSection"}, packs = {"CoinsSection"}, videos = {"VideoSection"};
+        std::vector<std::string> tokens = {"TokensSection"}, packs = {"CoinsSection"},
+                                 videos = {"VideoSection"};
         for (size_t i = 0; i < shopScreen.ChildCount(); ++i) {
             GameObject& child = *shopScreen.Child(i);
             const std::string path = child.Path().substr(shopScreen.Path().size() + 1);
             if (child.Name() == "TokenOffer") tokens.push_back(path);
             if (child.Name() == "CoinPack") packs.push_back(path);
-            if (child.Name() == "VideoOffer" || child.Name() == "SecondNetworkOffer" || child.Name() == "VideoNotice")
+            if (child.Name() == "VideoOffer" || child.Name() == "SecondNetworkOffer" ||
+                child.Name() == "VideoNotice")
                 videos.push_back(path);
         }
-        Widgets::LandscapeColumns(shopScreen, {{0, 1000, {{"Title"}, {"WalletBar"}, tokens, videos}},
-                                               {1000, 920, {packs, {"BackButton"}}}});
+        Widgets::LandscapeColumns(shopScreen,
+                                  {{0, 1000, {{"Title"}, {"WalletBar"}, tokens, videos}},
+                                   {1000, 920, {packs, {"BackButton"}}}});
     }
     manager.shopScreen = shopScreen;
     manager.settingsScreen = BuildSettingsScreen(canvas, manager);
     std::vector<Kelvaro::LevelManager*> levelManagers;
     for (const ChapterData& chapter : content.chapters) {
-        GameObject& screen = LevelSelectionScreen(canvas, chapter, manager, wallet, analytics, pictures);
+        GameObject& screen =
+            LevelSelectionScreen(canvas, chapter, manager, wallet, analytics, pictures);
         levelManagers.push_back(screen.GetComponent<Kelvaro::LevelManager>());
         manager.levelSelectionScreens.emplace_back(screen);
     }
@@ -592,7 +648,8 @@ void BuildMenuScene(Engine::Scene& scene) {
     // covers every screen.
     GameObject& loadingScreen = Widgets::LoadingScreen(canvas);
     for (Kelvaro::LevelManager* levels : levelManagers) levels->loadingScreen = loadingScreen;
-    daily.AddListener([&scene, &loadingScreen] { PlayDailyDeal(scene.GetRuntime(), &loadingScreen); });
+    daily.AddListener(
+        [&scene, &loadingScreen] { PlayDailyDeal(scene.GetRuntime(), &loadingScreen); });
     loadingScreen.SetActive(false);
     ResumeCard(mainScreen, levelManagers, loadingScreen);
     ChallengeRefusalCard(canvas);
@@ -602,8 +659,7 @@ void BuildMenuScene(Engine::Scene& scene) {
     manager.settingsScreen->SetActive(false);
     manager.tutorialScreen->SetActive(false);
     statisticsScreen.SetActive(false);
-    for (const auto& screen : manager.levelSelectionScreens)
-        screen->SetActive(false);
+    for (const auto& screen : manager.levelSelectionScreens) screen->SetActive(false);
 }
 
 }  // namespace Scenes

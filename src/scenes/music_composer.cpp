@@ -44,7 +44,8 @@ int Pick(std::mt19937& random, int low, int high) {  // [low, high]
     std::uint64_t product = static_cast<std::uint64_t>(random()) * range;
     if (static_cast<std::uint32_t>(product) < range) {
         const std::uint32_t threshold = (0u - range) % range;
-        while (static_cast<std::uint32_t>(product) < threshold) product = static_cast<std::uint64_t>(random()) * range;
+        while (static_cast<std::uint32_t>(product) < threshold)
+            product = static_cast<std::uint64_t>(random()) * range;
     }
     return low + static_cast<int>(product >> 32);
 }
@@ -67,8 +68,8 @@ constexpr double kPadRelease = 1.5, kBassRelease = 0.3, kBellRelease = 1.2;
 struct Scorer {
     MusicScore& score;
 
-    void Add(Note::Voice voice, double start, double length, double release, int midiNote, double gain,
-             double decay = 0) {
+    void Add(Note::Voice voice, double start, double length, double release, int midiNote,
+             double gain, double decay = 0) {
         Note note;
         note.voice = voice;
         note.length = length;
@@ -110,13 +111,15 @@ double Voice(const Note& note, double t) {
             return envelope * (0.35 * sum / 3 + 0.65 * std::sin(2 * kPi * hz * t));
         }
         case Note::Voice::Bass: {
-            const double envelope = std::min(1.0, t / 0.02) * std::exp(-t * 1.6) *
-                                    (t > length ? std::max(0.0, 1 - (t - length) / kBassRelease) : 1.0);
+            const double envelope =
+                std::min(1.0, t / 0.02) * std::exp(-t * 1.6) *
+                (t > length ? std::max(0.0, 1 - (t - length) / kBassRelease) : 1.0);
             return envelope * (std::sin(2 * kPi * hz * t) + 0.25 * std::sin(4 * kPi * hz * t));
         }
         case Note::Voice::Bell: {
-            const double envelope = std::min(1.0, t / 0.006) * std::exp(-t * note.decay) *
-                                    (t > length ? std::max(0.0, 1 - (t - length) / kBellRelease) : 1.0);
+            const double envelope =
+                std::min(1.0, t / 0.006) * std::exp(-t * note.decay) *
+                (t > length ? std::max(0.0, 1 - (t - length) / kBellRelease) : 1.0);
             const double index = 1.4 * std::exp(-t * 3.0);
             return envelope * std::sin(2 * kPi * hz * t + index * std::sin(2 * kPi * hz * t));
         }
@@ -160,7 +163,8 @@ std::shared_ptr<const MusicScore> ScoreTrack(std::uint32_t seed, int seconds, in
         const int chord = (bSection ? bridge : progression)[static_cast<size_t>(barIndex % 4)];
         const double start = barIndex * bar;
 
-        for (int tone = 0; tone < 3; ++tone) scorer.Pad(start, bar, ScaleNote(root + 12, chord + 2 * tone), 0.055);
+        for (int tone = 0; tone < 3; ++tone)
+            scorer.Pad(start, bar, ScaleNote(root + 12, chord + 2 * tone), 0.055);
         if (!intro) {
             const int bassNote = ScaleNote(root - 12, chord);
             scorer.Bass(start, 2 * beat, bassNote, 0.16);
@@ -170,7 +174,8 @@ std::shared_ptr<const MusicScore> ScoreTrack(std::uint32_t seed, int seconds, in
             // Eighth-note arpeggio across the chord, up and down.
             const std::array<int, 8> pattern{0, 2, 4, 7, 4, 2, 0, 2};
             for (int step = 0; step < 8; ++step) {
-                scorer.Bell(start + step * beat / 2, beat / 2, ScaleNote(root + 12, chord + pattern[step]), 0.04, 4.5);
+                scorer.Bell(start + step * beat / 2, beat / 2,
+                            ScaleNote(root + 12, chord + pattern[step]), 0.04, 4.5);
             }
         }
         if (intro) continue;
@@ -191,7 +196,8 @@ std::shared_ptr<const MusicScore> ScoreTrack(std::uint32_t seed, int seconds, in
                 const int offset = ((melodyDegree - chord) % 7 + 7) % 7;
                 if (offset == 1 || offset == 3 || offset == 5 || offset == 6) melodyDegree -= 1;
             }
-            scorer.Bell(start + at * beat, length * beat * 0.9, ScaleNote(root + 12, melodyDegree), 0.13, 1.3);
+            scorer.Bell(start + at * beat, length * beat * 0.9, ScaleNote(root + 12, melodyDegree),
+                        0.13, 1.3);
             at += length;
         }
     }
@@ -200,15 +206,18 @@ std::shared_ptr<const MusicScore> ScoreTrack(std::uint32_t seed, int seconds, in
 
 ComposedMusic::ComposedMusic(std::shared_ptr<const MusicScore> score) : score_(std::move(score)) {
     for (double seconds : kCombSeconds) {
-        combs_.push_back({std::vector<float>(static_cast<size_t>(seconds * score_->sampleRate), 0.0f)});
+        combs_.push_back(
+            {std::vector<float>(static_cast<size_t>(seconds * score_->sampleRate), 0.0f)});
     }
     for (double seconds : kPassSeconds) {
-        passes_.push_back({std::vector<float>(static_cast<size_t>(seconds * score_->sampleRate), 0.0f)});
+        passes_.push_back(
+            {std::vector<float>(static_cast<size_t>(seconds * score_->sampleRate), 0.0f)});
     }
 }
 
 void ComposedMusic::Read(float* out, std::size_t count) {
-    const auto left = static_cast<std::size_t>(std::max<std::int64_t>(0, score_->length - position_));
+    const auto left =
+        static_cast<std::size_t>(std::max<std::int64_t>(0, score_->length - position_));
     const std::size_t composed = std::min(count, left);
     if (composed > 0) Compose(out, composed);
     std::fill(out + composed, out + count, 0.0f);
@@ -226,7 +235,8 @@ void ComposedMusic::Compose(float* out, std::size_t count) {
     }
     for (std::size_t k = firstSounding_; k < score.notes.size(); ++k) {
         const Note& note = score.notes[k];
-        const long begin = std::max(0L, from - note.first), end = std::min(note.count, to - note.first);
+        const long begin = std::max(0L, from - note.first),
+                   end = std::min(note.count, to - note.first);
         for (long i = begin; i < end; ++i) {
             const double t = static_cast<double>(i) / score.sampleRate;
             out[note.first + i - from] += static_cast<float>(note.gain * Voice(note, t));
@@ -259,7 +269,8 @@ void ComposedMusic::Compose(float* out, std::size_t count) {
         double gain = 1;
         if (at < score.fadeIn) gain = static_cast<double>(at) / static_cast<double>(score.fadeIn);
         const std::int64_t left = score.length - at;
-        if (left < score.fadeOut) gain *= static_cast<double>(left) / static_cast<double>(score.fadeOut);
+        if (left < score.fadeOut)
+            gain *= static_cast<double>(left) / static_cast<double>(score.fadeOut);
         out[i] = static_cast<float>(out[i] * gain);
         out[i] *= kLevel;
     }

@@ -27,9 +27,9 @@ struct MusicScore {
         double length = 0;  // seconds the note is held, before its release
         double hz = 0;
         double gain = 0;
-        double decay = 0;   // bells only
-        long first = 0;     // first sample
-        long count = 0;     // samples, release included
+        double decay = 0;  // bells only
+        long first = 0;    // first sample
+        long count = 0;    // samples, release included
     };
     std::vector<Note> notes;  // in the order their sound is summed
     std::int64_t length = 0;  // samples
@@ -39,7 +39,8 @@ struct MusicScore {
 };
 
 // About `seconds` long: whole bars plus a fade.
-std::shared_ptr<const MusicScore> ScoreTrack(std::uint32_t seed, int seconds, int sampleRate = kMusicSampleRate);
+std::shared_ptr<const MusicScore> ScoreTrack(std::uint32_t seed, int seconds,
+                                             int sampleRate = kMusicSampleRate);
 
 // One play of a score: samples in [-1, 1] in order, silence past the end.
 class ComposedMusic final : public Engine::AudioStream {

@@ -41,12 +41,18 @@ Rgb FromHsv(float hue, float saturation, float value) {
     const float p = value * (1 - saturation), q = value * (1 - saturation * f),
                 t = value * (1 - saturation * (1 - f));
     switch (sector) {
-        case 0: return {value, t, p};
-        case 1: return {q, value, p};
-        case 2: return {p, value, t};
-        case 3: return {p, q, value};
-        case 4: return {t, p, value};
-        default: return {value, p, q};
+        case 0:
+            return {value, t, p};
+        case 1:
+            return {q, value, p};
+        case 2:
+            return {p, value, t};
+        case 3:
+            return {p, q, value};
+        case 4:
+            return {t, p, value};
+        default:
+            return {value, p, q};
     }
 }
 
@@ -95,11 +101,17 @@ bool InMotif(int index, float u, float v) {
     const float size = 0.1f + 0.015f * static_cast<float>(index / 5 % 4);
     const float x = (u - 0.5f) / size, y = (v - 0.47f) / size;
     switch (index % 5) {
-        case 0: return std::hypot(x, y) < 1;                                  // disc
-        case 1: return std::abs(x) < 0.85f && std::abs(y) < 0.85f;            // square
-        case 2: return std::abs(x) + std::abs(y) < 1.1f;                      // diamond
-        case 3: return y < 0.8f && y > -1 && std::abs(x) < (y + 1) * 0.55f;  // triangle
-        default: return (std::abs(x) < 0.3f && std::abs(y) < 1) || (std::abs(y) < 0.3f && std::abs(x) < 1);  // cross
+        case 0:
+            return std::hypot(x, y) < 1;  // disc
+        case 1:
+            return std::abs(x) < 0.85f && std::abs(y) < 0.85f;  // square
+        case 2:
+            return std::abs(x) + std::abs(y) < 1.1f;  // diamond
+        case 3:
+            return y < 0.8f && y > -1 && std::abs(x) < (y + 1) * 0.55f;  // triangle
+        default:
+            return (std::abs(x) < 0.3f && std::abs(y) < 1) ||
+                   (std::abs(y) < 0.3f && std::abs(x) < 1);  // cross
     }
 }
 
@@ -109,7 +121,8 @@ bool InLock(float u, float v, float cx, float cy, float size) {
     const bool body = std::abs(x) < 0.38f && y > -0.05f && y < 0.5f;
     const float shackle = std::hypot(x, (y + 0.05f) * 1.1f);
     const bool arc = y < -0.05f && shackle > 0.2f && shackle < 0.32f;
-    const bool keyhole = std::hypot(x, y - 0.17f) < 0.07f || (std::abs(x) < 0.03f && y > 0.17f && y < 0.36f);
+    const bool keyhole =
+        std::hypot(x, y - 0.17f) < 0.07f || (std::abs(x) < 0.03f && y > 0.17f && y < 0.36f);
     return (body && !keyhole) || arc;
 }
 
@@ -140,10 +153,19 @@ Canvas LevelCanvas(const std::string& chapter, int index) {
             pixel = ground;
             bool mark = false;
             switch (pattern) {
-                case 0: mark = static_cast<int>(u * 10) % 2 == 0; break;           // stripes
-                case 1: mark = (static_cast<int>(u * 8) + static_cast<int>(v * 8)) % 2 == 0; break;  // checks
-                case 2: mark = std::hypot(std::fmod(u * 6, 1.0f) - 0.5f, std::fmod(v * 6, 1.0f) - 0.5f) < 0.25f; break;
-                default: mark = std::fmod(v * 12 + std::sin(u * 12), 1.0f) < 0.45f; break;  // waves
+                case 0:
+                    mark = static_cast<int>(u * 10) % 2 == 0;
+                    break;  // stripes
+                case 1:
+                    mark = (static_cast<int>(u * 8) + static_cast<int>(v * 8)) % 2 == 0;
+                    break;  // checks
+                case 2:
+                    mark = std::hypot(std::fmod(u * 6, 1.0f) - 0.5f,
+                                      std::fmod(v * 6, 1.0f) - 0.5f) < 0.25f;
+                    break;
+                default:
+                    mark = std::fmod(v * 12 + std::sin(u * 12), 1.0f) < 0.45f;
+                    break;  // waves
             }
             if (mark) pixel = Mix(ground, {1, 1, 1}, 0.22f);
         }
@@ -219,38 +241,51 @@ Canvas CardCanvas(const std::string& chapter, bool locked) {
 
 const char* KindLabel(PictureKind kind) {
     switch (kind) {
-        case PictureKind::Level: return "level";
-        case PictureKind::Locked: return "locked";
-        case PictureKind::Wall: return "wall";
-        case PictureKind::ChapterCard: return "card";
-        case PictureKind::ChapterCardLocked: return "cardLocked";
+        case PictureKind::Level:
+            return "level";
+        case PictureKind::Locked:
+            return "locked";
+        case PictureKind::Wall:
+            return "wall";
+        case PictureKind::ChapterCard:
+            return "card";
+        case PictureKind::ChapterCardLocked:
+            return "cardLocked";
     }
     return "picture";
 }
 
-
 // The generated picture, made from its seed alone (no cache, nothing
 // shared), so it can stand in from any thread.
-void Generate(const std::string& chapterName, PictureKind kind, int pictureIndex, Engine::Texture& into) {
+void Generate(const std::string& chapterName, PictureKind kind, int pictureIndex,
+              Engine::Texture& into) {
     switch (kind) {
-        case PictureKind::Level: LevelCanvas(chapterName, pictureIndex).Fill(into); return;
+        case PictureKind::Level:
+            LevelCanvas(chapterName, pictureIndex).Fill(into);
+            return;
         // Both are made from the level picture.
         case PictureKind::Locked:
         case PictureKind::Wall: {
             Engine::Texture level;
             LevelCanvas(chapterName, pictureIndex).Fill(level);
-            (kind == PictureKind::Locked ? LockedCanvas(level) : WallCanvas(chapterName, level)).Fill(into);
+            (kind == PictureKind::Locked ? LockedCanvas(level) : WallCanvas(chapterName, level))
+                .Fill(into);
             return;
         }
-        case PictureKind::ChapterCard: CardCanvas(chapterName, false).Fill(into); return;
-        case PictureKind::ChapterCardLocked: CardCanvas(chapterName, true).Fill(into); return;
+        case PictureKind::ChapterCard:
+            CardCanvas(chapterName, false).Fill(into);
+            return;
+        case PictureKind::ChapterCardLocked:
+            CardCanvas(chapterName, true).Fill(into);
+            return;
     }
 }
 
 }  // namespace
 
 std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, PictureKind kind,
-                                                int pictureIndex, const std::filesystem::path& folder) {
+                                                int pictureIndex,
+                                                const std::filesystem::path& folder) {
     const bool card = kind == PictureKind::ChapterCard || kind == PictureKind::ChapterCardLocked;
     if (card) pictureIndex = 0;
     pictureIndex = std::max(0, pictureIndex);

@@ -26,8 +26,8 @@ std::filesystem::path PictureFolder();
 // named "<chapter>/<kind><index>" so scenes and tests can find them by name.
 // `folder` holds the drawn pictures (a menu's build looks it up once for
 // its two hundred pictures).
-std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, PictureKind kind,
-                                                int pictureIndex,
-                                                const std::filesystem::path& folder = PictureFolder());
+std::shared_ptr<Engine::Texture> ChapterPicture(
+    const std::string& chapterName, PictureKind kind, int pictureIndex,
+    const std::filesystem::path& folder = PictureFolder());
 
 }  // namespace Scenes

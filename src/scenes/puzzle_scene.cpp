@@ -136,7 +136,9 @@ GameObject& Widget(Engine::Scene& scene, GameObject& parent, std::string name, E
 }
 
 // Where the object goes on a landscape screen.
-void Sideways(GameObject& object, Engine::Rect rect) { object.GetComponent<Engine::UIRect>()->landscape = rect; }
+void Sideways(GameObject& object, Engine::Rect rect) {
+    object.GetComponent<Engine::UIRect>()->landscape = rect;
+}
 
 Engine::Ref<Engine::AudioSource> Sound(Engine::Scene& scene, GameObject& parent, const char* name,
                                        const char* clip) {
@@ -195,7 +197,8 @@ std::shared_ptr<Engine::Texture> Gradient(Engine::Runtime& runtime, const char* 
         for (int x = 0; x < 2; ++x) {
             for (int c = 0; c < 4; ++c) {
                 texture->pixels[static_cast<size_t>((y * 2 + x) * 4 + c)] =
-                    static_cast<std::uint8_t>(std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255));
+                    static_cast<std::uint8_t>(
+                        std::lround(std::clamp(channels[c], 0.0f, 1.0f) * 255));
             }
         }
     }
@@ -203,8 +206,9 @@ std::shared_ptr<Engine::Texture> Gradient(Engine::Runtime& runtime, const char* 
     return texture;
 }
 
-Engine::Image& Picture(Engine::Scene& scene, GameObject& parent, std::string name, Engine::Rect rect,
-                       std::shared_ptr<Engine::Texture> sprite, Color color = Engine::kWhite) {
+Engine::Image& Picture(Engine::Scene& scene, GameObject& parent, std::string name,
+                       Engine::Rect rect, std::shared_ptr<Engine::Texture> sprite,
+                       Color color = Engine::kWhite) {
     auto& image = Widget(scene, parent, std::move(name), rect).AddComponent<Engine::Image>();
     image.sprite = std::move(sprite);
     image.color = color;
@@ -249,10 +253,11 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     // the ways out on its right.
     const Engine::Rect cardRect{90, 320, 900, 1480}, wideCard{160, 90, 1600, 900};
     Engine::Image& shadow = Picture(scene, winScreen, "CardShadow",
-                                    {cardRect.x, cardRect.y + 18, cardRect.width, cardRect.height}, nullptr,
-                                    {0, 0, 0, 0.3f});
+                                    {cardRect.x, cardRect.y + 18, cardRect.width, cardRect.height},
+                                    nullptr, {0, 0, 0, 0.3f});
     shadow.cornerRadius = 60;
-    Sideways(shadow.GetGameObject(), {wideCard.x, wideCard.y + 18, wideCard.width, wideCard.height});
+    Sideways(shadow.GetGameObject(),
+             {wideCard.x, wideCard.y + 18, wideCard.width, wideCard.height});
     GameObject& card = Widget(scene, winScreen, "Card", cardRect);
     Sideways(card, wideCard);
     auto& cardImage = card.AddComponent<Engine::Image>();
@@ -260,33 +265,37 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     cardImage.cornerRadius = 60;
 
     // The ribbon sits across the card's top edge, wider than the card.
-    Engine::Image& ribbon = Picture(scene, card, "Ribbon", {-50, -70, 1000, 150},
-                                    Gradient(runtime, "winRibbonGradient", kRibbonTop, kRibbonBottom));
+    Engine::Image& ribbon =
+        Picture(scene, card, "Ribbon", {-50, -70, 1000, 150},
+                Gradient(runtime, "winRibbonGradient", kRibbonTop, kRibbonBottom));
     ribbon.cornerRadius = 40;
     Sideways(ribbon.GetGameObject(), {300, -70, 1000, 150});
-    finish.title =
-        &Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150}, Widgets::kTitleText, Engine::kWhite);
+    finish.title = &Glyph(ribbon.GetGameObject(), "Title", "Level complete!", {0, 0, 1000, 150},
+                          Widgets::kTitleText, Engine::kWhite);
 
     // Stars: the empty slots always show; the gold star over each pops in.
     std::vector<Engine::Ref<Engine::Animator>> starAnimators, burstAnimators;
-    const Engine::Rect starRects[3] = {{95, 180, 230, 230}, {305, 120, 290, 290}, {575, 180, 230, 230}};
+    const Engine::Rect starRects[3] = {
+        {95, 180, 230, 230}, {305, 120, 290, 290}, {575, 180, 230, 230}};
     for (int i = 0; i < 3; ++i) {
         Widgets::IconImage(card, "StarSlot" + std::to_string(i), "starSlot", starRects[i]);
-        Engine::Image& star = Widgets::IconImage(card, "Star" + std::to_string(i), "starGold", starRects[i]);
+        Engine::Image& star =
+            Widgets::IconImage(card, "Star" + std::to_string(i), "starGold", starRects[i]);
         starAnimators.emplace_back(&star.GetGameObject().AddComponent<Engine::Animator>());
         board.stars.emplace_back(&star.GetGameObject());
     }
     // Rewards: an icon, a caption, and "+" with the counting amount.
     Picture(scene, card, "Rewards", {70, 500, 760, 290}, nullptr, kRewardPanel).cornerRadius = 40;
-    auto rewardRow = [&](const std::string& name, const char* caption, const char* icon, const char* flight,
-                         float y) -> Engine::Text& {
+    auto rewardRow = [&](const std::string& name, const char* caption, const char* icon,
+                         const char* flight, float y) -> Engine::Text& {
         GameObject& row = Widget(scene, card, name, {70, y, 760, 130});
         GameObject& purse = Widgets::IconImage(row, "Icon", icon, {30, 17, 96, 96}).GetGameObject();
         // Short of the token pips, which larger text must not reach.
-        Glyph(row, "Caption", caption, {150, 0, 200, 130}, Widgets::kBodyText, kInkColor).alignment =
-            Engine::Text::Align::Left;
+        Glyph(row, "Caption", caption, {150, 0, 200, 130}, Widgets::kBodyText, kInkColor)
+            .alignment = Engine::Text::Align::Left;
         Glyph(row, "Plus", "+", {580, 0, 45, 130}, Widgets::kCountText, kInkColor);
-        Engine::Text& amount = Glyph(row, "Amount", "0", {625, 0, 130, 130}, Widgets::kCountText, kInkColor);
+        Engine::Text& amount =
+            Glyph(row, "Amount", "0", {625, 0, 130, 130}, Widgets::kCountText, kInkColor);
         amount.alignment = Engine::Text::Align::Left;
         AddRewardFlight(row, amount, purse, flight);
         return amount;
@@ -297,10 +306,12 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     GameObject& tokensRow = *tokens.GetGameObject().Parent();
     for (int i = 0; i < 3; ++i) {
         const Engine::Rect rect{370 + 64 * static_cast<float>(i), 35, 60, 60};
-        finish.markerSlots.emplace_back(&Widgets::IconImage(tokensRow, "SpraySlot" + std::to_string(i), "tokenSlot",
-                                                            rect, {0.55f, 0.5f, 0.45f, 0.55f})
-                                             .GetGameObject());
-        Engine::Image& token = Widgets::IconImage(tokensRow, "Spray" + std::to_string(i), "token", rect);
+        finish.markerSlots.emplace_back(
+            &Widgets::IconImage(tokensRow, "SpraySlot" + std::to_string(i), "tokenSlot", rect,
+                                {0.55f, 0.5f, 0.45f, 0.55f})
+                 .GetGameObject());
+        Engine::Image& token =
+            Widgets::IconImage(tokensRow, "Spray" + std::to_string(i), "token", rect);
         board.sprays.emplace_back(&token.GetGameObject());
     }
 
@@ -311,22 +322,27 @@ void BuildWinScreen(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board,
     bonus.AddListener([&finish] { finish.ShowRewardedAd(); });
     finish.btnReward = bonus;
     // A challenge pays nothing: its card leaves the rewards out.
-    for (const char* name : {"Rewards", "MoneyRow", "TokensRow"}) finish.rewardsOnly.emplace_back(card.FindChild(name));
+    for (const char* name : {"Rewards", "MoneyRow", "TokensRow"})
+        finish.rewardsOnly.emplace_back(card.FindChild(name));
     finish.rewardsOnly.emplace_back(&bonus.GetGameObject());
-    Engine::Text& note = Widgets::Label(card, "ChallengeNote", "", {70, 520, 760, 300}, Widgets::kBodyText);
+    Engine::Text& note =
+        Widgets::Label(card, "ChallengeNote", "", {70, 520, 760, 300}, Widgets::kBodyText);
     note.color = kMutedInk;
     note.GetGameObject().SetActive(false);
     finish.challengeNote = &note;
     finish.rewardedUnitId = Services::GameServiceSettings().rewardedAdUnitId;
-    Engine::Button& save = IconButton(card, "SaveButton", "Continue", "play", {100, 985, 700, 140}, kContinueButton, Widgets::kHeadingText);
+    Engine::Button& save = IconButton(card, "SaveButton", "Continue", "play", {100, 985, 700, 140},
+                                      kContinueButton, Widgets::kHeadingText);
     save.AddListener([&finish] { finish.SaveAndLoad(); });
     Sideways(save.GetGameObject(), {850, 360, 700, 140});
     Engine::Button& restart =
-        IconButton(card, "RestartButton", "Restart", "restart", {100, 1150, 335, 132}, kSecondaryButton, Widgets::kBodyText);
+        IconButton(card, "RestartButton", "Restart", "restart", {100, 1150, 335, 132},
+                   kSecondaryButton, Widgets::kBodyText);
     restart.AddListener([&finish] { finish.RestartLevel(); });
     Sideways(restart.GetGameObject(), {850, 560, 335, 132});
     // The device's back action is the card's Back.
-    Engine::Button& back = IconButton(card, "BackButton", "Back", "back", {465, 1150, 335, 132}, kSecondaryButton, Widgets::kBodyText);
+    Engine::Button& back = IconButton(card, "BackButton", "Back", "back", {465, 1150, 335, 132},
+                                      kSecondaryButton, Widgets::kBodyText);
     back.respondsToBack = true;
     back.AddListener([&finish] { finish.ButtonBack(); });
     Sideways(back.GetGameObject(), {1215, 560, 335, 132});
@@ -387,7 +403,8 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     auto& help = scene.CreateObject("BoardHelp").AddComponent<Kelvaro::PuzzleHint>();
     help.board = &board;
 
-    Engine::Text& counter = Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 400, 100}, Widgets::kHeadingText);
+    Engine::Text& counter =
+        Widgets::Label(hud, "MoveCounter", "Moves 0", {40, 50, 400, 100}, Widgets::kHeadingText);
     counter.color = kInkColor;
     counter.alignment = Engine::Text::Align::Left;
     help.moveCounter = &counter;
@@ -402,11 +419,13 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     undo.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     undo.AddListener([&help] { help.UndoMove(); });
     help.undoButton = &undo;
-    Engine::Text& message = Widgets::Label(hud, "HintMessage", "", {40, 180, 700, 46}, Widgets::kCaptionText);
+    Engine::Text& message =
+        Widgets::Label(hud, "HintMessage", "", {40, 180, 700, 46}, Widgets::kCaptionText);
     message.color = kInkColor;
     message.alignment = Engine::Text::Align::Left;
     help.message = &message;
-    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top, {"MoveCounter", "HintButton", "UndoButton", "HintMessage"});
+    Widgets::Anchor(hud, Engine::UIRect::Anchor::Top,
+                    {"MoveCounter", "HintButton", "UndoButton", "HintMessage"});
     // The win card shows the moves itself; a counter left over the dim reads as a stray label.
     board.buttonsToHide.emplace_back(&counter.GetGameObject());
     board.buttonsToHide.emplace_back(&hint.GetGameObject());
@@ -415,7 +434,8 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
 
     // Glows: a white band round the ring, and a white ghost of it on
     // the slot where it lands.
-    const auto glow = Tinted(Find<Engine::Material>(runtime, "marker"), "hintGlow", {1, 1, 1, 1});  // white: no ring colour
+    const auto glow = Tinted(Find<Engine::Material>(runtime, "marker"), "hintGlow",
+                             {1, 1, 1, 1});  // white: no ring colour
     GameObject& ringGlow = scene.CreateObject("HintRingGlow");
     ringGlow.GetTransform().localScale = {1.2f, 1.2f, 0.4f};  // a band round the ring's middle
     AddRenderer(ringGlow, ringMesh, glow);
@@ -428,15 +448,16 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
 
     // On the card, under the stars.
     GameObject* card = winScreen.FindChild("Card");
-    Engine::Text& winMoves =
-        Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "", {0, 420, 900, 70}, Widgets::kBodyText);
+    Engine::Text& winMoves = Widgets::Label(card != nullptr ? *card : winScreen, "MovesAndBest", "",
+                                            {0, 420, 900, 70}, Widgets::kBodyText);
     winMoves.color = kMutedInk;
     help.winMoves = &winMoves;
 
     // A challenge that came with its moves offers to play them.
     auto& watch = scene.CreateObject("ChallengeWatch").AddComponent<Kelvaro::ChallengeWatch>();
     watch.board = &board;
-    Engine::Button& watchButton = Widgets::TextButton(hud, "WatchButton", "Watch", {40, 240, 280, 132});
+    Engine::Button& watchButton =
+        Widgets::TextButton(hud, "WatchButton", "Watch", {40, 240, 280, 132});
     watchButton.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     watchButton.AddListener([&watch] { watch.Toggle(); });
     watch.button = &watchButton;
@@ -449,8 +470,8 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
     auto& share = scene.CreateObject("ChallengeShare").AddComponent<Kelvaro::ChallengeShare>();
     share.board = &board;
     share.hint = &help;
-    Engine::Button& shareButton =
-        Widgets::TextButton(card != nullptr ? *card : winScreen, "ShareButton", "Share", {100, 1312, 700, 132});
+    Engine::Button& shareButton = Widgets::TextButton(
+        card != nullptr ? *card : winScreen, "ShareButton", "Share", {100, 1312, 700, 132});
     Sideways(shareButton.GetGameObject(), {850, 730, 700, 132});
     shareButton.GetGameObject().GetComponent<Engine::Image>()->color = kHelpButtonColor;
     Widgets::CaptionOf(shareButton).fontSize = Widgets::kBodyText;
@@ -461,7 +482,8 @@ void BuildBoardHelp(Engine::Scene& scene, Kelvaro::GameManagerPuzzle& board, Gam
 
 // The contact shadow under a tower's base: a soft blob in the stage's own
 // darkest tone, laid flat and a little away from the key light.
-std::shared_ptr<Engine::Material> BlobShadowMaterial(Engine::Runtime& runtime, const BoardLook& look) {
+std::shared_ptr<Engine::Material> BlobShadowMaterial(Engine::Runtime& runtime,
+                                                     const BoardLook& look) {
     auto material = std::make_shared<Engine::Material>();
     material->name = "blobShadow";
     material->unlit = true;
@@ -483,7 +505,8 @@ std::shared_ptr<Engine::Texture> Disc(Engine::Runtime& runtime) {
         for (int x = 0; x < kSize; ++x) {
             const float distance = std::hypot(x + 0.5f - kSize / 2.0f, y + 0.5f - kSize / 2.0f);
             const float alpha = std::clamp(kSize / 2.0f - distance, 0.0f, 1.0f);
-            disc->pixels[static_cast<size_t>((y * kSize + x) * 4 + 3)] = static_cast<std::uint8_t>(alpha * 255);
+            disc->pixels[static_cast<size_t>((y * kSize + x) * 4 + 3)] =
+                static_cast<std::uint8_t>(alpha * 255);
         }
     }
     runtime.assets.Add(disc);
@@ -496,7 +519,8 @@ Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
     const auto disc = Disc(scene.GetRuntime());
     GameObject& stick = Widget(scene, hud, "CameraStick", kCameraStick);
     stick.GetComponent<Engine::UIRect>()->anchor = Engine::UIRect::Anchor::Bottom;
-    Sideways(stick, {kCameraStick.x, Engine::kLandscapeCanvasHeight - (Engine::kCanvasHeight - kCameraStick.y),
+    Sideways(stick, {kCameraStick.x,
+                     Engine::kLandscapeCanvasHeight - (Engine::kCanvasHeight - kCameraStick.y),
                      kCameraStick.width, kCameraStick.height});
     auto& base = stick.AddComponent<Engine::Image>();
     base.sprite = disc;
@@ -517,13 +541,9 @@ Engine::Joystick& CameraStick(Engine::Scene& scene, GameObject& hud) {
 
 }  // namespace
 
-std::span<const Engine::Color> PuzzleRingColors() {
-    return kRingColors;
-}
+std::span<const Engine::Color> PuzzleRingColors() { return kRingColors; }
 
-Engine::Quat RingTemplateRotation() {
-    return Engine::AngleAxis(90, {1, 0, 0});
-}
+Engine::Quat RingTemplateRotation() { return Engine::AngleAxis(90, {1, 0, 0}); }
 
 void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     Engine::Runtime& runtime = scene.GetRuntime();
@@ -646,7 +666,8 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
         auto& symbols = marks.AddComponent<Kelvaro::RingMarks>();
         const bool bold = runtime.accessibility.highContrastRings;
         for (int symbol = 0; symbol < kRingSymbolCount; ++symbol)
-            symbols.symbols.push_back(runtime.assets.Find<Engine::Texture>(RingSymbolsName(symbol, bold)));
+            symbols.symbols.push_back(
+                runtime.assets.Find<Engine::Texture>(RingSymbolsName(symbol, bold)));
         GameObject& arrow = scene.CreateObject("HomeArrow", &ring);
         AddRenderer(arrow, RingFrameMesh(Find<Engine::Mesh>(runtime, "homeArrow")),
                     Find<Engine::Material>(runtime, "homeArrow"));
@@ -657,7 +678,8 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     GameObject& sounds = scene.CreateObject("Sounds");
     board.podnatie = Sound(scene, sounds, "Lift", "lift");
     const auto refused = Sound(scene, sounds, "No", "no");
-    for (auto& ring : board.rings) ring->GetComponent<Kelvaro::SelectablePuzzle>()->refusedSound = refused;
+    for (auto& ring : board.rings)
+        ring->GetComponent<Kelvaro::SelectablePuzzle>()->refusedSound = refused;
     board.kladenie = Sound(scene, sounds, "Drop", "drop");
     board.winSound = Sound(scene, sounds, "Win", "win");
     board.oneStar = Sound(scene, sounds, "OneStar", "oneStar");
@@ -699,8 +721,8 @@ void BuildPuzzleScene(Engine::Scene& scene, bool hard) {
     BuildBoardHelp(scene, board, hud, *board.winScreen, ringMesh);
     // Left-handed: the stick under the right thumb, the bar turned round.
     if (runtime.accessibility.leftHanded) {
-        Widgets::Mirror(hud, {"CameraStick", "PauseButton", "MoveCounter", "HintButton", "UndoButton",
-                              "HintMessage", "WatchButton"});
+        Widgets::Mirror(hud, {"CameraStick", "PauseButton", "MoveCounter", "HintButton",
+                              "UndoButton", "HintMessage", "WatchButton"});
     }
 }
 

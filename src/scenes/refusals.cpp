@@ -20,7 +20,8 @@ void PriceRefusal::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("refused", refused);
 }
 
-PriceRefusal& PriceRefusal::Attach(Engine::Button& button, Engine::Text& price, std::function<bool()> affordable) {
+PriceRefusal& PriceRefusal::Attach(Engine::Button& button, Engine::Text& price,
+                                   std::function<bool()> affordable) {
     Engine::GameObject& object = button.GetGameObject();
     auto& refusal = object.AddComponent<PriceRefusal>();
     refusal.affordable = std::move(affordable);

@@ -1,7 +1,7 @@
 #pragma once
-// Presses that cannot do what they ask say why. A price that cannot be paid says so: drawn red while it is out of reach,
-// and a press on its button then plays the soft "no" and shakes the button.
-// What is bought, and when, stays the purchase's own business.
+// Presses that cannot do what they ask say why. A price that cannot be paid says so: drawn red
+// while it is out of reach, and a press on its button then plays the soft "no" and shakes the
+// button. What is bought, and when, stays the purchase's own business.
 
 #include <functional>
 
@@ -29,7 +29,8 @@ public:
 
     // Puts one on the button, with its "no" sound, ahead of the button's
     // other actions.
-    static PriceRefusal& Attach(Engine::Button& button, Engine::Text& price, std::function<bool()> affordable);
+    static PriceRefusal& Attach(Engine::Button& button, Engine::Text& price,
+                                std::function<bool()> affordable);
 };
 
 }  // namespace Scenes

@@ -52,14 +52,16 @@ void RegisterRewardFlights(Engine::AnimationLibrary& animations) {
         return pose;
     };
     animations.Add("PurseBump", bump);
-    for (const char* still : {"PurseBump", "CoinFlight", "TokenFlight"}) animations.AddCalm(still, {});
+    for (const char* still : {"PurseBump", "CoinFlight", "TokenFlight"})
+        animations.AddCalm(still, {});
 }
 
 void RewardFlight::OnFrame() {
     Engine::Runtime& runtime = GetRuntime();
     const double now = runtime.time.time;
     // Each piece that has arrived bumps the purse.
-    const auto landed = std::remove_if(landings_.begin(), landings_.end(), [now](double at) { return at <= now; });
+    const auto landed =
+        std::remove_if(landings_.begin(), landings_.end(), [now](double at) { return at <= now; });
     if (landed != landings_.end()) {
         landings_.erase(landed, landings_.end());
         if (purse) purse->Play("PurseBump");
@@ -68,7 +70,8 @@ void RewardFlight::OnFrame() {
     const long long value = ValueOf(count->text);
     const bool grew = value > shown_;
     shown_ = value;
-    if (!grew || !runtime.MotionAllowed() || flyers.empty() || now - lastLaunch_ < kLaunchSeconds) return;
+    if (!grew || !runtime.MotionAllowed() || flyers.empty() || now - lastLaunch_ < kLaunchSeconds)
+        return;
     if (!count->GetGameObject().ActiveInHierarchy()) return;
     Engine::Ref<Engine::Animator>& flyer = flyers[next_];
     next_ = (next_ + 1) % flyers.size();
@@ -85,24 +88,26 @@ void RewardFlight::VisitFields(Engine::FieldVisitor& visitor) {
     visitor("flightState", flightState);
 }
 
-RewardFlight& AddRewardFlight(Engine::GameObject& row, Engine::Text& count, Engine::GameObject& purse,
-                              const std::string& flightState) {
+RewardFlight& AddRewardFlight(Engine::GameObject& row, Engine::Text& count,
+                              Engine::GameObject& purse, const std::string& flightState) {
     const Engine::Rect countRect = count.GetGameObject().GetComponent<Engine::UIRect>()->rect;
     const Engine::Rect purseRect = purse.GetComponent<Engine::UIRect>()->rect;
     // From the count's first digits, where the number is read.
     const Engine::Vec2 from{countRect.x + 55, countRect.y + countRect.height / 2};
     const Engine::Vec2 to = purseRect.Center();
-    row.GetRuntime().animations.Add(flightState, Flight(to - from, flightState == "TokenFlight" ? "token" : "coin"));
+    row.GetRuntime().animations.Add(
+        flightState, Flight(to - from, flightState == "TokenFlight" ? "token" : "coin"));
 
     auto& flight = row.AddComponent<RewardFlight>();
     flight.count = &count;
     flight.flightState = flightState;
     flight.purse = &purse.AddComponent<Engine::Animator>();
-    const int flyers = static_cast<int>(std::ceil(kFlightSeconds / RewardFlight::kLaunchSeconds)) + 1;
+    const int flyers =
+        static_cast<int>(std::ceil(kFlightSeconds / RewardFlight::kLaunchSeconds)) + 1;
     for (int i = 0; i < flyers; ++i) {
         Engine::GameObject& flyer = row.AddChild(flightState + std::to_string(i));
-        flyer.AddComponent<Engine::UIRect>().rect = {from.x - kFlyerSide / 2, from.y - kFlyerSide / 2, kFlyerSide,
-                                                     kFlyerSide};
+        flyer.AddComponent<Engine::UIRect>().rect = {
+            from.x - kFlyerSide / 2, from.y - kFlyerSide / 2, kFlyerSide, kFlyerSide};
         flight.flyers.emplace_back(&flyer.AddComponent<Engine::Animator>());
     }
     return flight;

@@ -41,7 +41,7 @@ private:
 // Adds the flight to a reward row holding the count and the purse icon;
 // `flightState` ("CoinFlight" or "TokenFlight") is registered here, its arc
 // measured from the count to the purse.
-RewardFlight& AddRewardFlight(Engine::GameObject& row, Engine::Text& count, Engine::GameObject& purse,
-                              const std::string& flightState);
+RewardFlight& AddRewardFlight(Engine::GameObject& row, Engine::Text& count,
+                              Engine::GameObject& purse, const std::string& flightState);
 
 }  // namespace Scenes

@@ -29,13 +29,9 @@ NoticeState& State() {
 
 }  // namespace
 
-void SaveNotice::ResetForTests() {
-    State() = NoticeState();
-}
+void SaveNotice::ResetForTests() { State() = NoticeState(); }
 
-void SaveNotice::OnStart() {
-    OnFrame();
-}
+void SaveNotice::OnStart() { OnFrame(); }
 
 void SaveNotice::Dismiss() {
     State().hideAt = 0;
@@ -87,13 +83,17 @@ void AddSaveNotice(Engine::Scene& scene) {
     Engine::Image& background = banner.AddComponent<Engine::Image>();
     background.color = {0.62f, 0.16f, 0.12f, 0.92f};
     background.cornerRadius = 24;
-    Engine::Text& label = Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 640, 130}, Widgets::kCaptionText);
+    Engine::Text& label =
+        Widgets::Label(banner, "Label", SaveNotice::kText, {0, 0, 640, 130}, Widgets::kCaptionText);
     label.color = {1, 1, 1, 1};
-    Widgets::Label(banner, "Close", "\u2715", {630, 0, 60, 130}, Widgets::kCaptionText).color = {1, 1, 1, 1};
+    Widgets::Label(banner, "Close", "\u2715", {630, 0, 60, 130}, Widgets::kCaptionText).color = {
+        1, 1, 1, 1};
     banner.SetActive(false);
 
-    Engine::GameObject& elsewhere = Widgets::Screen(canvas, "OtherWindow", {0.08f, 0.09f, 0.12f, 0.94f});
-    Widgets::Label(elsewhere, "Label", SaveNotice::kElsewhereText, {60, 780, Engine::kCanvasWidth - 120, 120}, Widgets::kBodyText)
+    Engine::GameObject& elsewhere =
+        Widgets::Screen(canvas, "OtherWindow", {0.08f, 0.09f, 0.12f, 0.94f});
+    Widgets::Label(elsewhere, "Label", SaveNotice::kElsewhereText,
+                   {60, 780, Engine::kCanvasWidth - 120, 120}, Widgets::kBodyText)
         .color = {1, 1, 1, 1};
     constexpr float kButtonWidth = 480;
     Widgets::TextButton(elsewhere, "PlayHere", SaveNotice::kPlayHereText,

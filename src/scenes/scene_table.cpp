@@ -19,12 +19,10 @@ void RegisterAll(Engine::Runtime& runtime) {
     };
     runtime.RegisterScene(kBootScene, withNotice(BuildBootScene));
     runtime.RegisterScene(kMenuScene, withNotice(BuildMenuScene));
-    runtime.RegisterScene(kEasyPuzzleScene, withNotice([](Engine::Scene& scene) {
-                              BuildPuzzleScene(scene, false);
-                          }));
-    runtime.RegisterScene(kHardPuzzleScene, withNotice([](Engine::Scene& scene) {
-                              BuildPuzzleScene(scene, true);
-                          }));
+    runtime.RegisterScene(kEasyPuzzleScene,
+                          withNotice([](Engine::Scene& scene) { BuildPuzzleScene(scene, false); }));
+    runtime.RegisterScene(kHardPuzzleScene,
+                          withNotice([](Engine::Scene& scene) { BuildPuzzleScene(scene, true); }));
     runtime.RegisterScene(kClassicMenuScene, withNotice(BuildClassicMenuScene));
     for (int level = 0; level < kClassicLevelCount; ++level) {
         for (bool hard : {false, true}) {

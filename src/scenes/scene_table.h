@@ -19,9 +19,7 @@ inline constexpr int kFirstClassicLevel = 5;
 inline constexpr int kClassicLevelCount = 3;
 inline constexpr int kClassicEasyOffset = 8;
 // Rings on the board of a classic level (0-based): 3, 4, 5 easy, one more hard.
-inline constexpr int ClassicRingCount(int level, bool hard) {
-    return 3 + level + (hard ? 1 : 0);
-}
+inline constexpr int ClassicRingCount(int level, bool hard) { return 3 + level + (hard ? 1 : 0); }
 
 void RegisterAll(Engine::Runtime& runtime);
 

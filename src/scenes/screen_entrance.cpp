@@ -8,7 +8,8 @@ namespace Scenes {
 void ScreenEntrance::OnEnable() {
     Engine::Runtime& runtime = GetRuntime();
     if (!runtime.MotionAllowed() || runtime.time.frameCount <= builtAtFrame + 1) return;
-    if (auto* animator = GetGameObject().GetComponent<Engine::Animator>()) animator->Play("ScreenIn");
+    if (auto* animator = GetGameObject().GetComponent<Engine::Animator>())
+        animator->Play("ScreenIn");
 }
 
 }  // namespace Scenes

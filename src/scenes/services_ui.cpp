@@ -71,7 +71,8 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
     label.GetComponent<Engine::Text>()->fontSize = Widgets::kCaptionText;
     // The icon and its text centred as one piece; a long text gets a
     // smaller size so the pair fits.
-    auto withIcon = [&](GameObject& textObject, const char* icon, const Rect& area, const char* iconName) {
+    auto withIcon = [&](GameObject& textObject, const char* icon, const Rect& area,
+                        const char* iconName) {
         Engine::Text& text = *textObject.GetComponent<Engine::Text>();
         const float size = std::min(area.height * 0.8f, 60.0f), gap = 12, margin = 16;
         const float estimated = std::max(Widgets::EstimatedTextWidth(text), 1.0f);
@@ -79,19 +80,23 @@ Engine::Button& OfferButton(GameObject& parent, const std::string& name, const s
         if (estimated > room) text.fontSize *= room / estimated;
         const float width = size + gap + std::min(estimated, room);
         const float iconX = std::max(margin, (area.width - width) / 2);
-        Widgets::IconImage(object, iconName, icon, {iconX, area.y + (area.height - size) / 2, size, size});
-        textObject.GetComponent<Engine::UIRect>()->rect = {iconX + size + gap, area.y,
-                                                           area.width - iconX - size - gap, area.height};
+        Widgets::IconImage(object, iconName, icon,
+                           {iconX, area.y + (area.height - size) / 2, size, size});
+        textObject.GetComponent<Engine::UIRect>()->rect = {
+            iconX + size + gap, area.y, area.width - iconX - size - gap, area.height};
         text.alignment = Engine::Text::Align::Left;
     };
     if (lineIcon != nullptr) withIcon(label, lineIcon, lineRect, "LineIcon");
-    Engine::Text& detailText = Widgets::Label(object, "Detail", detail, detailRect, Widgets::kCaptionText);
+    Engine::Text& detailText =
+        Widgets::Label(object, "Detail", detail, detailRect, Widgets::kCaptionText);
     detailText.color = {1, 1, 1, 0.9f};
-    if (detailIcon != nullptr) withIcon(detailText.GetGameObject(), detailIcon, detailRect, "DetailIcon");
+    if (detailIcon != nullptr)
+        withIcon(detailText.GetGameObject(), detailIcon, detailRect, "DetailIcon");
     return button;
 }
 
-Engine::Text& Section(GameObject& parent, const std::string& name, const std::string& title, float y) {
+Engine::Text& Section(GameObject& parent, const std::string& name, const std::string& title,
+                      float y) {
     Engine::Text& label = Widgets::Label(parent, name, title, {80, y, 920, 70}, Widgets::kBodyText);
     label.alignment = Engine::Text::Align::Left;
     return label;
@@ -113,9 +118,11 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     constexpr float kCoin = 52, kCoinGap = 24;
     GameObject& label = *video.GetGameObject().Find("Label");
     Engine::Rect& caption = label.GetComponent<Engine::UIRect>()->rect;
-    video.GetGameObject().Find("Icon")->GetComponent<Engine::UIRect>()->rect.x -= (kCoin + kCoinGap) / 2;
+    video.GetGameObject().Find("Icon")->GetComponent<Engine::UIRect>()->rect.x -=
+        (kCoin + kCoinGap) / 2;
     caption.x -= (kCoin + kCoinGap) / 2;
-    const float coinX = caption.x + Widgets::EstimatedTextWidth(*label.GetComponent<Engine::Text>()) + kCoinGap;
+    const float coinX =
+        caption.x + Widgets::EstimatedTextWidth(*label.GetComponent<Engine::Text>()) + kCoinGap;
     // The caption ends before the coin, so larger text grows short of it.
     caption.width = coinX - kCoinGap / 2 - caption.x;
     Widgets::IconImage(video.GetGameObject(), "CoinIcon", "coin",
@@ -124,17 +131,20 @@ void AddMainScreenServices(GameObject& mainScreen, Kelvaro::EconomyManager& wall
     offer.economyManager = wallet;
     offer.rewardedUnitId = settings.rewardedAdUnitId;
     // A press with no video ready says so, between the wallet and the carousel.
-    Engine::Text& notice = Widgets::Label(mainScreen, "VideoNotice", "", {0, 410, Engine::kCanvasWidth, 56}, Widgets::kCaptionText);
+    Engine::Text& notice = Widgets::Label(
+        mainScreen, "VideoNotice", "", {0, 410, Engine::kCanvasWidth, 56}, Widgets::kCaptionText);
     notice.color = {0.55f, 0.2f, 0.15f, 1};
     auto& unavailable = video.GetGameObject().AddComponent<VideoNotice>();
     unavailable.label = &notice;
     Engine::Ref<MobAdsRewarded> shown = &offer;
-    unavailable.available = [shown] { return shown && shown->rewardedAd && shown->rewardedAd->IsLoaded(); };
+    unavailable.available = [shown] {
+        return shown && shown->rewardedAd && shown->rewardedAd->IsLoaded();
+    };
     video.AddListener([&unavailable] { unavailable.Pressed(); });
     video.AddListener([&offer] { offer.ShowRewardedAd(); });
 
-    Engine::Button& signIn =
-        Widgets::TextButton(mainScreen, "SignInButton", "Sign in", {555, 24, 405, Widgets::kMinControl});
+    Engine::Button& signIn = Widgets::TextButton(mainScreen, "SignInButton", "Sign in",
+                                                 {555, 24, 405, Widgets::kMinControl});
     Widgets::CaptionOf(signIn).fontSize = Widgets::kCaptionText;
     signIn.GetGameObject().AddComponent<GPAuthentication>().m_SignIn = signIn;
 }
@@ -147,9 +157,10 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
         const TokenOffer& offer = kTokenOffers[i];
         Engine::Button& button = OfferButton(
             // Appended, not "+" + string: GCC 12's false -Wrestrict.
-            shopScreen, "TokenOffer", std::string(1, '+').append(std::to_string(offer.amountTokens)),
-            std::to_string(offer.costTokens), {80 + static_cast<float>(i) * 315, 500, 290, 170}, kOfferColor, "token",
-            "coin");
+            shopScreen, "TokenOffer",
+            std::string(1, '+').append(std::to_string(offer.amountTokens)),
+            std::to_string(offer.costTokens), {80 + static_cast<float>(i) * 315, 500, 290, 170},
+            kOfferColor, "token", "coin");
         auto& shop = button.GetGameObject().AddComponent<ShopManager>();
         shop.amountTokens = offer.amountTokens;
         shop.costTokens = offer.costTokens;
@@ -157,7 +168,8 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
         shop.economyManager = wallet;
         Engine::Ref<Kelvaro::EconomyManager> money = &wallet;
         const int cost = offer.costTokens;
-        PriceRefusal::Attach(button, *button.GetGameObject().Find("Detail")->GetComponent<Engine::Text>(),
+        PriceRefusal::Attach(button,
+                             *button.GetGameObject().Find("Detail")->GetComponent<Engine::Text>(),
                              [money, cost] { return !money || money->money >= cost; });
     }
 
@@ -174,9 +186,9 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
         const Services::StoreProductSetting* product = settings.FindProduct(kCoinPacks[i]);
         const float x = 80 + static_cast<float>(i % 2) * 480;
         const float y = 780 + static_cast<float>(i / 2) * 190;
-        Engine::Button& button =
-            OfferButton(shopScreen, "CoinPack", GroupThousands(product ? product->title : kCoinPacks[i]),
-                        product ? product->price : "", {x, y, 440, 170}, kPackColor, "coin");
+        Engine::Button& button = OfferButton(
+            shopScreen, "CoinPack", GroupThousands(product ? product->title : kCoinPacks[i]),
+            product ? product->price : "", {x, y, 440, 170}, kPackColor, "coin");
         auto& purchase = button.GetGameObject().AddComponent<Engine::PurchaseButton>();
         purchase.productId = kCoinPacks[i];
         purchase.onPurchaseComplete = [&iap](const Engine::Product* bought) {
@@ -191,18 +203,22 @@ void BuildShop(GameObject& shopScreen, Kelvaro::EconomyManager& wallet) {
     adMob.economyManager = wallet;
     adMob.btnReward = older;
     older.AddListener([&adMob] { adMob.OnGetMorePointsClicked(); });
-    Engine::Text& notice = Widgets::Label(shopScreen, "VideoNotice", "", {80, 1625, 920, 56}, Widgets::kCaptionText);
+    Engine::Text& notice =
+        Widgets::Label(shopScreen, "VideoNotice", "", {80, 1625, 920, 56}, Widgets::kCaptionText);
     notice.color = {0.55f, 0.2f, 0.15f, 1};
     adMob.unavailableNotice = &notice;
 
-    Engine::Button& second = OfferButton(shopScreen, "SecondNetworkOffer", "▶ Another video",
-                                         "+100", {555, 1440, 445, 170}, kVideoColor, nullptr, "coin");
+    Engine::Button& second =
+        OfferButton(shopScreen, "SecondNetworkOffer", "▶ Another video", "+100",
+                    {555, 1440, 445, 170}, kVideoColor, nullptr, "coin");
     auto& network = second.GetGameObject().AddComponent<Kelvaro::AdsManager>();
     network.economyManager = wallet;
     auto& unavailable = second.GetGameObject().AddComponent<VideoNotice>();
     unavailable.label = &notice;
     Engine::Runtime& runtime = shopScreen.GetRuntime();
-    unavailable.available = [&runtime] { return runtime.VideoAds().IsReady(Kelvaro::AdsManager::kPlacement); };
+    unavailable.available = [&runtime] {
+        return runtime.VideoAds().IsReady(Kelvaro::AdsManager::kPlacement);
+    };
     second.AddListener([&unavailable] { unavailable.Pressed(); });
     second.AddListener([&network] { network.ShowRewardedAd(); });
 }

@@ -25,7 +25,8 @@ constexpr float kWidth = Engine::kCanvasWidth - 2 * kLeft;
 constexpr Engine::Color kCaptionColor{0.25f, 0.27f, 0.32f, 1};
 
 Engine::Text& Caption(GameObject& screen, const char* name, const char* text, float y) {
-    Engine::Text& label = Widgets::Label(screen, name, text, {kLeft, y, kWidth, 80}, Widgets::kBodyText);
+    Engine::Text& label =
+        Widgets::Label(screen, name, text, {kLeft, y, kWidth, 80}, Widgets::kBodyText);
     label.alignment = Engine::Text::Align::Left;
     label.color = kCaptionColor;
     return label;
@@ -51,7 +52,8 @@ public:
     Engine::Ref<Engine::Text> yieldsTo;  // shares the note's place
     void OnEnable() override { OnFrame(); }
     void OnFrame() override {
-        const bool show = GetRuntime().storageMayBeCleared && !(yieldsTo && !yieldsTo->text.empty());
+        const bool show =
+            GetRuntime().storageMayBeCleared && !(yieldsTo && !yieldsTo->text.empty());
         if (note && note->ActiveSelf() != show) note->SetActive(show);
     }
 };
@@ -68,16 +70,20 @@ Engine::Button& WithSmallLabel(Engine::Button& button) {
 void ProgressCodeRows(GameObject& screen, GameObject& settingsObject, float y) {
     auto& codes = settingsObject.AddComponent<Kelvaro::ProgressCodeButtons>();
     Engine::Ref<Kelvaro::ProgressCodeButtons> owner = &codes;
-    WithSmallLabel(Widgets::TextButton(screen, "CopyCodeButton", "Copy progress code", {kLeft, y, 440, Widgets::kMinControl}))
+    WithSmallLabel(Widgets::TextButton(screen, "CopyCodeButton", "Copy progress code",
+                                       {kLeft, y, 440, Widgets::kMinControl}))
         .AddListener([owner] {
             if (owner) owner->CopyCode();
         });
-    WithSmallLabel(Widgets::TextButton(screen, "RestoreCodeButton", "Restore from a code", {kLeft + kWidth - 440, y, 440, Widgets::kMinControl}))
+    WithSmallLabel(Widgets::TextButton(screen, "RestoreCodeButton", "Restore from a code",
+                                       {kLeft + kWidth - 440, y, 440, Widgets::kMinControl}))
         .AddListener([owner] {
             if (owner) owner->RestoreFromCode();
         });
     // Where the storage note stands: a code's notice is the fresher news.
-    Engine::Text& notice = Widgets::Label(screen, "CodeNotice", "", {460, 1740, Engine::kCanvasWidth - 460 - 60, 140}, Widgets::kCaptionText);
+    Engine::Text& notice =
+        Widgets::Label(screen, "CodeNotice", "", {460, 1740, Engine::kCanvasWidth - 460 - 60, 140},
+                       Widgets::kCaptionText);
     notice.color = kCaptionColor;
     codes.notice = &notice;
     if (auto* storageNote = screen.GetComponent<StorageNote>()) storageNote->yieldsTo = &notice;
@@ -88,8 +94,10 @@ void ProgressCodeRows(GameObject& screen, GameObject& settingsObject, float y) {
     card.AddComponent<Engine::UIRect>().rect = {90, 700, 900, 520};
     card.AddComponent<Engine::Image>().color = {0.99f, 0.97f, 0.93f, 1};
     codes.dialog = dialog;
-    codes.dialogText = &Widgets::Label(card, "Headline", "", {50, 40, 800, 180}, Widgets::kBodyText);
-    Engine::Text& detail = Widgets::Label(card, "Detail", "", {50, 220, 800, 80}, Widgets::kCaptionText);
+    codes.dialogText =
+        &Widgets::Label(card, "Headline", "", {50, 40, 800, 180}, Widgets::kBodyText);
+    Engine::Text& detail =
+        Widgets::Label(card, "Detail", "", {50, 220, 800, 80}, Widgets::kCaptionText);
     detail.color = kCaptionColor;
     codes.dialogDetail = &detail;
     Engine::Button& yes = Widgets::TextButton(card, "YesButton", "Yes", {480, 330, 340, 130});
@@ -123,7 +131,8 @@ void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y)
     open.AddListener([shown] {
         if (shown) shown->SetActive(true);
     });
-    Widgets::Label(panel, "Title", "Accessibility", {0, 120, Engine::kCanvasWidth, 140}, Widgets::kTitleText);
+    Widgets::Label(panel, "Title", "Accessibility", {0, 120, Engine::kCanvasWidth, 140},
+                   Widgets::kTitleText);
     auto& switches = settingsObject.AddComponent<Kelvaro::AccessibilitySwitches>();
     switches.onColor = Widgets::kButtonColor;
     Engine::Ref<Kelvaro::AccessibilitySwitches> owner = &switches;
@@ -132,7 +141,8 @@ void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y)
         {Kelvaro::AccessibilityChoice::ReducedMotion, "ReducedMotion", "Reduced motion"},
         {Kelvaro::AccessibilityChoice::LeftHanded, "LeftHanded", "Left-handed layout"},
         {Kelvaro::AccessibilityChoice::LargerText, "LargerText", "Larger text"},
-        {Kelvaro::AccessibilityChoice::HighContrastRings, "HighContrastRings", "High-contrast rings"},
+        {Kelvaro::AccessibilityChoice::HighContrastRings, "HighContrastRings",
+         "High-contrast rings"},
         {Kelvaro::AccessibilityChoice::Haptics, "Haptics", "Haptics"},
     };
     float rowY = 320;
@@ -141,9 +151,9 @@ void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y)
             .GetGameObject()
             .GetComponent<Engine::UIRect>()
             ->rect.width = kWidth - kSwitchWidth - 20;
-        Engine::Button& flip = Widgets::TextButton(panel, std::string(name) + "Switch", "",
-                                                   {kLeft + kWidth - kSwitchWidth, rowY, kSwitchWidth,
-                                                    Widgets::kMinControl});
+        Engine::Button& flip = Widgets::TextButton(
+            panel, std::string(name) + "Switch", "",
+            {kLeft + kWidth - kSwitchWidth, rowY, kSwitchWidth, Widgets::kMinControl});
         Widgets::CaptionOf(flip).fontSize = Widgets::kCaptionText;
         const Kelvaro::AccessibilityChoice flipped = choice;
         flip.AddListener([owner, flipped] {
@@ -160,12 +170,14 @@ void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y)
     });
     Widgets::Anchor(panel, Engine::UIRect::Anchor::Top, {"Title"});
     Widgets::Anchor(panel, Engine::UIRect::Anchor::Bottom, {"BackButton"});
-    Widgets::LandscapeColumns(panel, {{40, 900,
+    Widgets::LandscapeColumns(panel, {{40,
+                                       900,
                                        {{"Title"},
                                         {"ReducedMotionCaption", "ReducedMotionSwitch"},
                                         {"LeftHandedCaption", "LeftHandedSwitch"},
                                         {"LargerTextCaption", "LargerTextSwitch"}}},
-                                      {980, 900,
+                                      {980,
+                                       900,
                                        {{"HighContrastRingsCaption", "HighContrastRingsSwitch"},
                                         {"HapticsCaption", "HapticsSwitch"},
                                         {"BackButton"}}}});
@@ -176,20 +188,24 @@ void AccessibilityPanel(GameObject& screen, GameObject& settingsObject, float y)
 
 GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& manager) {
     GameObject& screen = Widgets::Screen(canvas, "SettingsScreen");
-    Widgets::Label(screen, "Title", "Settings", {0, 120, Engine::kCanvasWidth, 140}, Widgets::kTitleText);
+    Widgets::Label(screen, "Title", "Settings", {0, 120, Engine::kCanvasWidth, 140},
+                   Widgets::kTitleText);
 
     // Each setting a caption with its value at the right and the control
     // under it, one after another down the screen.
     float y = 280;
-    auto row = [&](const char* caption, const char* captionName, const char* valueName) -> Engine::Text& {
+    auto row = [&](const char* caption, const char* captionName,
+                   const char* valueName) -> Engine::Text& {
         Caption(screen, captionName, caption, y);
-        Engine::Text& value = Widgets::Label(screen, valueName, "", {kLeft, y, kWidth, 80}, Widgets::kBodyText);
+        Engine::Text& value =
+            Widgets::Label(screen, valueName, "", {kLeft, y, kWidth, 80}, Widgets::kBodyText);
         value.alignment = Engine::Text::Align::Right;
         value.color = kCaptionColor;
         y += 86;
         return value;
     };
-    auto slider = [&](const char* name, float low, float high, bool wholeNumbers) -> Engine::Slider& {
+    auto slider = [&](const char* name, float low, float high,
+                      bool wholeNumbers) -> Engine::Slider& {
         Engine::Slider& made = Slider(screen, name, y, low, high, wholeNumbers);
         y += Widgets::kMinControl + 20;
         return made;
@@ -213,22 +229,26 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
 
     // The three outside pages share one row.
     constexpr float kPageButton = (kWidth - 2 * 15) / 3;
-    Engine::Button& about = WithSmallLabel(
-        Widgets::TextButton(screen, "AboutButton", "About us", {kLeft, y, kPageButton, Widgets::kMinControl}));
-    Engine::Button& privacy = WithSmallLabel(Widgets::TextButton(
-        screen, "PrivacyButton", "Privacy policy", {kLeft + kPageButton + 15, y, kPageButton, Widgets::kMinControl}));
+    Engine::Button& about = WithSmallLabel(Widgets::TextButton(
+        screen, "AboutButton", "About us", {kLeft, y, kPageButton, Widgets::kMinControl}));
+    Engine::Button& privacy = WithSmallLabel(
+        Widgets::TextButton(screen, "PrivacyButton", "Privacy policy",
+                            {kLeft + kPageButton + 15, y, kPageButton, Widgets::kMinControl}));
     Engine::Button& rate = WithSmallLabel(Widgets::TextButton(
-        screen, "RateButton", "Rate the game", {kLeft + 2 * (kPageButton + 15), y, kPageButton, Widgets::kMinControl}));
+        screen, "RateButton", "Rate the game",
+        {kLeft + 2 * (kPageButton + 15), y, kPageButton, Widgets::kMinControl}));
     y += Widgets::kMinControl + 20;
     Engine::Button& back = Widgets::TextButton(screen, "BackButton", "Back", {60, 1740, 360, 140});
     // Beside Back, so it never covers a control whatever the shape.
     GameObject& storageNote = screen.AddChild("StorageNote");
-    storageNote.AddComponent<Engine::UIRect>().rect = {460, 1740, Engine::kCanvasWidth - 460 - 60, 140};
+    storageNote.AddComponent<Engine::UIRect>().rect = {460, 1740, Engine::kCanvasWidth - 460 - 60,
+                                                       140};
     for (const auto& [name, line, lineY] : {std::tuple{"Line0", "This browser may clear", 0.f},
                                             std::tuple{"Line1", "saved progress; installing", 46.f},
                                             std::tuple{"Line2", "the game keeps it.", 92.f}}) {
-        Widgets::Label(storageNote, name, line, {0, lineY, Engine::kCanvasWidth - 460 - 60, 46}, Widgets::kCaptionText).color =
-            kCaptionColor;
+        Widgets::Label(storageNote, name, line, {0, lineY, Engine::kCanvasWidth - 460 - 60, 46},
+                       Widgets::kCaptionText)
+            .color = kCaptionColor;
     }
     storageNote.SetActive(false);
     screen.AddComponent<StorageNote>().note = &storageNote;
@@ -240,7 +260,9 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     // The volumes read out as the sensitivity does.
     for (auto [volume, value] : {std::pair{&sound, &soundValue}, std::pair{&music, &musicValue}}) {
         Engine::Text* shown = value;
-        volume->AddListener([shown](float level) { shown->text = std::to_string(static_cast<int>(std::lround(level))); });
+        volume->AddListener([shown](float level) {
+            shown->text = std::to_string(static_cast<int>(std::lround(level)));
+        });
     }
 
     GameObject& settingsObject = canvas.AddChild("Settings");
@@ -278,22 +300,24 @@ GameObject& BuildSettingsScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     AccessibilityPanel(screen, settingsObject, y + Widgets::kMinControl + 20);
     // The left column is full: it starts higher and keeps clear of a home bar.
     Widgets::LandscapeColumns(screen,
-                              {{40, 940,
+                              {{40,
+                                940,
                                 {{"Title"},
                                  {"SensitivityCaption", "SensitivityText", "SensitivitySlider"},
                                  {"SoundCaption", "SoundText", "SoundSlider"},
                                  {"MusicCaption", "MusicText", "MusicSlider"},
                                  {"CopyCodeButton", "RestoreCodeButton"}}}},
                               10, Engine::kLandscapeCanvasHeight - 60);
-    Widgets::LandscapeColumns(
-        screen, {{980, 900,
-                  {{"QualityCaption", "QualityDropdown"},
-                   {"AboutButton", "PrivacyButton", "RateButton"},
-                   {"AccessibilityButton"}}}},
-        20, 860);
+    Widgets::LandscapeColumns(screen,
+                              {{980,
+                                900,
+                                {{"QualityCaption", "QualityDropdown"},
+                                 {"AboutButton", "PrivacyButton", "RateButton"},
+                                 {"AccessibilityButton"}}}},
+                              20, 860);
     // Back with the notes beside it, as in portrait, along the bottom.
-    Widgets::LandscapeColumns(screen, {{1020, 900, {{"BackButton", "StorageNote", "CodeNotice"}}}}, 870,
-                              Engine::kLandscapeCanvasHeight - 70);
+    Widgets::LandscapeColumns(screen, {{1020, 900, {{"BackButton", "StorageNote", "CodeNotice"}}}},
+                              870, Engine::kLandscapeCanvasHeight - 70);
     return screen;
 }
 

@@ -33,12 +33,15 @@ public:
         const double pitchStep = std::pow(glide, step / length);
         const double decayStep = std::exp(-step * decay);
         double sine = 0, cosine = 1, pitch = hz, fade = 1;
-        for (size_t i = 0; i < count && first + i < samples_.size(); ++i, pitch *= pitchStep, fade *= decayStep) {
+        for (size_t i = 0; i < count && first + i < samples_.size();
+             ++i, pitch *= pitchStep, fade *= decayStep) {
             const double t = static_cast<double>(i) * step;
             const double d = kTwoPi * pitch * step, d2 = d * d;
-            const double turnSine = d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42))));
+            const double turnSine =
+                d * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20) * (1 - d2 * (1.0 / 42))));
             const double turnCosine =
-                1 - d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56))));
+                1 -
+                d2 * 0.5 * (1 - d2 * (1.0 / 12) * (1 - d2 * (1.0 / 30) * (1 - d2 * (1.0 / 56))));
             const double nextSine = sine * turnCosine + cosine * turnSine;
             cosine = cosine * turnCosine - sine * turnSine;
             sine = nextSine;
@@ -47,11 +50,12 @@ public:
                 sine /= radius;
                 cosine /= radius;
             }
-            const double attack = std::min(1.0, t * 250);            // over 4 ms
+            const double attack = std::min(1.0, t * 250);              // over 4 ms
             const double release = std::min(1.0, (length - t) * 100);  // over the last 10 ms
             const double envelope = attack * release * fade;
             const double second = 2 * sine * cosine, third = sine * (3 - 4 * sine * sine);
-            const double wave = sine + brightness * second * fade + 0.5 * brightness * third * fade * fade;
+            const double wave =
+                sine + brightness * second * fade + 0.5 * brightness * third * fade * fade;
             samples_[first + i] += static_cast<float>(gain * envelope * wave);
         }
     }
@@ -156,7 +160,8 @@ std::shared_ptr<Engine::AudioClip> MakeSound(const std::string& name, int sample
             synth.Knock(at, 0.03, 0.25f, 0.25, 11 + static_cast<std::uint32_t>(i));
         }
         if (count == 3) {
-            const double glitter[] = {2093.0, 2637.0, 3136.0, 4186.0, 3136.0, 4186.0};  // C7 E7 G7 C8
+            const double glitter[] = {2093.0, 2637.0, 3136.0,
+                                      4186.0, 3136.0, 4186.0};  // C7 E7 G7 C8
             for (int i = 0; i < 6; ++i)
                 synth.Note(last + 0.08 + i * 0.055, 0.5, glitter[i], 0.22f, 9, 1, 0.05f);
         }

@@ -24,7 +24,7 @@ std::shared_ptr<Engine::AudioClip> DeferredSound(const std::string& name, int sa
 inline constexpr double kStarChimeSeconds = 0.5;
 inline constexpr double kStarLandsSeconds = 0.16;
 
-inline constexpr const char* kSoundNames[] = {"lift", "drop", "no", "click",
+inline constexpr const char* kSoundNames[] = {"lift", "drop",    "no",      "click",
                                               "win",  "oneStar", "twoStar", "threeStar"};
 
 }  // namespace Scenes

@@ -14,7 +14,8 @@ namespace {
 
 using Rgba = std::array<float, 4>;
 
-void Paint(Engine::Texture& texture, int width, int height, const std::function<Rgba(float, float)>& paint) {
+void Paint(Engine::Texture& texture, int width, int height,
+           const std::function<Rgba(float, float)>& paint) {
     texture.width = width;
     texture.height = height;
     texture.pixels.resize(static_cast<size_t>(width * height * 4));
@@ -26,11 +27,13 @@ void Paint(Engine::Texture& texture, int width, int height, const std::function<
                 const float u = (x + 0.25f + 0.5f * static_cast<float>(s % 2)) / width;
                 const float v = (y + 0.25f + 0.5f * static_cast<float>(s / 2)) / height;
                 const Rgba c = paint(u, v);
-                for (int k = 0; k < 4; ++k) sum[static_cast<size_t>(k)] += c[static_cast<size_t>(k)] / 4;
+                for (int k = 0; k < 4; ++k)
+                    sum[static_cast<size_t>(k)] += c[static_cast<size_t>(k)] / 4;
             }
             for (int k = 0; k < 4; ++k) {
-                texture.pixels[static_cast<size_t>((y * width + x) * 4 + k)] = static_cast<std::uint8_t>(
-                    std::lround(std::clamp(sum[static_cast<size_t>(k)], 0.0f, 1.0f) * 255));
+                texture.pixels[static_cast<size_t>((y * width + x) * 4 + k)] =
+                    static_cast<std::uint8_t>(
+                        std::lround(std::clamp(sum[static_cast<size_t>(k)], 0.0f, 1.0f) * 255));
             }
         }
     }
@@ -54,7 +57,8 @@ std::shared_ptr<Engine::Texture> Paint(const std::string& name, int width, int h
 
 // The big start face: two rounded halves; the chosen one lit.
 Rgba Face(float u, float v, int lit) {
-    const Rgba plain{0.86f, 0.88f, 0.92f, 1}, easy{0.30f, 0.69f, 0.38f, 1}, hard{0.83f, 0.33f, 0.25f, 1};
+    const Rgba plain{0.86f, 0.88f, 0.92f, 1}, easy{0.30f, 0.69f, 0.38f, 1},
+        hard{0.83f, 0.33f, 0.25f, 1};
     // No frame: the face is drawn rounded, and a dark rim stretched across
     // it reads as strips at its ends. A light line between the halves.
     const bool left = u < 0.5f;

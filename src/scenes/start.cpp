@@ -15,7 +15,8 @@
 
 namespace Scenes {
 
-std::optional<std::string> PuzzleLevelProblem(const Kelvaro::MenuManagerPuzzleRecords::LevelData& level) {
+std::optional<std::string> PuzzleLevelProblem(
+    const Kelvaro::MenuManagerPuzzleRecords::LevelData& level) {
     // What the content check refuses in a chapter, in its words, so a board
     // opened from the command line is one a chapter could hold.
     if (level.mechanics < 0 || level.mechanics > 1) {
@@ -26,11 +27,13 @@ std::optional<std::string> PuzzleLevelProblem(const Kelvaro::MenuManagerPuzzleRe
         !problem.empty()) {
         return problem;
     }
-    if (!std::isfinite(level.money) || level.money < 0 || level.money > std::numeric_limits<float>::max()) {
+    if (!std::isfinite(level.money) || level.money < 0 ||
+        level.money > std::numeric_limits<float>::max()) {
         return "\"moneyCoef\" must be at least 0, not " + std::to_string(level.money);
     }
     // Level numbers go into store keys, which carry no sign.
-    if (level.difficulty < 0) return "level must be a level number from 0, not " + std::to_string(level.difficulty);
+    if (level.difficulty < 0)
+        return "level must be a level number from 0, not " + std::to_string(level.difficulty);
     return std::nullopt;
 }
 
@@ -79,7 +82,8 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
         } else if (key == "picture") {
             int index = 0;
             if (!Engine::ParseNumber(value, index) || index < 0 || index > 99) {
-                error = "--puzzle: picture needs a picture index from 0 to 99, not '" + std::string(value) + "'";
+                error = "--puzzle: picture needs a picture index from 0 to 99, not '" +
+                        std::string(value) + "'";
             } else {
                 picture = index;
             }
@@ -92,7 +96,8 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
             level.mechanics = board.mechanics;
             level.rotationAngle = board.rotationAngle;
             level.isHard = board.hard;
-            if (const auto name = Kelvaro::ChapterNameOf(board.chapter)) level.chapterName = std::string(*name);
+            if (const auto name = Kelvaro::ChapterNameOf(board.chapter))
+                level.chapterName = std::string(*name);
             if (board.picture >= 0) picture = board.picture;
             if (challenge != nullptr) *challenge = board;
         } else if (key == "money") {
@@ -101,7 +106,8 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
             }
         } else {
             error = "--puzzle: unknown key '" + std::string(key) +
-                    "' (columns, colors, mechanics, angle, hard, chapter, level, money, picture, challenge)";
+                    "' (columns, colors, mechanics, angle, hard, chapter, level, money, picture, "
+                    "challenge)";
         }
         if (error) return error;
     }
@@ -109,7 +115,8 @@ std::optional<std::string> ParsePuzzleOption(std::string_view text,
     // The chapter's picture of that index on the rings and the wall.
     if (picture && level.ringPicture) {
         auto material = std::make_shared<Engine::Material>(*level.ringPicture);
-        material->SetTexture("_BaseMap", ChapterPicture(level.chapterName, PictureKind::Level, *picture));
+        material->SetTexture("_BaseMap",
+                             ChapterPicture(level.chapterName, PictureKind::Level, *picture));
         level.ringPicture = material;
         level.wallPicture = ChapterPicture(level.chapterName, PictureKind::Wall, *picture);
     }
@@ -169,7 +176,8 @@ void PlayDailyDeal(Engine::Runtime& runtime, Engine::GameObject* loadingScreen) 
     const Kelvaro::ChallengeBoard board = Kelvaro::DailyBoard(day);
     Kelvaro::MenuManagerPuzzleRecords::LevelData level = DefaultPuzzleLevel(runtime);
     std::optional<Kelvaro::ChallengeBoard> challenge;
-    if (auto error = ParsePuzzleOption("challenge=" + Kelvaro::EncodeChallenge(board), level, &challenge)) {
+    if (auto error =
+            ParsePuzzleOption("challenge=" + Kelvaro::EncodeChallenge(board), level, &challenge)) {
         runtime.log.Error("The daily deal: " + *error);
         return;
     }

@@ -27,10 +27,11 @@ namespace Scenes {
 // `challenge=CODE` (a challenge code or link, before any other key) sets
 // the board of that code and, when `challenge` is given, the code's board
 // there; a code that cannot be read gives the player's message.
-std::optional<std::string> ParsePuzzleOption(std::string_view text,
-                                             Kelvaro::MenuManagerPuzzleRecords::LevelData& level,
-                                             std::optional<Kelvaro::ChallengeBoard>* challenge = nullptr);
-std::optional<std::string> PuzzleLevelProblem(const Kelvaro::MenuManagerPuzzleRecords::LevelData& level);
+std::optional<std::string> ParsePuzzleOption(
+    std::string_view text, Kelvaro::MenuManagerPuzzleRecords::LevelData& level,
+    std::optional<Kelvaro::ChallengeBoard>* challenge = nullptr);
+std::optional<std::string> PuzzleLevelProblem(
+    const Kelvaro::MenuManagerPuzzleRecords::LevelData& level);
 
 // The numbers and chapter of the level --puzzle starts from, without its
 // pictures (DefaultPuzzleLevel adds them).

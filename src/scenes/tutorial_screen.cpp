@@ -64,7 +64,8 @@ public:
 }  // namespace
 
 std::shared_ptr<Engine::Texture> TutorialPicture(int page, std::string& problem) {
-    const std::string path = Engine::ContentFile("tutorial/page" + std::to_string(page) + ".png").string();
+    const std::string path =
+        Engine::ContentFile("tutorial/page" + std::to_string(page) + ".png").string();
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -106,7 +107,8 @@ std::shared_ptr<Engine::Texture> TutorialPicture(int page, std::string& problem)
 GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& manager) {
     Engine::Runtime& runtime = canvas.GetRuntime();
     GameObject& screen = Widgets::Screen(canvas, "TutorialScreen");
-    Widgets::Label(screen, "Title", "How to play", {0, 120, Engine::kCanvasWidth, 140}, Widgets::kTitleText);
+    Widgets::Label(screen, "Title", "How to play", {0, 120, Engine::kCanvasWidth, 140},
+                   Widgets::kTitleText);
     auto& tutorial = screen.AddComponent<Kelvaro::tutorialManager>();
     for (size_t page = 0; page < kPageTexts.size(); ++page) {
         GameObject& picture = screen.AddChild("Picture" + std::to_string(page));
@@ -127,7 +129,8 @@ GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
         }
         image.sprite = texture;
         if (!texture) image.color = {0.85f, 0.83f, 0.79f, 1};
-        Engine::Text& text = Widgets::Label(screen, "Text" + std::to_string(page), kPageTexts[page], kText, Widgets::kBodyText);
+        Engine::Text& text = Widgets::Label(screen, "Text" + std::to_string(page), kPageTexts[page],
+                                            kText, Widgets::kBodyText);
         tutorial.images.emplace_back(&picture);
         tutorial.texts.emplace_back(&text.GetGameObject());
     }
@@ -135,17 +138,20 @@ GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     pager.tutorial = &tutorial;
     GameObject& dots = screen.AddChild("PageDots");
     const float dotsWidth = static_cast<float>(kPageTexts.size()) * (kDot + kDotGap) - kDotGap;
-    dots.AddComponent<Engine::UIRect>().rect = {(Engine::kCanvasWidth - dotsWidth) / 2, kDotsY, dotsWidth, kDot};
+    dots.AddComponent<Engine::UIRect>().rect = {(Engine::kCanvasWidth - dotsWidth) / 2, kDotsY,
+                                                dotsWidth, kDot};
     for (size_t page = 0; page < kPageTexts.size(); ++page) {
         GameObject& dot = dots.AddChild("Dot");
-        dot.AddComponent<Engine::UIRect>().rect = {static_cast<float>(page) * (kDot + kDotGap), 0, kDot, kDot};
+        dot.AddComponent<Engine::UIRect>().rect = {static_cast<float>(page) * (kDot + kDotGap), 0,
+                                                   kDot, kDot};
         auto& image = dot.AddComponent<Engine::Image>();
         image.cornerRadius = kDot / 2;
         image.raycastTarget = false;
         image.color = page == 0 ? kDotOn : kDotOff;
         pager.dots.emplace_back(&image);
     }
-    Engine::Button& previous = Widgets::TextButton(screen, "PreviousButton", "Previous", {120, 1560, 400, 140});
+    Engine::Button& previous =
+        Widgets::TextButton(screen, "PreviousButton", "Previous", {120, 1560, 400, 140});
     previous.AddListener([&tutorial] { tutorial.Previous(); });
     Engine::Button& next = Widgets::TextButton(screen, "NextButton", "Next", {560, 1560, 400, 140});
     next.AddListener([&tutorial] { tutorial.Next(); });
@@ -159,14 +165,19 @@ GameObject& BuildTutorialScreen(GameObject& canvas, Kelvaro::MenuManagerPuzzle& 
     back.respondsToBack = true;
     back.AddListener([&manager] { manager.Back(); });
     Widgets::Anchor(screen, Engine::UIRect::Anchor::Top, {"Title"});
-    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom, {"PageDots", "PreviousButton", "NextButton", "BackButton"});
+    Widgets::Anchor(screen, Engine::UIRect::Anchor::Bottom,
+                    {"PageDots", "PreviousButton", "NextButton", "BackButton"});
     std::vector<std::string> pictures, texts;
     for (size_t page = 0; page < kPageTexts.size(); ++page) {
         pictures.push_back("Picture" + std::to_string(page));
         texts.push_back("Text" + std::to_string(page));
     }
-    Widgets::LandscapeColumns(screen, {{0, 1040, {pictures}},
-                                       {1040, 860, {{"Title"}, texts, {"PageDots"}, {"PreviousButton", "NextButton"}, {"BackButton"}}}});
+    Widgets::LandscapeColumns(
+        screen,
+        {{0, 1040, {pictures}},
+         {1040,
+          860,
+          {{"Title"}, texts, {"PageDots"}, {"PreviousButton", "NextButton"}, {"BackButton"}}}});
     return screen;
 }
 

@@ -19,6 +19,7 @@ namespace Scenes {
 // decoded when it is first shown.
 std::shared_ptr<Engine::Texture> TutorialPicture(int page, std::string& problem);
 
-Engine::GameObject& BuildTutorialScreen(Engine::GameObject& canvas, Kelvaro::MenuManagerPuzzle& manager);
+Engine::GameObject& BuildTutorialScreen(Engine::GameObject& canvas,
+                                        Kelvaro::MenuManagerPuzzle& manager);
 
 }  // namespace Scenes

@@ -84,7 +84,8 @@ void AddButtonIcon(Engine::Button& button, const std::string& icon) {
     // The icon and the caption centred together as one piece.
     const float textWidth = caption != nullptr ? EstimatedTextWidth(*caption) : 0;
     const float start = std::max(margin, (rect.width - size - gap - textWidth) / 2);
-    IconImage(object, "Icon", icon, {start, (rect.height - size) / 2, size, size}, kButtonTextColor);
+    IconImage(object, "Icon", icon, {start, (rect.height - size) / 2, size, size},
+              kButtonTextColor);
     if (caption != nullptr) {
         Engine::Rect& place = label->GetComponent<Engine::UIRect>()->rect;
         place.x = start + size + gap;
@@ -99,18 +100,21 @@ Engine::Text& IconLabel(GameObject& parent, const std::string& name, const std::
     IconImage(parent, name + "Icon", icon, {rect.x, rect.y + (rect.height - size) / 2, size, size});
     const float gap = size * 0.2f;
     Engine::Text& label =
-        Label(parent, name, text, {rect.x + size + gap, rect.y, std::max(rect.width - size - gap, 0.0f), rect.height},
+        Label(parent, name, text,
+              {rect.x + size + gap, rect.y, std::max(rect.width - size - gap, 0.0f), rect.height},
               fontSize);
     label.alignment = Engine::Text::Align::Left;
     return label;
 }
 
-void Anchor(GameObject& screen, Engine::UIRect::Anchor anchor, std::initializer_list<const char*> children) {
+void Anchor(GameObject& screen, Engine::UIRect::Anchor anchor,
+            std::initializer_list<const char*> children) {
     for (const char* name : children) {
         GameObject* child = screen.Find(name);
         auto* rect = child != nullptr ? child->GetComponent<Engine::UIRect>() : nullptr;
         if (rect == nullptr) {
-            screen.GetRuntime().log.Error(std::string("no widget '") + name + "' to anchor on " + screen.Path());
+            screen.GetRuntime().log.Error(std::string("no widget '") + name + "' to anchor on " +
+                                          screen.Path());
             continue;
         }
         rect->anchor = anchor;
@@ -122,22 +126,27 @@ void Mirror(GameObject& parent, std::initializer_list<const char*> children) {
         GameObject* child = parent.Find(name);
         auto* rect = child != nullptr ? child->GetComponent<Engine::UIRect>() : nullptr;
         if (rect == nullptr) {
-            parent.GetRuntime().log.Error(std::string("no widget '") + name + "' to mirror on " + parent.Path());
+            parent.GetRuntime().log.Error(std::string("no widget '") + name + "' to mirror on " +
+                                          parent.Path());
             continue;
         }
         // Without a landscape place of its own it stands at its portrait x
         // there too: mirrored across the wider canvas, it gets one.
         if (!rect->landscape) rect->landscape = rect->rect;
         rect->rect.x = Engine::kCanvasWidth - rect->rect.x - rect->rect.width;
-        rect->landscape->x = Engine::kLandscapeCanvasWidth - rect->landscape->x - rect->landscape->width;
+        rect->landscape->x =
+            Engine::kLandscapeCanvasWidth - rect->landscape->x - rect->landscape->width;
         if (auto* text = child->GetComponent<Engine::Text>()) {
-            if (text->alignment == Engine::Text::Align::Left) text->alignment = Engine::Text::Align::Right;
-            else if (text->alignment == Engine::Text::Align::Right) text->alignment = Engine::Text::Align::Left;
+            if (text->alignment == Engine::Text::Align::Left)
+                text->alignment = Engine::Text::Align::Right;
+            else if (text->alignment == Engine::Text::Align::Right)
+                text->alignment = Engine::Text::Align::Left;
         }
     }
 }
 
-void LandscapeColumns(GameObject& screen, const std::vector<LandscapeColumn>& columns, float top, float bottom) {
+void LandscapeColumns(GameObject& screen, const std::vector<LandscapeColumn>& columns, float top,
+                      float bottom) {
     for (const LandscapeColumn& column : columns) {
         struct Block {
             std::vector<Engine::UIRect*> members;
@@ -152,7 +161,8 @@ void LandscapeColumns(GameObject& screen, const std::vector<LandscapeColumn>& co
                 GameObject* child = screen.Find(name);
                 auto* rect = child != nullptr ? child->GetComponent<Engine::UIRect>() : nullptr;
                 if (rect == nullptr) {
-                    screen.GetRuntime().log.Error("no widget '" + name + "' to lay out on " + screen.Path());
+                    screen.GetRuntime().log.Error("no widget '" + name + "' to lay out on " +
+                                                  screen.Path());
                     continue;
                 }
                 block.members.push_back(rect);
@@ -166,13 +176,15 @@ void LandscapeColumns(GameObject& screen, const std::vector<LandscapeColumn>& co
             total += block.box.height;
             blocks.push_back(std::move(block));
         }
-        const float gap = std::max((bottom - top - total) / static_cast<float>(blocks.size() + 1), 0.0f);
+        const float gap =
+            std::max((bottom - top - total) / static_cast<float>(blocks.size() + 1), 0.0f);
         float y = top + gap;
         for (const Block& block : blocks) {
             const float dx = column.x + (column.width - block.box.width) / 2 - block.box.x;
             const float dy = y - block.box.y;
             for (Engine::UIRect* rect : block.members)
-                rect->landscape = Engine::Rect{rect->rect.x + dx, rect->rect.y + dy, rect->rect.width, rect->rect.height};
+                rect->landscape = Engine::Rect{rect->rect.x + dx, rect->rect.y + dy,
+                                               rect->rect.width, rect->rect.height};
             y += block.box.height + gap;
         }
     }

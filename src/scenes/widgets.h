@@ -42,15 +42,17 @@ Engine::Button& TextButton(Engine::GameObject& parent, const std::string& name,
 Engine::Text& CaptionOf(Engine::Button& button);
 // A tinted icon (see icons.h) that takes no presses; a coin or a token
 // keeps its own colours under white.
-Engine::Image& IconImage(Engine::GameObject& parent, const std::string& name, const std::string& icon,
-                         const Engine::Rect& rect, Engine::Color color = Engine::kWhite);
+Engine::Image& IconImage(Engine::GameObject& parent, const std::string& name,
+                         const std::string& icon, const Engine::Rect& rect,
+                         Engine::Color color = Engine::kWhite);
 // Puts an icon in the "Icon" child before the button's caption, the two
 // centred together.
 void AddButtonIcon(Engine::Button& button, const std::string& icon);
 // An icon followed by a left-aligned label in `rect` (a balance, a price):
 // the icon is `rect.height` square at the left, the label in the rest.
-Engine::Text& IconLabel(Engine::GameObject& parent, const std::string& name, const std::string& icon,
-                        const std::string& text, const Engine::Rect& rect, float fontSize);
+Engine::Text& IconLabel(Engine::GameObject& parent, const std::string& name,
+                        const std::string& icon, const std::string& text, const Engine::Rect& rect,
+                        float fontSize);
 
 // About how wide the text draws, in canvas units (to place icons beside it).
 float EstimatedTextWidth(const Engine::Text& text);
@@ -80,8 +82,8 @@ struct LandscapeColumn {
     float x = 0, width = 0;
     std::vector<std::vector<std::string>> blocks;
 };
-void LandscapeColumns(Engine::GameObject& screen, const std::vector<LandscapeColumn>& columns, float top = 40,
-                      float bottom = Engine::kLandscapeCanvasHeight - 40);
+void LandscapeColumns(Engine::GameObject& screen, const std::vector<LandscapeColumn>& columns,
+                      float top = 40, float bottom = Engine::kLandscapeCanvasHeight - 40);
 
 // The overlay shown while the next scene loads: a stretched image with a
 // "Loading…" text.

@@ -11,11 +11,16 @@ namespace {
 
 std::string KeyOf(AccessibilityChoice choice) {
     switch (choice) {
-        case AccessibilityChoice::ReducedMotion: return Keys::ReducedMotion();
-        case AccessibilityChoice::LeftHanded: return Keys::LeftHanded();
-        case AccessibilityChoice::LargerText: return Keys::LargerText();
-        case AccessibilityChoice::HighContrastRings: return Keys::HighContrastRings();
-        case AccessibilityChoice::Haptics: return Keys::Haptics();
+        case AccessibilityChoice::ReducedMotion:
+            return Keys::ReducedMotion();
+        case AccessibilityChoice::LeftHanded:
+            return Keys::LeftHanded();
+        case AccessibilityChoice::LargerText:
+            return Keys::LargerText();
+        case AccessibilityChoice::HighContrastRings:
+            return Keys::HighContrastRings();
+        case AccessibilityChoice::Haptics:
+            return Keys::Haptics();
     }
     return {};
 }
@@ -24,11 +29,16 @@ std::string KeyOf(AccessibilityChoice choice) {
 template <class Choices>
 auto& Field(Choices& choices, AccessibilityChoice choice) {
     switch (choice) {
-        case AccessibilityChoice::ReducedMotion: return choices.reducedMotion;
-        case AccessibilityChoice::LeftHanded: return choices.leftHanded;
-        case AccessibilityChoice::LargerText: return choices.largerText;
-        case AccessibilityChoice::HighContrastRings: return choices.highContrastRings;
-        case AccessibilityChoice::Haptics: return choices.haptics;
+        case AccessibilityChoice::ReducedMotion:
+            return choices.reducedMotion;
+        case AccessibilityChoice::LeftHanded:
+            return choices.leftHanded;
+        case AccessibilityChoice::LargerText:
+            return choices.largerText;
+        case AccessibilityChoice::HighContrastRings:
+            return choices.highContrastRings;
+        case AccessibilityChoice::Haptics:
+            return choices.haptics;
     }
     return choices.haptics;
 }
@@ -40,11 +50,16 @@ void Apply(Engine::Runtime& runtime) {
 
 const char* SwitchName(AccessibilityChoice choice) {
     switch (choice) {
-        case AccessibilityChoice::ReducedMotion: return "reducedMotionSwitch";
-        case AccessibilityChoice::LeftHanded: return "leftHandedSwitch";
-        case AccessibilityChoice::LargerText: return "largerTextSwitch";
-        case AccessibilityChoice::HighContrastRings: return "highContrastRingsSwitch";
-        case AccessibilityChoice::Haptics: return "hapticsSwitch";
+        case AccessibilityChoice::ReducedMotion:
+            return "reducedMotionSwitch";
+        case AccessibilityChoice::LeftHanded:
+            return "leftHandedSwitch";
+        case AccessibilityChoice::LargerText:
+            return "largerTextSwitch";
+        case AccessibilityChoice::HighContrastRings:
+            return "highContrastRingsSwitch";
+        case AccessibilityChoice::Haptics:
+            return "hapticsSwitch";
     }
     return "";
 }
@@ -54,7 +69,8 @@ const char* SwitchName(AccessibilityChoice choice) {
 void LoadAccessibility(Engine::Runtime& runtime) {
     Engine::PreferencesStore& prefs = runtime.Prefs();
     for (AccessibilityChoice choice : kAccessibilityChoices) {
-        const bool fallback = choice == AccessibilityChoice::ReducedMotion && runtime.systemPrefersReducedMotion;
+        const bool fallback =
+            choice == AccessibilityChoice::ReducedMotion && runtime.systemPrefersReducedMotion;
         const std::string key = KeyOf(choice);
         const int stored = prefs.GetInt(key, -1);
         if (stored != -1 && stored != 0 && stored != 1)
@@ -80,9 +96,7 @@ void SetAccessibility(Engine::Runtime& runtime, AccessibilityChoice choice, bool
     Apply(runtime);
 }
 
-void AccessibilitySwitches::OnStart() {
-    Show();
-}
+void AccessibilitySwitches::OnStart() { Show(); }
 
 void AccessibilitySwitches::Flip(AccessibilityChoice choice) {
     Engine::Runtime& runtime = GetRuntime();
@@ -98,7 +112,8 @@ void AccessibilitySwitches::Show() {
         const bool available = AccessibilityAvailable(runtime, choice);
         button->interactable = available;
         const bool on = AccessibilityOn(runtime, choice);
-        if (auto* fill = button->GetGameObject().GetComponent<Engine::Image>()) fill->color = on ? onColor : offColor;
+        if (auto* fill = button->GetGameObject().GetComponent<Engine::Image>())
+            fill->color = on ? onColor : offColor;
         Engine::GameObject* label = button->GetGameObject().Find("Label");
         Engine::Text* caption = label != nullptr ? label->GetComponent<Engine::Text>() : nullptr;
         if (caption == nullptr) continue;

@@ -15,10 +15,17 @@ class Runtime;
 
 namespace Kelvaro {
 
-enum class AccessibilityChoice { ReducedMotion, LeftHanded, LargerText, HighContrastRings, Haptics };
+enum class AccessibilityChoice {
+    ReducedMotion,
+    LeftHanded,
+    LargerText,
+    HighContrastRings,
+    Haptics
+};
 inline constexpr std::array<AccessibilityChoice, 5> kAccessibilityChoices = {
-    AccessibilityChoice::ReducedMotion, AccessibilityChoice::LeftHanded, AccessibilityChoice::LargerText,
-    AccessibilityChoice::HighContrastRings, AccessibilityChoice::Haptics};
+    AccessibilityChoice::ReducedMotion, AccessibilityChoice::LeftHanded,
+    AccessibilityChoice::LargerText, AccessibilityChoice::HighContrastRings,
+    AccessibilityChoice::Haptics};
 
 // How much larger text is drawn with the larger-text choice on.
 inline constexpr float kLargerTextScale = 1.25f;
@@ -36,7 +43,8 @@ bool AccessibilityAvailable(Engine::Runtime& runtime, AccessibilityChoice choice
 
 // The accessibility panel's switches: each shows "On" or "Off" (or
 // "Not on this device") and flips its choice when pressed.
-class AccessibilitySwitches final : public Engine::ComponentOf<AccessibilitySwitches, Engine::Behaviour> {
+class AccessibilitySwitches final
+    : public Engine::ComponentOf<AccessibilitySwitches, Engine::Behaviour> {
 public:
     static const char* KindName() { return "AccessibilitySwitches"; }
 

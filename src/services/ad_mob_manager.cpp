@@ -35,7 +35,8 @@ void AdMobManager::ShowRewardAd() {
 
 Engine::AdRequest AdMobManager::AdRequestBuild() { return Engine::AdRequest::Builder().Build(); }
 
-void AdMobManager::HandleOnRewardedAdLoaded(Engine::SharedRewardedVideo*, const Engine::AdEventArgs&) {
+void AdMobManager::HandleOnRewardedAdLoaded(Engine::SharedRewardedVideo*,
+                                            const Engine::AdEventArgs&) {
     if (unavailableNotice) unavailableNotice->text.clear();
     ShowRewardAd();
 }
@@ -53,7 +54,8 @@ void AdMobManager::HandleOnAdRewarded(Engine::SharedRewardedVideo*, const Engine
     if (economyManager) economyManager->AddMoney(coinsAmount);
 }
 
-void AdMobManager::HandleOnRewardedAdClosed(Engine::SharedRewardedVideo*, const Engine::AdEventArgs&) {
+void AdMobManager::HandleOnRewardedAdClosed(Engine::SharedRewardedVideo*,
+                                            const Engine::AdEventArgs&) {
     if (btnReward) btnReward->interactable = true;
     Unsubscribe();
 }

@@ -35,11 +35,13 @@ public:
     void ShowRewardAd();
     Engine::AdRequest AdRequestBuild();
 
-    void HandleOnRewardedAdLoaded(Engine::SharedRewardedVideo* sender, const Engine::AdEventArgs& args);
+    void HandleOnRewardedAdLoaded(Engine::SharedRewardedVideo* sender,
+                                  const Engine::AdEventArgs& args);
     void HandleOnAdFailedToLoad(Engine::SharedRewardedVideo* sender,
                                 const Engine::AdFailedToLoadArgs& args);
     void HandleOnAdRewarded(Engine::SharedRewardedVideo* sender, const Engine::AdReward& args);
-    void HandleOnRewardedAdClosed(Engine::SharedRewardedVideo* sender, const Engine::AdEventArgs& args);
+    void HandleOnRewardedAdClosed(Engine::SharedRewardedVideo* sender,
+                                  const Engine::AdEventArgs& args);
 
     void VisitFields(Engine::FieldVisitor& visitor) override;
 

@@ -8,7 +8,10 @@
 void GPAuthentication::OnStart() {
     Engine::GameServicesPlatform& platform = GetRuntime().GameServices();
     const Engine::GameServicesConfiguration configuration =
-        Engine::GameServicesConfigurationBuilder().RequestIdToken().RequestServerAuthCode(false).Build();
+        Engine::GameServicesConfigurationBuilder()
+            .RequestIdToken()
+            .RequestServerAuthCode(false)
+            .Build();
     platform.InitializeInstance(configuration);
     platform.SetDebugLogging(true);
     platform.Activate();
@@ -21,7 +24,8 @@ void GPAuthentication::SignInGooglePlayGames() {
     // The outcome is not examined: every result turns the button into
     // sign-out-and-in-again.
     GetRuntime().GameServices().Authenticate(
-        Engine::SignInInteractivity::CanPromptAlways, Engine::OwnedBy(*this, [this](Engine::SignInStatus status) {
+        Engine::SignInInteractivity::CanPromptAlways,
+        Engine::OwnedBy(*this, [this](Engine::SignInStatus status) {
             if (!m_SignIn) return;
             m_SignIn->RemoveAllListeners();
             m_SignIn->AddListener([this] { SignoutGooglePlay(); });

@@ -13,9 +13,7 @@ using AppTest::TempDir;
 
 namespace {
 
-int SceneOf(Session& game) {
-    return game.Send(R"({"cmd":"scene"})").value("scene", -1);
-}
+int SceneOf(Session& game) { return game.Send(R"({"cmd":"scene"})").value("scene", -1); }
 
 bool Tap(Session& game, const std::string& path) {
     const Json response = game.Send(Json{{"cmd", "tap"}, {"path", path}}.dump());
@@ -75,8 +73,7 @@ void Move(Session& game, int from, int to) {
 TEST(ClassicFlow, FromTheMainScreenThroughTheThreeRingBoardToItsWinAndBack) {
     TempDir dir;
     Session game({"--headless", "--data-dir", dir / "data"}, dir / "stderr");
-    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i)
-        game.Send(R"({"cmd":"frames","n":1})");
+    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i) game.Send(R"({"cmd":"frames","n":1})");
     ASSERT_EQ(SceneOf(game), 1);
     game.Send(R"({"cmd":"frames","n":1})");
 
@@ -111,8 +108,7 @@ TEST(ClassicFlow, FromTheMainScreenThroughTheThreeRingBoardToItsWinAndBack) {
     EXPECT_TRUE(game.Send(R"({"cmd":"back"})").value("ok", false));
     EXPECT_EQ(SceneOf(game), 4);
     ASSERT_TRUE(Tap(game, "Canvas/ClassicScreen/BackButton"));
-    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i)
-        game.Send(R"({"cmd":"frames","n":1})");
+    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i) game.Send(R"({"cmd":"frames","n":1})");
     EXPECT_EQ(SceneOf(game), 1);
     EXPECT_TRUE(game.Send(R"({"cmd":"quit"})").value("ok", false));
 }
@@ -122,8 +118,7 @@ TEST(ClassicFlow, FromTheMainScreenThroughTheThreeRingBoardToItsWinAndBack) {
 TEST(ClassicFlow, BackFromTheClassicMenuReturnsToTheMainScreenAfterAChapter) {
     TempDir dir;
     Session game({"--headless", "--data-dir", dir / "data"}, dir / "stderr");
-    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i)
-        game.Send(R"({"cmd":"frames","n":1})");
+    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i) game.Send(R"({"cmd":"frames","n":1})");
     ASSERT_EQ(SceneOf(game), 1);
     game.Send(R"({"cmd":"frames","n":5})");
     game.Send(R"({"cmd":"menu","set":{"currentChapter":0}})");
@@ -131,10 +126,10 @@ TEST(ClassicFlow, BackFromTheClassicMenuReturnsToTheMainScreenAfterAChapter) {
     ASSERT_TRUE(Tap(game, "Canvas/MainScreen/ClassicButton"));
     ASSERT_EQ(SceneOf(game), 4);
     EXPECT_TRUE(game.Send(R"({"cmd":"back"})").value("ok", false));
-    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i)
-        game.Send(R"({"cmd":"frames","n":1})");
+    for (int i = 0; i < 20 && SceneOf(game) != 1; ++i) game.Send(R"({"cmd":"frames","n":1})");
     ASSERT_EQ(SceneOf(game), 1);
     game.Send(R"({"cmd":"frames","n":2})");
     EXPECT_TRUE(Object(game, "Canvas/MainScreen")["object"]["activeInHierarchy"].get<bool>());
-    EXPECT_FALSE(Object(game, "Canvas/LevelSelectionScreen[0]")["object"]["activeInHierarchy"].get<bool>());
+    EXPECT_FALSE(
+        Object(game, "Canvas/LevelSelectionScreen[0]")["object"]["activeInHierarchy"].get<bool>());
 }

@@ -23,7 +23,8 @@ TEST(ContentFiles, EveryKindOfBadFileStopsTheGameWithExitCode3) {
         // Once an uncaught exception (exit 134).
         {"pages.json", R"({"about": 1e400})", "bad page settings in "},
         {"chapters.json", std::string(4u << 20, ' ') + "{}", "holds more than the 4194304 bytes"},
-        {"music.json", "{\"tracks\": [{\"name\": \"a\", \"seed\": 1, \"seconds\": 90, \"\\u001b[2J\": 1}]}",
+        {"music.json",
+         "{\"tracks\": [{\"name\": \"a\", \"seed\": 1, \"seconds\": 90, \"\\u001b[2J\": 1}]}",
          "unknown entry \"\\u001b[2J\""},
     };
     for (const Case& each : cases) {

@@ -16,12 +16,14 @@ TEST(DataFolder, AFolderOthersMayWriteToStopsTheStart) {
     std::string err;
     EXPECT_EQ(AppTest::Run({"--headless", "--data-dir", data.string()}, "", nullptr, &err), 2);
     EXPECT_EQ(err, "ringfolio: the data folder " + data.string() +
-                       " can be written by other users (mode 0777; chmod go-w makes it private); the game keeps "
+                       " can be written by other users (mode 0777; chmod go-w makes it private); "
+                       "the game keeps "
                        "progress only in a folder of the player's own\n");
     EXPECT_FALSE(std::filesystem::exists(data / "prefs.db"));
 
     std::filesystem::permissions(data, std::filesystem::perms::owner_all);
-    EXPECT_EQ(AppTest::Run({"--headless", "--data-dir", data.string()}, "", nullptr, &err), 0) << err;
+    EXPECT_EQ(AppTest::Run({"--headless", "--data-dir", data.string()}, "", nullptr, &err), 0)
+        << err;
 }
 
 }  // namespace

@@ -64,8 +64,7 @@ public:
             std::string exe = RINGFOLIO_EXE;
             argv.push_back(exe.data());
             std::vector<std::string> copies(args);
-            for (std::string& arg : copies)
-                argv.push_back(arg.data());
+            for (std::string& arg : copies) argv.push_back(arg.data());
             argv.push_back(nullptr);
             execv(exe.c_str(), argv.data());
             _exit(127);
@@ -124,8 +123,7 @@ public:
     std::string Rest() {
         CloseInput();
         std::string rest;
-        for (int c = fgetc(out_); c != EOF; c = fgetc(out_))
-            rest.push_back(static_cast<char>(c));
+        for (int c = fgetc(out_); c != EOF; c = fgetc(out_)) rest.push_back(static_cast<char>(c));
         return rest;
     }
 

@@ -26,8 +26,7 @@ std::string ErrorOf(const Json& response) {
 std::vector<Json> Lines(const std::string& text) {
     std::vector<Json> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(Json::parse(line));
+    for (std::string line; std::getline(in, line);) lines.push_back(Json::parse(line));
     return lines;
 }
 
@@ -224,8 +223,7 @@ TEST(HeadlessExecutable, BadLinesGetErrorsAndTheProcessCarriesOn) {
     };
     std::string input = R"({"cmd":"setpref","key":"money","int":7})"
                         "\n";
-    for (const auto& [line, error] : cases)
-        input += line + "\n";
+    for (const auto& [line, error] : cases) input += line + "\n";
     input += R"({"cmd":"prefs"})"
              "\n";
     input += R"({"cmd":"scene"})"

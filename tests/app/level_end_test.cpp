@@ -24,7 +24,9 @@ using Values = std::map<std::string, int>;
 // The saved level in progress shows as its format key alone (1 while the
 // won board is kept, 0 once a way out has ended it); its words follow the
 // board and are checked elsewhere.
-bool RecordWord(const std::string& key) { return key.starts_with("resume") && key != "resumeFormat"; }
+bool RecordWord(const std::string& key) {
+    return key.starts_with("resume") && key != "resumeFormat";
+}
 
 Values StoredInts(const std::string& file) {
     Engine::SqlitePreferencesStore store(file, [](bool, const std::string&) {});
@@ -39,8 +41,8 @@ Values StoredInts(const std::string& file) {
 const Values kBefore{{"money", 1000}, {"resumeFormat", 1}, {"tokens", 5}};
 // The statistics' moves and optimum (an optimal win of this deal) are saved with the rest.
 const Values kSaved{{"currentChapter", 0},       {"currentLevelDogs", 0}, {"easyStarsDogs0", 3},
-                    {"isEasyCompletedDogs0", 1}, {"money", 1070},         {"resumeFormat", 0}, {"statsMoves", 9},
-                    {"statsOptimum", 9},         {"tokens", 7}};
+                    {"isEasyCompletedDogs0", 1}, {"money", 1070},         {"resumeFormat", 0},
+                    {"statsMoves", 9},           {"statsOptimum", 9},     {"tokens", 7}};
 
 // The process is killed right after the save button's release: once its
 // answer has come (the frame has ended), and at a few moments before.
@@ -77,9 +79,6 @@ TEST(LevelEndSave, AKillRightAfterTheSaveLeavesAllOfItOrNone) {
 }  // namespace
 
 namespace {
-
-
-
 
 Values Ints(Session& game) {
     Values values;
@@ -145,9 +144,11 @@ TEST(LevelEndFlow, RestartThenBackFromThePauseOverlayThenBackFromTheWinScreen) {
     Ok(game, {{"cmd", "seconds"}, {"s", 3}});
     EXPECT_EQ(LabelText(game, kCard + "MoneyRow/Amount"), "35") << "three stars again";
     EXPECT_EQ(LabelText(game, kCard + "TokensRow/Amount"), "0");
-    EXPECT_TRUE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray0")) << "both tokens paid before, filled";
+    EXPECT_TRUE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray0"))
+        << "both tokens paid before, filled";
     EXPECT_TRUE(AppTest::ActiveObject(game, kCard + "TokensRow/Spray1"));
-    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/SpraySlot2")) << "an easy level pays two";
+    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "TokensRow/SpraySlot2"))
+        << "an easy level pays two";
     ASSERT_TRUE(AppTest::Tap(game, kCard + "BackButton"));
     ASSERT_TRUE(ReachScene(game, 1, 30));
     EXPECT_EQ(Ints(game), (Values{{"currentChapter", 0},

@@ -15,9 +15,6 @@ using AppTest::TempDir;
 
 namespace {
 
-
-
-
 // Taps and lets a carousel settle.
 bool TapAndSettle(Session& game, const std::string& path) {
     const bool tapped = AppTest::Tap(game, path);

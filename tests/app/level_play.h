@@ -57,7 +57,9 @@ inline Kelvaro::Solver::Board BoardSnapshot(Session& game, const std::string& bo
     const Json fields = Fields(game, boardPath, "GameManagerPuzzle");
     Kelvaro::Solver::Board snapshot;
     snapshot.rows = fields["numberOfRows"];
-    snapshot.mechanics = fields["yRotation"].get<bool>() ? 1 : fields["zRotation"].get<bool>() ? 0 : 2;
+    snapshot.mechanics = fields["yRotation"].get<bool>()   ? 1
+                         : fields["zRotation"].get<bool>() ? 0
+                                                           : 2;
     snapshot.rotationAngle = fields["rotationAngle"];
     snapshot.numberOfColors = fields["numberOfColors"];
     snapshot.towerColor = fields["towerColor"].get<std::vector<int>>();
@@ -137,13 +139,19 @@ inline bool MoveByTaps(Session& game, const std::string& boardPath, int from, in
         if (!cell.is_null()) top = cell.get<std::string>();
     if (top.empty()) return false;
     const bool lifted =
-        FramesUntil(game, [&] { return Fields(game, top, "SelectablePuzzle").value("canSelected", false); }, 10) &&
-        Tap(game, top) && FramesUntil(game, [&] {
-            const Json now = board();
-            const Json& marker = now["selectableT"][to];
-            return !Fields(game, top, "SelectablePuzzle").value("isUp", true) && marker.is_string() &&
-                   ActiveObject(game, marker.get<std::string>());
-        }, 600, 4);
+        FramesUntil(
+            game, [&] { return Fields(game, top, "SelectablePuzzle").value("canSelected", false); },
+            10) &&
+        Tap(game, top) &&
+        FramesUntil(
+            game,
+            [&] {
+                const Json now = board();
+                const Json& marker = now["selectableT"][to];
+                return !Fields(game, top, "SelectablePuzzle").value("isUp", true) &&
+                       marker.is_string() && ActiveObject(game, marker.get<std::string>());
+            },
+            600, 4);
     if (!lifted) {
         ADD_FAILURE() << "tower " << from << " gave no ring with markers: " << board().dump();
         return false;
@@ -151,14 +159,16 @@ inline bool MoveByTaps(Session& game, const std::string& boardPath, int from, in
     const Json marker = board()["selectableT"][to];
     const Json tapped = game.Send(Json{{"cmd", "tap"}, {"path", marker}}.dump());
     const bool landed = tapped.value("ok", false) &&
-           FramesUntil(game, [&] { return !board().value("isSthUp", true); }, 600, 4);
+                        FramesUntil(
+                            game, [&] { return !board().value("isSthUp", true); }, 600, 4);
     if (!landed) ADD_FAILURE() << tapped.dump() << board().dump();
     return landed;
 }
 
 // Frames until the scene is `index` and has run a frame; at most `limit` frames.
 inline bool ReachScene(Session& game, int index, int limit) {
-    const bool reached = FramesUntil(game, [&] { return SceneIndex(game) == index; }, limit);
+    const bool reached = FramesUntil(
+        game, [&] { return SceneIndex(game) == index; }, limit);
     game.Send(R"({"cmd":"frames","n":2})");
     return reached;
 }

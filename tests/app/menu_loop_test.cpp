@@ -46,17 +46,20 @@ TEST(MenuLoop, BuyAChapterAndTwoLevelsThenStartTheSecondOnEasy) {
 
     // The carousel opens on "SprayPaints" with its price.
     const std::string main = "Canvas/MainScreen/";
-    EXPECT_EQ(Ok(game, {{"cmd", "object"}, {"path", main + "BuyChapterButton/Price"}})["object"]
-                  ["components"][2]["fields"]["text"],
-              "1500");
+    EXPECT_EQ(
+        Ok(game, {{"cmd", "object"},
+                  {"path",
+                   main + "BuyChapterButton/Price"}})["object"]["components"][2]["fields"]["text"],
+        "1500");
     Tap(game, main + "BuyChapterButton");
     EXPECT_EQ(Pref(game, "isChapterBought1"), 1);
     EXPECT_EQ(Pref(game, "money"), 1500);
     // Panel 0 ("Dogs") lies off screen now: a person cannot press it.
-    const Json offScreen = game.Send(
-        Json{{"cmd", "tap"}, {"path", main + "ChapterCarousel/ChapterPanel[0]"}}.dump());
+    const Json offScreen =
+        game.Send(Json{{"cmd", "tap"}, {"path", main + "ChapterCarousel/ChapterPanel[0]"}}.dump());
     EXPECT_FALSE(offScreen.value("ok", true));
-    EXPECT_NE(offScreen.value("error", "").find("not on screen"), std::string::npos) << offScreen.dump();
+    EXPECT_NE(offScreen.value("error", "").find("not on screen"), std::string::npos)
+        << offScreen.dump();
 
     // The phone's back gesture leaves the chapter's screen as its Back does.
     Tap(game, main + "ChapterCarousel/ChapterPanel[1]");
@@ -82,7 +85,8 @@ TEST(MenuLoop, BuyAChapterAndTwoLevelsThenStartTheSecondOnEasy) {
     }
     ASSERT_NE(second, -1);
     // The second purchase centred its panel, named by its picture index.
-    const Json carousel = Ok(game, {{"cmd", "object"}, {"path", screen + "LevelCarousel"}})["object"];
+    const Json carousel =
+        Ok(game, {{"cmd", "object"}, {"path", screen + "LevelCarousel"}})["object"];
     EXPECT_EQ(carousel["children"][1], std::to_string(second));
 
     Tap(game, screen + "EasyButton");
@@ -118,11 +122,13 @@ TEST(MenuLoop, AChapterCompletionReachesTheOutboxAndTheDriver) {
         EXPECT_EQ(Ok(game, {{"cmd", "events"}})["events"], Json::array());
         // Never in the preferences store.
         const Json prefs = Ok(game, {{"cmd", "prefs"}})["prefs"];
-        for (const auto& [key, value] : prefs.items()) EXPECT_EQ(key.find("ChapterEasyCompleted"), std::string::npos);
+        for (const auto& [key, value] : prefs.items())
+            EXPECT_EQ(key.find("ChapterEasyCompleted"), std::string::npos);
         Ok(game, {{"cmd", "quit"}});
     }
     const std::string out = dir / "events.out";
-    const std::string command = std::string(RINGFOLIO_EXE) + " --events --data-dir " + (dir / "data") + " > " + out;
+    const std::string command =
+        std::string(RINGFOLIO_EXE) + " --events --data-dir " + (dir / "data") + " > " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream lines(out);
     std::string line;

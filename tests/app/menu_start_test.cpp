@@ -9,9 +9,12 @@ using AppTest::TempDir;
 
 namespace {
 
-const char* const kScreens[] = {"Canvas/MainScreen",          "Canvas/ShopScreen",
-                                "Canvas/SettingsScreen",      "Canvas/TutorialScreen",
-                                "Canvas/LevelSelectionScreen[0]", "Canvas/LevelSelectionScreen[1]",
+const char* const kScreens[] = {"Canvas/MainScreen",
+                                "Canvas/ShopScreen",
+                                "Canvas/SettingsScreen",
+                                "Canvas/TutorialScreen",
+                                "Canvas/LevelSelectionScreen[0]",
+                                "Canvas/LevelSelectionScreen[1]",
                                 "Canvas/LevelSelectionScreen[2]"};
 
 // Runs frames until the menu scene has run one.
@@ -54,10 +57,12 @@ TEST(MenuStart, ReturnReopensTheChapterButARestartOpensTheMainScreen) {
         ReachMenu(game);
         // What leaving a level of "Letters" leaves behind.
         ASSERT_TRUE(game.Send(R"({"cmd":"menu","set":{"currentChapter":2}})").value("ok", false));
-        ASSERT_TRUE(game.Send(R"({"cmd":"setpref","key":"currentChapter","int":2})").value("ok", false));
+        ASSERT_TRUE(
+            game.Send(R"({"cmd":"setpref","key":"currentChapter","int":2})").value("ok", false));
         ASSERT_TRUE(game.Send(R"({"cmd":"load","scene":0})").value("ok", false));
         ReachMenu(game);
-        EXPECT_EQ(ActiveScreens(game), (std::vector<std::string>{"Canvas/LevelSelectionScreen[2]"}));
+        EXPECT_EQ(ActiveScreens(game),
+                  (std::vector<std::string>{"Canvas/LevelSelectionScreen[2]"}));
         EXPECT_TRUE(game.Send(R"({"cmd":"quit"})").value("ok", false));
     }
     Session restarted({"--headless", "--data-dir", dir / "data"}, dir / "stderr2");

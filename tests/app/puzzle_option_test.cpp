@@ -26,7 +26,8 @@ struct Outcome {
 // driver command, say) on stdin.
 Outcome RunWith(const std::string& arguments, const std::string& input = "") {
     Outcome run;
-    const std::string command = "printf '%s' '" + input + "' | " + RINGFOLIO_EXE + " " + arguments + " 2>&1 >/dev/null";
+    const std::string command =
+        "printf '%s' '" + input + "' | " + RINGFOLIO_EXE + " " + arguments + " 2>&1 >/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     char buffer[256];
@@ -70,7 +71,8 @@ TEST(CommandLine, OutOfRangeValuesAreRefusedWithWhatIsWrong) {
     for (const Case& c : cases) {
         const Outcome run = RunWith(c.arguments);
         EXPECT_EQ(run.code, 2) << c.arguments << ": " << run.stderrText;
-        EXPECT_NE(run.stderrText.find(c.says), std::string::npos) << c.arguments << ": " << run.stderrText;
+        EXPECT_NE(run.stderrText.find(c.says), std::string::npos)
+            << c.arguments << ": " << run.stderrText;
     }
     for (const char* good : {"--headless --puzzle columns=5,colors=4,mechanics=0,angle=180",
                              "--headless --puzzle money=1.5,level=3", "--headless --quality 0"}) {
@@ -83,15 +85,22 @@ TEST(CommandLine, OutOfRangeValuesAreRefusedWithWhatIsWrong) {
 // keeps nothing in the player's data folder.
 TEST(PuzzleOption, ABoardLeavesThePlayersProgressAloneUnlessGivenADataFolder) {
     AppTest::TempDir home;
-    const std::string env = "env HOME='" + home / "home" + "' XDG_DATA_HOME='" + home / "data" + "' ";
-    const std::string save = "printf '%s\\n' '{\"cmd\":\"setpref\",\"key\":\"money\",\"int\":7}' | ";
+    const std::string env =
+        "env HOME='" + home / "home" + "' XDG_DATA_HOME='" + home / "data" + "' ";
+    const std::string save =
+        "printf '%s\\n' '{\"cmd\":\"setpref\",\"key\":\"money\",\"int\":7}' | ";
     const std::filesystem::path players = home.Path() / "data" / "ringfolio";
-    ASSERT_EQ(std::system((save + env + RINGFOLIO_EXE + " --headless --puzzle columns=4,colors=2 >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((save + env + RINGFOLIO_EXE +
+                           " --headless --puzzle columns=4,colors=2 >/dev/null 2>&1")
+                              .c_str()),
+              0);
     EXPECT_FALSE(std::filesystem::exists(players)) << "the player's data folder was touched";
 
     const std::string given = home / "given";
-    ASSERT_EQ(std::system((save + env + RINGFOLIO_EXE + " --headless --puzzle columns=4,colors=2 --data-dir '" + given +
-                           "' >/dev/null 2>&1").c_str()),
+    ASSERT_EQ(std::system((save + env + RINGFOLIO_EXE +
+                           " --headless --puzzle columns=4,colors=2 --data-dir '" + given +
+                           "' >/dev/null 2>&1")
+                              .c_str()),
               0);
     EXPECT_FALSE(std::filesystem::exists(players));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(given) / "prefs.db"));
@@ -105,12 +114,14 @@ TEST(PuzzleOption, ABoardLeavesThePlayersProgressAloneUnlessGivenADataFolder) {
 TEST(CommandLine, InformationLinesReachTheTerminalOnlyWhenVerbose) {
     AppTest::TempDir dir;
     // This seed's five-tower deal is redrawn at least once.
-    const std::string args = "--headless --puzzle columns=5,colors=4 --data-dir '" + dir / "data" + "'";
+    const std::string args =
+        "--headless --puzzle columns=5,colors=4 --data-dir '" + dir / "data" + "'";
     const std::string frames = "{\"cmd\":\"frames\",\"n\":3}\n";
     EXPECT_EQ(RunWith(args, frames).stderrText, "");
     const Outcome verbose = RunWith(args + " --verbose", frames);
     EXPECT_EQ(verbose.code, 0);
-    EXPECT_NE(verbose.stderrText.find("[info] Регенерация!"), std::string::npos) << verbose.stderrText;
+    EXPECT_NE(verbose.stderrText.find("[info] Регенерация!"), std::string::npos)
+        << verbose.stderrText;
 }
 
 }  // namespace
@@ -119,7 +130,8 @@ namespace {
 
 std::string Output(const std::string& arguments) {
     std::string text;
-    FILE* pipe = ::popen((std::string(RINGFOLIO_EXE) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    FILE* pipe =
+        ::popen((std::string(RINGFOLIO_EXE) + " " + arguments + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr) return text;
     char buffer[256];
     while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
@@ -143,7 +155,8 @@ TEST(CommandLine, WindowSizeMustBeWidthByHeightWithinLimits) {
 
 // A simulated notch: the title bar's controls keep clear of it.
 TEST(CommandLine, SafeInsetsAreFourPixelCountsAndMoveTheControls) {
-    for (const char* bad : {"40", "40,0,0", "40,0,0,0,0", "a,0,0,0", "-1,0,0,0", "40,,0,0", "40,0,0,99999"}) {
+    for (const char* bad :
+         {"40", "40,0,0", "40,0,0,0,0", "a,0,0,0", "-1,0,0,0", "40,,0,0", "40,0,0,99999"}) {
         EXPECT_EQ(ExitCode(std::string("--headless --safe-insets ") + bad), 2) << bad;
     }
     const std::filesystem::path data =
@@ -156,8 +169,8 @@ TEST(CommandLine, SafeInsetsAreFourPixelCountsAndMoveTheControls) {
         if (file == nullptr) return -1.0;
         std::fputs("{\"cmd\":\"frames\",\"n\":3}\n{\"cmd\":\"controls\"}\n", file);
         std::fclose(file);
-        const std::string listing =
-            Output("--headless --data-dir " + (data / "save").string() + " " + insets + " < " + commands);
+        const std::string listing = Output("--headless --data-dir " + (data / "save").string() +
+                                           " " + insets + " < " + commands);
         const size_t at = listing.find(R"("path":"Canvas/MainScreen/SignInButton","rect":[)");
         if (at == std::string::npos) return -1.0;
         return std::atof(listing.c_str() + listing.find(',', listing.find('[', at)) + 1);

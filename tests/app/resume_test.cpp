@@ -27,12 +27,8 @@ const std::string kOffer = "Canvas/MainScreen/ResumeOffer";
 const std::string kDogs = "Canvas/LevelSelectionScreen[0]/";
 const std::string kCard = "WinCanvas/WinScreen/Card/";
 
-Json Board(Session& game) {
-    return AppTest::Fields(game, kBoard, "GameManagerPuzzle");
-}
-std::string PositionHash(Session& game) {
-    return Board(game).value("positionHash", "");
-}
+Json Board(Session& game) { return AppTest::Fields(game, kBoard, "GameManagerPuzzle"); }
+std::string PositionHash(Session& game) { return Board(game).value("positionHash", ""); }
 
 int Pref(Session& game, const std::string& key) {
     const Json prefs = Ok(game, {{"cmd", "prefs"}})["prefs"];
@@ -78,7 +74,8 @@ void StartDogsLevelFromTheMenu(Session& game) {
 
 // A level of Dogs bought, started from the menu and left `moves` moves in
 // by a kill.
-void LeaveALevelByAKill(const std::filesystem::path& data, const std::filesystem::path& log, int moves) {
+void LeaveALevelByAKill(const std::filesystem::path& data, const std::filesystem::path& log,
+                        int moves) {
     Session game({"--headless", "--data-dir", data, "--seed", "7"}, log);
     UnlockADogsLevel(game);
     if (::testing::Test::HasFatalFailure()) return;
@@ -137,7 +134,8 @@ TEST(Resume, FiveMovesKilledThenResumedUndoneAndWonPayAStraightWin) {
     Ok(game, {{"cmd", "seconds"}, {"s", 5}});
     EXPECT_EQ(AppTest::Fields(game, kCard + "MoneyRow/Amount", "Text").value("text", ""), "70");
     EXPECT_EQ(AppTest::Fields(game, kCard + "TokensRow/Amount", "Text").value("text", ""), "2");
-    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "ShareButton")) << "a kept position has no deal to share";
+    EXPECT_FALSE(AppTest::ActiveObject(game, kCard + "ShareButton"))
+        << "a kept position has no deal to share";
     ASSERT_TRUE(AppTest::Tap(game, kCard + "SaveButton"));
     ASSERT_TRUE(ReachScene(game, 1, 60));
     EXPECT_EQ(Pref(game, "money"), moneyBefore + 70);

@@ -21,7 +21,8 @@ struct Game {
     Session session;
     explicit Game(const std::vector<std::string>& extra = {})
         : session(Args(dir, extra), dir / "stderr") {}
-    static std::vector<std::string> Args(const TempDir& dir, const std::vector<std::string>& extra) {
+    static std::vector<std::string> Args(const TempDir& dir,
+                                         const std::vector<std::string>& extra) {
         std::vector<std::string> args{"--headless", "--data-dir", dir / "data"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
@@ -224,7 +225,8 @@ TEST(ServicesSession, ABadIdentifierStopsTheGameNamingTheSetting) {
         std::filesystem::path(RINGFOLIO_EXE).parent_path().parent_path() / "share" / "ringfolio";
     // Everything shipped, so only the one setting is wrong.
     std::filesystem::copy(shipped, content.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     std::string settings = AppTest::ReadFile((shipped / "services.json").string());
     const std::string good = "\"videoNetworkGameId\": \"0000000\"";
     ASSERT_NE(settings.find(good), std::string::npos);
@@ -236,8 +238,9 @@ TEST(ServicesSession, ABadIdentifierStopsTheGameNamingTheSetting) {
     const int status = AppTest::Run({"--headless"}, "", nullptr, &err);
     unsetenv("RINGFOLIO_CONTENT_DIR");
     EXPECT_EQ(status, 3);
-    EXPECT_NE(err.find("ads.videoNetworkGameId must be a 7-digit number in text form, not \"123456\""),
-              std::string::npos)
+    EXPECT_NE(
+        err.find("ads.videoNetworkGameId must be a 7-digit number in text form, not \"123456\""),
+        std::string::npos)
         << err;
 }
 

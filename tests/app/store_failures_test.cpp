@@ -180,12 +180,13 @@ TEST(StoreFailures, ADamagedStoreIsRestoredFromItsBackupWithANotice) {
     Session session(Headless(dir), dir / "stderr");
     session.Send(R"({"cmd":"frames","n":3})");
     EXPECT_TRUE(NoticeShows(session));
-    const std::string text = session.Send(R"({"cmd":"object","path":"SaveNoticeCanvas/SaveNotice/Label"})")
-                                 .at("object")
-                                 .at("components")
-                                 .back()
-                                 .at("fields")
-                                 .at("text");
+    const std::string text =
+        session.Send(R"({"cmd":"object","path":"SaveNoticeCanvas/SaveNotice/Label"})")
+            .at("object")
+            .at("components")
+            .back()
+            .at("fields")
+            .at("text");
     EXPECT_EQ(text.rfind("Progress restored from a backup of ", 0), 0u) << text;
     EXPECT_EQ(session.Send(R"({"cmd":"prefs"})").at("prefs").at("money").at("int"), 4200);
     session.Send(R"({"cmd":"seconds","s":7})");

@@ -66,8 +66,7 @@ public:
     SelectablePuzzle* Cell(int c, int r) const { return board->selectable.at(c).at(r).Get(); }
     int Height(int c) const {
         int h = 0;
-        while (h < board->numberOfRows && Cell(c, h) != nullptr)
-            ++h;
+        while (h < board->numberOfRows && Cell(c, h) != nullptr) ++h;
         return h;
     }
     SelectablePuzzle* Top(int c) const { return Height(c) > 0 ? Cell(c, Height(c) - 1) : nullptr; }
@@ -86,8 +85,7 @@ public:
     }
     int LinesSaying(const std::string& text) const {
         int count = 0;
-        for (const auto& line : runner.runtime.log.Lines())
-            count += line.text == text;
+        for (const auto& line : runner.runtime.log.Lines()) count += line.text == text;
         return count;
     }
     Engine::Vec3 SlotPosition(int c, int slot) const {
@@ -99,11 +97,9 @@ public:
     // sits out the frames this takes; with `resume` false it stays stopped.
     void Arrange(const std::vector<std::vector<PlacedRing>>& towers, bool resume = true) {
         board->SetEnabled(false);
-        for (SelectablePuzzle* ring : Rings())
-            Scene().Destroy(ring->GetGameObject());
+        for (SelectablePuzzle* ring : Rings()) Scene().Destroy(ring->GetGameObject());
         for (auto& tower : board->selectable)
-            for (auto& cell : tower)
-                cell = nullptr;
+            for (auto& cell : tower) cell = nullptr;
         runner.Frames(1);
         for (size_t c = 0; c < towers.size(); ++c) {
             for (size_t r = 0; r < towers[c].size(); ++r) {

@@ -19,7 +19,8 @@ struct Camera {
     CameraControl* control = nullptr;
 
     explicit Camera(std::optional<float> storedSensitivity) {
-        if (storedSensitivity) runner.runtime.Prefs().SetFloat(Kelvaro::Keys::CameraSensitivity(), *storedSensitivity);
+        if (storedSensitivity)
+            runner.runtime.Prefs().SetFloat(Kelvaro::Keys::CameraSensitivity(), *storedSensitivity);
         runner.runtime.RegisterScene(0, [&](Engine::Scene& scene) {
             Engine::GameObject& camera = scene.CreateObject("Camera");
             camera.AddComponent<Engine::Camera>();
@@ -56,12 +57,10 @@ TEST(CameraControl, MovesTheVerticalAxisByStickTimesSensitivityEachFrame) {
         float perFrame;
     };
     const Case cases[] = {
-        {std::nullopt, 1, -1},   // no key: sensitivity 1
-        {std::nullopt, -1, 1},   // pulled down raises the value
-        {std::nullopt, 0, 0},    // at rest nothing moves
-        {0.1f, 1, -0.1f},
-        {0.1f, 0.5f, -0.05f},
-        {0, 1, 0},               // 0 freezes the orbit
+        {std::nullopt, 1, -1},                                   // no key: sensitivity 1
+        {std::nullopt, -1, 1},                                   // pulled down raises the value
+        {std::nullopt, 0, 0},                                    // at rest nothing moves
+        {0.1f, 1, -0.1f},      {0.1f, 0.5f, -0.05f}, {0, 1, 0},  // 0 freezes the orbit
     };
     for (const Case& c : cases) {
         Camera camera(c.stored);
@@ -105,16 +104,13 @@ TEST(Joystick, DeadZoneAndSnappingShapeTheValues) {
         float horizontal, vertical;
     };
     const Case cases[] = {
-        {0, 0.1f, false, false, 0, 0},        // inside the dead zone
-        {0, 0.2f, false, false, 0, 0},        // on its edge
-        {0, 0.6f, false, false, 0, 0.5f},     // the rest of the way scaled
-        {0, 1, false, false, 0, 1},
-        {0, 3, false, false, 0, 1},           // beyond the rim: the rim
-        {0, -0.6f, false, false, 0, -0.5f},
-        {0.6f, 0, false, false, 0.5f, 0},
-        {0, 0.3f, false, true, 0, 1},         // snapped: -1, 0 or 1
-        {0, -0.3f, false, true, 0, -1},
-        {0.1f, 0, true, false, 0, 0},
+        {0, 0.1f, false, false, 0, 0},     // inside the dead zone
+        {0, 0.2f, false, false, 0, 0},     // on its edge
+        {0, 0.6f, false, false, 0, 0.5f},  // the rest of the way scaled
+        {0, 1, false, false, 0, 1},         {0, 3, false, false, 0, 1},  // beyond the rim: the rim
+        {0, -0.6f, false, false, 0, -0.5f}, {0.6f, 0, false, false, 0.5f, 0},
+        {0, 0.3f, false, true, 0, 1},  // snapped: -1, 0 or 1
+        {0, -0.3f, false, true, 0, -1},     {0.1f, 0, true, false, 0, 0},
         {0.7f, 0.1f, true, true, 1, 0},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,8 @@ using Kelvaro::ChallengeBoard;
 using Kelvaro::DecodeChallenge;
 using Kelvaro::EncodeChallenge;
 
-ChallengeBoard Board(int columns, int colours, int mechanics, int angle, bool hard, int chapter, int picture,
-                     std::uint32_t seed, std::vector<std::pair<int, int>> moves = {}) {
+ChallengeBoard Board(int columns, int colours, int mechanics, int angle, bool hard, int chapter,
+                     int picture, std::uint32_t seed, std::vector<std::pair<int, int>> moves = {}) {
     ChallengeBoard board;
     board.columns = columns;
     board.colours = colours;
@@ -43,7 +43,8 @@ TEST(ChallengeCode, RoundTripsEveryFieldInAtMostAHundredUrlSafeCharacters) {
     for (const ChallengeBoard& board : boards) {
         const std::string code = EncodeChallenge(board);
         EXPECT_LE(code.size(), Kelvaro::kMaxChallengeCodeLength) << code;
-        EXPECT_EQ(code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+        EXPECT_EQ(code.find_first_not_of(
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
                   std::string::npos)
             << code;
         const auto decoded = DecodeChallenge(code);
@@ -66,8 +67,8 @@ TEST(ChallengeCode, MovesThatWouldNotFitAreLeftOutAndTheDealStays) {
 TEST(ChallengeCode, LinksOfTheDesktopAndThePageCarryTheCode) {
     const std::string code = EncodeChallenge(Board(4, 2, 1, 90, false, 1, 5, 77u));
     for (const std::string& link :
-         {code, "ringfolio:" + code, "ringfolio://" + code, "https://example.org/play/ringfolio.html#c=" + code,
-          "  ringfolio:" + code + "\n"}) {
+         {code, "ringfolio:" + code, "ringfolio://" + code,
+          "https://example.org/play/ringfolio.html#c=" + code, "  ringfolio:" + code + "\n"}) {
         const auto decoded = DecodeChallenge(link);
         ASSERT_TRUE(decoded.board) << link << ": " << decoded.error;
         EXPECT_EQ(decoded.board->seed, 77u);
@@ -75,10 +76,12 @@ TEST(ChallengeCode, LinksOfTheDesktopAndThePageCarryTheCode) {
 }
 
 TEST(ChallengeCode, EachCodeTheGameCannotTrustGetsItsOwnMessage) {
-    const std::string code = EncodeChallenge(Board(4, 3, 1, 90, false, 0, 2, 2026u, {{0, 1}, {1, 2}}));
+    const std::string code =
+        EncodeChallenge(Board(4, 3, 1, 90, false, 0, 2, 2026u, {{0, 1}, {1, 2}}));
     std::string changed = code;
     changed[code.size() / 2] = changed[code.size() / 2] == 'A' ? 'B' : 'A';
-    const std::string newer = EncodeChallenge(Board(4, 3, 1, 90, false, 0, 2, 2026u), Kelvaro::kChallengeVersion + 1);
+    const std::string newer =
+        EncodeChallenge(Board(4, 3, 1, 90, false, 0, 2, 2026u), Kelvaro::kChallengeVersion + 1);
     // A board the rules refuse (as many colours as towers), checksummed as a real code would be.
     const std::string undealable = EncodeChallenge(Board(4, 4, 1, 90, false, 0, 2, 1u));
     const struct {
@@ -99,7 +102,8 @@ TEST(ChallengeCode, EachCodeTheGameCannotTrustGetsItsOwnMessage) {
     for (const auto& refused : cases) {
         const auto decoded = DecodeChallenge(refused.text);
         EXPECT_FALSE(decoded.board) << refused.text;
-        EXPECT_NE(decoded.error.find(refused.says), std::string::npos) << refused.text << ": " << decoded.error;
+        EXPECT_NE(decoded.error.find(refused.says), std::string::npos)
+            << refused.text << ": " << decoded.error;
     }
     // Every single character changed anywhere is caught.
     for (std::size_t i = 0; i < code.size(); ++i) {

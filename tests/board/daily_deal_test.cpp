@@ -14,12 +14,14 @@ TEST(DailyDeal, DatesReadAndWriteAsUtcDays) {
     const struct {
         const char* text;
         int day;
-    } dates[] = {{"1970-01-01", 0}, {"2000-02-29", 11016}, {"2027-01-03", 20821}, {"2027-12-31", 21183}};
+    } dates[] = {
+        {"1970-01-01", 0}, {"2000-02-29", 11016}, {"2027-01-03", 20821}, {"2027-12-31", 21183}};
     for (const auto& date : dates) {
         EXPECT_EQ(DayOfDate(date.text), date.day) << date.text;
         EXPECT_EQ(Kelvaro::DateText(date.day), date.text);
     }
-    for (const char* bad : {"2027-02-29", "2027-04-31", "2027-13-01", "27-01-03", "2027/01/03", "", "1969-12-31"})
+    for (const char* bad :
+         {"2027-02-29", "2027-04-31", "2027-13-01", "27-01-03", "2027/01/03", "", "1969-12-31"})
         EXPECT_FALSE(DayOfDate(bad)) << bad;
 }
 
@@ -42,7 +44,8 @@ TEST(DailyDeal, TheStreakCountsDaysInARowAndEndsWithAMissedDay) {
     Engine::MemoryPreferencesStore prefs;
     const int day = 20000;
     Kelvaro::RecordDailyWin(prefs, day, 2, 14, 12);
-    Kelvaro::RecordDailyWin(prefs, day, 3, 16, 12);  // again the same day: the best of each, one day
+    Kelvaro::RecordDailyWin(prefs, day, 3, 16,
+                            12);  // again the same day: the best of each, one day
     EXPECT_EQ(prefs.GetInt(Kelvaro::Keys::DailyStars(day), 0), 3);
     EXPECT_EQ(prefs.GetInt(Kelvaro::Keys::DailyMoves(day), 0), 14);
     EXPECT_EQ(prefs.GetInt(Kelvaro::Keys::DailyOptimum(day), 0), 12);

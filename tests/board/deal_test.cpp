@@ -50,7 +50,9 @@ struct DealCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const DealCase& c, std::ostream* os) { *os << "mechanics " << c.mechanics << ", angle " << c.angle; }
+void PrintTo(const DealCase& c, std::ostream* os) {
+    *os << "mechanics " << c.mechanics << ", angle " << c.angle;
+}
 
 std::string MechanicsName(int mechanics) {
     return mechanics == 0 ? "Flip" : mechanics == 1 ? "Spin" : "None";
@@ -111,8 +113,7 @@ TEST_P(DealInvariants, HoldOverManySeeds) {
                     }
                 }
                 EXPECT_EQ(perColourAndSlice.size(), static_cast<size_t>(colors * 3));
-                for (const auto& [key, count] : perColourAndSlice)
-                    EXPECT_EQ(count, 1);
+                for (const auto& [key, count] : perColourAndSlice) EXPECT_EQ(count, 1);
 
                 std::set<int> painted;
                 for (int c = 0; c < columns; ++c) {
@@ -194,10 +195,8 @@ TEST(Deal, SetsModeWallAndTemplateMaterials) {
             ring->GetGameObject().Child(0)->GetComponent<Engine::Renderer>()->SharedMaterial(),
             level.ringPicture);
     }
-    for (auto& star : game.board->stars)
-        EXPECT_FALSE(star->ActiveSelf());
-    for (auto& spray : game.board->sprays)
-        EXPECT_TRUE(spray->ActiveSelf());
+    for (auto& star : game.board->stars) EXPECT_FALSE(star->ActiveSelf());
+    for (auto& spray : game.board->sprays) EXPECT_TRUE(spray->ActiveSelf());
     EXPECT_FALSE(game.board->winScreen->ActiveSelf());
 }
 
@@ -225,34 +224,31 @@ TEST_P(DealRejects, WithAnErrorAndAnEmptyBoard) {
         << game.runner.runtime.log.Lines().back().text;
     EXPECT_NE(game.runner.runtime.log.Lines().back().text.find(param.why), std::string::npos)
         << game.runner.runtime.log.Lines().back().text;
-    for (int colour : game.board->towerColor)
-        EXPECT_EQ(colour, -1);
+    for (int colour : game.board->towerColor) EXPECT_EQ(colour, -1);
     game.runner.Seconds(0.5);
     EXPECT_FALSE(game.board->isRowOk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, DealRejects,
-                         testing::Values(
-                             RejectCase{"MoreColoursThanTowers", 3, 4, 90, 3},
-                             RejectCase{"MoreRingsThanSlots", 4, 3, 90, 2, 1, "rings do not fit"},
-                             RejectCase{"MoreTowersThanTheScene", 7, 2, 90, 3},
-                             RejectCase{"MoreColoursThanAuthored", 6, 6, 90, 3},
-                             RejectCase{"NoTurningStep", 3, 2, 0, 3},
-                             // The content check's rules, which the board once let through.
-                             RejectCase{"FlipByAQuarterTurn", 3, 2, 90, 3, 0, "must be 180"},
-                             RejectCase{"StepNotDividingATurn", 3, 2, 100, 3, 1,
-                                        "must divide a full turn (360), not 100"},
-                             RejectCase{"NegativeStep", 3, 2, -90, 3, 1, "not -90"},
-                             RejectCase{"StepOfTwoTurns", 3, 2, 720, 3, 1, "not 720"},
-                             RejectCase{"AsManyColoursAsTowers", 3, 3, 90, 3, 1,
-                                        "\"numberOfColors\" must be from 1 to 2, not 3"},
-                             RejectCase{"TwoColumns", 2, 1, 90, 3, 1, "not 2"},
-                             RejectCase{"SixColumns", 6, 2, 90, 3, 1, "not 6"},
-                             RejectCase{"NoTurningModeStillNeedsAStep", 3, 2, 0, 3, 2,
-                                        "\"rotationAngle\" must be from 1 to 360, not 0"}),
-                         [](const testing::TestParamInfo<RejectCase>& each) {
-                             return each.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, DealRejects,
+    testing::Values(RejectCase{"MoreColoursThanTowers", 3, 4, 90, 3},
+                    RejectCase{"MoreRingsThanSlots", 4, 3, 90, 2, 1, "rings do not fit"},
+                    RejectCase{"MoreTowersThanTheScene", 7, 2, 90, 3},
+                    RejectCase{"MoreColoursThanAuthored", 6, 6, 90, 3},
+                    RejectCase{"NoTurningStep", 3, 2, 0, 3},
+                    // The content check's rules, which the board once let through.
+                    RejectCase{"FlipByAQuarterTurn", 3, 2, 90, 3, 0, "must be 180"},
+                    RejectCase{"StepNotDividingATurn", 3, 2, 100, 3, 1,
+                               "must divide a full turn (360), not 100"},
+                    RejectCase{"NegativeStep", 3, 2, -90, 3, 1, "not -90"},
+                    RejectCase{"StepOfTwoTurns", 3, 2, 720, 3, 1, "not 720"},
+                    RejectCase{"AsManyColoursAsTowers", 3, 3, 90, 3, 1,
+                               "\"numberOfColors\" must be from 1 to 2, not 3"},
+                    RejectCase{"TwoColumns", 2, 1, 90, 3, 1, "not 2"},
+                    RejectCase{"SixColumns", 6, 2, 90, 3, 1, "not 6"},
+                    RejectCase{"NoTurningModeStillNeedsAStep", 3, 2, 0, 3, 2,
+                               "\"rotationAngle\" must be from 1 to 360, not 0"}),
+    [](const testing::TestParamInfo<RejectCase>& each) { return each.param.name; });
 
 }  // namespace
 }  // namespace BoardTest

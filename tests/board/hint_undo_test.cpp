@@ -21,7 +21,9 @@ protected:
     explicit HintAndUndo(std::uint64_t seed = 1) : game(Level(3, 2, 1, 90), seed) {
         help = game.Scene().FindAll<PuzzleHint>().at(0);
     }
-    bool Press(Engine::Button* button) { return button != nullptr && game.runner.Tap(button->GetGameObject()); }
+    bool Press(Engine::Button* button) {
+        return button != nullptr && game.runner.Tap(button->GetGameObject());
+    }
     // The hash the driver reports, with the pointer resting on the move
     // counter: what lies under the pointer is part of the state.
     // The saved level is left out (the store cannot drop the word of the
@@ -31,10 +33,12 @@ protected:
         game.runner.Tap(help->moveCounter->GetGameObject());
         game.runner.Frames(2);
         if (const auto saved = Kelvaro::LoadStoredPosition(game.runner.runtime.Prefs()).position) {
-            EXPECT_EQ(Kelvaro::PositionHash(*saved), Kelvaro::PositionHash(game.board->CurrentPosition()));
+            EXPECT_EQ(Kelvaro::PositionHash(*saved),
+                      Kelvaro::PositionHash(game.board->CurrentPosition()));
         }
-        return Engine::Automation::StateHash(game.runner.runtime, {},
-                                             [](std::string_view key) { return key.starts_with("resume"); });
+        return Engine::Automation::StateHash(game.runner.runtime, {}, [](std::string_view key) {
+            return key.starts_with("resume");
+        });
     }
     // Sounds and the press flash over, so nothing changes but by a move.
     void Settle() { game.runner.Frames(150); }
@@ -64,7 +68,8 @@ TEST_F(HintAndUndo, HintsFollowedMoveByMoveSolveToThreeStarsInTheOptimalCount) {
 
     while (!game.board->isRowOk && game.board->moveCount < 100) {
         ASSERT_TRUE(Press(help->hintButton.Get()));
-        ASSERT_TRUE(game.RunUntil([&] { return help->hintFrom >= 0; }, 4000)) << help->message->text;
+        ASSERT_TRUE(game.RunUntil([&] { return help->hintFrom >= 0; }, 4000))
+            << help->message->text;
         EXPECT_TRUE(help->ringGlow->ActiveSelf());
         EXPECT_TRUE(help->targetGlow->ActiveSelf());
         ASSERT_TRUE(game.Move(help->hintFrom, help->hintTo));
@@ -75,9 +80,10 @@ TEST_F(HintAndUndo, HintsFollowedMoveByMoveSolveToThreeStarsInTheOptimalCount) {
     EXPECT_EQ(game.board->numberOfStars, 3);
     EXPECT_EQ(game.board->moveCount, 1 + static_cast<int>(rest.moves.size()));
     game.runner.Frames(2);
-    EXPECT_EQ(help->winMoves->text,
-              std::to_string(game.board->moveCount) + " moves, best " + std::to_string(optimal.moves.size()));
-    EXPECT_FALSE(help->hintButton->GetGameObject().ActiveInHierarchy()) << "the win hides the helpers";
+    EXPECT_EQ(help->winMoves->text, std::to_string(game.board->moveCount) + " moves, best " +
+                                        std::to_string(optimal.moves.size()));
+    EXPECT_FALSE(help->hintButton->GetGameObject().ActiveInHierarchy())
+        << "the win hides the helpers";
 }
 
 TEST_F(HintAndUndo, UndoRestoresTheExactStateOfThePositionBeforeTheMove) {

@@ -26,8 +26,7 @@ TEST_F(Moves, OnlyUncoveredRingsMayBeLiftedAndNoneDuringAMove) {
     }
     ASSERT_TRUE(game.runner.Tap(game.Top(0)->GetGameObject()));
     game.runner.Frames(3);
-    for (SelectablePuzzle* ring : game.Rings())
-        EXPECT_FALSE(ring->canSelected);
+    for (SelectablePuzzle* ring : game.Rings()) EXPECT_FALSE(ring->canSelected);
 }
 
 TEST_F(Moves, LiftShowsAMarkerWhereverTheRingCanLand) {
@@ -115,8 +114,7 @@ TEST_F(Moves, DropLandsOnTheTowerTurnsAndClearsTheMarkers) {
     EXPECT_FALSE(board.currentSelected);
     EXPECT_EQ(board.column, (std::vector<int>{0, 0, 0, 0}));
     game.runner.Frames(1);
-    for (auto& marker : markers)
-        EXPECT_FALSE(marker) << "destroyed";
+    for (auto& marker : markers) EXPECT_FALSE(marker) << "destroyed";
 
     // The next lift starts from a clean slate.
     ASSERT_TRUE(game.Move(1, 2));

@@ -34,8 +34,7 @@ TEST_F(Pause, BlocksPressesOnRingsUntilResumed) {
     ASSERT_TRUE(TapPauseButton());
     EXPECT_TRUE(Paused());
     EXPECT_FALSE(pause->pauseButton->ActiveSelf());
-    for (SelectablePuzzle* ring : game.Rings())
-        EXPECT_TRUE(ring->isEnd);
+    for (SelectablePuzzle* ring : game.Rings()) EXPECT_TRUE(ring->isEnd);
     SelectablePuzzle& top = *game.Top(0);
     game.runner.Tap(top.GetGameObject());
     game.runner.Frames(3);
@@ -45,8 +44,7 @@ TEST_F(Pause, BlocksPressesOnRingsUntilResumed) {
     ASSERT_TRUE(game.runner.Tap(OverlayButton("ResumeButton")));
     EXPECT_FALSE(Paused());
     EXPECT_TRUE(pause->pauseButton->ActiveSelf());
-    for (SelectablePuzzle* ring : game.Rings())
-        EXPECT_FALSE(ring->isEnd);
+    for (SelectablePuzzle* ring : game.Rings()) EXPECT_FALSE(ring->isEnd);
     EXPECT_TRUE(game.Move(0, 2));
 }
 
@@ -80,8 +78,7 @@ TEST_F(Pause, ResumeClearsTheBlockOnEveryRingEvenAfterAWin) {
     game.board->VictoryCondition();
     ASSERT_TRUE(game.board->isRowOk);
     pause->Resume();
-    for (SelectablePuzzle* ring : game.Rings())
-        EXPECT_FALSE(ring->isEnd);
+    for (SelectablePuzzle* ring : game.Rings()) EXPECT_FALSE(ring->isEnd);
 }
 
 TEST_F(Pause, TheBackKeyPausesAndResumesButNotAfterAWin) {

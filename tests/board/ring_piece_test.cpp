@@ -78,9 +78,9 @@ TEST_F(RingPiece, PressFlashesFor013SecondsRedWhenRefused) {
         bool selectable, marker;
         Engine::Color flash;
     };
-    for (const Case& c : {Case{"refused", false, false, SelectablePuzzle::kRefusedFlash},
-                          Case{"lift", true, false, Engine::kWhite},
-                          Case{"marker", false, true, Engine::kWhite}}) {
+    for (const Case& c :
+         {Case{"refused", false, false, SelectablePuzzle::kRefusedFlash},
+          Case{"lift", true, false, Engine::kWhite}, Case{"marker", false, true, Engine::kWhite}}) {
         SCOPED_TRACE(c.what);
         ring->canSelected = c.selectable;
         ring->isT = c.marker;

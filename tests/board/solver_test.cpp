@@ -14,7 +14,8 @@ namespace {
 
 // Rings of every colour and slice dropped on random towers with random
 // orientations: any position a player could reach, not only dealt ones.
-Board RandomBoard(std::mt19937& random, int towers, int rows, int colours, int mechanics, int angle) {
+Board RandomBoard(std::mt19937& random, int towers, int rows, int colours, int mechanics,
+                  int angle) {
     Board board;
     board.rows = rows;
     board.mechanics = mechanics;
@@ -25,7 +26,8 @@ Board RandomBoard(std::mt19937& random, int towers, int rows, int colours, int m
     std::vector<int> order(static_cast<size_t>(towers));
     for (int t = 0; t < towers; ++t) order[static_cast<size_t>(t)] = t;
     std::shuffle(order.begin(), order.end(), random);
-    for (int c = 0; c < colours; ++c) board.towerColor[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
+    for (int c = 0; c < colours; ++c)
+        board.towerColor[static_cast<size_t>(order[static_cast<size_t>(c)])] = c;
     const int steps = Solver::StepsPerTurn(board);
     for (int c = 0; c < colours; ++c) {
         for (int s = 0; s < rows; ++s) {
@@ -105,7 +107,9 @@ TEST(Solver, RingsInEachOthersWayTakeWholeExtraTurns) {
     const Case cases[] = {
         // The top one must wait somewhere while the bottom one goes first:
         // 1 + 5 moves, not 1 + 1.
-        {"a higher slice on a lower one", {2, 1, 90, 1, {{{0, 0, 0}, {0, 1, 0}}, {}, {}}, {-1, 0, -1}}, 6},
+        {"a higher slice on a lower one",
+         {2, 1, 90, 1, {{{0, 0, 0}, {0, 1, 0}}, {}, {}}, {-1, 0, -1}},
+         6},
         // Two conflicts through one ring: the upper slice of colour 0 sits on
         // the lower one, and the lower one and colour 1's lowest ring each
         // stand on the other's tower. Whichever ring waits for the second,
@@ -136,7 +140,8 @@ TEST_P(SolverOptimality, MatchesExhaustiveSearchAndItsMovesReachTheStars) {
             ASSERT_FALSE(exhaustive.gaveUp);
             ASSERT_EQ(best.found, exhaustive.found) << "deal " << deal << ", " << stars << " stars";
             if (!best.found) continue;
-            EXPECT_EQ(best.moves.size(), exhaustive.moves.size()) << "deal " << deal << ", " << stars << " stars";
+            EXPECT_EQ(best.moves.size(), exhaustive.moves.size())
+                << "deal " << deal << ", " << stars << " stars";
             EXPECT_GE(StarsAfter(board, best.moves), stars) << "deal " << deal;
             EXPECT_LE(best.statesExplored, exhaustive.statesExplored);
         }
@@ -196,7 +201,8 @@ TEST_P(SolverWorker, AnswersAsTheSearchInPlaceDoesAndDropsWhatNobodyNeeds) {
     for (int i = 0; i < 4; ++i) boards.push_back(RandomBoard(random, 4, 3, 2, 1, 90));
     Solver::Worker worker(GetParam());
     std::vector<Solver::Worker::Ticket> tickets;
-    for (size_t i = 0; i < boards.size(); ++i) tickets.push_back(worker.Submit(boards[i], 3, 1'000'000, static_cast<int>(i % 2)));
+    for (size_t i = 0; i < boards.size(); ++i)
+        tickets.push_back(worker.Submit(boards[i], 3, 1'000'000, static_cast<int>(i % 2)));
     const auto dropped = worker.Submit(RandomBoard(random, 5, 3, 4, 1, 90), 3, 1'000'000, 5);
     worker.Drop(dropped);
     worker.Finish(dropped);  // returns at once: nothing will answer
@@ -213,6 +219,8 @@ TEST_P(SolverWorker, AnswersAsTheSearchInPlaceDoesAndDropsWhatNobodyNeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SolverWorker, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& each) { return each.param ? "OnAThread" : "InPlace"; });
+                         [](const testing::TestParamInfo<bool>& each) {
+                             return each.param ? "OnAThread" : "InPlace";
+                         });
 
 }  // namespace

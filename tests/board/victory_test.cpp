@@ -27,8 +27,7 @@ TEST_P(Victory, ChecksEveryFullTower) {
     game.board->VictoryCondition();
     EXPECT_EQ(game.board->colorCheck, param.after);
     EXPECT_EQ(game.board->isRowOk, param.win);
-    for (SelectablePuzzle* ring : game.Rings())
-        EXPECT_EQ(ring->isEnd, param.win);
+    for (SelectablePuzzle* ring : game.Rings()) EXPECT_EQ(ring->isEnd, param.win);
     EXPECT_EQ(game.board->winScreen->ActiveSelf(), param.win);
 }
 
@@ -97,7 +96,9 @@ struct StarCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const StarCase& c, std::ostream* os) { *os << c.colours << " colours, " << c.onOwnTower << " on their own tower"; }
+void PrintTo(const StarCase& c, std::ostream* os) {
+    *os << c.colours << " colours, " << c.onOwnTower << " on their own tower";
+}
 
 class Stars : public testing::TestWithParam<StarCase> {};
 
@@ -106,8 +107,7 @@ TEST_P(Stars, CountColoursOnTheirOwnTower) {
     const int columns = std::max(3, param.colours);
     PuzzleBoard game(Level(columns, param.colours, 1, 90));
     std::vector<std::vector<PlacedRing>> towers(static_cast<size_t>(columns));
-    for (int k = 0; k < param.colours; ++k)
-        towers[k] = {{k, 0}, {k, 1}, {k, 2}};
+    for (int k = 0; k < param.colours; ++k) towers[k] = {{k, 0}, {k, 1}, {k, 2}};
     game.Arrange(towers, false);
     for (int k = 0; k < columns; ++k) {
         // Towers past the count carry another colour, or none.
@@ -155,8 +155,7 @@ protected:
     void Win(bool hard, int own) {
         game = std::make_unique<PuzzleBoard>(Level(3, 3, 1, 90, hard));
         game->Arrange({kColour0, kColour1, {{2, 0}, {2, 1}, {2, 2}}}, false);
-        for (int k = 0; k < 3; ++k)
-            game->board->towerColor[k] = k < own ? k : (k + 1) % 3;
+        for (int k = 0; k < 3; ++k) game->board->towerColor[k] = k < own ? k : (k + 1) % 3;
         auto& finish = game->Scene().CreateObject("LevelEnd").AddComponent<RecordingLevelFinish>();
         finish.board = game->board;
         game->board->countUpRewards = [&finish] { finish.AddMoneyAndTokens(); };
@@ -213,8 +212,7 @@ TEST_F(WinSequence, ThreeStarsAtOneAndAHalfTwoAndTwoAndAHalfSeconds) {
     GameManagerPuzzle& board = *game->board;
     EXPECT_EQ(board.winSound->PlayCount(), 1) << "the win sound starts at once";
     EXPECT_TRUE(board.audioSource->mute);
-    for (auto& star : board.stars)
-        EXPECT_FALSE(star->ActiveSelf());
+    for (auto& star : board.stars) EXPECT_FALSE(star->ActiveSelf());
 
     const std::vector<double> shown = StarTimes(3);
     EXPECT_NEAR(shown[0], 1.5, kFrame);
@@ -260,8 +258,7 @@ TEST_F(WinSequence, StarCountOutOfRangeStopsAfterTheWinSound) {
     board.board->StartSequence(board.board->PlayWinSounds());
     board.runner.Seconds(3);
     EXPECT_EQ(board.board->winSound->PlayCount(), 1);
-    for (auto& star : board.board->stars)
-        EXPECT_FALSE(star->ActiveSelf());
+    for (auto& star : board.board->stars) EXPECT_FALSE(star->ActiveSelf());
     EXPECT_EQ(board.board->oneStar->PlayCount(), 0);
 }
 

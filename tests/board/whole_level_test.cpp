@@ -15,9 +15,7 @@ struct LevelCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const LevelCase& c, std::ostream* os) {
-    *os << c.name;
-}
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
 class WholeLevel : public testing::TestWithParam<LevelCase> {};
 
@@ -55,8 +53,7 @@ TEST_P(WholeLevel, PlaysToTheWinScreenWithTheRightStars) {
     game.runner.Seconds(3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(board.stars[i]->ActiveSelf(), i < expected) << "star " << i;
-    for (SelectablePuzzle* ring : game.Rings())
-        EXPECT_TRUE(ring->isEnd);
+    for (SelectablePuzzle* ring : game.Rings()) EXPECT_TRUE(ring->isEnd);
     EXPECT_EQ(game.ErrorLines(), 0);
 }
 

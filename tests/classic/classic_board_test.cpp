@@ -34,8 +34,7 @@ TEST(ClassicDeal, EveryBoardOfTheMenuDealsItsWholeStack) {
     for (int rings = 3; rings <= 6; ++rings) {
         ClassicBoard game(rings);
         std::vector<int> expected;
-        for (int size = rings; size >= 1; --size)
-            expected.push_back(size);
+        for (int size = rings; size >= 1; --size) expected.push_back(size);
         EXPECT_EQ(game.Sizes(0), expected) << rings << " rings";
     }
 }
@@ -132,13 +131,11 @@ TEST(ClassicMarkers, OnePressChoosesOnlyTheMarkerUnderIt) {
     const Engine::Vec3 screen = game.runner.runtime.MainCamera()->WorldToScreenPoint(
         lift, game.runner.runtime.ScreenSize());
     game.runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, {screen.x, screen.y}});
-    for (int i = 0; i < 120 && !game.MarkersShown(); ++i)
-        game.runner.Frames(1);
+    for (int i = 0; i < 120 && !game.MarkersShown(); ++i) game.runner.Frames(1);
     ASSERT_TRUE(ring.isSelected);
     game.runner.Frames(2);
     game.Tap(*game.Marker(2));
-    for (int t : {0, 1})
-        EXPECT_FALSE(game.Marker(t)->isReady) << t;
+    for (int t : {0, 1}) EXPECT_FALSE(game.Marker(t)->isReady) << t;
     game.Settle();
     EXPECT_EQ(game.Sizes(2), (std::vector<int>{1}));
 }
@@ -161,8 +158,7 @@ TEST(ClassicDrop, EveryDropClearsTheMarkersAndTheLandingSlots) {
         for (auto [from, onto] : ThreeRingSolution(to)) {
             game.MoveRing(from, onto);
             EXPECT_EQ(game.ObjectsNamed("Marker"), 0) << from << " -> " << onto;
-            for (const auto& marker : game.board->selectableT)
-                EXPECT_FALSE(marker);
+            for (const auto& marker : game.board->selectableT) EXPECT_FALSE(marker);
             EXPECT_EQ(game.board->column, (std::vector<int>{0, 0, 0}));
             EXPECT_FALSE(game.board->currentSelected);
             EXPECT_EQ(game.Height(0) + game.Height(1) + game.Height(2), 3);
@@ -184,8 +180,7 @@ TEST(ClassicWin, AFullTowerWinsAnywhereButOnTowerZero) {
         ClassicBoard game(3);
         game.board->SetEnabled(false);
         std::vector<Engine::Ref<Selectable>> stack = game.board->selectable[0];
-        for (auto& cell : game.board->selectable[0])
-            cell = nullptr;
+        for (auto& cell : game.board->selectable[0]) cell = nullptr;
         game.board->selectable[static_cast<size_t>(tower)] = stack;
         game.board->SetEnabled(true);
         game.runner.Frames(1);
@@ -288,7 +283,8 @@ TEST(ClassicMoves, CountedAgainstTheFewestAndShownOnTheWin) {
     EXPECT_EQ(TextAt(game, "Hud/MoveCounter"), "Moves 2 \u00B7 best 7");
     game.MoveRing(2, 1);
     game.MoveRing(1, 2);
-    for (const auto& [from, to] : {std::pair{0, 1}, {2, 1}, {0, 2}, {1, 0}, {1, 2}, {0, 2}}) game.MoveRing(from, to);
+    for (const auto& [from, to] : {std::pair{0, 1}, {2, 1}, {0, 2}, {1, 0}, {1, 2}, {0, 2}})
+        game.MoveRing(from, to);
     ASSERT_TRUE(game.Won());
     EXPECT_EQ(TextAt(game, "WinCanvas/WinScreen/Moves"), "10 moves \u00B7 best 7");
     EXPECT_FALSE(game.Scene().Find("Hud/MenuButton")->ActiveInHierarchy());

@@ -53,16 +53,14 @@ public:
     Selectable* Cell(int t, int s) const { return board->selectable.at(t).at(s).Get(); }
     int Height(int t) const {
         int h = 0;
-        while (h < board->numberOfRings && Cell(t, h) != nullptr)
-            ++h;
+        while (h < board->numberOfRings && Cell(t, h) != nullptr) ++h;
         return h;
     }
     Selectable* Top(int t) const { return Height(t) > 0 ? Cell(t, Height(t) - 1) : nullptr; }
     // Ring sizes of a tower, bottom first.
     std::vector<int> Sizes(int t) const {
         std::vector<int> sizes;
-        for (int s = 0; s < Height(t); ++s)
-            sizes.push_back(Cell(t, s)->ringSize);
+        for (int s = 0; s < Height(t); ++s) sizes.push_back(Cell(t, s)->ringSize);
         return sizes;
     }
     Engine::Vec3 Origin(int t) const { return board->towers.at(t)->GetTransform().Position(); }
@@ -96,8 +94,7 @@ public:
         Selectable* ring = Top(t);
         if (ring == nullptr) return false;
         Tap(*ring);
-        for (int i = 0; i < 120 && !MarkersShown(); ++i)
-            runner.Frames(1);
+        for (int i = 0; i < 120 && !MarkersShown(); ++i) runner.Frames(1);
         runner.Frames(2);  // markers take their first fixed step
         return MarkersShown();
     }

@@ -23,7 +23,8 @@ protected:
         // The test's own name too: under node every process has the same pid.
         const auto* test = testing::UnitTest::GetInstance()->current_test_info();
         folder_ = std::filesystem::temp_directory_path() /
-                  ("ringfolio_content_" + std::to_string(getpid()) + "_" + test->test_suite_name() + "_" + test->name());
+                  ("ringfolio_content_" + std::to_string(getpid()) + "_" + test->test_suite_name() +
+                   "_" + test->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -52,8 +53,9 @@ const Reader kReaders[] = {
 };
 
 TEST(ContentJson, ANumberBeyondADoubleIsRefusedLikeAnyBadValue) {
-    for (const char* text : {R"({"about": 1e400})", R"({"chapters": [1e400]})", R"({"tracks": [{"seed": -1e400}]})",
-                             R"({"ads": {"applicationId": 1e400}})", "[1e400]"}) {
+    for (const char* text :
+         {R"({"about": 1e400})", R"({"chapters": [1e400]})", R"({"tracks": [{"seed": -1e400}]})",
+          R"({"ads": {"applicationId": 1e400}})", "[1e400]"}) {
         for (const Reader& reader : kReaders) {
             SCOPED_TRACE(std::string(reader.what) + ": " + text);
             EXPECT_NE(reader.parse(text).find("not valid JSON"), std::string::npos);
@@ -69,16 +71,19 @@ TEST_F(ContentFolder, AFileAboveTheCapIsRefusedUnparsed) {
     const auto fits = Write("fits.json", std::string(Engine::kMaxTextFileBytes - 2, ' ') + "{}");
     for (const Reader& reader : kReaders) {
         SCOPED_TRACE(reader.what);
-        EXPECT_EQ(reader.load(big), "bad " + std::string(reader.what) + " in " + big.string() +
-                                        ": holds more than the 4194304 bytes a file of the game may have");
-        EXPECT_EQ(reader.load(fits).find("holds more than"), std::string::npos) << reader.load(fits);
+        EXPECT_EQ(reader.load(big),
+                  "bad " + std::string(reader.what) + " in " + big.string() +
+                      ": holds more than the 4194304 bytes a file of the game may have");
+        EXPECT_EQ(reader.load(fits).find("holds more than"), std::string::npos)
+            << reader.load(fits);
     }
 }
 
 TEST_F(ContentFolder, APipeOrAFolderInPlaceOfAFileCannotBeRead) {
     for (const Reader& reader : kReaders) {
         SCOPED_TRACE(reader.what);
-        EXPECT_EQ(reader.load(folder_), "cannot read the " + std::string(reader.what) + " " + folder_.string());
+        EXPECT_EQ(reader.load(folder_),
+                  "cannot read the " + std::string(reader.what) + " " + folder_.string());
     }
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "node's file system, under the wasm tests, shows a pipe as a plain file";
@@ -87,7 +92,8 @@ TEST_F(ContentFolder, APipeOrAFolderInPlaceOfAFileCannotBeRead) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const Reader& reader : kReaders) {
         SCOPED_TRACE(reader.what);
-        EXPECT_EQ(reader.load(pipe), "cannot read the " + std::string(reader.what) + " " + pipe.string());
+        EXPECT_EQ(reader.load(pipe),
+                  "cannot read the " + std::string(reader.what) + " " + pipe.string());
     }
 }
 
@@ -97,7 +103,8 @@ TEST_F(ContentFolder, ControlCharactersInAMessageAreShownEscaped) {
     const auto tracks = Write("tracks.json", "{\"tracks\": [{\"x\\u001b[2J\\n\": 1}]}");
     for (const Reader& reader : kReaders) {
         SCOPED_TRACE(reader.what);
-        const std::string error = reader.load(std::string(reader.what) == "music list" ? tracks : file);
+        const std::string error =
+            reader.load(std::string(reader.what) == "music list" ? tracks : file);
         EXPECT_NE(error.find("x\\u001b[2J\\n"), std::string::npos) << error;
         for (char c : error) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << error;
     }
@@ -105,7 +112,8 @@ TEST_F(ContentFolder, ControlCharactersInAMessageAreShownEscaped) {
 
 TEST(ContentJson, EscapesEveryControlCharacterAndKeepsTheRest) {
     EXPECT_EQ(Escaped("plain \"text\" \xc3\xa9"), "plain \"text\" \xc3\xa9");
-    EXPECT_EQ(Escaped(std::string("a\tb\nc\rd\x1b\x7f\0e", 11)), "a\\tb\\nc\\rd\\u001b\\u007f\\u0000e");
+    EXPECT_EQ(Escaped(std::string("a\tb\nc\rd\x1b\x7f\0e", 11)),
+              "a\\tb\\nc\\rd\\u001b\\u007f\\u0000e");
 }
 
 }  // namespace

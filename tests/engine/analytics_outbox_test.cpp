@@ -43,7 +43,8 @@ const AnalyticsEvent kLevel{"LevelCompleted",
                              {"LevelNumber", 0},
                              {"Difficulty", std::string("hard")},
                              {"NumberOfStars", 2}}};
-const AnalyticsEvent kChapter{"ChapterEasyCompleted", {{"ChapterName", std::string("It's \"x\"; --")}}};
+const AnalyticsEvent kChapter{"ChapterEasyCompleted",
+                              {{"ChapterName", std::string("It's \"x\"; --")}}};
 
 }  // namespace
 
@@ -59,9 +60,10 @@ TEST_F(OutboxTest, KeepsOneRowPerEventWithItsParametersInOrder) {
     std::vector<Json> rows;
     ASSERT_FALSE(Engine::ReadAnalyticsOutbox(file, rows));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].dump(),
-              R"({"id":1,"name":"LevelCompleted","parameters":{"ChapterName":"Dogs","LevelNumber":0,)"
-              R"("Difficulty":"hard","NumberOfStars":2},"time":1000.5,"build":"1.2.3"})");
+    EXPECT_EQ(
+        rows[0].dump(),
+        R"({"id":1,"name":"LevelCompleted","parameters":{"ChapterName":"Dogs","LevelNumber":0,)"
+        R"("Difficulty":"hard","NumberOfStars":2},"time":1000.5,"build":"1.2.3"})");
     EXPECT_EQ(rows[1]["parameters"]["ChapterName"], "It's \"x\"; --");  // bound, not spliced
     EXPECT_EQ(rows[2]["id"], 3);
     EXPECT_TRUE(errors.empty());
@@ -111,9 +113,8 @@ TEST_F(OutboxTest, ReadingReportsAFileThatIsNotAnOutbox) {
 
 TEST_F(OutboxTest, TheOutboxLivesBesideTheStoreInItsOwnFile) {
     EXPECT_EQ(Engine::AnalyticsOutboxFile(dir), dir / "events.db");
-    auto outbox = Engine::OpenAnalyticsOutbox(dir / "new", "1", [this](const std::string& line) {
-        errors.push_back(line);
-    });
+    auto outbox = Engine::OpenAnalyticsOutbox(
+        dir / "new", "1", [this](const std::string& line) { errors.push_back(line); });
     EXPECT_TRUE(outbox->IsOpen());
     outbox->SendCustomEvent(kChapter);
     std::vector<Json> rows;

@@ -79,8 +79,7 @@ TEST(AutomationFind, EveryObjectOfAKindInSceneOrderActiveOrNot) {
     auto paths = [&](const std::string& kind) {
         std::vector<std::string> result;
         const Json response = rig.Send(R"({"cmd":"find","kind":")" + kind + "\"}");
-        for (const Json& object : response.at("objects"))
-            result.push_back(object.at("path"));
+        for (const Json& object : response.at("objects")) result.push_back(object.at("path"));
         return result;
     };
     EXPECT_EQ(paths("Probe"), (std::vector<std::string>{"Ring", "Row/Slot[1]"}));
@@ -383,8 +382,7 @@ TEST(AutomationLoop, AnswersEveryLineUntilQuit) {
     Engine::Automation::RunLoop(rig.driver, in, out);
     std::vector<Json> responses;
     std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);)
-        responses.push_back(Json::parse(line));
+    for (std::string line; std::getline(lines, line);) responses.push_back(Json::parse(line));
     ASSERT_EQ(responses.size(), 5u) << out.str();
     EXPECT_EQ(responses[0].at("scene"), 0);
     EXPECT_NE(ErrorOf(responses[1]).find("longer than 64 bytes"), std::string::npos);

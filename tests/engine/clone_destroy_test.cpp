@@ -95,7 +95,8 @@ TEST(Clone, CopyHasItsOwnLifecycle) {
     });
     runner.Frames(1);
     Take(journal);
-    GameObject& copy = runner.runtime.CurrentScene().Instantiate(*original, {}, Engine::Quat(1, 0, 0, 0));
+    GameObject& copy =
+        runner.runtime.CurrentScene().Instantiate(*original, {}, Engine::Quat(1, 0, 0, 0));
     copy.GetComponent<Recorder>()->tag = "c";
     // Load and enable ran at once, under the copied tag.
     EXPECT_EQ(Take(journal), (Strings{"t.load", "t.enable"}));
@@ -262,6 +263,7 @@ TEST(Paths, FollowRenamesAdditionsAndDestructions) {
         step.change();
         EXPECT_EQ(face.Path(), step.facePath);
         const auto paths = Engine::AllPaths(scene);
-        scene.ForEachObject([&](GameObject& object) { EXPECT_EQ(object.Path(), paths.at(&object)); });
+        scene.ForEachObject(
+            [&](GameObject& object) { EXPECT_EQ(object.Path(), paths.at(&object)); });
     }
 }

@@ -15,7 +15,8 @@ class Recorder final : public Engine::ComponentOf<Recorder, Engine::Behaviour> {
 public:
     static const char* KindName() { return "Recorder"; }
     Recorder() = default;
-    Recorder(std::vector<std::string>* journal, std::string tag) : journal(journal), tag(std::move(tag)) {}
+    Recorder(std::vector<std::string>* journal, std::string tag)
+        : journal(journal), tag(std::move(tag)) {}
 
     std::vector<std::string>* journal = nullptr;
     std::string tag;

@@ -14,8 +14,9 @@ struct Folder {
     fs::path path;
     Folder() {
         path = fs::temp_directory_path() /
-               ("ringfolio-engine-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("ringfolio-engine-settings-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path);
         fs::create_directories(path);
     }
@@ -50,10 +51,10 @@ TEST(EngineSettings, TheQualityLevelIsKeptAcrossRuns) {
 }
 
 TEST(EngineSettings, ABadFileIsReportedAndTheDefaultApplies) {
-    for (const char* text : {"", "not json", "[1]", "{\"format\":2,\"qualityLevel\":1}",
-                             "{\"format\":1,\"qualityLevel\":\"1\"}", "{\"format\":1,\"qualityLevel\":-1}",
-                             "{\"format\":1,\"qualityLevel\":1,\"extra\":0}",
-                             "{\"format\":1,\"qualityLevel\":7}"}) {
+    for (const char* text :
+         {"", "not json", "[1]", "{\"format\":2,\"qualityLevel\":1}",
+          "{\"format\":1,\"qualityLevel\":\"1\"}", "{\"format\":1,\"qualityLevel\":-1}",
+          "{\"format\":1,\"qualityLevel\":1,\"extra\":0}", "{\"format\":1,\"qualityLevel\":7}"}) {
         Folder folder;
         folder.Write(text);
         Engine::HeadlessRunner runner;

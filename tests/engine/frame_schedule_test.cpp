@@ -156,18 +156,24 @@ TEST(FrameSchedule, EachKindOfDeadlineIsWhenTheNextFrameIsNeeded) {
         {"a requested time",
          [](World& w) {
              const double at = w.Runtime().time.unscaledTime + 3;
-             w.mover->onFrame = [at](EngineTest::Recorder& self) { self.GetRuntime().RequestFrameAt(at); };
+             w.mover->onFrame = [at](EngineTest::Recorder& self) {
+                 self.GetRuntime().RequestFrameAt(at);
+             };
              return at;
          }},
         {"a request for the next frame",
          [](World& w) {
-             w.mover->onFrame = [](EngineTest::Recorder& self) { self.GetRuntime().RequestFrame(); };
+             w.mover->onFrame = [](EngineTest::Recorder& self) {
+                 self.GetRuntime().RequestFrame();
+             };
              return 0.0;
          },
          true},
         {"work out of sight",
          [](World& w) {
-             w.mover->onFixedStep = [](EngineTest::Recorder& self) { self.GetRuntime().RequestUpdate(); };
+             w.mover->onFixedStep = [](EngineTest::Recorder& self) {
+                 self.GetRuntime().RequestUpdate();
+             };
              return 0.0;
          }},
         {"a sound that ends",
@@ -234,8 +240,9 @@ TEST(FrameSchedule, APostFromAnotherThreadWakesTheLoop) {
     int wakes = 0;
     world.Runtime().Deliveries().SetWake([&wakes] { ++wakes; });
     bool delivered = false;
-    std::thread([&world, &delivered] { world.Runtime().Deliveries().Post([&delivered] { delivered = true; }); })
-        .join();
+    std::thread([&world, &delivered] {
+        world.Runtime().Deliveries().Post([&delivered] { delivered = true; });
+    }).join();
     EXPECT_EQ(wakes, 1);
     EXPECT_EQ(world.Wait(), 0);
     world.runner.Frames(1);

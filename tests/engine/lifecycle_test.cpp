@@ -20,7 +20,8 @@ TEST(Lifecycle, LoadAndEnableAtBuildThenStartBeforeFirstStepThenHooksInAttachOrd
 
     // 1/60 s frame with a 0.02 s fixed step: no fixed step in the first frame.
     runner.Frames(1);
-    EXPECT_EQ(Take(journal), (Strings{"a.start", "b.start", "a.frame", "b.frame", "a.late", "b.late"}));
+    EXPECT_EQ(Take(journal),
+              (Strings{"a.start", "b.start", "a.frame", "b.frame", "a.late", "b.late"}));
     runner.Frames(1);
     EXPECT_EQ(Take(journal),
               (Strings{"a.fixed", "b.fixed", "a.frame", "b.frame", "a.late", "b.late"}));
@@ -98,15 +99,15 @@ TEST(Lifecycle, ObjectsCreatedDuringAFrameStartBeforeTheirFirstStep) {
         auto& spawner = scene.CreateObject("spawner").AddComponent<Recorder>(&journal, "s");
         spawner.onFrame = [&](Recorder& self) {
             if (self.GetRuntime().time.frameCount != 1) return;
-            self.GetGameObject().GetScene().CreateObject("new").AddComponent<Recorder>(&journal, "n");
+            self.GetGameObject().GetScene().CreateObject("new").AddComponent<Recorder>(&journal,
+                                                                                       "n");
         };
     });
     Take(journal);
     runner.Frames(1);
     // Created in a frame hook: loads and enables at once, but gets no frame
     // or late hook before its start.
-    EXPECT_EQ(Take(journal),
-              (Strings{"s.start", "s.frame", "n.load", "n.enable", "s.late"}));
+    EXPECT_EQ(Take(journal), (Strings{"s.start", "s.frame", "n.load", "n.enable", "s.late"}));
     runner.Frames(1);
     EXPECT_EQ(Take(journal),
               (Strings{"n.start", "s.fixed", "n.fixed", "s.frame", "n.frame", "s.late", "n.late"}));
@@ -118,14 +119,15 @@ TEST(Lifecycle, StartHookMayCreateObjectsThatStartInTheSamePass) {
     EngineTest::LoadScene(runner, [&](Scene& scene) {
         auto& dealer = scene.CreateObject("dealer").AddComponent<Recorder>(&journal, "d");
         dealer.onStart = [&](Recorder& self) {
-            self.GetGameObject().GetScene().CreateObject("ring").AddComponent<Recorder>(&journal, "r");
+            self.GetGameObject().GetScene().CreateObject("ring").AddComponent<Recorder>(&journal,
+                                                                                        "r");
             journal.push_back("dealt");
         };
     });
     Take(journal);
     runner.Frames(1);
-    EXPECT_EQ(Take(journal), (Strings{"d.start", "r.load", "r.enable", "dealt", "r.start", "d.frame",
-                                      "r.frame", "d.late", "r.late"}));
+    EXPECT_EQ(Take(journal), (Strings{"d.start", "r.load", "r.enable", "dealt", "r.start",
+                                      "d.frame", "r.frame", "d.late", "r.late"}));
 }
 
 TEST(Lifecycle, PointerDownReachesTheColliderUnderThePress) {

@@ -28,8 +28,7 @@ TEST_P(MeshShapes, IsWellFormed) {
     ASSERT_FALSE(mesh->vertices.empty());
     ASSERT_FALSE(mesh->indices.empty());
     EXPECT_EQ(mesh->indices.size() % 3, 0u);
-    for (std::uint32_t index : mesh->indices)
-        ASSERT_LT(index, mesh->vertices.size());
+    for (std::uint32_t index : mesh->indices) ASSERT_LT(index, mesh->vertices.size());
     for (const Vertex& vertex : mesh->vertices) {
         EXPECT_NEAR(glm::length(vertex.normal), 1.0f, 1e-5f);
         EXPECT_TRUE(glm::all(glm::greaterThanEqual(vertex.position, mesh->boundsMin)));
@@ -46,28 +45,27 @@ TEST_P(MeshShapes, IsWellFormed) {
     EXPECT_EQ(wrongWay, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Procedural, MeshShapes,
-                         testing::Values(MeshCase{"Ring", [] { return MakeRing(); }},
-                                         MeshCase{"ThinRing",
-                                                  [] {
-                                                      return MakeRing({0.4f, 0.39f, 0.05f, 3});
-                                                  }},
-                                         MeshCase{"Band", [] { return MakeRingBand({}, 1, 3); }},
-                                         MeshCase{"Marks", [] { return MakeRingMarks({}); }},
-                                         MeshCase{"MarksInAreas",
-                                                  [] {
-                                                      return MakeRingMarks({}, {{0.45f, 0.55f, 0.5f, 1}});
-                                                  }},
-                                         MeshCase{"HomeArrow", [] { return MakeHomeArrow({}); }},
-                                         MeshCase{"Tower", [] { return MakeTower(); }},
-                                         MeshCase{"Box",
-                                                  [] {
-                                                      return MakeBox({1, 2, 3});
-                                                  }},
-                                         MeshCase{"Quad", [] { return MakeQuad(4, 3); }}),
-                         [](const testing::TestParamInfo<MeshCase>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Procedural, MeshShapes,
+    testing::Values(MeshCase{"Ring", [] { return MakeRing(); }},
+                    MeshCase{"ThinRing",
+                             [] {
+                                 return MakeRing({0.4f, 0.39f, 0.05f, 3});
+                             }},
+                    MeshCase{"Band", [] { return MakeRingBand({}, 1, 3); }},
+                    MeshCase{"Marks", [] { return MakeRingMarks({}); }},
+                    MeshCase{"MarksInAreas",
+                             [] {
+                                 return MakeRingMarks({}, {{0.45f, 0.55f, 0.5f, 1}});
+                             }},
+                    MeshCase{"HomeArrow", [] { return MakeHomeArrow({}); }},
+                    MeshCase{"Tower", [] { return MakeTower(); }},
+                    MeshCase{"Box",
+                             [] {
+                                 return MakeBox({1, 2, 3});
+                             }},
+                    MeshCase{"Quad", [] { return MakeQuad(4, 3); }}),
+    [](const testing::TestParamInfo<MeshCase>& param) { return param.param.name; });
 
 // Marks over some areas only: the wall's segments over them, corner for
 // corner where the whole face has them, over the height the areas span.
@@ -79,10 +77,11 @@ TEST(RingMarksMesh, CoversTheAreasShownWhereTheWholeFaceLies) {
     EXPECT_LT(part->indices.size() * 4, whole->indices.size());
     const float half = shape.height / 2;
     for (const Vertex& vertex : part->vertices) {
-        const bool onWhole = std::any_of(whole->vertices.begin(), whole->vertices.end(), [&](const Vertex& w) {
-            return w.position.x == vertex.position.x && w.position.z == vertex.position.z && w.uv.x == vertex.uv.x &&
-                   w.normal == vertex.normal;
-        });
+        const bool onWhole =
+            std::any_of(whole->vertices.begin(), whole->vertices.end(), [&](const Vertex& w) {
+                return w.position.x == vertex.position.x && w.position.z == vertex.position.z &&
+                       w.uv.x == vertex.uv.x && w.normal == vertex.normal;
+            });
         EXPECT_TRUE(onWhole) << "u " << vertex.uv.x;
         const bool first = vertex.uv.x > 0.44f && vertex.uv.x < 0.56f;
         const bool second = vertex.uv.x > 0.89f;

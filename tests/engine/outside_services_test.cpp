@@ -24,7 +24,9 @@ public:
     static const char* KindName() { return "Listener"; }
     std::vector<std::string>* journal = nullptr;
     TestEvent* event = nullptr;
-    void First(void*, const Payload& payload) { journal->push_back("first " + std::to_string(payload.value)); }
+    void First(void*, const Payload& payload) {
+        journal->push_back("first " + std::to_string(payload.value));
+    }
     void Second(void*, const Payload&) {
         journal->push_back("second");
         // Changes made while the event runs apply from the next raise.
@@ -95,7 +97,8 @@ TEST(DeliveryQueue, RunsAtItsPointOfTheFrameAndNeverInsideThePost) {
         auto& recorder = scene.CreateObject("R").AddComponent<EngineTest::Recorder>(&journal, "r");
         recorder.onFrame = [&](EngineTest::Recorder&) {
             if (runner.runtime.time.frameCount == 1) {
-                runner.runtime.Deliveries().Post([&] { journal.push_back("posted in a frame hook"); });
+                runner.runtime.Deliveries().Post(
+                    [&] { journal.push_back("posted in a frame hook"); });
             }
         };
     });
@@ -105,8 +108,9 @@ TEST(DeliveryQueue, RunsAtItsPointOfTheFrameAndNeverInsideThePost) {
     // After the fixed steps and the UI, before the frame hooks; one posted
     // in a frame hook waits for the next frame.
     const std::vector<std::string> expected{
-        "r.load", "r.enable", "r.start", "posted before the frame", "r.frame", "r.late",
-        "r.fixed", "posted in a frame hook", "r.frame", "r.late"};
+        "r.load",  "r.enable", "r.start", "posted before the frame",
+        "r.frame", "r.late",   "r.fixed", "posted in a frame hook",
+        "r.frame", "r.late"};
     EXPECT_EQ(journal, expected);
 }
 
@@ -151,7 +155,9 @@ struct OnScreen {
 struct AdJournal : Engine::Object {
     std::vector<std::string> lines;
     void Loaded(Engine::RewardedAd*, const Engine::AdEventArgs&) { lines.push_back("loaded"); }
-    void Failed(Engine::RewardedAd*, const Engine::AdFailedToLoadArgs& a) { lines.push_back("failed " + a.message); }
+    void Failed(Engine::RewardedAd*, const Engine::AdFailedToLoadArgs& a) {
+        lines.push_back("failed " + a.message);
+    }
     void Earned(Engine::RewardedAd*, const Engine::AdReward&) { lines.push_back("earned"); }
     void Closed(Engine::RewardedAd*, const Engine::AdEventArgs&) { lines.push_back("closed"); }
     void Watch(Engine::RewardedAd& ad) {
@@ -178,10 +184,12 @@ TEST(SimulatedAds, AVideoCountsDownThenRewardsAndClosesOnTheCloseButton) {
     EXPECT_FALSE(ad->IsLoaded());
     world.runner.Frames(1);
     ASSERT_NE(world.Find("AdOverlay"), nullptr);
-    EXPECT_EQ(world.Find("AdOverlay/Countdown")->GetComponent<Engine::Text>()->text, "Reward in 2 s");
+    EXPECT_EQ(world.Find("AdOverlay/Countdown")->GetComponent<Engine::Text>()->text,
+              "Reward in 2 s");
     world.runner.Seconds(2.05);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"loaded", "earned"}));
-    EXPECT_EQ(world.Find("AdOverlay/Countdown")->GetComponent<Engine::Text>()->text, "Reward earned!");
+    EXPECT_EQ(world.Find("AdOverlay/Countdown")->GetComponent<Engine::Text>()->text,
+              "Reward earned!");
     ASSERT_TRUE(world.Tap("AdOverlay/CloseButton"));
     world.runner.Frames(1);
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"loaded", "earned", "closed"}));
@@ -304,9 +312,14 @@ struct PurchaseScene {
             button.AddComponent<Engine::Button>();
             auto& purchase = button.AddComponent<Engine::PurchaseButton>();
             purchase.productId = "coins_500";
-            purchase.onPurchaseComplete = [this](const Engine::Product* p) { byButton.push_back(p->id); };
-            scene.CreateObject("Listener").AddComponent<Engine::PurchaseListener>().onPurchaseComplete =
-                [this](const Engine::Product* p) { byListener.push_back(p->id); };
+            purchase.onPurchaseComplete = [this](const Engine::Product* p) {
+                byButton.push_back(p->id);
+            };
+            scene.CreateObject("Listener")
+                .AddComponent<Engine::PurchaseListener>()
+                .onPurchaseComplete = [this](const Engine::Product* p) {
+                byListener.push_back(p->id);
+            };
         });
         runner.Frames(1);
     }
@@ -322,7 +335,10 @@ TEST(SimulatedStore, TheSheetBuysOnceOrCancels) {
     PurchaseScene world(true);
     ASSERT_TRUE(world.Tap("Canvas/Pack"));
     EXPECT_EQ(world.services.store->OpenSheet(), "coins_500");
-    EXPECT_EQ(world.runner.runtime.CurrentScene().Find("StoreSheet/Sheet/Price")->GetComponent<Engine::Text>()->text,
+    EXPECT_EQ(world.runner.runtime.CurrentScene()
+                  .Find("StoreSheet/Sheet/Price")
+                  ->GetComponent<Engine::Text>()
+                  ->text,
               "0.99 USD");
     ASSERT_TRUE(world.Tap("StoreSheet/Sheet/BuyButton"));
     world.runner.Frames(2);

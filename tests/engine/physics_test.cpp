@@ -53,12 +53,12 @@ TEST_F(PhysicsTest, ShapesFollowTheirTransforms) {
         Ray ray;
         bool hitsCylinder;
     } cases[] = {
-        {{{0, 0.9f, 20}, {0, 0, -1}}, true},    // side, from behind
-        {{{0, 1.1f, 20}, {0, 0, -1}}, false},   // above the top
-        {{{0, 10, 5}, {0, -1, 0}}, true},       // through the cap
-        {{{0.6f, 10, 5}, {0, -1, 0}}, false},   // beside it
-        {{{0, 0, 5}, {1, 0, 0}}, true},         // starting inside
-        {{{0, 0, 20}, {0, 0, 1}}, false},       // pointing away
+        {{{0, 0.9f, 20}, {0, 0, -1}}, true},   // side, from behind
+        {{{0, 1.1f, 20}, {0, 0, -1}}, false},  // above the top
+        {{{0, 10, 5}, {0, -1, 0}}, true},      // through the cap
+        {{{0.6f, 10, 5}, {0, -1, 0}}, false},  // beside it
+        {{{0, 0, 5}, {1, 0, 0}}, true},        // starting inside
+        {{{0, 0, 20}, {0, 0, 1}}, false},      // pointing away
     };
     nearBox->SetActive(false);
     for (const auto& c : cases) {

@@ -72,7 +72,9 @@ public:
         ++writesSinceCommit;
         inner.SetInt(key, value);
     }
-    float GetFloat(std::string_view key, float value) const override { return inner.GetFloat(key, value); }
+    float GetFloat(std::string_view key, float value) const override {
+        return inner.GetFloat(key, value);
+    }
     void SetFloat(std::string_view key, float value) override {
         ++writesSinceCommit;
         inner.SetFloat(key, value);
@@ -187,7 +189,8 @@ public:
     };
     std::vector<Played> played;
     std::map<std::string, float> groups;
-    std::uint64_t Play(const Engine::AudioClip&, float volume, bool loop, const std::string& group) override {
+    std::uint64_t Play(const Engine::AudioClip&, float volume, bool loop,
+                       const std::string& group) override {
         played.push_back({volume, loop, group});
         return played.size();
     }
@@ -250,7 +253,9 @@ TEST(Runtime, ADeferredClipIsMadeOnceWhenFirstPlayedAndItsProblemLogged) {
         good->clip = clip;
         bad = &scene.CreateObject("broken").AddComponent<Engine::AudioSource>();
         auto broken = std::make_shared<Engine::AudioClip>();
-        broken->makeSamples = [](Engine::AudioClip&) { return std::string("the lift sound cannot be made"); };
+        broken->makeSamples = [](Engine::AudioClip&) {
+            return std::string("the lift sound cannot be made");
+        };
         bad->clip = broken;
     });
     EXPECT_EQ(makes, 0);
@@ -266,7 +271,8 @@ TEST(Runtime, ADeferredClipIsMadeOnceWhenFirstPlayedAndItsProblemLogged) {
     const auto lines = runner.runtime.log.TakeLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, Engine::Log::Level::Error);
-    EXPECT_NE(lines[0].text.find("the lift sound cannot be made"), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("the lift sound cannot be made"), std::string::npos)
+        << lines[0].text;
 }
 
 TEST(Runtime, AStreamedClipPlaysForItsLengthAndTheSilentOutputMakesNoSamples) {

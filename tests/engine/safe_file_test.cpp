@@ -67,7 +67,8 @@ TEST_F(Planted, APrefsDbSymlinkIsNotOpened) {
     fs::create_symlink(empty, data / "prefs.db");
     std::string said;
     {
-        auto store = Engine::OpenPreferencesStore(data, [&said](bool, const std::string& line) { said += line; });
+        auto store = Engine::OpenPreferencesStore(
+            data, [&said](bool, const std::string& line) { said += line; });
         store->SetInt("money", 5);
         store->Commit();
     }
@@ -111,7 +112,8 @@ TEST_F(Planted, OnlyAPrivateFolderOfThisUserHoldsTheData) {
             EXPECT_EQ(problem, std::nullopt) << *problem;
         } else {
             ASSERT_TRUE(problem);
-            EXPECT_EQ(problem->rfind("the data folder " + data.string() + " " + each.said, 0), 0u) << *problem;
+            EXPECT_EQ(problem->rfind("the data folder " + data.string() + " " + each.said, 0), 0u)
+                << *problem;
         }
     }
     // A group-writable folder of some other group is refused; only root can
@@ -121,18 +123,21 @@ TEST_F(Planted, OnlyAPrivateFolderOfThisUserHoldsTheData) {
         fs::permissions(data, fs::perms::owner_all | fs::perms::group_write);
         const auto problem = Engine::DataFolderProblem(data);
         ASSERT_TRUE(problem);
-        EXPECT_NE(problem->find("can be written by other users (mode 0720"), std::string::npos) << *problem;
+        EXPECT_NE(problem->find("can be written by other users (mode 0720"), std::string::npos)
+            << *problem;
     }
 #endif
     fs::permissions(data, fs::perms::owner_all);
-    EXPECT_NE(Engine::DataFolderProblem(victim).value_or("").find("is not a folder"), std::string::npos);
+    EXPECT_NE(Engine::DataFolderProblem(victim).value_or("").find("is not a folder"),
+              std::string::npos);
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "the wasm builds know one user only";
 #endif
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
     ASSERT_EQ(::chown(data.c_str(), 4321, 4321), 0);
-    EXPECT_NE(Engine::DataFolderProblem(data).value_or("").find("belongs to another user (uid 4321)"),
-              std::string::npos);
+    EXPECT_NE(
+        Engine::DataFolderProblem(data).value_or("").find("belongs to another user (uid 4321)"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -116,8 +116,7 @@ TEST(ScrollSnap, RemovingTheFrontShrinksAtOnceAndDestroysAtFrameEnd) {
     EXPECT_EQ(carousel.snap->NumberOfPanels(), 2);
     EXPECT_EQ(carousel.snap->Panels()[0]->Name(), "Panel1");
     EXPECT_EQ(carousel.snap->TargetPanel(), 1);
-    while (carousel.snap->NumberOfPanels() > 0)
-        carousel.snap->RemoveFromFront();
+    while (carousel.snap->NumberOfPanels() > 0) carousel.snap->RemoveFromFront();
     EXPECT_EQ(carousel.snap->TargetPanel(), 0);
     carousel.snap->RemoveFromFront();  // empty: nothing happens
     carousel.runner.Frames(1);

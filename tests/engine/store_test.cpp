@@ -206,9 +206,7 @@ struct StoreKind {
     bool persistent;
 };
 
-void PrintTo(const StoreKind& kind, std::ostream* out) {
-    *out << kind.name;
-}
+void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
 
 class StoreContract : public ::testing::TestWithParam<StoreKind> {};
 
@@ -314,8 +312,7 @@ TEST_F(SqliteStoreTest, KilledWriterLeavesTheLastCommittedFrame) {
             ::close(fds[0]);
             SqlitePreferencesStore store(path, [](bool, const std::string&) {});
             for (int frame = store.GetInt("a") + 1;; ++frame) {
-                for (const auto& key : keys)
-                    store.SetInt(key, frame);
+                for (const auto& key : keys) store.SetInt(key, frame);
                 store.SetFloat("a", static_cast<float>(frame));
                 store.Commit();
                 if (::write(fds[1], &frame, sizeof frame) != sizeof frame) ::_exit(1);
@@ -337,8 +334,7 @@ TEST_F(SqliteStoreTest, KilledWriterLeavesTheLastCommittedFrame) {
         auto store = Open();
         int frame = store->GetInt("a");
         EXPECT_GE(frame, committed);
-        for (const auto& key : keys)
-            EXPECT_EQ(store->GetInt(key), frame) << key;
+        for (const auto& key : keys) EXPECT_EQ(store->GetInt(key), frame) << key;
         EXPECT_EQ(store->GetFloat("a"), static_cast<float>(frame));
     }
     EXPECT_THAT(log.errors, IsEmpty());
@@ -412,21 +408,18 @@ constexpr const char* kGoodSchema =
 std::string Garbage(size_t size) {
     std::string bytes(size, '\0');
     unsigned state = 12345;
-    for (char& byte : bytes)
-        byte = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    for (char& byte : bytes) byte = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
     return bytes;
 }
 
 struct BadFile {
     const char* name;
     std::function<void(const fs::path&)> make;
-    const char* reason;  // part of the error line
+    const char* reason;   // part of the error line
     size_t salvaged = 0;  // valid rows still readable in it
 };
 
-void PrintTo(const BadFile& file, std::ostream* out) {
-    *out << file.name;
-}
+void PrintTo(const BadFile& file, std::ostream* out) { *out << file.name; }
 
 class SqliteBadFileTest : public ::testing::TestWithParam<BadFile> {};
 
@@ -671,7 +664,8 @@ std::optional<std::string> RunUnprivileged(const fs::path& dir,
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (root) [[maybe_unused]] int ignored = ::chown(dir.c_str(), 0, 0);
+    if (root) [[maybe_unused]]
+        int ignored = ::chown(dir.c_str(), 0, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return result;
 }
@@ -806,8 +800,8 @@ TEST_F(SqliteStoreTest, FileThatCannotBeWrittenIsReadAndSavedOnceItCan) {
                 report += store.IsSaving() ? ", saving" : ", not saving";
             }
             SqlitePreferencesStore reopened(file, [](bool, const std::string&) {});
-            return report + "; reopened money " + std::to_string(reopened.GetInt("money")) +
-                   "\n" + errors;
+            return report + "; reopened money " + std::to_string(reopened.GetInt("money")) + "\n" +
+                   errors;
         });
         ASSERT_TRUE(seen.has_value());
         EXPECT_THAT(*seen, ::testing::StartsWith("money 4200, music 20, not saving, flushed after, "
@@ -828,9 +822,10 @@ TEST_F(SqliteStoreTest, ReadOnlyFileIsReadAndWritesWaitInMemory) {
         bool leaveWal;        // the last writer was killed: -wal and -shm stay
         bool otherUsersFile;  // else the player's own file at mode 0444
     };
-    for (const Case& c : {Case{"mode 0444", false, false}, Case{"mode 0444 with a WAL", true, false},
-                          Case{"another user's file", false, true},
-                          Case{"another user's file with a WAL", true, true}}) {
+    for (const Case& c :
+         {Case{"mode 0444", false, false}, Case{"mode 0444 with a WAL", true, false},
+          Case{"another user's file", false, true},
+          Case{"another user's file with a WAL", true, true}}) {
         SCOPED_TRACE(c.name);
         TempDir folder;
         const fs::path file = folder.Path() / "prefs.db";
@@ -873,7 +868,8 @@ TEST_F(SqliteStoreTest, ReadOnlyFileIsReadAndWritesWaitInMemory) {
             return report;
         });
         ASSERT_TRUE(seen.has_value()) << "the child crashed";
-        EXPECT_EQ(*seen, "money 4200, not saving, kept; 4300\nmoney 4200, not saving, kept; 4300\n");
+        EXPECT_EQ(*seen,
+                  "money 4200, not saving, kept; 4300\nmoney 4200, not saving, kept; 4300\n");
     }
 }
 

@@ -35,7 +35,8 @@ protected:
     }
     Engine::Scene& Scene() { return runner.runtime.CurrentScene(); }
     Collider* Hit() {
-        auto hit = runner.runtime.Raycast(runner.runtime.ScreenPointToRay(runner.runtime.ScreenSize() / 2.0f));
+        auto hit = runner.runtime.Raycast(
+            runner.runtime.ScreenPointToRay(runner.runtime.ScreenSize() / 2.0f));
         return hit ? hit->collider : nullptr;
     }
     Engine::HeadlessRunner runner;

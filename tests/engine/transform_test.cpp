@@ -9,7 +9,7 @@ TEST(Angles, RoundingIsToNearestWithHalvesToEven) {
     const struct {
         float degrees;
         int rounded;
-    } cases[] = {{0.4f, 0}, {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {89.6f, 90}, {179.5f, 180},
+    } cases[] = {{0.4f, 0},     {0.5f, 0},     {1.5f, 2},   {2.5f, 2},  {89.6f, 90}, {179.5f, 180},
                  {180.5f, 180}, {359.4f, 359}, {359.6f, 0}, {-0.5f, 0}, {-1.0f, 359}};
     for (const auto& c : cases) EXPECT_EQ(Engine::RoundAngle(c.degrees), c.rounded) << c.degrees;
 }
@@ -19,7 +19,8 @@ TEST(Angles, EulerRoundTripsUnderTheZThenXThenYOrder) {
     for (const Vec3& euler : cases) {
         const Vec3 back = Engine::EulerFromQuat(Engine::QuatFromEuler(euler));
         const Quat a = Engine::QuatFromEuler(euler), b = Engine::QuatFromEuler(back);
-        EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f) << euler.x << " " << euler.y << " " << euler.z;
+        EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f)
+            << euler.x << " " << euler.y << " " << euler.z;
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_GE(back[axis], 0.0f);
             EXPECT_LT(back[axis], 360.0f);

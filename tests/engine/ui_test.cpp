@@ -56,7 +56,9 @@ struct UITest : ::testing::Test {
         });
         runner.Frames(1);
     }
-    Vec2 Screen(Vec2 canvasPoint) const { return runner.runtime.canvas.CanvasToScreen(canvasPoint); }
+    Vec2 Screen(Vec2 canvasPoint) const {
+        return runner.runtime.canvas.CanvasToScreen(canvasPoint);
+    }
     void Press(Vec2 canvasPoint) {
         runner.runtime.QueueInput({Engine::InputEvent::Type::PointerDown, Screen(canvasPoint)});
         runner.Frames(1);
@@ -74,7 +76,8 @@ TEST_F(UITest, SliderValueFromCodeIsLimitedAndRunsTheActionOnlyWhenItChanges) {
         float set;
         float value;
         bool runs;
-    } steps[] = {{50, 50, true}, {50, 50, false}, {150, 100, true}, {120, 100, false}, {-3, 0, true}};
+    } steps[] = {
+        {50, 50, true}, {50, 50, false}, {150, 100, true}, {120, 100, false}, {-3, 0, true}};
     for (const auto& step : steps) {
         sliderChanges.clear();
         slider->SetValue(step.set);
@@ -122,7 +125,8 @@ TEST_F(UITest, ClickIsPressAndReleaseOnTheSameInteractableButton) {
 TEST_F(UITest, SliderFollowsADrag) {
     Press({100 + 45 + 0.25f * 710, 450});
     EXPECT_NEAR(slider->Value(), 25, 1e-3f);
-    runner.runtime.QueueInput({Engine::InputEvent::Type::PointerMove, Screen({100 + 45 + 0.75f * 710, 450})});
+    runner.runtime.QueueInput(
+        {Engine::InputEvent::Type::PointerMove, Screen({100 + 45 + 0.75f * 710, 450})});
     runner.Frames(1);
     EXPECT_NEAR(slider->Value(), 75, 1e-3f);
     Release({100 + 45 + 0.75f * 710, 450});
@@ -203,27 +207,27 @@ TEST(UIAnchors, WidgetsFollowTheEdgeTheyAreAnchoredTo) {
         rect = Widget(screenFill, "anchored", {100, 40, 200, 100}).GetComponent<Engine::UIRect>();
     });
     // 540x1200: scale 0.5, the canvas is 960 px tall with 120 px above and below.
-    for (const Case& c : {Case{{540, 960}, Anchor::Top, 20}, Case{{540, 1200}, Anchor::Top, 20},
-                          Case{{540, 1200}, Anchor::Middle, 140},
-                          Case{{540, 1200}, Anchor::Bottom, 260},
-                          // Landscape: the landscape canvas fits exactly, 0.5 px a unit.
-                          Case{{960, 540}, Anchor::Top, 20},
-                          Case{{540, 1200}, Anchor::Top, 20 + 44, {44, 30}},
-                          Case{{540, 1200}, Anchor::Middle, 140, {44, 30}},
-                          Case{{540, 1200}, Anchor::Bottom, 260 - 30, {44, 30}},
-                          Case{{540, 960}, Anchor::Top, 20 + 44, {44, 30}}}) {
+    for (const Case& c :
+         {Case{{540, 960}, Anchor::Top, 20}, Case{{540, 1200}, Anchor::Top, 20},
+          Case{{540, 1200}, Anchor::Middle, 140}, Case{{540, 1200}, Anchor::Bottom, 260},
+          // Landscape: the landscape canvas fits exactly, 0.5 px a unit.
+          Case{{960, 540}, Anchor::Top, 20}, Case{{540, 1200}, Anchor::Top, 20 + 44, {44, 30}},
+          Case{{540, 1200}, Anchor::Middle, 140, {44, 30}},
+          Case{{540, 1200}, Anchor::Bottom, 260 - 30, {44, 30}},
+          Case{{540, 960}, Anchor::Top, 20 + 44, {44, 30}}}) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " anchor "
                                         << static_cast<int>(c.anchor));
         runner.runtime.SetScreenSize(c.screen);
         runner.runtime.canvas.safeInsets = c.insets;
         rect->anchor = c.anchor;
-        const Vec2 top = runner.runtime.canvas.CanvasToScreen(
-            {rect->CanvasRect().x, rect->CanvasRect().y});
+        const Vec2 top =
+            runner.runtime.canvas.CanvasToScreen({rect->CanvasRect().x, rect->CanvasRect().y});
         EXPECT_NEAR(top.y, c.expectedTop, 0.01f);
         const Rect cover = overlay->CanvasRect();
         EXPECT_NEAR(runner.runtime.canvas.CanvasToScreen({cover.x, cover.y}).y, 0, 0.01f);
-        EXPECT_NEAR(runner.runtime.canvas.CanvasToScreen({cover.x + cover.width, cover.y + cover.height}).x,
-                    c.screen.x, 0.01f);
+        EXPECT_NEAR(
+            runner.runtime.canvas.CanvasToScreen({cover.x + cover.width, cover.y + cover.height}).x,
+            c.screen.x, 0.01f);
     }
 }
 

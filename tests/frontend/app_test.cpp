@@ -68,8 +68,9 @@ TEST(RingfolioExecutable, AClickedLinkThatCannotBePlayedOpensTheMenuWithItsReaso
     const std::string command = std::string(
                                     "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "
                                     "SDL_AUDIODRIVER=dummy '") +
-                                RINGFOLIO_EXE + "' --data-dir '" + data.string() + "' --screenshot '" +
-                                picture.string() + "' --frames 30 ringfolio:RBhello >'" + log.string() + "' 2>&1";
+                                RINGFOLIO_EXE + "' --data-dir '" + data.string() +
+                                "' --screenshot '" + picture.string() +
+                                "' --frames 30 ringfolio:RBhello >'" + log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     const std::string output = ReadAll(log);
     if (status != 0 && output.find("no GL context") != std::string::npos) {
@@ -96,11 +97,12 @@ TEST(RingfolioExecutable, AClickedLinkThatCannotBePlayedOpensTheMenuWithItsReaso
 TEST(RingfolioExecutable, PlayRefusesTheOffscreenDriverWithAdvice) {
     const auto log = TempFile("offscreen.log");
     const auto data = TempFile("offscreen-data");
-    for (const char* environment : {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4093 ",
-                                    "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "}) {
-        const std::string command = std::string(environment) + "SDL_AUDIODRIVER=dummy timeout 60 '" +
-                                    RINGFOLIO_EXE + "' --data-dir '" + data.string() + "' >'" +
-                                    log.string() + "' 2>&1";
+    for (const char* environment :
+         {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4093 ",
+          "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "}) {
+        const std::string command =
+            std::string(environment) + "SDL_AUDIODRIVER=dummy timeout 60 '" + RINGFOLIO_EXE +
+            "' --data-dir '" + data.string() + "' >'" + log.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         const std::string output = ReadAll(log);
         if (output.find("no GL context") != std::string::npos) {

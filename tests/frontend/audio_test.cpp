@@ -36,10 +36,8 @@ TEST(Mixer, OneShotPlaysOnceThenLeaves) {
     Mixer mixer(100, 1);
     mixer.Play(Constant(0.5f, 10), 1, false, "Sound");
     const auto out = Pull(mixer, 20);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_FLOAT_EQ(out[i], 0.5f) << i;
-    for (int i = 10; i < 20; ++i)
-        EXPECT_FLOAT_EQ(out[i], 0) << i;
+    for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(out[i], 0.5f) << i;
+    for (int i = 10; i < 20; ++i) EXPECT_FLOAT_EQ(out[i], 0) << i;
     EXPECT_EQ(mixer.VoiceCount(), 0u);
 }
 
@@ -47,13 +45,11 @@ TEST(Mixer, LoopKeepsPlayingUntilStopped) {
     Mixer mixer(100, 2);
     const auto voice = mixer.Play(Constant(0.25f, 7), 1, true, "Music");
     const auto out = Pull(mixer, 50);
-    for (float sample : out)
-        EXPECT_FLOAT_EQ(sample, 0.25f);
+    for (float sample : out) EXPECT_FLOAT_EQ(sample, 0.25f);
     EXPECT_EQ(mixer.VoiceCount(), 1u);
     mixer.Stop(voice);
     EXPECT_EQ(mixer.VoiceCount(), 0u);
-    for (float sample : Pull(mixer, 5))
-        EXPECT_FLOAT_EQ(sample, 0);
+    for (float sample : Pull(mixer, 5)) EXPECT_FLOAT_EQ(sample, 0);
 }
 
 // The same samples handed out by a stream, in whatever blocks are asked for.
@@ -61,7 +57,8 @@ struct HeldStream final : Engine::AudioStream {
     std::vector<float> samples;
     std::size_t at = 0;
     void Read(float* out, std::size_t count) override {
-        for (std::size_t i = 0; i < count; ++i, ++at) out[i] = at < samples.size() ? samples[at] : 0.0f;
+        for (std::size_t i = 0; i < count; ++i, ++at)
+            out[i] = at < samples.size() ? samples[at] : 0.0f;
     }
 };
 
@@ -82,7 +79,8 @@ TEST(Mixer, AStreamedClipSoundsAsTheSameSamplesHeldWhole) {
     // Longer than a few of the stream's blocks, resampled from 32 kHz to 48 kHz.
     Engine::AudioClip held;
     held.sampleRate = 32000;
-    for (int i = 0; i < 5000; ++i) held.samples.push_back(std::sin(static_cast<float>(i) * 0.01f) * 0.5f);
+    for (int i = 0; i < 5000; ++i)
+        held.samples.push_back(std::sin(static_cast<float>(i) * 0.01f) * 0.5f);
     for (bool loop : {false, true}) {
         int opened = 0;
         Mixer whole(48000, 2), streamed(48000, 2);
@@ -91,7 +89,8 @@ TEST(Mixer, AStreamedClipSoundsAsTheSameSamplesHeldWhole) {
         EXPECT_EQ(opened, 1);
         // Uneven device buffers, past the end (and, looping, round again).
         for (int frames : {1, 700, 1024, 333, 2048, 4000, 1024}) {
-            EXPECT_EQ(Pull(streamed, frames), Pull(whole, frames)) << "loop " << loop << ", buffer " << frames;
+            EXPECT_EQ(Pull(streamed, frames), Pull(whole, frames))
+                << "loop " << loop << ", buffer " << frames;
         }
         EXPECT_EQ(streamed.VoiceCount(), loop ? 1u : 0u);
         EXPECT_EQ(opened, loop ? 2 : 1) << "a loop plays the stream again from its start";

@@ -45,14 +45,14 @@ protected:
     }
 
     void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            runtime->RunFrame(1.0 / 60);
+        for (int i = 0; i < count; ++i) runtime->RunFrame(1.0 / 60);
     }
     std::shared_ptr<Engine::Texture> Draw(const std::string& name) {
         presenter->Render(*runtime);
         auto image = presenter->ReadPixels();
         const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
-        if (dir != nullptr && *dir != '\0') Engine::SavePng(std::string(dir) + "/" + name + ".png", *image);
+        if (dir != nullptr && *dir != '\0')
+            Engine::SavePng(std::string(dir) + "/" + name + ".png", *image);
         return image;
     }
     void Press(const Selectable& piece) {
@@ -110,8 +110,7 @@ TEST_F(ClassicRenderTest, ABoardMidMoveAndItsWinScreen) {
     const auto won = Draw("classic_win");
     // The win screen dims the board and shows its white title.
     int white = 0;
-    for (int x = 0; x < 540; x += 2)
-        white += Brightness(*won, x, 320) > 700;  // across the title
+    for (int x = 0; x < 540; x += 2) white += Brightness(*won, x, 320) > 700;  // across the title
     EXPECT_GT(white, 5) << "no title drawn";
     EXPECT_LT(Brightness(*won, 8, 8), Brightness(*choosing, 8, 8));
 

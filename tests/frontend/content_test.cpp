@@ -27,8 +27,7 @@ TEST(Tones, AreShortAudibleAndWithinFullScale) {
         EXPECT_GT(clip->LengthSeconds(), 0.1f);
         EXPECT_LE(clip->LengthSeconds(), 8.0f);
         float peak = 0;
-        for (float sample : clip->samples)
-            peak = std::max(peak, std::abs(sample));
+        for (float sample : clip->samples) peak = std::max(peak, std::abs(sample));
         EXPECT_GT(peak, 0.05f);
         EXPECT_LE(peak, 1.0f);
     }
@@ -43,8 +42,7 @@ TEST(TestPicture, EverySliceLooksDifferent) {
         long sum[3] = {0, 0, 0};
         for (int y = third * 32; y < (third + 1) * 32; ++y) {
             for (int x = 0; x < 64; ++x) {
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += picture->pixels[(y * 64 + x) * 4 + c];
+                for (int c = 0; c < 3; ++c) sum[c] += picture->pixels[(y * 64 + x) * 4 + c];
             }
         }
         thirds.insert({static_cast<int>(sum[0] / 2048 / 8), static_cast<int>(sum[1] / 2048 / 8),
@@ -90,7 +88,8 @@ TEST(Png, ExpandsAPaletteWithTransparencyToRgba) {
     image.colormap_entries = 3;
     const auto path = std::filesystem::temp_directory_path() /
                       ("ringfolio_palette_" + std::to_string(getpid()) + ".png");
-    ASSERT_TRUE(png_image_write_to_file(&image, path.string().c_str(), 0, indices, 0, palette)) << image.message;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.string().c_str(), 0, indices, 0, palette))
+        << image.message;
 
     std::string error;
     const auto loaded = Engine::LoadPng(path.string(), &error);
@@ -99,7 +98,8 @@ TEST(Png, ExpandsAPaletteWithTransparencyToRgba) {
     ASSERT_EQ(loaded->width, 3);
     ASSERT_EQ(loaded->height, 2);
     std::vector<std::uint8_t> expected;
-    for (const std::uint8_t index : indices) expected.insert(expected.end(), palette + 4 * index, palette + 4 * index + 4);
+    for (const std::uint8_t index : indices)
+        expected.insert(expected.end(), palette + 4 * index, palette + 4 * index + 4);
     EXPECT_EQ(loaded->pixels, expected);
 }
 
@@ -109,15 +109,13 @@ TEST(FrameStats, NearestRankMedianAndP99) {
     EXPECT_EQ(one.median, 3);
     EXPECT_EQ(one.p99, 3);
     std::vector<double> hundred;
-    for (int i = 100; i >= 1; --i)
-        hundred.push_back(i);
+    for (int i = 100; i >= 1; --i) hundred.push_back(i);
     const TimeSummary summary = Summarise(hundred);
     EXPECT_EQ(summary.median, 50);
     EXPECT_EQ(summary.p99, 99);
 
     RollingTimes rolling(3);
-    for (double value : {100.0, 1.0, 2.0, 3.0})
-        rolling.Add(value);
+    for (double value : {100.0, 1.0, 2.0, 3.0}) rolling.Add(value);
     EXPECT_EQ(rolling.Summary().p99, 3);
 }
 

@@ -43,7 +43,9 @@ double Channel(double value) {
     const double c = value / 255;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
-double Luminance(const Rgb& c) { return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b); }
+double Luminance(const Rgb& c) {
+    return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b);
+}
 double Ratio(const Rgb& a, const Rgb& b) {
     const double x = Luminance(a) + 0.05, y = Luminance(b) + 0.05;
     return std::max(x, y) / std::min(x, y);
@@ -71,11 +73,14 @@ void PrintTo(const Setting& setting, std::ostream* os) {
 class Contrast : public testing::TestWithParam<Setting> {
 protected:
     const Shape& GetShape() const { return GetParam().shape; }
-    std::string Name() const { return std::string(GetShape().name) + (GetParam().accessible ? "_accessible" : ""); }
+    std::string Name() const {
+        return std::string(GetShape().name) + (GetParam().accessible ? "_accessible" : "");
+    }
     void Choose(Engine::Runtime& runtime) const {
         if (!GetParam().accessible) return;
-        for (const std::string& key : {Kelvaro::Keys::ReducedMotion(), Kelvaro::Keys::LeftHanded(),
-                                       Kelvaro::Keys::LargerText(), Kelvaro::Keys::HighContrastRings()})
+        for (const std::string& key :
+             {Kelvaro::Keys::ReducedMotion(), Kelvaro::Keys::LeftHanded(),
+              Kelvaro::Keys::LargerText(), Kelvaro::Keys::HighContrastRings()})
             runtime.Prefs().SetInt(key, 1);
     }
 
@@ -98,13 +103,15 @@ protected:
     static std::optional<Rgb> Mode(const Engine::Texture& image, Engine::Rect area,
                                    const std::function<bool(const Rgb&)>& keep) {
         std::map<int, std::pair<int, Rgb>> buckets;
-        const int x0 = std::max(0, static_cast<int>(area.x)), y0 = std::max(0, static_cast<int>(area.y));
+        const int x0 = std::max(0, static_cast<int>(area.x)),
+                  y0 = std::max(0, static_cast<int>(area.y));
         const int x1 = std::min(image.width, static_cast<int>(area.x + area.width));
         const int y1 = std::min(image.height, static_cast<int>(area.y + area.height));
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
                 const auto* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
-                const Rgb c{static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2])};
+                const Rgb c{static_cast<double>(p[0]), static_cast<double>(p[1]),
+                            static_cast<double>(p[2])};
                 if (!keep(c)) continue;
                 auto& [count, sum] = buckets[(p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3)];
                 ++count;
@@ -114,16 +121,17 @@ protected:
             }
         }
         if (buckets.empty()) return std::nullopt;
-        auto best = std::max_element(buckets.begin(), buckets.end(),
-                                     [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+        auto best = std::max_element(
+            buckets.begin(), buckets.end(),
+            [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
         const double n = best->second.first;
         return Rgb{best->second.second.r / n, best->second.second.g / n, best->second.second.b / n};
     }
 
     Engine::Rect ToWindow(Engine::Runtime& runtime, const Engine::Rect& canvasRect) const {
         const Engine::Vec2 a = runtime.canvas.CanvasToScreen({canvasRect.x, canvasRect.y});
-        const Engine::Vec2 b =
-            runtime.canvas.CanvasToScreen({canvasRect.x + canvasRect.width, canvasRect.y + canvasRect.height});
+        const Engine::Vec2 b = runtime.canvas.CanvasToScreen(
+            {canvasRect.x + canvasRect.width, canvasRect.y + canvasRect.height});
         return {a.x, a.y, b.x - a.x, b.y - a.y};
     }
 
@@ -138,7 +146,8 @@ protected:
 
     // Whether what draws at the middle of `object` is `object` or inside
     // the same widget, not an overlay in front of it.
-    static bool OnTop(Engine::Scene& scene, const GameObject& object, const Engine::Rect& canvasRect) {
+    static bool OnTop(Engine::Scene& scene, const GameObject& object,
+                      const Engine::Rect& canvasRect) {
         const GameObject* hit = Engine::UISystem::HitTest(scene, canvasRect.Center());
         for (const GameObject* up = &object; up != nullptr; up = up->Parent())
             if (up == hit) return true;
@@ -152,26 +161,32 @@ protected:
         const auto image = presenter->ReadPixels();
         ASSERT_TRUE(image);
         if (const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS"); dir != nullptr && *dir != '\0')
-            Engine::SavePng(std::string(dir) + "/contrast_" + Name() + "_" + screen + ".png", *image);
+            Engine::SavePng(std::string(dir) + "/contrast_" + Name() + "_" + screen + ".png",
+                            *image);
         SCOPED_TRACE(screen);
         Engine::Scene& scene = runtime.CurrentScene();
         scene.ForEachObject([&](GameObject& object) {
             const auto* text = object.GetComponent<Engine::Text>();
-            if (text == nullptr || text->text.empty() || !object.ActiveInHierarchy() || Disabled(object)) return;
+            if (text == nullptr || text->text.empty() || !object.ActiveInHierarchy() ||
+                Disabled(object))
+                return;
             const auto visible = Engine::VisibleCanvasRect(object);
             if (!visible || !OnTop(scene, object, *visible)) return;
             const Rgb ink{text->color.r * 255.0, text->color.g * 255.0, text->color.b * 255.0};
             const Engine::Rect area = ToWindow(runtime, *visible);
             // Drawn here at all (an empty rect, say a counter not yet shown, is no text).
             if (!Mode(*image, area, [&](const Rgb& c) { return Distance(c, ink) < 30; })) return;
-            const auto around = Mode(*image, area, [&](const Rgb& c) { return Distance(c, ink) > 90; });
+            const auto around =
+                Mode(*image, area, [&](const Rgb& c) { return Distance(c, ink) > 90; });
             if (!around) return;
             const double ratio = Ratio(ink, *around);
-            EXPECT_GE(ratio, 4.5) << object.Path() << " \"" << text->text << "\" is " << ratio << ":1 on ("
-                                  << around->r << ", " << around->g << ", " << around->b << ")";
+            EXPECT_GE(ratio, 4.5) << object.Path() << " \"" << text->text << "\" is " << ratio
+                                  << ":1 on (" << around->r << ", " << around->g << ", "
+                                  << around->b << ")";
         });
         for (GameObject* control : Engine::UISystem::Controls(scene)) {
-            if (control->GetComponent<Engine::Button>() == nullptr || control->GetComponent<Engine::Image>() == nullptr ||
+            if (control->GetComponent<Engine::Button>() == nullptr ||
+                control->GetComponent<Engine::Image>() == nullptr ||
                 control->GetComponent<Engine::Image>()->sprite)
                 continue;
             const auto visible = Engine::VisibleCanvasRect(*control);
@@ -182,10 +197,12 @@ protected:
             constexpr float kBand = 4;
             const Engine::Rect outside{inside.x - kBand, inside.y - kBand, inside.width + 2 * kBand,
                                        inside.height + 2 * kBand};
-            const auto surround = Mode(*image, outside, [&](const Rgb& c) { return Distance(c, *fill) > 24; });
+            const auto surround =
+                Mode(*image, outside, [&](const Rgb& c) { return Distance(c, *fill) > 24; });
             if (!fill || !surround) continue;
             const double ratio = Ratio(*fill, *surround);
-            EXPECT_GE(ratio, 3.0) << control->Path() << " is " << ratio << ":1 against its surround";
+            EXPECT_GE(ratio, 3.0) << control->Path() << " is " << ratio
+                                  << ":1 against its surround";
         }
     }
 
@@ -211,9 +228,11 @@ TEST_P(Contrast, EveryMenuScreen) {
     Choose(runner.runtime);
     Scenes::RegisterContent(runner.runtime);
     Scenes::RegisterAll(runner.runtime);
-    runner.runtime.SetScreenSize({static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
+    runner.runtime.SetScreenSize(
+        {static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
     runner.runtime.LoadSceneNow(Scenes::kBootScene);
-    for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
+    for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene;
+         ++frame)
         runner.Frames(1);
     ASSERT_EQ(runner.runtime.CurrentScene().Index(), Scenes::kMenuScene);
     runner.Frames(30);  // the video offer has loaded
@@ -238,7 +257,9 @@ TEST_P(Contrast, EveryMenuScreen) {
     Tap(runner, "Canvas/MainScreen/TutorialButton");
     for (int page = 1; page <= 10; ++page) {
         Look(runner.runtime, "tutorial" + std::to_string(page));
-        const auto* next = runner.runtime.CurrentScene().Find("Canvas/TutorialScreen/NextButton")->GetComponent<Engine::Button>();
+        const auto* next = runner.runtime.CurrentScene()
+                               .Find("Canvas/TutorialScreen/NextButton")
+                               ->GetComponent<Engine::Button>();
         if (!next->interactable) break;
         Tap(runner, "Canvas/TutorialScreen/NextButton");
     }
@@ -251,7 +272,8 @@ TEST_P(Contrast, EveryMenuScreen) {
     Look(runner.runtime, "levels");
     Tap(runner, "Canvas/LevelSelectionScreen[1]/BackButton");
     Tap(runner, "Canvas/MainScreen/ClassicButton");
-    for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kClassicMenuScene; ++frame)
+    for (int frame = 0;
+         frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kClassicMenuScene; ++frame)
         runner.Frames(1);
     ASSERT_EQ(runner.runtime.CurrentScene().Index(), Scenes::kClassicMenuScene);
     runner.Frames(2);
@@ -263,10 +285,12 @@ TEST_P(Contrast, TheClassicBoardAndItsWin) {
     Engine::Runtime& runtime = game.runner.runtime;
     Choose(runtime);
     Kelvaro::LoadAccessibility(runtime);  // nothing on this board is laid out by them
-    runtime.SetScreenSize({static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
+    runtime.SetScreenSize(
+        {static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
     game.runner.Frames(2);
     Look(runtime, "classic_board");
-    for (const auto& [from, to] : {std::pair{0, 2}, {0, 1}, {2, 1}, {0, 2}, {1, 0}, {1, 2}, {0, 2}}) game.MoveRing(from, to);
+    for (const auto& [from, to] : {std::pair{0, 2}, {0, 1}, {2, 1}, {0, 2}, {1, 0}, {1, 2}, {0, 2}})
+        game.MoveRing(from, to);
     ASSERT_TRUE(game.Won());
     game.runner.Seconds(4);
     Look(runtime, "classic_win");
@@ -279,8 +303,10 @@ TEST_P(Contrast, TheRefusedChallengeCard) {
     Choose(runner.runtime);
     Scenes::RegisterContent(runner.runtime);
     Scenes::RegisterAll(runner.runtime);
-    runner.runtime.SetScreenSize({static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
-    Kelvaro::ChallengeRecords::refusal = "This challenge code is damaged: a character is wrong or missing.";
+    runner.runtime.SetScreenSize(
+        {static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
+    Kelvaro::ChallengeRecords::refusal =
+        "This challenge code is damaged: a character is wrong or missing.";
     runner.runtime.LoadSceneNow(Scenes::kMenuScene);
     runner.Frames(2);
     Look(runner.runtime, "refused_challenge");
@@ -295,7 +321,8 @@ TEST_P(Contrast, TheBoardThePauseCardAndTheWinCard) {
         runtime.LoadSceneNow(Scenes::kEasyPuzzleScene);
         game.board = game.Scene().FindAll<Kelvaro::GameManagerPuzzle>().at(0);
     }
-    runtime.SetScreenSize({static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
+    runtime.SetScreenSize(
+        {static_cast<float>(GetShape().width), static_cast<float>(GetShape().height)});
     game.runner.Frames(2);
     Look(runtime, "board");
     Tap(game.runner, "Hud/PauseButton");
@@ -304,8 +331,9 @@ TEST_P(Contrast, TheBoardThePauseCardAndTheWinCard) {
     std::vector<std::vector<BoardTest::PlacedRing>> towers;
     for (int c = 0; c < 4; ++c) {
         const int colour = game.board->towerColor[c];
-        towers.push_back(colour < 0 ? std::vector<BoardTest::PlacedRing>{}
-                                    : std::vector<BoardTest::PlacedRing>{{colour, 0}, {colour, 1}, {colour, 2}});
+        towers.push_back(
+            colour < 0 ? std::vector<BoardTest::PlacedRing>{}
+                       : std::vector<BoardTest::PlacedRing>{{colour, 0}, {colour, 1}, {colour, 2}});
     }
     game.Arrange(towers);
     game.runner.Seconds(2.1);  // the second star on its way in, glints round the first
@@ -320,7 +348,8 @@ INSTANTIATE_TEST_SUITE_P(Phones, Contrast,
                                          Setting{{"Phone540x960", 540, 960}, true},
                                          Setting{{"Phone390x844", 390, 844}, true}),
                          [](const testing::TestParamInfo<Setting>& setting) {
-                             return std::string(setting.param.shape.name) + (setting.param.accessible ? "Accessible" : "");
+                             return std::string(setting.param.shape.name) +
+                                    (setting.param.accessible ? "Accessible" : "");
                          });
 
 }  // namespace

@@ -66,11 +66,9 @@ TEST_F(FontTest, WrapsAtSpacesAndKeepsALongWordWhole) {
     EXPECT_GT(bottom - top, 30.0f);  // more than one line
 
     const auto whole = font->Layout("Incomprehensibilities", 30, narrow, Engine::Text::Align::Left);
-    for (const auto& quad : whole)
-        EXPECT_NEAR(quad.y1 - quad.y0, whole[0].y1 - whole[0].y0, 30);
+    for (const auto& quad : whole) EXPECT_NEAR(quad.y1 - quad.y0, whole[0].y1 - whole[0].y0, 30);
     float first = whole.front().y0;
-    for (const auto& quad : whole)
-        EXPECT_NEAR(quad.y0, first, 12);  // one line
+    for (const auto& quad : whole) EXPECT_NEAR(quad.y0, first, 12);  // one line
 }
 
 TEST_F(FontTest, GlyphsLandInTheAtlasOnce) {
@@ -165,8 +163,14 @@ TEST_F(FontTest, LargerTextGrowsOnlyAsFarAsItsPlaceAllows) {
     };
     const Case cases[] = {
         {"room to spare", "Play", {0, 0, 400, 100}, 1},
-        {"wraps onto a second line it has room for", "Graphics quality and more", {0, 0, 300, 200}, 1},
-        {"one line that would wrap at the largest, with no room below", "Restore from a code", {0, 0, 380, 40}, -1},
+        {"wraps onto a second line it has room for",
+         "Graphics quality and more",
+         {0, 0, 300, 200},
+         1},
+        {"one line that would wrap at the largest, with no room below",
+         "Restore from a code",
+         {0, 0, 380, 40},
+         -1},
         {"no room for even a little more", "Restore from a code", {0, 0, 340, 40}, 0},
         {"a lone word already too wide stays as wide", "Unbreakable", {0, 0, 60, 40}, 0},
     };

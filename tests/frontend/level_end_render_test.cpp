@@ -26,7 +26,8 @@ struct Rgb {
 
 void Keep(const Engine::Texture& image, const std::string& name) {
     const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
-    if (dir != nullptr && *dir != '\0') Engine::SavePng(std::string(dir) + "/" + name + ".png", image);
+    if (dir != nullptr && *dir != '\0')
+        Engine::SavePng(std::string(dir) + "/" + name + ".png", image);
 }
 
 class LevelEndRender : public testing::Test {
@@ -74,8 +75,7 @@ protected:
         return {pixel[0], pixel[1], pixel[2]};
     }
     void RunUntil(double secondsAfterWin) {
-        while (game->runner.runtime.time.time - winAt < secondsAfterWin)
-            game->runner.Frames(1);
+        while (game->runner.runtime.time.time - winAt < secondsAfterWin) game->runner.Frames(1);
     }
 
     std::unique_ptr<Window> window;
@@ -145,7 +145,8 @@ TEST_F(LevelEndRender, PauseOverlayDimsTheBoardUnderItsCardThatCastsTheCardShado
     Engine::GameObject* pauseCard = game->Scene().Find("PauseCanvas/PauseMenu/Card");
     ASSERT_TRUE(pauseCard);
     const Engine::Rect edge = pauseCard->GetComponent<Engine::UIRect>()->CanvasRect();
-    const Engine::Vec2 under{edge.x + edge.width / 2, edge.y + edge.height + Engine::kCardShadow.drop / 2};
+    const Engine::Vec2 under{edge.x + edge.width / 2,
+                             edge.y + edge.height + Engine::kCardShadow.drop / 2};
     const Rgb shaded = PixelAtCanvas(*paused, under);
     pauseCard->GetComponent<Engine::Image>()->castsShadow = false;
     const Rgb bare = PixelAtCanvas(*Draw(), under);

@@ -39,20 +39,25 @@ Recorded RecordMenu(const std::string& musicVolume) {
     const std::string log = (folder / "log").string();
     Recorded recorded;
     // The stored volume as the settings screen would have stored it.
-    std::string command = "printf '%s\\n' '{\"cmd\":\"setpref\",\"key\":\"musicVolume\",\"float\":" + musicVolume +
-                          "}' | '" + exe + "' --headless --data-dir '" + data + "' >'" + log + "' 2>&1";
+    std::string command =
+        "printf '%s\\n' '{\"cmd\":\"setpref\",\"key\":\"musicVolume\",\"float\":" + musicVolume +
+        "}' | '" + exe + "' --headless --data-dir '" + data + "' >'" + log + "' 2>&1";
     recorded.status = std::system(command.c_str());
     if (recorded.status != 0) return recorded;
-    command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
-              "SDL_DISKAUDIOFILE='" + (folder / "out.raw").string() + "' '" + exe + "' --data-dir '" + data +
-              "' --verbose --screenshot '" + (folder / "shot.png").string() + "' --frames 180 >'" + log + "' 2>&1";
+    command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk "
+        "SDL_DISKAUDIOFILE='" +
+        (folder / "out.raw").string() + "' '" + exe + "' --data-dir '" + data +
+        "' --verbose --screenshot '" + (folder / "shot.png").string() + "' --frames 180 >'" + log +
+        "' 2>&1";
     recorded.status = std::system(command.c_str());
     std::ifstream logFile(log);
     std::stringstream text;
     text << logFile.rdbuf();
     recorded.output = text.str();
     std::ifstream raw(folder / "out.raw", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(raw)),
+                            std::istreambuf_iterator<char>());
     recorded.samples.resize(bytes.size() / sizeof(float));
     std::memcpy(recorded.samples.data(), bytes.data(), recorded.samples.size() * sizeof(float));
     fs::remove_all(folder);
@@ -77,7 +82,8 @@ std::vector<float> FromOnset(const std::vector<float>& samples) {
 // The same stretch of both runs' openings, at most `seconds` long: a slow
 // run may have recorded less.
 std::pair<std::vector<float>, std::vector<float>> SameOpening(const std::vector<float>& a,
-                                                              const std::vector<float>& b, double seconds) {
+                                                              const std::vector<float>& b,
+                                                              double seconds) {
     std::vector<float> first = FromOnset(a);
     std::vector<float> second = FromOnset(b);
     const size_t length =

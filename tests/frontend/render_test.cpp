@@ -47,9 +47,7 @@ bool Near(Rgb a, Rgb b, int tolerance) {
            std::abs(a.b - b.b) <= tolerance;
 }
 
-int Brightness(Rgb c) {
-    return c.r + c.g + c.b;
-}
+int Brightness(Rgb c) { return c.r + c.g + c.b; }
 
 // A camera with nothing in 3D before `background`, and a full-screen canvas
 // to build the UI under test in.
@@ -66,7 +64,8 @@ void KeepIfAsked(const Engine::Texture& image, const std::string& name) {
     const char* dir = std::getenv("RINGFOLIO_TEST_SHOTS");
     if (dir == nullptr || *dir == '\0') return;
     const std::string suffix = testing::UnitTest::GetInstance()->current_test_info()->value_param();
-    Engine::SavePng(std::string(dir) + "/" + name + (suffix == "true" ? "_gles" : "") + ".png", image);
+    Engine::SavePng(std::string(dir) + "/" + name + (suffix == "true" ? "_gles" : "") + ".png",
+                    image);
 }
 
 class RenderTest : public testing::TestWithParam<bool> {
@@ -176,9 +175,11 @@ TEST_P(RenderTest, APressedButtonLooksDarkerAndSinksUnlessMotionIsReduced) {
         const Rgb held = PixelAt(*pressed, PlayButtonPoint());
         EXPECT_LT(Brightness(held), Brightness(before) - 30);
         if (reduced) {
-            EXPECT_LT(Brightness(PixelAt(*pressed, edge)), Brightness(edgeBefore) - 30) << "it moved";
+            EXPECT_LT(Brightness(PixelAt(*pressed, edge)), Brightness(edgeBefore) - 30)
+                << "it moved";
         } else {
-            EXPECT_FALSE(Near(PixelAt(*pressed, edge), held, 40)) << "the edge is still the button's";
+            EXPECT_FALSE(Near(PixelAt(*pressed, edge), held, 40))
+                << "the edge is still the button's";
         }
         press.type = Engine::InputEvent::Type::PointerUp;
         runtime->QueueInput(press);
@@ -287,7 +288,8 @@ TEST_P(RenderTest, APictureStillArrivingIsThePlaceholderUntilItsFileIsThere) {
         into.pixels.assign(64 * 64 * 4, 200);
         return true;
     };
-    for (const auto missing : {TextureCache::Missing::Placeholder, TextureCache::Missing::MakeNow}) {
+    for (const auto missing :
+         {TextureCache::Missing::Placeholder, TextureCache::Missing::MakeNow}) {
         cache.BeginFrame();
         EXPECT_EQ(cache.Get(picture, missing), cache.Placeholder());
     }
@@ -326,7 +328,8 @@ TEST_P(RenderTest, AFullScreenPanelOverNothingIn3DLooksAsDrawn) {
         auto image = Frame(1);
         KeepIfAsked(*image, kept ? "panel_kept" : "panel_window");
         EXPECT_TRUE(Near(PixelAt(*image, {530, 950}), {230, 153, 51}, 1));
-        EXPECT_TRUE(Near(PixelAt(*image, {10, 10}), {115, 77, 26}, 2)) << "the half-dark panel over it";
+        EXPECT_TRUE(Near(PixelAt(*image, {10, 10}), {115, 77, 26}, 2))
+            << "the half-dark panel over it";
         screen->color.a = 0.5f;  // no longer covers what is under it
         image = Frame(1);
         EXPECT_TRUE(Near(PixelAt(*image, {530, 950}), {115, 77, 153}, 2));
@@ -356,8 +359,9 @@ TEST_P(RenderTest, TextBeforeTheAtlasGrowsInAFrameKeepsItsGlyphs) {
     });
     runtime->LoadSceneNow(kTextScene);
     auto top = [](const Engine::Texture& image) {
-        return std::vector<std::uint8_t>(image.pixels.begin(),
-                                         image.pixels.begin() + static_cast<size_t>(image.width) * 4 * 100);
+        return std::vector<std::uint8_t>(
+            image.pixels.begin(),
+            image.pixels.begin() + static_cast<size_t>(image.width) * 4 * 100);
     };
     const auto alone = Frame(1);
     runtime->CurrentScene().Find("Canvas/Large")->SetActive(true);
@@ -372,13 +376,15 @@ TEST_P(RenderTest, TextBeforeTheAtlasGrowsInAFrameKeepsItsGlyphs) {
 // A linked program comes back from the cache folder on the next build; a
 // damaged file, or another program's, is passed over and compiled again.
 TEST_P(RenderTest, ProgramsComeBackFromTheCacheFolder) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("ringfolio_programs_" + std::to_string(getpid()) + (GetParam() ? "_gles" : "_gl"));
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("ringfolio_programs_" + std::to_string(getpid()) + (GetParam() ? "_gles" : "_gl"));
     std::filesystem::remove_all(dir);
     const std::string header = ShaderHeader();
     const std::string vertex = header + "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
     const std::string fragment = header + "out vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
-    const std::string otherFragment = header + "out vec4 colour;\nvoid main() { colour = vec4(0.5); }\n";
+    const std::string otherFragment =
+        header + "out vec4 colour;\nvoid main() { colour = vec4(0.5); }\n";
     std::string error;
     const CachedProgram first = BuildCachedProgram(vertex, fragment, dir, &error);
     ASSERT_NE(first.program, 0u) << error;
@@ -393,7 +399,8 @@ TEST_P(RenderTest, ProgramsComeBackFromTheCacheFolder) {
     EXPECT_FALSE(other.loaded) << "another program's file is not taken";
 
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path());
     ASSERT_EQ(files.size(), 2u) << "one file a program, nothing left half-written";
     for (const auto& file : files) {
         const auto size = std::filesystem::file_size(file);
@@ -410,7 +417,8 @@ TEST_P(RenderTest, ProgramsComeBackFromTheCacheFolder) {
     const CachedProgram broken = BuildCachedProgram(vertex, header + "not a shader", dir, &error);
     EXPECT_EQ(broken.program, 0u);
     EXPECT_NE(error.find("fragment shader"), std::string::npos) << error;
-    for (GLuint program : {first.program, again.program, other.program, damaged.program}) glDeleteProgram(program);
+    for (GLuint program : {first.program, again.program, other.program, damaged.program})
+        glDeleteProgram(program);
     std::filesystem::remove_all(dir);
 }
 
@@ -418,19 +426,22 @@ TEST_P(RenderTest, ProgramsComeBackFromTheCacheFolder) {
 // symlink to /dev/zero once ran to bad_alloc), and a folder others may
 // write to is not used at all.
 TEST_P(RenderTest, TheCacheReadsOnlySmallPlainFilesInAPrivateFolder) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("ringfolio_planted_" + std::to_string(getpid()) + (GetParam() ? "_gles" : "_gl"));
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("ringfolio_planted_" + std::to_string(getpid()) + (GetParam() ? "_gles" : "_gl"));
     std::filesystem::remove_all(dir);
     const std::string header = ShaderHeader();
     const std::string vertex = header + "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
-    const std::string fragment = header + "out vec4 colour;\nvoid main() { colour = vec4(0.25); }\n";
+    const std::string fragment =
+        header + "out vec4 colour;\nvoid main() { colour = vec4(0.25); }\n";
     std::string error;
     std::vector<GLuint> programs{BuildCachedProgram(vertex, fragment, dir, &error).program};
     ASSERT_NE(programs[0], 0u) << error;
     GLint formats = 0;
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
     if (formats == 0) GTEST_SKIP() << "this driver gives no program binaries";
-    ASSERT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    ASSERT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
     std::filesystem::path entry;
     for (const auto& each : std::filesystem::directory_iterator(dir)) entry = each.path();
     ASSERT_FALSE(entry.empty());
@@ -449,7 +460,10 @@ TEST_P(RenderTest, TheCacheReadsOnlySmallPlainFilesInAPrivateFolder) {
     EXPECT_FALSE(build()) << "a symlink is not followed";
     EXPECT_FALSE(std::filesystem::is_symlink(entry)) << "and the entry written again in its place";
     EXPECT_TRUE(build());
-    plant([&] { std::ofstream(entry) << "RFPB"; std::filesystem::resize_file(entry, 1536ull << 20); });
+    plant([&] {
+        std::ofstream(entry) << "RFPB";
+        std::filesystem::resize_file(entry, 1536ull << 20);
+    });
     EXPECT_FALSE(build()) << "1.5 GB (sparse) is refused by its size";
 
     EXPECT_TRUE(build());

@@ -80,8 +80,7 @@ protected:
     }
 
     void ShowEverything() {
-        for (GameObject* each : screens)
-            each->SetActive(true);
+        for (GameObject* each : screens) each->SetActive(true);
         journal.clear();
     }
 };
@@ -175,8 +174,7 @@ TEST_F(MenuFixture, GoToChapterButtonOnlyMovesTheCarousel) {
         carousel = &view.AddComponent<Engine::PagedScrollSnap>();
         GameObject& panel = scene.CreateObject("Panel");
         panel.AddComponent<Engine::UIRect>().rect = {0, 0, 300, 300};
-        for (int i = 0; i < 4; ++i)
-            carousel->AddToBack(panel);
+        for (int i = 0; i < 4; ++i) carousel->AddToBack(panel);
     });
     manager->GoToChapterButton(3, *carousel);
     EXPECT_EQ(carousel->TargetPanel(), 3);
@@ -190,8 +188,7 @@ TEST(MenuPuzzle, LevelButtonsLoadTheHardSceneOrTheEasyOneEightFurther) {
     runner.runtime.RegisterScene(0, [&](Engine::Scene& scene) {
         menu = &scene.CreateObject("OldMenu").AddComponent<Kelvaro::MenuPuzzle>();
     });
-    for (int index : {3, 11})
-        runner.runtime.RegisterScene(index, [](Engine::Scene&) {});
+    for (int index : {3, 11}) runner.runtime.RegisterScene(index, [](Engine::Scene&) {});
     struct Case {
         void (Kelvaro::MenuPuzzle::*toggle)();
         int loaded;

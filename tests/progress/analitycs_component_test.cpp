@@ -23,7 +23,10 @@ TEST(AnalitycsComponent, SendsEachEventOnceWithItsParametersInOrder) {
 
     const std::vector<AnalyticsEvent> expected{
         {"LevelCompleted",
-         {{"ChapterName", "Dogs"}, {"LevelNumber", 0}, {"Difficulty", "hard"}, {"NumberOfStars", 2}}},
+         {{"ChapterName", "Dogs"},
+          {"LevelNumber", 0},
+          {"Difficulty", "hard"},
+          {"NumberOfStars", 2}}},
         {"ChapterEasyCompleted", {{"ChapterName", "Letters"}}},
         {"ChapterHardCompleted", {{"ChapterName", "SprayPaints"}}},
     };

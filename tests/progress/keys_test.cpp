@@ -41,8 +41,7 @@ TEST(Keys, EveryKeyIsFormedExactly) {
         // Names are used exactly as authored, case and all.
         {Keys::Order("dogs"), "orderdogs"},
     };
-    for (const KeyCase& each : cases)
-        EXPECT_EQ(each.formed, each.expected);
+    for (const KeyCase& each : cases) EXPECT_EQ(each.formed, each.expected);
 }
 
 TEST(Keys, NumberedKeysAlwaysCarryTheirNumber) {

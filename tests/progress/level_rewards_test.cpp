@@ -24,7 +24,9 @@ struct RewardCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const RewardCase& c, std::ostream* os) { *os << (c.hard ? "hard, " : "easy, ") << c.stars << " stars, best before " << c.bestBefore; }
+void PrintTo(const RewardCase& c, std::ostream* os) {
+    *os << (c.hard ? "hard, " : "easy, ") << c.stars << " stars, best before " << c.bestBefore;
+}
 
 class Rewards : public testing::TestWithParam<RewardCase> {};
 

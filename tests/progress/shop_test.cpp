@@ -66,10 +66,11 @@ TEST(CoinPacks, OnlyTheSixExactIdentifiersAddMoney) {
         const char* id;
         int added;
     };
-    const Case cases[] = {{"coins_500", 500},     {"coins_1000", 1000},   {"coins_2000", 2000},
-                          {"coins_5000", 5000},   {"coins_12000", 12000}, {"coins_25000", 25000},
-                          {"Coins_12000", 0},     {"coins_12000 ", 0},    {"coins_100", 0},
-                          {"", 0}};
+    const Case cases[] = {{"coins_500", 500},     {"coins_1000", 1000},
+                          {"coins_2000", 2000},   {"coins_5000", 5000},
+                          {"coins_12000", 12000}, {"coins_25000", 25000},
+                          {"Coins_12000", 0},     {"coins_12000 ", 0},
+                          {"coins_100", 0},       {"", 0}};
     for (const Case& c : cases) {
         Shop shop(100);
         const Engine::Product product{c.id};

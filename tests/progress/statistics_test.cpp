@@ -22,7 +22,7 @@ TEST(Statistics, LevelsAndStarsByChapterAndDifficulty) {
     prefs.SetInt(IsHardCompleted("Dogs", 0), 1);
     prefs.SetInt(HardStars("Dogs", 0), 1);
     prefs.SetInt(IsEasyCompleted("Letters", 9), 1);
-    prefs.SetInt(EasyStars("Letters", 9), 7);  // not a star count: none
+    prefs.SetInt(EasyStars("Letters", 9), 7);         // not a star count: none
     prefs.SetInt(IsEasyCompleted("Letters", 10), 2);  // not a completion flag
     prefs.SetInt(IsEasyCompleted("Letters", 40), 1);  // beyond the chapter's levels
     const auto statistics = Kelvaro::GatherStatistics(prefs, {"Dogs", "Letters"}, 20, 100);

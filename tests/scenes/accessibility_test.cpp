@@ -73,7 +73,8 @@ struct Menu {
 
     void Open() {
         ASSERT_EQ(Scenes::StartScene(Runtime(), ""), std::nullopt);
-        for (int frame = 0; frame < 60 && Runtime().CurrentScene().Index() != Scenes::kMenuScene; ++frame)
+        for (int frame = 0; frame < 60 && Runtime().CurrentScene().Index() != Scenes::kMenuScene;
+             ++frame)
             runner.Frames(1);
         runner.Frames(1);
         ASSERT_EQ(Runtime().CurrentScene().Index(), Scenes::kMenuScene);
@@ -208,7 +209,8 @@ TEST(Haptics, LiftRefusalDropAndWinBuzzWhenOn) {
         // Tower 0 holds two rings of colour 0 and one of 1; the others
         // one each: a move of the top ring of 0 to 1 and back wins nothing.
         game.Arrange({{{0, 0}, {0, 1}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}});
-        ASSERT_TRUE(game.runner.Tap(game.Cell(1, 0)->GetGameObject()));  // under two others: refused
+        ASSERT_TRUE(
+            game.runner.Tap(game.Cell(1, 0)->GetGameObject()));  // under two others: refused
         game.runner.Frames(1);
         const std::vector<int> refused = motor->buzzes;
         ASSERT_TRUE(game.Move(1, 0));
@@ -217,11 +219,13 @@ TEST(Haptics, LiftRefusalDropAndWinBuzzWhenOn) {
             EXPECT_TRUE(moved.empty());
             continue;
         }
-        EXPECT_EQ(refused, std::vector<int>{static_cast<int>(Engine::Runtime::HapticMoment::Refusal)});
+        EXPECT_EQ(refused,
+                  std::vector<int>{static_cast<int>(Engine::Runtime::HapticMoment::Refusal)});
         EXPECT_EQ(moved, (std::vector<int>{static_cast<int>(Engine::Runtime::HapticMoment::Refusal),
                                            static_cast<int>(Engine::Runtime::HapticMoment::Lift),
                                            static_cast<int>(Engine::Runtime::HapticMoment::Drop)}));
-        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}},
+                     false);
         game.board->VictoryCondition();
         game.runner.Frames(5);
         ASSERT_EQ(motor->buzzes.size(), moved.size() + 1);

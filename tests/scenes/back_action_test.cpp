@@ -34,7 +34,8 @@ void Back(Engine::HeadlessRunner& runner) {
 }
 
 void RunUntilScene(Engine::HeadlessRunner& runner, int scene) {
-    for (int frame = 0; frame < 120 && runner.runtime.CurrentScene().Index() != scene; ++frame) runner.Frames(1);
+    for (int frame = 0; frame < 120 && runner.runtime.CurrentScene().Index() != scene; ++frame)
+        runner.Frames(1);
     ASSERT_EQ(runner.runtime.CurrentScene().Index(), scene);
     runner.Frames(2);
 }
@@ -55,7 +56,8 @@ TEST(BackAction, LeavesEveryMenuScreenForTheMainScreen) {
         {{"Canvas/MainScreen/ShopButton"}, "Canvas/ShopScreen"},
         {{"Canvas/MainScreen/SettingsButton"}, "Canvas/SettingsScreen"},
         {{"Canvas/MainScreen/TutorialButton"}, "Canvas/TutorialScreen"},
-        {{"Canvas/MainScreen/TutorialButton", "Canvas/TutorialScreen/NextButton"}, "Canvas/TutorialScreen"},
+        {{"Canvas/MainScreen/TutorialButton", "Canvas/TutorialScreen/NextButton"},
+         "Canvas/TutorialScreen"},
         {{"Canvas/MainScreen/PlayChapterButton"}, "Canvas/LevelSelectionScreen[1]"},
     };
     for (const Case& c : cases) {
@@ -75,7 +77,8 @@ TEST(BackAction, PausesResumesAndLeavesTheWinCard) {
     EXPECT_TRUE(Shows(game.runner, "PauseCanvas/PauseMenu"));
     Back(game.runner);
     EXPECT_FALSE(Shows(game.runner, "PauseCanvas/PauseMenu"));
-    game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+    game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}},
+                 false);
     game.board->VictoryCondition();
     game.runner.Frames(240);
     ASSERT_TRUE(Shows(game.runner, "WinCanvas/WinScreen"));

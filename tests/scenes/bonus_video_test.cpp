@@ -47,8 +47,7 @@ struct BonusLevel {
         game->runner.Frames(2);  // the first preload has arrived
         game->Arrange({kColour[0], kColour[1], kColour[2]}, false);
         GameManagerPuzzle& board = *game->board;
-        for (int k = 0; k < 3; ++k)
-            board.towerColor[k] = k < stars ? k : (k + 1) % 3;
+        for (int k = 0; k < 3; ++k) board.towerColor[k] = k < stars ? k : (k + 1) % 3;
         board.VictoryCondition();
     }
     std::string Label(const char* row) {
@@ -60,7 +59,9 @@ struct BonusLevel {
     Engine::GameObject& Button(const char* name) {
         return *game->Scene().Find(std::string("WinCanvas/WinScreen/Card/") + name);
     }
-    bool Interactable() { return Button("BonusButton").GetComponent<Engine::Button>()->interactable; }
+    bool Interactable() {
+        return Button("BonusButton").GetComponent<Engine::Button>()->interactable;
+    }
     int Stored(const std::string& key) { return game->runner.runtime.Prefs().GetInt(key, -1); }
 };
 
@@ -129,7 +130,8 @@ TEST(BonusVideo, SavedBalancesStopAtTheLargestInt) {
         bool bonus;
         int moneyBefore, tokensBefore;
     };
-    for (const Case& c : {Case{false, 2147483600, 2147483647}, Case{true, 2147483600, 2147483646}}) {
+    for (const Case& c :
+         {Case{false, 2147483600, 2147483647}, Case{true, 2147483600, 2147483646}}) {
         BonusLevel level(3, 0, c.moneyBefore, c.tokensBefore);  // 70 money, 2 tokens
         level.game->runner.Seconds(4);
         if (c.bonus) {

@@ -28,7 +28,9 @@ struct Board {
     Engine::Scene& Scene() { return Runtime().CurrentScene(); }
     Engine::OrbitCameraRig& Rig() { return *Scene().FindAll<Engine::OrbitCameraRig>().at(0); }
     Engine::Joystick& Stick() { return *Scene().FindAll<Engine::Joystick>().at(0); }
-    Kelvaro::GameManagerPuzzle& Manager() { return *Scene().FindAll<Kelvaro::GameManagerPuzzle>().at(0); }
+    Kelvaro::GameManagerPuzzle& Manager() {
+        return *Scene().FindAll<Kelvaro::GameManagerPuzzle>().at(0);
+    }
 
     // Every corner of the object's mesh bounds on screen.
     bool InView(const GameObject& object) {
@@ -37,10 +39,12 @@ struct Board {
         const Engine::Camera& camera = *Runtime().MainCamera();
         const glm::mat4 world = object.GetTransform().LocalToWorld();
         for (int corner = 0; corner < 8; ++corner) {
-            const Vec3 local{corner & 1 ? renderer->mesh->boundsMax.x : renderer->mesh->boundsMin.x,
-                             corner & 2 ? renderer->mesh->boundsMax.y : renderer->mesh->boundsMin.y,
-                             corner & 4 ? renderer->mesh->boundsMax.z : renderer->mesh->boundsMin.z};
-            const Vec3 point = camera.WorldToScreenPoint(Vec3(world * glm::vec4(local, 1)), Runtime().ScreenSize());
+            const Vec3 local{
+                corner & 1 ? renderer->mesh->boundsMax.x : renderer->mesh->boundsMin.x,
+                corner & 2 ? renderer->mesh->boundsMax.y : renderer->mesh->boundsMin.y,
+                corner & 4 ? renderer->mesh->boundsMax.z : renderer->mesh->boundsMin.z};
+            const Vec3 point = camera.WorldToScreenPoint(Vec3(world * glm::vec4(local, 1)),
+                                                         Runtime().ScreenSize());
             if (point.z <= 0 || point.x < 0 || point.y < 0 || point.x > Runtime().ScreenSize().x ||
                 point.y > Runtime().ScreenSize().y) {
                 return false;
@@ -54,7 +58,8 @@ struct Board {
 
 TEST(CameraView, EveryTowerRingAndTheWallStayInViewAcrossTheRigsRange) {
     Board board;
-    for (float height = Scenes::kCameraLowest; height <= Scenes::kCameraHighest + 1e-4f; height += 1) {
+    for (float height = Scenes::kCameraLowest; height <= Scenes::kCameraHighest + 1e-4f;
+         height += 1) {
         board.Rig().SetVerticalAxisValue(height);
         board.runner.Frames(1);  // the framing fits the board to the new tilt
         for (const auto& tower : board.Manager().towers) {
@@ -65,9 +70,12 @@ TEST(CameraView, EveryTowerRingAndTheWallStayInViewAcrossTheRigsRange) {
         EXPECT_TRUE(board.InView(*board.Scene().Find("Wall"))) << height;
         for (int column = 0; column < board.Manager().numberOfColumns; ++column) {
             for (int row = 0; row < board.Manager().numberOfRows; ++row) {
-                const auto& ring = board.Manager().selectable[static_cast<size_t>(column)][static_cast<size_t>(row)];
+                const auto& ring =
+                    board.Manager()
+                        .selectable[static_cast<size_t>(column)][static_cast<size_t>(row)];
                 if (ring) {
-                    EXPECT_TRUE(board.InView(ring->GetGameObject())) << ring->GetGameObject().Path() << " at " << height;
+                    EXPECT_TRUE(board.InView(ring->GetGameObject()))
+                        << ring->GetGameObject().Path() << " at " << height;
                 }
             }
         }
@@ -100,7 +108,8 @@ TEST(CameraStick, NoColliderLiesBehindTheStickWhereverTheCameraIs) {
                     {stick.x + stick.width * u, stick.y + stick.height * v});
                 const auto hit = board.Runtime().Raycast(board.Runtime().ScreenPointToRay(point));
                 EXPECT_FALSE(hit) << "a collider of " << hit->collider->GetGameObject().Path()
-                                  << " lies behind the stick at " << u << ", " << v << " (elevation " << elevation << ")";
+                                  << " lies behind the stick at " << u << ", " << v
+                                  << " (elevation " << elevation << ")";
             }
         }
     }
@@ -112,7 +121,8 @@ TEST(CameraStick, WorkingTheStickTiltsTheViewAndLiftsNoRing) {
     const float before = board.Rig().VerticalAxisValue();
     const Engine::Rect stick = Scenes::kCameraStick;
     const Engine::Vec2 centre = board.Runtime().canvas.CanvasToScreen(stick.Center());
-    const Engine::Vec2 down = board.Runtime().canvas.CanvasToScreen({stick.Center().x, stick.y + stick.height});
+    const Engine::Vec2 down =
+        board.Runtime().canvas.CanvasToScreen({stick.Center().x, stick.y + stick.height});
     // Press on the stick and pull it down to the rim for half a second.
     board.Runtime().QueueInput({Engine::InputEvent::Type::PointerDown, centre});
     board.runner.Frames(1);

@@ -30,7 +30,8 @@ TEST(ChallengeRefusal, EachRefusedLinkOpensTheMenuWithItsMessage) {
     } cases[] = {
         {"one character changed", changed, "damaged"},
         {"truncated", code.substr(0, code.size() - 3), "incomplete"},
-        {"newer version", Kelvaro::EncodeChallenge(Board(), Kelvaro::kChallengeVersion + 1), "newer version"},
+        {"newer version", Kelvaro::EncodeChallenge(Board(), Kelvaro::kChallengeVersion + 1),
+         "newer version"},
     };
     for (const auto& refused : cases) {
         SCOPED_TRACE(refused.what);
@@ -43,14 +44,16 @@ TEST(ChallengeRefusal, EachRefusedLinkOpensTheMenuWithItsMessage) {
 
         Engine::HeadlessRunner runner;
         ASSERT_EQ(Scenes::StartScene(runner.runtime, puzzle), std::nullopt);
-        for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
+        for (int frame = 0;
+             frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
             runner.Frames(1);
         runner.Frames(1);
         Engine::Scene& menu = runner.runtime.CurrentScene();
         ASSERT_EQ(menu.Index(), Scenes::kMenuScene);
         Engine::GameObject* card = menu.Find("Canvas/ChallengeRefusal");
         ASSERT_TRUE(card != nullptr && card->ActiveInHierarchy());
-        const std::string said = menu.Find("Canvas/ChallengeRefusal/Card/Detail")->GetComponent<Engine::Text>()->text;
+        const std::string said =
+            menu.Find("Canvas/ChallengeRefusal/Card/Detail")->GetComponent<Engine::Text>()->text;
         EXPECT_NE(said.find(refused.says), std::string::npos) << said;
         ASSERT_TRUE(runner.Tap(*menu.Find("Canvas/ChallengeRefusal/Card/OkButton")));
         runner.Frames(1);

@@ -24,19 +24,22 @@ std::uint32_t Crc(const std::string& bytes) {
 }
 
 std::string BigEndian(std::uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
 }
 
 std::string Chunk(const std::string& type, const std::string& data) {
-    return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian(Crc(type + data));
+    return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data +
+           BigEndian(Crc(type + data));
 }
 
 // A PNG of a few dozen bytes whose header claims any size: 8-bit RGBA,
 // with a scrap of pixel data that never decodes.
 std::string ClaimedPng(std::uint32_t width, std::uint32_t height) {
-    const std::string header = BigEndian(width) + BigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", "x") + Chunk("IEND", "");
+    const std::string header =
+        BigEndian(width) + BigEndian(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", "x") +
+           Chunk("IEND", "");
 }
 
 TEST(PictureLimits, RefusesAClaimedSizeBeforeAllocating) {
@@ -74,8 +77,8 @@ TEST(PictureLimits, SizesInBytesWithoutOverflow) {
 }
 
 TEST(ChapterArt, AHugeCardDrawsTheGeneratedPictureAndSaysWhyOnce) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("ringfolio_art_" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("ringfolio_art_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "Huge");
     std::ofstream(folder / "Huge" / "card.png", std::ios::binary) << ClaimedPng(30000, 20000);
 
@@ -85,7 +88,9 @@ TEST(ChapterArt, AHugeCardDrawsTheGeneratedPictureAndSaysWhyOnce) {
     EXPECT_FALSE(MakeDrawnPicture("Huge", PictureKind::ChapterCardLocked, 0, drawn, folder));
     const std::string said = testing::internal::GetCapturedStderr();
 #ifndef __EMSCRIPTEN__  // stderr cannot be captured under node
-    EXPECT_NE(said.find("card.png: a picture of 30000 x 20000 pixels is refused"), std::string::npos) << said;
+    EXPECT_NE(said.find("card.png: a picture of 30000 x 20000 pixels is refused"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 #endif
 

@@ -52,8 +52,7 @@ TEST(ChapterContent, TheShippedContentIsGood) {
         Scenes::LoadChapterTable(Scenes::DefaultChapterFile());
     ASSERT_TRUE(result) << result.error;
     std::vector<std::string> names;
-    for (const auto& chapter : result.table->chapters)
-        names.push_back(chapter.name);
+    for (const auto& chapter : result.table->chapters) names.push_back(chapter.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Dogs", "SprayPaints", "Letters"}));
     EXPECT_EQ(result.table->PanelCount(), 4);
 }
@@ -149,7 +148,8 @@ TEST(ChapterContent, BadContentIsRefusedWithTheReason) {
              j["chapters"] = Json::array();
              for (int i = 0; i < 5000; ++i) {
                  j["chapters"].push_back(first);
-                 j["chapters"].back()["name"] = "C" + std::string(static_cast<size_t>(i % 26 + 1), 'a');
+                 j["chapters"].back()["name"] =
+                     "C" + std::string(static_cast<size_t>(i % 26 + 1), 'a');
              }
          },
          "the content lists 5000 chapters; at most 100 are allowed"},

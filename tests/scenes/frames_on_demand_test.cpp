@@ -107,7 +107,8 @@ TEST(FramesOnDemand, ABoardSettlesAfterItsSearchAndALiftedRingPulsesUntilItLands
 
 TEST(FramesOnDemand, AWindowThatSleepsWhenItMayPlaysTheWinAsOneThatDrawsEveryFrame) {
     auto win = [](PuzzleBoard& game) {
-        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}},
+                     false);
         for (int k = 0; k < 3; ++k) game.board->towerColor[k] = k;
         // The search for the deal's optimum has nothing to do with the card.
         game.Scene().FindAll<Kelvaro::PuzzleHint>().at(0)->SetEnabled(false);
@@ -125,5 +126,6 @@ TEST(FramesOnDemand, AWindowThatSleepsWhenItMayPlaysTheWinAsOneThatDrawsEveryFra
               Engine::Automation::StateHash(drawn.runner.runtime, {}));
     EXPECT_LT(framesDrawn, static_cast<int>(kSeconds * 60 / 2)) << "it drew most frames anyway";
     sleeping.runner.Frames(1);
-    EXPECT_GE(sleeping.runner.runtime.PlanFrames().secondsToNext, kSettled) << "the card still draws";
+    EXPECT_GE(sleeping.runner.runtime.PlanFrames().secondsToNext, kSettled)
+        << "the card still draws";
 }

@@ -12,8 +12,8 @@ namespace {
 // Each icon is a shape with clear pixels around it, the same object each
 // time; RINGFOLIO_TEST_SHOTS=DIR keeps them to look at.
 TEST(Icons, EveryIconIsAShapeOnClearPixels) {
-    for (const char* name : {"pause", "back", "play", "settings", "lock", "star", "restart", "coin", "token", "starGold",
-                             "starSlot", "tokenSlot", "sparkle", "confetti"}) {
+    for (const char* name : {"pause", "back", "play", "settings", "lock", "star", "restart", "coin",
+                             "token", "starGold", "starSlot", "tokenSlot", "sparkle", "confetti"}) {
         SCOPED_TRACE(name);
         const auto icon = Scenes::Icon(name);
         ASSERT_NE(icon, nullptr);

@@ -80,8 +80,7 @@ public:
         game->Arrange({kColour[0], kColour[1], kColour[2]}, false);
         // One star: one colour on its own tower; two: two; three: all.
         const int own = setup.stars == 3 ? 3 : setup.stars == 2 ? 2 : 1;
-        for (int k = 0; k < 3; ++k)
-            board->towerColor[k] = k < own ? k : (k + 1) % 3;
+        for (int k = 0; k < 3; ++k) board->towerColor[k] = k < own ? k : (k + 1) % 3;
         store->writes.clear();
         winAt = game->runner.runtime.time.time;
         board->VictoryCondition();
@@ -210,7 +209,8 @@ TEST_P(Rewards, AreWorkedOutAtTheWinAndCountedUp) {
     }
     EXPECT_EQ(end.Label("TokensRow").text, param.finalTokens);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(end.board->sprays[i]->ActiveSelf(), param.markersAfter[i]) << "marker " << i << " after the count";
+        EXPECT_EQ(end.board->sprays[i]->ActiveSelf(), param.markersAfter[i])
+            << "marker " << i << " after the count";
     EXPECT_EQ(end.Label("MoneyRow").text, std::to_string(param.money));
     EXPECT_EQ(end.finish->tokensAmount, param.tokens);
     EXPECT_TRUE(end.store->writes.empty()) << "nothing is stored before a button";
@@ -225,49 +225,74 @@ LevelSetup Result(bool hard, int stars, int bestBefore, float coef = 1) {
     return setup;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Rewards,
-    testing::Values(
-        RewardCase{"FirstEasyThreeStars",
-                   Result(false, 3, 0),
-                   70,
-                   2,
-                   {false, false, false},
-                   {true, true, false},
-                   {{"0", 0}, {"1", 2.5}, {"2", 3.5}},
-                   "2"},
-        RewardCase{"EasyThreeAfterTwo",
-                   Result(false, 3, 2),
-                   55,
-                   1,
-                   {true, false, false},
-                   {true, true, false},
-                   {{"1", 3.0}},
-                   "1"},
-        RewardCase{
-            "EasyTwoAfterTwo", Result(false, 2, 2), 15, 0, {true, false, false}, {true, false, false}, {{"0", 0}}, "0"},
-        RewardCase{"EasyOneStar", Result(false, 1, 0), 10, 0, {false, false, false}, {false, false, false}, {}, "0"},
-        RewardCase{"EasyCoefficient",
-                   Result(false, 3, 1, 1.5f),
-                   97,
-                   2,
-                   {false, false, false},
-                   {true, true, false},
-                   {{"1", 2.5}, {"2", 3.5}},
-                   "2"},
-        RewardCase{
-            "HardThreeAfterThree", Result(true, 3, 3), 45, 0, {true, true, true}, {true, true, true}, {}, "0"},
-        RewardCase{"FirstHardThreeStars",
-                   Result(true, 3, 0),
-                   100,
-                   3,
-                   {false, false, false},
-                   {true, true, true},
-                   {{"3", 0.0}},
-                   "3"},
-        RewardCase{
-            "HardTwoStars", Result(true, 2, 1), 36, 1, {false, false, false}, {true, false, false}, {{"1", 2.5}}, "1"}),
-    [](const testing::TestParamInfo<RewardCase>& each) { return each.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Rewards,
+                         testing::Values(RewardCase{"FirstEasyThreeStars",
+                                                    Result(false, 3, 0),
+                                                    70,
+                                                    2,
+                                                    {false, false, false},
+                                                    {true, true, false},
+                                                    {{"0", 0}, {"1", 2.5}, {"2", 3.5}},
+                                                    "2"},
+                                         RewardCase{"EasyThreeAfterTwo",
+                                                    Result(false, 3, 2),
+                                                    55,
+                                                    1,
+                                                    {true, false, false},
+                                                    {true, true, false},
+                                                    {{"1", 3.0}},
+                                                    "1"},
+                                         RewardCase{"EasyTwoAfterTwo",
+                                                    Result(false, 2, 2),
+                                                    15,
+                                                    0,
+                                                    {true, false, false},
+                                                    {true, false, false},
+                                                    {{"0", 0}},
+                                                    "0"},
+                                         RewardCase{"EasyOneStar",
+                                                    Result(false, 1, 0),
+                                                    10,
+                                                    0,
+                                                    {false, false, false},
+                                                    {false, false, false},
+                                                    {},
+                                                    "0"},
+                                         RewardCase{"EasyCoefficient",
+                                                    Result(false, 3, 1, 1.5f),
+                                                    97,
+                                                    2,
+                                                    {false, false, false},
+                                                    {true, true, false},
+                                                    {{"1", 2.5}, {"2", 3.5}},
+                                                    "2"},
+                                         RewardCase{"HardThreeAfterThree",
+                                                    Result(true, 3, 3),
+                                                    45,
+                                                    0,
+                                                    {true, true, true},
+                                                    {true, true, true},
+                                                    {},
+                                                    "0"},
+                                         RewardCase{"FirstHardThreeStars",
+                                                    Result(true, 3, 0),
+                                                    100,
+                                                    3,
+                                                    {false, false, false},
+                                                    {true, true, true},
+                                                    {{"3", 0.0}},
+                                                    "3"},
+                                         RewardCase{"HardTwoStars",
+                                                    Result(true, 2, 1),
+                                                    36,
+                                                    1,
+                                                    {false, false, false},
+                                                    {true, false, false},
+                                                    {{"1", 2.5}},
+                                                    "1"}),
+                         [](const testing::TestParamInfo<RewardCase>& each) {
+                             return each.param.name;
+                         });
 
 // The hard first three-star count shows 3 within a step, then 0, 1 from
 // 2.5 s and 1, 2, 3 from 3.5 s.

@@ -197,7 +197,9 @@ TEST_F(MenuFlow, BackFromTheChapterALevelReturnedToShowsThatChapter) {
         ASSERT_EQ(game.ShownScreens(), Strings{screen});
         game.Tap("Canvas/" + screen + "/BackButton");
         ASSERT_EQ(game.ShownScreens(), Strings{"MainScreen"});
-        EXPECT_EQ(game.Object("Canvas/MainScreen/ChapterCarousel").GetComponent<Engine::ScrollSnap>()->TargetPanel(),
+        EXPECT_EQ(game.Object("Canvas/MainScreen/ChapterCarousel")
+                      .GetComponent<Engine::ScrollSnap>()
+                      ->TargetPanel(),
                   chapter);
         Kelvaro::MenuManagerPuzzleRecords::menuData.currentChapter = -1;
     }
@@ -206,7 +208,8 @@ TEST_F(MenuFlow, BackFromTheChapterALevelReturnedToShowsThatChapter) {
 TEST_F(MenuFlow, ComingBackFromAChapterLeavesTheCarouselOnIt) {
     for (bool deviceBack : {false, true}) {
         auto store = std::make_unique<Engine::MemoryPreferencesStore>();
-        for (int chapter = 0; chapter < 3; ++chapter) store->SetInt(Kelvaro::Keys::IsChapterBought(chapter), 1);
+        for (int chapter = 0; chapter < 3; ++chapter)
+            store->SetInt(Kelvaro::Keys::IsChapterBought(chapter), 1);
         Game game(std::move(store));
         ASSERT_TRUE(game.RunUntilMenu());
         auto& carousel =
@@ -217,7 +220,8 @@ TEST_F(MenuFlow, ComingBackFromAChapterLeavesTheCarouselOnIt) {
             const std::string screen = "LevelSelectionScreen[" + std::to_string(chapter) + "]";
             if (chapter > 0) game.Tap("Canvas/MainScreen/ChapterCarouselNext");
             game.runner.Frames(30);  // the slide ends
-            game.Tap("Canvas/MainScreen/ChapterCarousel/ChapterPanel[" + std::to_string(chapter) + "]");
+            game.Tap("Canvas/MainScreen/ChapterCarousel/ChapterPanel[" + std::to_string(chapter) +
+                     "]");
             ASSERT_EQ(game.ShownScreens(), Strings{screen});
             if (deviceBack) {
                 game.runner.runtime.QueueInput({Engine::InputEvent::Type::Back, Engine::Vec2(0)});

@@ -59,7 +59,9 @@ protected:
         ASSERT_TRUE(runner.Tap(Object(path))) << path;
         runner.Seconds(0.5);
     }
-    std::string Text(const std::string& path) { return Object(path).GetComponent<Engine::Text>()->text; }
+    std::string Text(const std::string& path) {
+        return Object(path).GetComponent<Engine::Text>()->text;
+    }
     Engine::ScrollSnap& Carousel(const std::string& path) {
         return *Object(path).GetComponent<Engine::ScrollSnap>();
     }
@@ -91,7 +93,8 @@ TEST_F(MenuLoop, AFreshCarouselHasFourLockedPanelsAndOpensOnPanelOne) {
     EXPECT_EQ(carousel.TargetPanel(), 1);
     const char* names[] = {"Dogs", "SprayPaints", "Letters", "More chapters soon"};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(SpriteOf(carousel.Panels()[static_cast<size_t>(i)]), std::string(names[i]) + "/cardLocked");
+        EXPECT_EQ(SpriteOf(carousel.Panels()[static_cast<size_t>(i)]),
+                  std::string(names[i]) + "/cardLocked");
     EXPECT_TRUE(Shown("Canvas/MainScreen/BuyChapterButton"));
     EXPECT_EQ(Text("Canvas/MainScreen/BuyChapterButton/Price"), "1500");
     // Page markers: four dots, and arrows both ways from panel 1.
@@ -168,7 +171,8 @@ TEST_F(MenuLoop, APurchaseUnlocksOneRandomPictureAtTheFrontAndRaisesThePrice) {
     ASSERT_EQ(carousel.NumberOfPanels(), 10);
     EXPECT_EQ(carousel.Panels()[0]->Name(), std::to_string(unlocked));
     EXPECT_EQ(SpriteOf(carousel.Panels()[0]), "Dogs/level" + std::to_string(unlocked));
-    for (int p = 1; p < 10; ++p) EXPECT_EQ(carousel.Panels()[static_cast<size_t>(p)]->Name().rfind("locked", 0), 0u);
+    for (int p = 1; p < 10; ++p)
+        EXPECT_EQ(carousel.Panels()[static_cast<size_t>(p)]->Name().rfind("locked", 0), 0u);
     EXPECT_EQ(Text(Screen(0) + "/BuyLevelButton/Price"), "2");
     EXPECT_TRUE(Shown(Screen(0) + "/EasyButton"));
 }
@@ -201,7 +205,8 @@ TEST_F(MenuLoop, FewerTokensThanThePriceChangeNothing) {
     EXPECT_EQ(Carousel(Screen(1) + "/LevelCarousel").Panels()[0]->Name(), "locked0");
     // Nothing earned in a chapter of locked levels: no star is lit.
     for (const char* kind : {"/EasyStar", "/HardStar"})
-        for (int k = 0; k < 3; ++k) EXPECT_FALSE(Shown(Screen(1) + kind + std::to_string(k))) << kind << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FALSE(Shown(Screen(1) + kind + std::to_string(k))) << kind << k;
 }
 
 // Level numbers, not pictures, carry stars and completion; hard opens once
@@ -337,8 +342,9 @@ TEST_F(MenuLoop, TheChapterCompletionEventIsSentOnce) {
     Prefs().SetInt(Keys::IsEasyCompleted("Dogs", 1), 1);
     OpenChapter(0);
     ASSERT_EQ(analytics->events.size(), 1u);
-    EXPECT_EQ(analytics->events[0],
-              (Engine::AnalyticsEvent{"ChapterEasyCompleted", {{"ChapterName", std::string("Dogs")}}}));
+    EXPECT_EQ(
+        analytics->events[0],
+        (Engine::AnalyticsEvent{"ChapterEasyCompleted", {{"ChapterName", std::string("Dogs")}}}));
     EXPECT_EQ(Prefs().GetInt(Keys::IsEasyChapterCompleted("Dogs")), 1);
     EXPECT_EQ(Prefs().GetInt(Keys::IsHardChapterCompleted("Dogs"), -1), -1);
     auto& manager = *Scene().FindAll<MenuManagerPuzzle>().at(0);

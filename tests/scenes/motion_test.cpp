@@ -32,7 +32,8 @@ struct Menu {
         Scenes::RegisterContent(runner.runtime);
         Scenes::RegisterAll(runner.runtime);
         runner.runtime.LoadSceneNow(Scenes::kBootScene);
-        for (int frame = 0; frame < 60 && Scene().Index() != Scenes::kMenuScene; ++frame) runner.Frames(1);
+        for (int frame = 0; frame < 60 && Scene().Index() != Scenes::kMenuScene; ++frame)
+            runner.Frames(1);
         runner.Frames(30);
     }
 
@@ -54,7 +55,8 @@ struct Menu {
         const double start = runner.runtime.time.time;
         while (runner.runtime.time.time - start < 3) {
             runner.Frames(1);
-            if (runner.runtime.PlanFrames().secondsToNext >= 1) return runner.runtime.time.time - start;
+            if (runner.runtime.PlanFrames().secondsToNext >= 1)
+                return runner.runtime.time.time - start;
         }
         return -1;
     }
@@ -102,7 +104,8 @@ TEST(Motion, TheMainScreenTakesThePaleTintOfTheChapterInView) {
         EXPECT_GE(menu.SecondsToSettle(), 0) << "the tint never settles";
         const Engine::Color first = screen.GetComponent<Engine::Image>()->color;
         EXPECT_FALSE(first == second) << "both chapters have one tint";
-        EXPECT_EQ(blending == first, reduced) << "under reduced motion the tint comes at once, else over frames";
+        EXPECT_EQ(blending == first, reduced)
+            << "under reduced motion the tint comes at once, else over frames";
     }
 }
 
@@ -112,7 +115,8 @@ TEST(Motion, TheWinCardsCoinsAndTokensFlyIntoTheirPurseAsTheyCountThenTheCardRes
         BoardTest::PuzzleBoard game(BoardTest::Level(3, 3, 1, 90));
         Engine::Runtime& runtime = game.runner.runtime;
         Kelvaro::SetAccessibility(runtime, Kelvaro::AccessibilityChoice::ReducedMotion, reduced);
-        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}},
+                     false);
         for (int k = 0; k < 3; ++k) game.board->towerColor[k] = k;
         game.Scene().FindAll<Kelvaro::PuzzleHint>().at(0)->SetEnabled(false);
         game.board->VictoryCondition();
@@ -127,16 +131,19 @@ TEST(Motion, TheWinCardsCoinsAndTokensFlyIntoTheirPurseAsTheyCountThenTheCardRes
             game.runner.Frames(1);
             for (const Scenes::RewardFlight* flight : flights) {
                 for (const auto& flyer : flight->flyers) {
-                    if (flyer->currentState == flight->flightState) launched[flight->flightState].insert(flyer->stateStartedAt);
+                    if (flyer->currentState == flight->flightState)
+                        launched[flight->flightState].insert(flyer->stateStartedAt);
                 }
                 bumps += flight->purse->currentState == "PurseBump" &&
-                         flight->purse->stateStartedAt == runtime.time.time - Engine::HeadlessRunner::kFrameSeconds;
+                         flight->purse->stateStartedAt ==
+                             runtime.time.time - Engine::HeadlessRunner::kFrameSeconds;
             }
         }
         const Kelvaro::LevelFinish& finish = *game.Scene().FindAll<Kelvaro::LevelFinish>().at(0);
         ASSERT_GT(finish.moneyAmount, 0);
         ASSERT_GT(finish.tokensAmount, 0);
-        EXPECT_EQ(finish.moneyT->text, std::to_string(finish.moneyAmount)) << "a flight changed the count";
+        EXPECT_EQ(finish.moneyT->text, std::to_string(finish.moneyAmount))
+            << "a flight changed the count";
         if (reduced) {
             EXPECT_TRUE(launched.empty()) << "something flew under reduced motion";
         } else {

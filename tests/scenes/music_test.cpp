@@ -20,7 +20,8 @@ TEST(MusicList, RefusesWhatWouldBreakTheMusic) {
         const char* errorPart;  // null: accepted
     };
     const Case cases[] = {
-        {R"({"tracks":[{"name":"a-1","seed":0,"seconds":60},{"name":"b","seed":4294967295,"seconds":120}]})", nullptr},
+        {R"({"tracks":[{"name":"a-1","seed":0,"seconds":60},{"name":"b","seed":4294967295,"seconds":120}]})",
+         nullptr},
         {R"({"tracks":[]})", "lists no tracks"},
         {R"({"tracks":{}})", "\"tracks\", a list"},
         {R"({"tracks":[],"more":1})", "one entry"},
@@ -28,12 +29,15 @@ TEST(MusicList, RefusesWhatWouldBreakTheMusic) {
         {R"({"tracks":[{"name":"A","seed":1,"seconds":90}]})", "\"name\""},
         {R"({"tracks":[{"name":"-a","seed":1,"seconds":90}]})", "\"name\""},
         {R"({"tracks":[{"seed":1,"seconds":90}]})", "\"name\""},
-        {R"({"tracks":[{"name":"a","seed":1,"seconds":90},{"name":"a","seed":2,"seconds":90}]})", "earlier track"},
-        {R"({"tracks":[{"name":"a","seed":-1,"seconds":90}]})", "track 0 (a) needs \"seed\", a whole number from 0 to 4294967295"},
+        {R"({"tracks":[{"name":"a","seed":1,"seconds":90},{"name":"a","seed":2,"seconds":90}]})",
+         "earlier track"},
+        {R"({"tracks":[{"name":"a","seed":-1,"seconds":90}]})",
+         "track 0 (a) needs \"seed\", a whole number from 0 to 4294967295"},
         {R"({"tracks":[{"name":"a","seed":4294967296,"seconds":90}]})", "\"seed\""},
         {R"({"tracks":[{"name":"a","seed":1.5,"seconds":90}]})", "\"seed\""},
         {R"({"tracks":[{"name":"a","seconds":90}]})", "\"seed\""},
-        {R"({"tracks":[{"name":"a","seed":1,"seconds":59}]})", "track 0 (a) needs \"seconds\", a whole number from 60 to 120"},
+        {R"({"tracks":[{"name":"a","seed":1,"seconds":59}]})",
+         "track 0 (a) needs \"seconds\", a whole number from 60 to 120"},
         {R"({"tracks":[{"name":"a","seed":1,"seconds":121}]})", "\"seconds\""},
         {R"({"tracks":[{"name":"a","seed":1,"seconds":"90"}]})", "\"seconds\""},
         {R"({"tracks":[{"name":"a","seed":1,"seconds":90,"tempo":80}]})", "unknown entry"},
@@ -50,7 +54,8 @@ TEST(MusicList, RefusesWhatWouldBreakTheMusic) {
         } else {
             EXPECT_FALSE(result) << c.text;
             EXPECT_TRUE(result.tracks.empty()) << c.text;
-            EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.text << " gave: " << result.error;
+            EXPECT_NE(result.error.find(c.errorPart), std::string::npos)
+                << c.text << " gave: " << result.error;
         }
     }
 }
@@ -73,9 +78,11 @@ TEST(MusicList, TheShippedTracksLastOneToTwoMinutesNearMinusThreeDecibelsAndDiff
         EXPECT_GT(peak, 0.6f) << track.name;
         EXPECT_LT(peak, 0.8f) << track.name;
         // Twenty seconds in, past the intros.
-        openings.emplace_back(samples.begin() + clip->sampleRate * 20, samples.begin() + clip->sampleRate * 21);
+        openings.emplace_back(samples.begin() + clip->sampleRate * 20,
+                              samples.begin() + clip->sampleRate * 21);
     }
-    for (size_t i = 1; i < openings.size(); ++i) EXPECT_NE(openings[i], openings[0]) << "tracks alike";
+    for (size_t i = 1; i < openings.size(); ++i)
+        EXPECT_NE(openings[i], openings[0]) << "tracks alike";
 }
 
 TEST(MusicComposer, ASeedGivesTheSameSamplesHoweverTheTrackIsRead) {
@@ -98,9 +105,10 @@ TEST(MusicComposer, ASeedGivesTheSameSamplesHoweverTheTrackIsRead) {
             stream->Read(read.data() + at, count);
             at += count;
         }
-        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), read.begin())) << "first block " << blocks[0];
-        EXPECT_TRUE(std::all_of(read.begin() + static_cast<std::ptrdiff_t>(whole.size()), read.end(),
-                                [](float sample) { return sample == 0.0f; }));
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), read.begin()))
+            << "first block " << blocks[0];
+        EXPECT_TRUE(std::all_of(read.begin() + static_cast<std::ptrdiff_t>(whole.size()),
+                                read.end(), [](float sample) { return sample == 0.0f; }));
     }
 }
 
@@ -115,8 +123,9 @@ TEST(MusicComposer, ASeedDrawsTheSameScoreWithEveryStandardLibrary) {
         std::size_t notes;
         long lastNoteAt;
     };
-    for (const Case& c : {Case{1203, 96, 3001945, 259, 2880000}, Case{5077, 104, 3557408, 317, 3420845},
-                          Case{9311, 88, 3124732, 256, 2920563}}) {
+    for (const Case& c :
+         {Case{1203, 96, 3001945, 259, 2880000}, Case{5077, 104, 3557408, 317, 3420845},
+          Case{9311, 88, 3124732, 256, 2920563}}) {
         const auto score = Scenes::ScoreTrack(c.seed, c.seconds);
         EXPECT_EQ(score->length, c.length) << c.seed;
         EXPECT_EQ(score->notes.size(), c.notes) << c.seed;
@@ -126,7 +135,8 @@ TEST(MusicComposer, ASeedDrawsTheSameScoreWithEveryStandardLibrary) {
 }
 
 TEST(MusicList, AnUnreadableOrBadListIsRefusedWithItsFileNamed) {
-    const auto folder = std::filesystem::temp_directory_path() / ("ringfolio_music_list_" + std::to_string(getpid()));
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("ringfolio_music_list_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto missing = Scenes::LoadMusicList(folder / "gone.json");
     EXPECT_FALSE(missing);
@@ -139,7 +149,8 @@ TEST(MusicList, AnUnreadableOrBadListIsRefusedWithItsFileNamed) {
                         ": track 0 (calm) needs \"seconds\", a whole number from 60 to 120"),
               std::string::npos)
         << *bad;
-    EXPECT_EQ(Scenes::LoadGameMusic(), std::nullopt);  // the shipped list again, for the other tests
+    EXPECT_EQ(Scenes::LoadGameMusic(),
+              std::nullopt);  // the shipped list again, for the other tests
     std::filesystem::remove_all(folder);
 }
 
@@ -147,7 +158,8 @@ TEST(MusicList, MenuAndPuzzleScenesEachCarryTheirMusicOnTheMusicGroup) {
     for (const char* puzzle : {"", "columns=3,colors=2"}) {
         Engine::HeadlessRunner runner;
         ASSERT_EQ(Scenes::StartScene(runner.runtime, puzzle), std::nullopt);
-        for (int frame = 0; frame < 30 && runner.runtime.CurrentScene().Index() == Scenes::kBootScene; ++frame) {
+        for (int frame = 0;
+             frame < 30 && runner.runtime.CurrentScene().Index() == Scenes::kBootScene; ++frame) {
             runner.Frames(1);
         }
         runner.Frames(1);

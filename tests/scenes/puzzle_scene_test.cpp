@@ -10,8 +10,8 @@
 namespace {
 
 using BoardTest::Level;
-using BoardTest::PuzzleBoard;
 using BoardTest::PlacedRing;
+using BoardTest::PuzzleBoard;
 
 class Framing : public testing::TestWithParam<int> {};
 
@@ -21,8 +21,7 @@ TEST_P(Framing, EveryRingOfAFullBoardTakesItsPress) {
     const int columns = GetParam();
     PuzzleBoard game(Level(columns, columns, 1, 90));
     std::vector<std::vector<PlacedRing>> towers;
-    for (int c = 0; c < columns; ++c)
-        towers.push_back({{c, 0}, {c, 1}, {c, 2}});
+    for (int c = 0; c < columns; ++c) towers.push_back({{c, 0}, {c, 1}, {c, 2}});
     game.Arrange(towers);
     const Engine::Vec2 screen = game.runner.runtime.ScreenSize();
     for (Kelvaro::SelectablePuzzle* ring : game.Rings()) {
@@ -64,8 +63,7 @@ TEST(PuzzleScene, AuthoredForThreeSlicesAndFiveColours) {
     }
     ASSERT_EQ(board.color.size(), 5u);
     for (size_t i = 0; i < 5; ++i)
-        for (size_t j = i + 1; j < 5; ++j)
-            EXPECT_FALSE(board.color[i] == board.color[j]);
+        for (size_t j = i + 1; j < 5; ++j) EXPECT_FALSE(board.color[i] == board.color[j]);
     EXPECT_TRUE(board.material && board.material->transparent);
     EXPECT_EQ(board.stars.size(), 3u);
     EXPECT_EQ(board.sprays.size(), 3u);
@@ -144,8 +142,7 @@ TEST(StartScene, OpensTheBootSceneOrAPuzzleBoard) {
         EXPECT_TRUE(board->yRotation);
         int rings = 0;
         for (auto& tower : board->selectable)
-            for (auto& ring : tower)
-                rings += static_cast<bool>(ring);
+            for (auto& ring : tower) rings += static_cast<bool>(ring);
         EXPECT_EQ(rings, 9);
     }
     {

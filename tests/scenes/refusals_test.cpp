@@ -32,11 +32,14 @@ struct Menu {
         Scenes::RegisterContent(runner.runtime);
         Scenes::RegisterAll(runner.runtime);
         runner.runtime.LoadSceneNow(Scenes::kBootScene);
-        for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
+        for (int frame = 0;
+             frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
             runner.Frames(1);
         runner.Frames(2);
     }
-    GameObject& Object(const std::string& path) { return *runner.runtime.CurrentScene().Find(path); }
+    GameObject& Object(const std::string& path) {
+        return *runner.runtime.CurrentScene().Find(path);
+    }
     void Tap(const std::string& path) {
         ASSERT_TRUE(runner.Tap(Object(path))) << path;
         runner.Frames(1);
@@ -89,7 +92,8 @@ TEST(VideoNotice, APressWithNoVideoSaysSoUntilOneLoads) {
     menu.runner.Frames(60);
     EXPECT_EQ(menu.Object(notice).GetComponent<Engine::Text>()->text, "");
     menu.Tap("Canvas/MainScreen/VideoOfferButton");
-    EXPECT_NE(menu.runner.runtime.CurrentScene().Find("AdOverlay"), nullptr) << "usable again once one loads";
+    EXPECT_NE(menu.runner.runtime.CurrentScene().Find("AdOverlay"), nullptr)
+        << "usable again once one loads";
 }
 
 }  // namespace

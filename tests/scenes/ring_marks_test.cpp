@@ -35,13 +35,15 @@ TEST(RingMarks, EveryVisibleTexelOfEverySymbolLiesOnTheMarksMesh) {
     for (int index = 0; index < 2 * Scenes::kRingSymbolCount; ++index) {
         const int symbol = index % Scenes::kRingSymbolCount;
         const bool bold = index >= Scenes::kRingSymbolCount;
-        const auto texture = runtime.assets.Find<Engine::Texture>(Scenes::RingSymbolsName(symbol, bold));
+        const auto texture =
+            runtime.assets.Find<Engine::Texture>(Scenes::RingSymbolsName(symbol, bold));
         ASSERT_TRUE(texture);
         ASSERT_TRUE(texture->Load());
         int visible = 0, outside = 0;
         for (int y = 0; y < texture->height; ++y) {
             for (int x = 0; x < texture->width; ++x) {
-                if (texture->pixels[static_cast<size_t>((y * texture->width + x) * 4 + 3)] == 0) continue;
+                if (texture->pixels[static_cast<size_t>((y * texture->width + x) * 4 + 3)] == 0)
+                    continue;
                 ++visible;
                 // Rows are stored top first; v = 0 is the bottom.
                 const float u = (x + 0.5f) / texture->width, v = 1 - (y + 0.5f) / texture->height;
@@ -58,7 +60,9 @@ TEST(RingMarks, EveryVisibleTexelOfEverySymbolLiesOnTheMarksMesh) {
 // their greys, and each symbol's dark ink must stand 3:1 against the light
 // edge round it.
 double Luminance(double r, double g, double b) {
-    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
 }
 
@@ -73,7 +77,8 @@ TEST(RingMarks, InGreyscaleEveryPairOfColoursIsToldApartByItsSymbol) {
         // ring with the marks over it.
         std::vector<std::vector<bool>> ink;
         for (int symbol = 0; symbol < Scenes::kRingSymbolCount; ++symbol) {
-            const auto texture = runtime.assets.Find<Engine::Texture>(Scenes::RingSymbolsName(symbol, bold));
+            const auto texture =
+                runtime.assets.Find<Engine::Texture>(Scenes::RingSymbolsName(symbol, bold));
             ASSERT_TRUE(texture && texture->Load());
             const Engine::Color ring = colours[static_cast<size_t>(symbol)];
             const double ringGrey = Luminance(ring.r, ring.g, ring.b);

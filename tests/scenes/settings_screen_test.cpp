@@ -30,7 +30,8 @@ struct Menu {
     void Open() {
         Runtime().urlOpener = [this](const std::string& address) { opened.push_back(address); };
         ASSERT_EQ(Scenes::StartScene(Runtime(), ""), std::nullopt);
-        for (int frame = 0; frame < 60 && Runtime().CurrentScene().Index() != Scenes::kMenuScene; ++frame) {
+        for (int frame = 0; frame < 60 && Runtime().CurrentScene().Index() != Scenes::kMenuScene;
+             ++frame) {
             runner.Frames(1);
         }
         runner.Frames(1);
@@ -48,7 +49,8 @@ struct Menu {
     // Press at a fraction of the widget's width, on its middle line.
     void TapAcross(const std::string& path, float fraction) {
         const Engine::Rect rect = Find(path).GetComponent<Engine::UIRect>()->CanvasRect();
-        runner.Tap(Runtime().canvas.CanvasToScreen({rect.x + rect.width * fraction, rect.y + rect.height / 2}));
+        runner.Tap(Runtime().canvas.CanvasToScreen(
+            {rect.x + rect.width * fraction, rect.y + rect.height / 2}));
     }
 };
 
@@ -75,17 +77,20 @@ TEST(SettingsScreen, APlayerSetsVolumeQualityAndOpensThePages) {
     menu.Open();
     menu.Tap("Canvas/MainScreen/SettingsButton");
     EXPECT_TRUE(menu.Find("Canvas/SettingsScreen").ActiveSelf());
-    EXPECT_EQ(menu.Find("Canvas/SettingsScreen/SensitivityText").GetComponent<Engine::Text>()->text, "0.100");
+    EXPECT_EQ(menu.Find("Canvas/SettingsScreen/SensitivityText").GetComponent<Engine::Text>()->text,
+              "0.100");
 
     menu.TapAcross("Canvas/SettingsScreen/MusicSlider", 0);
     EXPECT_EQ(menu.Runtime().mixer.GetFloat("Music"), 0.0f);
     EXPECT_EQ(menu.Runtime().Prefs().GetFloat(Keys::MusicVolume(), -1), 0.0f);
     menu.TapAcross("Canvas/SettingsScreen/SensitivitySlider", 0.999f);
-    EXPECT_EQ(menu.Find("Canvas/SettingsScreen/SensitivityText").GetComponent<Engine::Text>()->text, "0.200");
+    EXPECT_EQ(menu.Find("Canvas/SettingsScreen/SensitivityText").GetComponent<Engine::Text>()->text,
+              "0.200");
 
     EXPECT_EQ(menu.Runtime().quality.Level(), 2);
     menu.Tap("Canvas/SettingsScreen/QualityDropdown");
-    auto* dropdown = menu.Find("Canvas/SettingsScreen/QualityDropdown").GetComponent<Engine::Dropdown>();
+    auto* dropdown =
+        menu.Find("Canvas/SettingsScreen/QualityDropdown").GetComponent<Engine::Dropdown>();
     ASSERT_TRUE(dropdown->expanded);
     const Engine::Rect low = dropdown->OptionRect(0);
     menu.runner.Tap(menu.Runtime().canvas.CanvasToScreen(low.Center()));
@@ -122,8 +127,8 @@ TEST(SettingsScreen, APlayerSetsVolumeQualityAndOpensThePages) {
 TEST(PageSettings, AddressesMustBeAllowedHttpsPagesWithTheirPaths) {
     auto file = [](const std::string& about, const std::string& privacy, const std::string& store,
                    const std::string& package) {
-        return "{\"about\":\"" + about + "\",\"privacyPolicy\":\"" + privacy + "\",\"store\":\"" + store +
-               "\",\"packageId\":\"" + package + "\"}";
+        return "{\"about\":\"" + about + "\",\"privacyPolicy\":\"" + privacy + "\",\"store\":\"" +
+               store + "\",\"packageId\":\"" + package + "\"}";
     };
     const std::string about = "https://ringfolio.example/about/";
     const std::string privacy = "https://ringfolio.example/privacy/";
@@ -181,12 +186,14 @@ TEST(PageSettings, AShippedPageMustBeThere) {
         << R"("packageId":"a.b"})";
     std::ofstream(folder / "about" / "index.html") << "<html></html>";
     const Scenes::PageAddressesResult result = Scenes::LoadPageAddresses(folder / "pages.json");
-    EXPECT_NE(result.error.find("privacy/index.html is missing"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("privacy/index.html is missing"), std::string::npos)
+        << result.error;
     std::filesystem::remove_all(folder);
 }
 
 TEST(PageSettings, TheShippedFileIsGood) {
-    const Scenes::PageAddressesResult result = Scenes::LoadPageAddresses(Scenes::DefaultPagesFile());
+    const Scenes::PageAddressesResult result =
+        Scenes::LoadPageAddresses(Scenes::DefaultPagesFile());
     EXPECT_TRUE(result) << result.error;
 }
 

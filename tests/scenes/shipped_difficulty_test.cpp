@@ -27,17 +27,20 @@ TEST(ShippedDifficulty, EveryStepIsSolvableToThreeStarsOverSeededDeals) {
     std::set<std::tuple<int, int, int, int>> shapes;
     for (const auto& chapter : content.table->chapters) {
         for (const auto& step : chapter.difficultyLevels) {
-            shapes.insert({chapter.mechanics, chapter.rotationAngle, step.numberOfColumns, step.numberOfColors});
+            shapes.insert({chapter.mechanics, chapter.rotationAngle, step.numberOfColumns,
+                           step.numberOfColors});
         }
     }
     constexpr int kDeals = 10;
     for (const auto& [mechanics, angle, columns, colours] : shapes) {
         for (int deal = 0; deal < kDeals; ++deal) {
             const Solver::Board board =
-                Scenes::DealtBoard({"Dogs", columns, colours, mechanics, angle}, 500 + static_cast<std::uint64_t>(deal));
+                Scenes::DealtBoard({"Dogs", columns, colours, mechanics, angle},
+                                   500 + static_cast<std::uint64_t>(deal));
             const auto result = Solver::Solve(board, 3, Kelvaro::PuzzleHint{}.stateLimit);
-            ASSERT_TRUE(result.found) << columns << " towers, " << colours << " colours, mechanics " << mechanics
-                                      << ", deal " << deal << (result.gaveUp ? " (gave up)" : " (unsolvable)");
+            ASSERT_TRUE(result.found)
+                << columns << " towers, " << colours << " colours, mechanics " << mechanics
+                << ", deal " << deal << (result.gaveUp ? " (gave up)" : " (unsolvable)");
             Solver::Board played = board;
             for (const Solver::Move& move : result.moves) {
                 ASSERT_TRUE(Solver::CanMove(played, move));
@@ -57,14 +60,15 @@ TEST(ShippedDifficulty, TheMedianOptimumNeverFallsFromOneLevelStepToTheNext) {
     constexpr int kDeals = 15;
     std::map<std::tuple<int, int, int, int>, int> medians;
     auto medianOf = [&](const Scenes::ChapterData& chapter, const Scenes::DifficultyStep& step) {
-        const auto shape = std::make_tuple(chapter.mechanics, chapter.rotationAngle, step.numberOfColumns,
-                                           step.numberOfColors);
+        const auto shape = std::make_tuple(chapter.mechanics, chapter.rotationAngle,
+                                           step.numberOfColumns, step.numberOfColors);
         if (auto known = medians.find(shape); known != medians.end()) return known->second;
         std::vector<int> optima;
         for (int deal = 0; deal < kDeals; ++deal) {
-            const Solver::Board board = Scenes::DealtBoard(
-                {chapter.name, step.numberOfColumns, step.numberOfColors, chapter.mechanics, chapter.rotationAngle},
-                static_cast<std::uint64_t>(deal));
+            const Solver::Board board =
+                Scenes::DealtBoard({chapter.name, step.numberOfColumns, step.numberOfColors,
+                                    chapter.mechanics, chapter.rotationAngle},
+                                   static_cast<std::uint64_t>(deal));
             const auto result = Solver::Solve(board, 3, Kelvaro::PuzzleHint{}.stateLimit);
             EXPECT_TRUE(result.found) << chapter.name << ", " << step.numberOfColumns << " towers, "
                                       << step.numberOfColors << " colours, seed " << deal;
@@ -77,9 +81,9 @@ TEST(ShippedDifficulty, TheMedianOptimumNeverFallsFromOneLevelStepToTheNext) {
         for (size_t level = 1; level < chapter.difficultyLevels.size(); ++level) {
             const int before = medianOf(chapter, chapter.difficultyLevels[level - 1]);
             const int after = medianOf(chapter, chapter.difficultyLevels[level]);
-            EXPECT_LE(before, after) << chapter.name << ": the median optimum falls from " << before
-                                     << " moves at level " << level - 1 << " to " << after << " at level "
-                                     << level;
+            EXPECT_LE(before, after)
+                << chapter.name << ": the median optimum falls from " << before
+                << " moves at level " << level - 1 << " to " << after << " at level " << level;
         }
     }
 }

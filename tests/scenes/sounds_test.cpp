@@ -47,7 +47,8 @@ TEST(Sounds, AClipMadeOnFirstPlayIsTheSameSoundAndLength) {
         EXPECT_TRUE(deferred->samples.empty());
         EXPECT_EQ(deferred->unloadedLength, static_cast<std::int64_t>(made->samples.size()));
         EXPECT_EQ(deferred->LengthSeconds(), made->LengthSeconds());
-        const auto copy = std::make_shared<Engine::AudioClip>(*deferred);  // as each runtime takes one
+        const auto copy =
+            std::make_shared<Engine::AudioClip>(*deferred);  // as each runtime takes one
         EXPECT_EQ(deferred->MakeSamplesIfDeferred(), "");
         EXPECT_EQ(copy->MakeSamplesIfDeferred(), "");
         EXPECT_EQ(deferred->samples, made->samples);

@@ -11,7 +11,8 @@
 TEST(TutorialScreen, APlayerPagesThroughAndComesBackToTheFirstPage) {
     Engine::HeadlessRunner runner;
     ASSERT_EQ(Scenes::StartScene(runner.runtime, ""), std::nullopt);
-    for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame) {
+    for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene;
+         ++frame) {
         runner.Frames(1);
     }
     runner.Frames(1);
@@ -24,11 +25,13 @@ TEST(TutorialScreen, APlayerPagesThroughAndComesBackToTheFirstPage) {
     auto shownPage = [&] {
         int shown = -1, count = 0;
         for (int page = 0; page < 8; ++page) {
-            Engine::GameObject* picture = scene.Find("Canvas/TutorialScreen/Picture" + std::to_string(page));
+            Engine::GameObject* picture =
+                scene.Find("Canvas/TutorialScreen/Picture" + std::to_string(page));
             if (picture != nullptr && picture->ActiveInHierarchy()) {
                 shown = page;
                 ++count;
-                EXPECT_TRUE(scene.Find("Canvas/TutorialScreen/Text" + std::to_string(page))->ActiveInHierarchy());
+                EXPECT_TRUE(scene.Find("Canvas/TutorialScreen/Text" + std::to_string(page))
+                                ->ActiveInHierarchy());
             }
         }
         EXPECT_LE(count, 1);
@@ -41,7 +44,8 @@ TEST(TutorialScreen, APlayerPagesThroughAndComesBackToTheFirstPage) {
     ASSERT_GE(pages, 4);
     for (int page = 0; page < pages; ++page) {
         // Every page shows a picture of the game.
-        const auto* image = scene.Find("Canvas/TutorialScreen/Picture" + std::to_string(page))->GetComponent<Engine::Image>();
+        const auto* image = scene.Find("Canvas/TutorialScreen/Picture" + std::to_string(page))
+                                ->GetComponent<Engine::Image>();
         ASSERT_TRUE(image->sprite) << page;
         EXPECT_EQ(image->sprite->width, 480);
         EXPECT_EQ(image->sprite->height, 675);

@@ -72,19 +72,22 @@ bool Inside(const Rect& inner, const Rect& outer) {
 // What a person can press on the screen showing now, greyed-out ones too
 // (they still take a finger's room), and the camera stick.
 std::vector<GameObject*> Controls(Engine::Scene& scene) {
-    return Engine::UISystem::Controls(
-        scene, true, [](const GameObject& object) { return object.GetComponent<Engine::Joystick>() != nullptr; });
+    return Engine::UISystem::Controls(scene, true, [](const GameObject& object) {
+        return object.GetComponent<Engine::Joystick>() != nullptr;
+    });
 }
 
 // Each row of page dots showing: the dots' extent, not the row's rect.
 std::vector<std::pair<std::string, Rect>> DotRows(Engine::Scene& scene) {
     std::vector<std::pair<std::string, Rect>> rows;
     scene.ForEachObject([&](GameObject& object) {
-        if (!object.ActiveInHierarchy() || (object.GetComponent<Engine::PageMarkers>() == nullptr && object.Name() != "PageDots"))
+        if (!object.ActiveInHierarchy() ||
+            (object.GetComponent<Engine::PageMarkers>() == nullptr && object.Name() != "PageDots"))
             return;
         std::optional<Rect> extent;
         for (const auto& dot : object.Children()) {
-            const auto place = dot->ActiveInHierarchy() ? Engine::VisibleCanvasRect(*dot) : std::nullopt;
+            const auto place =
+                dot->ActiveInHierarchy() ? Engine::VisibleCanvasRect(*dot) : std::nullopt;
             if (!place) continue;
             if (!extent) {
                 extent = *place;
@@ -126,17 +129,21 @@ std::vector<std::string> LayoutFaults(Engine::Runtime& runtime) {
     if (controls.empty()) faults.push_back("nothing on the screen can be pressed");
     for (size_t i = 0; i < controls.size(); ++i) {
         const Rect whole = controls[i]->GetComponent<Engine::UIRect>()->CanvasRect();
-        if (!Inside(whole, safe)) faults.push_back(controls[i]->Path() + " is not all inside the safe area");
+        if (!Inside(whole, safe))
+            faults.push_back(controls[i]->Path() + " is not all inside the safe area");
         const float shortSide = std::min(whole.width, whole.height) * scale;
         if (shortSide < kFingerPixels - 0.01f)
-            faults.push_back(controls[i]->Path() + " is " + std::to_string(shortSide) + " px on its short side");
+            faults.push_back(controls[i]->Path() + " is " + std::to_string(shortSide) +
+                             " px on its short side");
         const Rect place = *Engine::VisibleCanvasRect(*controls[i]);
         for (size_t j = i + 1; j < controls.size(); ++j) {
             const Rect other = *Engine::VisibleCanvasRect(*controls[j]);
             if (place.Intersect(other)) {
                 faults.push_back(controls[i]->Path() + " overlaps " + controls[j]->Path());
-            } else if (const float gap = Gap(place, other, scale); gap < kGapPixels && !Halves(*controls[i], *controls[j])) {
-                faults.push_back(controls[i]->Path() + " is " + std::to_string(gap) + " px from " + controls[j]->Path());
+            } else if (const float gap = Gap(place, other, scale);
+                       gap < kGapPixels && !Halves(*controls[i], *controls[j])) {
+                faults.push_back(controls[i]->Path() + " is " + std::to_string(gap) + " px from " +
+                                 controls[j]->Path());
             }
         }
         for (const auto& [dots, extent] : DotRows(runtime.CurrentScene())) {
@@ -152,8 +159,8 @@ std::vector<std::string> LayoutFaults(Engine::Runtime& runtime) {
         if (text == nullptr || text->text.empty() || !object.ActiveInHierarchy()) return;
         if (!Engine::VisibleCanvasRect(object)) return;
         if (text->fontSize * scale < kTextPixels - 0.01f)
-            faults.push_back(object.Path() + " \"" + text->text + "\" is " + std::to_string(text->fontSize * scale) +
-                             " px tall");
+            faults.push_back(object.Path() + " \"" + text->text + "\" is " +
+                             std::to_string(text->fontSize * scale) + " px tall");
         // Larger text grows within its own rect: an icon beside it must
         // lie outside that rect, or the grown text runs under it.
         const GameObject* parent = object.Parent();
@@ -161,12 +168,16 @@ std::vector<std::string> LayoutFaults(Engine::Runtime& runtime) {
         const Rect place = object.GetComponent<Engine::UIRect>()->CanvasRect();
         for (const auto& sibling : parent->Children()) {
             const auto* icon = sibling->GetComponent<Engine::Image>();
-            if (sibling.get() == &object || icon == nullptr || !icon->sprite || !sibling->ActiveInHierarchy()) continue;
+            if (sibling.get() == &object || icon == nullptr || !icon->sprite ||
+                !sibling->ActiveInHierarchy())
+                continue;
             const Rect iconPlace = sibling->GetComponent<Engine::UIRect>()->CanvasRect();
-            if (Inside(place, iconPlace)) continue;  // a picture behind the text, not an icon beside it
+            if (Inside(place, iconPlace))
+                continue;  // a picture behind the text, not an icon beside it
             const auto overlap = place.Intersect(iconPlace);
             if (overlap && overlap->width > 1 && overlap->height > 1)
-                faults.push_back(object.Path() + " \"" + text->text + "\" runs under " + sibling->Path());
+                faults.push_back(object.Path() + " \"" + text->text + "\" runs under " +
+                                 sibling->Path());
         }
     });
     return faults;
@@ -181,9 +192,11 @@ void ExpectInView(Engine::Runtime& runtime, const Points& points, const char* wh
     const std::vector<GameObject*> controls = Controls(runtime.CurrentScene());
     for (const auto& point : points) {
         ASSERT_TRUE(point);
-        const Engine::Vec3 screen = camera.WorldToScreenPoint(point->GetTransform().Position(), runtime.ScreenSize());
+        const Engine::Vec3 screen =
+            camera.WorldToScreenPoint(point->GetTransform().Position(), runtime.ScreenSize());
         const Engine::Vec2 at = runtime.canvas.ScreenToCanvas({screen.x, screen.y});
-        EXPECT_TRUE(screen.z > 0 && safe.Contains(at)) << what << " " << point->Path() << " is out of view";
+        EXPECT_TRUE(screen.z > 0 && safe.Contains(at))
+            << what << " " << point->Path() << " is out of view";
         for (GameObject* control : controls) {
             EXPECT_FALSE(Engine::VisibleCanvasRect(*control)->Contains(at))
                 << what << " " << point->Path() << " lies under " << control->Path();
@@ -197,14 +210,17 @@ void Apply(Engine::Runtime& runtime, const Shape& shape) {
 }
 
 // Looks at the screen showing now; `shown` is a path that must be on it.
-void Check(Engine::HeadlessRunner& runner, const std::string& screen, const std::string& shown = "") {
+void Check(Engine::HeadlessRunner& runner, const std::string& screen,
+           const std::string& shown = "") {
     runner.Frames(2);
     if (!shown.empty()) {
         GameObject* object = runner.runtime.CurrentScene().Find(shown);
-        ASSERT_TRUE(object != nullptr && object->ActiveInHierarchy()) << screen << " does not show " << shown;
+        ASSERT_TRUE(object != nullptr && object->ActiveInHierarchy())
+            << screen << " does not show " << shown;
     }
     SCOPED_TRACE(screen);
-    for (const std::string& fault : LayoutFaults(runner.runtime)) ADD_FAILURE() << screen << ": " << fault;
+    for (const std::string& fault : LayoutFaults(runner.runtime))
+        ADD_FAILURE() << screen << ": " << fault;
 }
 
 GameObject& Object(Engine::Scene& scene, const std::string& path) {
@@ -214,7 +230,8 @@ GameObject& Object(Engine::Scene& scene, const std::string& path) {
 }
 
 void Tap(Engine::HeadlessRunner& runner, const std::string& path) {
-    ASSERT_TRUE(runner.Tap(Object(runner.runtime.CurrentScene(), path))) << path << " cannot be pressed";
+    ASSERT_TRUE(runner.Tap(Object(runner.runtime.CurrentScene(), path)))
+        << path << " cannot be pressed";
     runner.Frames(1);
 }
 
@@ -231,7 +248,8 @@ TEST_P(UILayout, EveryMenuScreenAndSheet) {
     Scenes::RegisterAll(runner.runtime);
     Apply(runner.runtime, GetParam());
     runner.runtime.LoadSceneNow(Scenes::kBootScene);
-    for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene; ++frame)
+    for (int frame = 0; frame < 60 && runner.runtime.CurrentScene().Index() != Scenes::kMenuScene;
+         ++frame)
         runner.Frames(1);
     ASSERT_EQ(runner.runtime.CurrentScene().Index(), Scenes::kMenuScene);
     runner.Frames(30);  // the video offer has loaded
@@ -258,7 +276,8 @@ TEST_P(UILayout, EveryMenuScreenAndSheet) {
 
     Tap(runner, "Canvas/MainScreen/TutorialButton");
     for (int page = 0;; ++page) {
-        Check(runner, "tutorial page " + std::to_string(page + 1), "Canvas/TutorialScreen/Picture" + std::to_string(page));
+        Check(runner, "tutorial page " + std::to_string(page + 1),
+              "Canvas/TutorialScreen/Picture" + std::to_string(page));
         const auto* next = Object(runner.runtime.CurrentScene(), "Canvas/TutorialScreen/NextButton")
                                .GetComponent<Engine::Button>();
         if (!next->interactable) break;
@@ -308,7 +327,8 @@ void CheckBoards(const Shape& shape, bool leftHandedLargerText) {
         Tap(game.runner, "Hud/PauseButton");
         Check(game.runner, "paused", "PauseCanvas/PauseMenu");
         Tap(game.runner, "PauseCanvas/PauseMenu/Card/ResumeButton");
-        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+        game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}},
+                     false);
         game.board->VictoryCondition();
         game.runner.Frames(240);  // the rewards counted up
         Check(game.runner, "win", "WinCanvas/WinScreen/Card/SaveButton");
@@ -327,13 +347,9 @@ TEST_P(UILayout, TheRefusedChallengeCard) {
     Check(runner, "refused challenge", "Canvas/ChallengeRefusal/Card/OkButton");
 }
 
-TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) {
-    CheckBoards(GetParam(), false);
-}
+TEST_P(UILayout, BoardsThePauseOverlayAndTheWinCard) { CheckBoards(GetParam(), false); }
 
-TEST_P(UILayout, LeftHandedBoardsWithLargerText) {
-    CheckBoards(GetParam(), true);
-}
+TEST_P(UILayout, LeftHandedBoardsWithLargerText) { CheckBoards(GetParam(), true); }
 
 TEST_P(UILayout, ClassicMenuBoardAndWin) {
     ClassicTest::ClassicBoard game(3);
@@ -351,7 +367,8 @@ TEST_P(UILayout, ClassicMenuBoardAndWin) {
     Apply(game.runner.runtime, GetParam());
     Check(game.runner, "classic win", "WinCanvas/WinScreen");
     Tap(game.runner, "WinCanvas/WinScreen/MenuButton");
-    for (int frame = 0; frame < 60 && game.runner.runtime.CurrentScene().Index() != Scenes::kClassicMenuScene;
+    for (int frame = 0;
+         frame < 60 && game.runner.runtime.CurrentScene().Index() != Scenes::kClassicMenuScene;
          ++frame)
         game.runner.Frames(1);
     ASSERT_EQ(game.runner.runtime.CurrentScene().Index(), Scenes::kClassicMenuScene);
@@ -373,13 +390,16 @@ TEST_P(UILayout, AChallengeBoardAndItsWinCard) {
     BoardTest::PuzzleBoard game(BoardTest::Level(3, 3, 1, 90));
     Apply(game.runner.runtime, GetParam());
     Check(game.runner, "challenge board", "Hud/WatchButton");
-    game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+    game.Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}},
+                 false);
     game.board->VictoryCondition();
     game.runner.Frames(240);
     Check(game.runner, "challenge win", "WinCanvas/WinScreen/Card/ChallengeNote");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowShapes, UILayout, testing::ValuesIn(kShapes),
-                         [](const testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
+                         [](const testing::TestParamInfo<Shape>& shape) {
+                             return std::string(shape.param.name);
+                         });
 
 }  // namespace

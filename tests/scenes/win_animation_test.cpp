@@ -24,18 +24,16 @@ protected:
     // painted in their colour: 1, 2 or 3 stars.
     void Win(int own) {
         game = std::make_unique<PuzzleBoard>(Level(3, 3, 1, 90));
-        game->Arrange({{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}},
-                      false);
-        for (int k = 0; k < 3; ++k)
-            game->board->towerColor[k] = k < own ? k : (k + 1) % 3;
+        game->Arrange(
+            {{{0, 0}, {0, 1}, {0, 2}}, {{1, 0}, {1, 1}, {1, 2}}, {{2, 0}, {2, 1}, {2, 2}}}, false);
+        for (int k = 0; k < 3; ++k) game->board->towerColor[k] = k < own ? k : (k + 1) % 3;
         game->board->VictoryCondition();
         ASSERT_TRUE(game->board->isRowOk);
         winAt = Now();
     }
     double Now() const { return game->runner.runtime.time.time; }
     void RunUntil(double secondsAfterWin) {
-        while (Now() - winAt < secondsAfterWin)
-            game->runner.Frames(1);
+        while (Now() - winAt < secondsAfterWin) game->runner.Frames(1);
     }
     const Engine::Animator& Controller(int index) const { return *game->board->animator.at(index); }
     Engine::AnimationPose Pose(int controller) const {
@@ -90,8 +88,7 @@ TEST_P(WinAnimation, StarsPopInOneByOneAndTheConfettiFliesOnlyOnThree) {
     EXPECT_EQ(Pieces(4) > 0 && Pieces(5) > 0, stars == 3);
 
     RunUntil(6);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Pieces(i), 0u) << "controller " << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Pieces(i), 0u) << "controller " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stars, WinAnimation, testing::Values(1, 2, 3),
@@ -112,7 +109,8 @@ TEST_F(WinAnimation, UnderReducedMotionTheStarsFadeInAndNothingFlies) {
     EXPECT_LT(Pose(0).alpha, 1.0f);
     for (double at : {1.8, 2.3, 2.8, 3.5}) {
         RunUntil(at);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(Pieces(i), 0u) << "controller " << i << " at " << at << " s";
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(Pieces(i), 0u) << "controller " << i << " at " << at << " s";
     }
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(Shown(i));
@@ -130,7 +128,8 @@ TEST_F(WinAnimation, PressesReachTheButtonsWhileTheConfettiFlies) {
         std::vector<Engine::GameObject*> found;
         for (const char* name : {"SaveButton", "RestartButton", "BackButton"}) {
             const Engine::GameObject& button = *card.Find(name);
-            const Engine::Vec2 centre = button.GetComponent<Engine::UIRect>()->CanvasRect().Center();
+            const Engine::Vec2 centre =
+                button.GetComponent<Engine::UIRect>()->CanvasRect().Center();
             found.push_back(Engine::UISystem::HitTest(game->Scene(), centre));
         }
         return found;

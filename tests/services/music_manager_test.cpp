@@ -74,7 +74,8 @@ TEST(MusicManager, WithSeveralTracksEachPickIsUniformSoRepeatsHappen) {
     }
     EXPECT_EQ(counts.size(), 3u);
     EXPECT_GT(repeats, 0);
-    for (const auto& [name, count] : counts) EXPECT_GT(count, static_cast<int>(tracks.size()) / 6) << name;
+    for (const auto& [name, count] : counts)
+        EXPECT_GT(count, static_cast<int>(tracks.size()) / 6) << name;
 }
 
 TEST(MusicManager, AStoppedSourceGetsANewTrackOnTheNextFrame) {

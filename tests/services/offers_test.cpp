@@ -160,8 +160,10 @@ TEST(SecondNetworkOffer, PaysOnlyWhenFinishedAndLogsEachOutcome) {
     };
     const Case cases[] = {
         {Engine::ViewerAction::Fail, Engine::Log::Level::Error, "The ad failed to be shown.", 1000},
-        {Engine::ViewerAction::Skip, Engine::Log::Level::Info, "The ad was skipped before reaching the end.", 1000},
-        {Engine::ViewerAction::Watch, Engine::Log::Level::Info, "The ad was successfully shown.", 1100},
+        {Engine::ViewerAction::Skip, Engine::Log::Level::Info,
+         "The ad was skipped before reaching the end.", 1000},
+        {Engine::ViewerAction::Watch, Engine::Log::Level::Info, "The ad was successfully shown.",
+         1100},
     };
     for (const Case& c : cases) {
         SecondScene scene(AuthorSecond);
@@ -220,8 +222,9 @@ TEST(SignIn, StartConfiguresAndActivatesThePluginAndBindsSignIn) {
 }
 
 TEST(SignIn, AfterAnyFirstResultEachTapSignsOutOnceAndInOnce) {
-    for (Engine::SignInStatus first : {Engine::SignInStatus::Success, Engine::SignInStatus::Canceled,
-                                       Engine::SignInStatus::NetworkError}) {
+    for (Engine::SignInStatus first :
+         {Engine::SignInStatus::Success, Engine::SignInStatus::Canceled,
+          Engine::SignInStatus::NetworkError}) {
         SignInScene scene(AuthorSignIn);
         auto& games = *scene.services.gameServices;
         games.ScriptNextOutcome(first);

@@ -43,7 +43,8 @@ TEST(ServiceSettings, BadValuesAreRefusedNamingTheSetting) {
         {"/ads/applicationId", "ca-app-pub-0000000000000000/0000000000", "ads.applicationId"},
         {"/ads/applicationId", "ca-app-pub-000000000000000~0000000000", "ads.applicationId"},
         {"/ads/applicationId", "xx-app-pub-0000000000000000~0000000000", "ads.applicationId"},
-        {"/ads/rewardedVideoUnitId", "ca-app-pub-0000000000000000~0000000001", "ads.rewardedVideoUnitId"},
+        {"/ads/rewardedVideoUnitId", "ca-app-pub-0000000000000000~0000000001",
+         "ads.rewardedVideoUnitId"},
         {"/ads/rewardedAdUnitId", "ca-app-pub-0000000000000000/000000000a", "ads.rewardedAdUnitId"},
         {"/ads/rewardedAdUnitId", 5, "ads.rewardedAdUnitId must be text"},
         {"/ads/videoNetworkGameId", "123456", "ads.videoNetworkGameId"},
@@ -51,7 +52,9 @@ TEST(ServiceSettings, BadValuesAreRefusedNamingTheSetting) {
         {"/gameServices/applicationId", "00000000000a", "gameServices.applicationId"},
         {"/gameServices/webClientId", "short", "gameServices.webClientId"},
         {"/store/products/0/id", "", "store.products[0].id is empty"},
-        {"/store/products/1", {{"id", "coins_500"}, {"title", "t"}, {"price", "p"}}, "listed twice"},
+        {"/store/products/1",
+         {{"id", "coins_500"}, {"title", "t"}, {"price", "p"}},
+         "listed twice"},
         {"/simulated/loadFailureRate", 1.5, "simulated.loadFailureRate"},
         {"/simulated/extra", 1, "unknown setting simulated.extra"},
         {"/ads/typo", "x", "unknown setting ads.typo"},
@@ -65,6 +68,7 @@ TEST(ServiceSettings, BadValuesAreRefusedNamingTheSetting) {
     }
     nlohmann::json missing = Good();
     missing["gameServices"].erase("webClientId");
-    EXPECT_EQ(Services::ParseServiceSettings(missing.dump()).error, "gameServices.webClientId is missing");
+    EXPECT_EQ(Services::ParseServiceSettings(missing.dump()).error,
+              "gameServices.webClientId is missing");
     EXPECT_EQ(Services::ParseServiceSettings("{").error, "not valid JSON");
 }

@@ -153,8 +153,8 @@ TEST(Settings, TheSensitivitySliderStoresItsValueAndShowsThreeDecimals) {
     fixture.sensitivity->SetValue(1);
     EXPECT_EQ(fixture.readOut->text, "1.000");
     EXPECT_EQ(fixture.Stored(Keys::CameraSensitivity()), 1.0f);
-    for (auto [value, text] : {std::pair{0.0f, "0.000"}, {0.1f, "0.100"}, {0.0125f, "0.013"},
-                               {12.5f, "12.500"}}) {
+    for (auto [value, text] :
+         {std::pair{0.0f, "0.000"}, {0.1f, "0.100"}, {0.0125f, "0.013"}, {12.5f, "12.500"}}) {
         EXPECT_EQ(SettingsManager::SensitivityText(value), text);
     }
 }
@@ -193,12 +193,14 @@ TEST(Settings, PageButtonsOpenOnlyAllowedAddresses) {
     fixture.buttons->AboutUs();
     fixture.buttons->PrivacyPolicy();
     fixture.buttons->Rate();
-    EXPECT_EQ(fixture.opened, (std::vector<std::string>{"https://maker.example/about/",
-                                                         "https://store.example/store/apps/details?id=a.b"}));
+    EXPECT_EQ(fixture.opened,
+              (std::vector<std::string>{"https://maker.example/about/",
+                                        "https://store.example/store/apps/details?id=a.b"}));
     bool refusalLogged = false;
     for (const auto& line : fixture.Runtime().log.TakeLines()) {
-        refusalLogged = refusalLogged || (line.level == Engine::Log::Level::Error &&
-                                          line.text.find("http://maker.example/privacy/") != std::string::npos);
+        refusalLogged =
+            refusalLogged || (line.level == Engine::Log::Level::Error &&
+                              line.text.find("http://maker.example/privacy/") != std::string::npos);
     }
     EXPECT_TRUE(refusalLogged);
 }

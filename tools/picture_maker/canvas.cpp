@@ -8,8 +8,8 @@ float PolygonDistance(vec2 p, const std::vector<vec2>& v) {
     bool inside = false;
     for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
         const vec2 e = v[j] - v[i], w = p - v[i];
-        const vec2 b = w - e * std::clamp(glm::dot(w, e) / std::max(glm::dot(e, e), 1e-6f), 0.0f,
-                                          1.0f);
+        const vec2 b =
+            w - e * std::clamp(glm::dot(w, e) / std::max(glm::dot(e, e), 1e-6f), 0.0f, 1.0f);
         best = std::min(best, glm::dot(b, b));
         if ((v[i].y > p.y) != (v[j].y > p.y) &&
             p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x) {
@@ -50,13 +50,15 @@ void Canvas::Rect(vec2 low, vec2 high, vec3 colour, float alpha) {
 }
 
 void Canvas::Circle(vec2 centre, float radius, vec3 colour, float alpha) {
-    Fill(centre - radius, centre + radius, [=](vec2 p) { return CircleDistance(p, centre, radius); },
-         colour, alpha);
+    Fill(
+        centre - radius, centre + radius, [=](vec2 p) { return CircleDistance(p, centre, radius); },
+        colour, alpha);
 }
 
 void Canvas::Segment(vec2 a, vec2 b, float radius, vec3 colour, float alpha) {
-    Fill(glm::min(a, b) - radius, glm::max(a, b) + radius,
-         [=](vec2 p) { return SegmentDistance(p, a, b, radius); }, colour, alpha);
+    Fill(
+        glm::min(a, b) - radius, glm::max(a, b) + radius,
+        [=](vec2 p) { return SegmentDistance(p, a, b, radius); }, colour, alpha);
 }
 
 namespace {
@@ -74,14 +76,16 @@ void Bounds(const std::vector<vec2>& points, vec2& low, vec2& high) {
 void Canvas::Polygon(const std::vector<vec2>& points, vec3 colour, float alpha) {
     vec2 low, high;
     Bounds(points, low, high);
-    Fill(low, high, [&](vec2 p) { return PolygonDistance(p, points); }, colour, alpha);
+    Fill(
+        low, high, [&](vec2 p) { return PolygonDistance(p, points); }, colour, alpha);
 }
 
 void Canvas::PolygonGrown(const std::vector<vec2>& points, float width, vec3 colour, float alpha) {
     vec2 low, high;
     Bounds(points, low, high);
-    Fill(low - width, high + width, [&](vec2 p) { return PolygonDistance(p, points) - width; },
-         colour, alpha);
+    Fill(
+        low - width, high + width, [&](vec2 p) { return PolygonDistance(p, points) - width; },
+        colour, alpha);
 }
 
 void Canvas::Image(const Engine::Texture& image, vec2 low, float side, bool mirror, float alpha) {
@@ -104,7 +108,8 @@ void Canvas::Image(const Engine::Texture& image, vec2 low, float side, bool mirr
                 for (int i = 0; i < 2; ++i) {
                     const int sx = std::clamp(ix + i, 0, image.width - 1);
                     const int sy = std::clamp(iy + j, 0, image.height - 1);
-                    const std::uint8_t* s = &image.pixels[static_cast<size_t>((sy * image.width + sx) * 4)];
+                    const std::uint8_t* s =
+                        &image.pixels[static_cast<size_t>((sy * image.width + sx) * 4)];
                     const float weight = (i ? tx : 1 - tx) * (j ? ty : 1 - ty);
                     const float a = s[3] / 255.0f;
                     sum += weight * glm::vec4(vec3(s[0], s[1], s[2]) / 255.0f * a, a);

@@ -78,7 +78,8 @@ public:
     }
     template <class Distance>
     void Fill(vec2 low, vec2 high, Distance distance, vec3 colour, float alpha = 1) {
-        FillPainted(low, high, distance, [colour](vec2) { return colour; }, alpha);
+        FillPainted(
+            low, high, distance, [colour](vec2) { return colour; }, alpha);
     }
 
     void Rect(vec2 low, vec2 high, vec3 colour, float alpha = 1);

@@ -34,10 +34,11 @@ const Engine::Texture& EmojiSource::Get(const std::string& code, int side) {
     // Run without a shell: the arguments never pass through one.
     const std::string sideText = std::to_string(side);
     const std::string in = svg.string(), out = png.string();
-    const char* argv[] = {"rsvg-convert", "-w",        sideText.c_str(), "-h", sideText.c_str(),
+    const char* argv[] = {"rsvg-convert", "-w",        sideText.c_str(), "-h",   sideText.c_str(),
                           "-o",           out.c_str(), in.c_str(),       nullptr};
     pid_t child = 0;
-    if (posix_spawnp(&child, "rsvg-convert", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    if (posix_spawnp(&child, "rsvg-convert", nullptr, nullptr, const_cast<char**>(argv), environ) !=
+        0) {
         Stop("cannot run rsvg-convert (apt-get install librsvg2-bin)");
     }
     int status = 0;

@@ -92,9 +92,7 @@ const char* LevelName(Log::Level level) {
     return "info";
 }
 
-Json ErrorJson(const std::string& message) {
-    return Json{{"ok", false}, {"error", message}};
-}
+Json ErrorJson(const std::string& message) { return Json{{"ok", false}, {"error", message}}; }
 
 std::string Dump(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -110,9 +108,7 @@ Driver::~Driver() {
     if (writer_ != nullptr) runner_.runtime.inputRecorder = nullptr;
 }
 
-int Driver::FrameCount() const {
-    return runner_.runtime.time.frameCount;
-}
+int Driver::FrameCount() const { return runner_.runtime.time.frameCount; }
 
 void Driver::Note(const std::string& text) {
     if (diagnostics) diagnostics(text);
@@ -184,8 +180,7 @@ void Driver::RegisterBuiltins() {
                            [this](const Json& command, Json& response) {
                                const int count =
                                    IntArg(command, "n", 0, limits_.maxFramesPerCommand);
-                               for (int i = 0; i < count; ++i)
-                                   AdvanceFrame();
+                               for (int i = 0; i < count; ++i) AdvanceFrame();
                                response["frame"] = FrameCount();
                            },
                            never};
@@ -257,7 +252,8 @@ void Driver::RegisterBuiltins() {
     // The device's back action: Escape on a desktop, the back gesture on a phone.
     commands_["back"] = {{},
                          [this, &runtime](const Json&, Json& response) {
-                             if (!runtime.HasCurrentScene()) throw CommandError("no scene is loaded");
+                             if (!runtime.HasCurrentScene())
+                                 throw CommandError("no scene is loaded");
                              runtime.QueueInput({InputEvent::Type::Back, Vec2(0)});
                              AdvanceFrame();
                              response["frame"] = FrameCount();
@@ -351,8 +347,9 @@ void Driver::RegisterBuiltins() {
             }
             // "ok" means on disk: a write that is only in memory is no acknowledgement.
             if (!runtime.Prefs().Flush()) {
-                throw CommandError("the value is set for this session but could not be saved "
-                                   "(see the log); saving is retried");
+                throw CommandError(
+                    "the value is set for this session but could not be saved "
+                    "(see the log); saving is retried");
             }
         },
         always};
@@ -382,7 +379,8 @@ void Driver::RegisterBuiltins() {
                         throw CommandError("\"int\" entry " + Shown(Json(key)) +
                                            " must be a 32-bit whole number, not " + Shown(value));
                     }
-                    if (group == &floats) NumberArg(value, "\"float\" entry " + Shown(Json(key)), -most, most);
+                    if (group == &floats)
+                        NumberArg(value, "\"float\" entry " + Shown(Json(key)), -most, most);
                 }
             }
             for (const auto& [key, value] : ints.items())
@@ -390,8 +388,9 @@ void Driver::RegisterBuiltins() {
             for (const auto& [key, value] : floats.items())
                 runtime.Prefs().SetFloat(key, static_cast<float>(value.get<double>()));
             if (!runtime.Prefs().Flush()) {
-                throw CommandError("the values are set for this session but could not be saved "
-                                   "(see the log); saving is retried");
+                throw CommandError(
+                    "the values are set for this session but could not be saved "
+                    "(see the log); saving is retried");
             }
         },
         always};
@@ -413,9 +412,7 @@ void Driver::RegisterBuiltins() {
     commands_["quit"] = {{}, [this](const Json&, Json&) { quit_ = true; }, never};
 }
 
-std::string Driver::Hash() {
-    return StateHash(runner_.runtime, records_);
-}
+std::string Driver::Hash() { return StateHash(runner_.runtime, records_); }
 
 void Driver::AdvanceFrame() {
     Runtime& runtime = runner_.runtime;
@@ -462,8 +459,7 @@ void Driver::Apply(const Json& request, Json& response, bool replaying) {
     command.handler(request, response);
     if (records && writer_ != nullptr) writer_->Command(FrameCount() + 1, request);
     if (!replaying) {
-        for (int i = 0; i < command.framesAfter; ++i)
-            AdvanceFrame();
+        for (int i = 0; i < command.framesAfter; ++i) AdvanceFrame();
         if (command.framesAfter > 0) response["frame"] = FrameCount();
     }
 }

@@ -20,7 +20,8 @@ namespace {
 
 // The first non-empty text in the object's subtree, depth first.
 std::string ShownText(const GameObject& object) {
-    if (const auto* text = object.GetComponent<Text>(); text != nullptr && !text->text.empty()) return text->text;
+    if (const auto* text = object.GetComponent<Text>(); text != nullptr && !text->text.empty())
+        return text->text;
     for (size_t i = 0; i < object.ChildCount(); ++i) {
         const GameObject* child = object.Child(i);
         if (!child->ActiveInHierarchy()) continue;
@@ -34,15 +35,18 @@ std::string ShownText(const GameObject& object) {
 
 Json ControlsJson(Runtime& runtime, Scene& scene) {
     Json controls = Json::array();
-    const auto isStick = [](const GameObject& object) { return object.GetComponent<Joystick>() != nullptr; };
+    const auto isStick = [](const GameObject& object) {
+        return object.GetComponent<Joystick>() != nullptr;
+    };
     for (GameObject* object : UISystem::Controls(scene, false, isStick)) {
         const Rect rect = *VisibleCanvasRect(*object);
         const Vec2 from = runtime.canvas.CanvasToScreen({rect.x, rect.y});
         const Vec2 to = runtime.canvas.CanvasToScreen({rect.x + rect.width, rect.y + rect.height});
-        controls.push_back({{"path", object->Path()},
-                            {"rect", Json::array({FloatJson(from.x), FloatJson(from.y), FloatJson(to.x - from.x),
-                                                  FloatJson(to.y - from.y)})},
-                            {"text", ShownText(*object)}});
+        controls.push_back(
+            {{"path", object->Path()},
+             {"rect", Json::array({FloatJson(from.x), FloatJson(from.y), FloatJson(to.x - from.x),
+                                   FloatJson(to.y - from.y)})},
+             {"text", ShownText(*object)}});
     }
     return controls;
 }
@@ -102,8 +106,7 @@ public:
     void Visit(std::string_view name, ArrayAccess& value) override {
         Json list = Json::array();
         JsonReader elements(list);
-        for (size_t i = 0; i < value.Size(); ++i)
-            value.VisitElement(i, elements);
+        for (size_t i = 0; i < value.Size(); ++i) value.VisitElement(i, elements);
         Put(name, std::move(list));
     }
 
@@ -297,8 +300,7 @@ public:
     void Number(std::int64_t value) {
         const auto bits = static_cast<std::uint64_t>(value);
         unsigned char bytes[8];
-        for (int i = 0; i < 8; ++i)
-            bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
         Bytes(bytes, sizeof bytes);
     }
     void Text(std::string_view text) {
@@ -374,8 +376,7 @@ public:
     void Visit(std::string_view name, ArrayAccess& value) override {
         Name(name, 'l');
         hasher_.Number(static_cast<std::int64_t>(value.Size()));
-        for (size_t i = 0; i < value.Size(); ++i)
-            value.VisitElement(i, *this);
+        for (size_t i = 0; i < value.Size(); ++i) value.VisitElement(i, *this);
     }
 
 private:
@@ -410,8 +411,7 @@ Json ComponentJson(Component& component) {
 
 Json ObjectJson(GameObject& object) {
     Json children = Json::array();
-    for (const auto& child : object.Children())
-        children.push_back(child->Name());
+    for (const auto& child : object.Children()) children.push_back(child->Name());
     Json components = Json::array();
     for (const auto& component : object.Components())
         components.push_back(ComponentJson(*component));

@@ -46,8 +46,7 @@ struct Bad {
 void OnlyKeys(const Json& line, std::initializer_list<const char*> keys) {
     for (const auto& [key, value] : line.items()) {
         bool known = false;
-        for (const char* allowed : keys)
-            known = known || key == allowed;
+        for (const char* allowed : keys) known = known || key == allowed;
         if (!known) throw Bad{"unknown key '" + key + "'"};
     }
 }
@@ -241,13 +240,9 @@ void RecordingWriter::Command(int frame, const Json& command) {
     Line(Json{{"frame", frame}, {"cmd", command}});
 }
 
-void RecordingWriter::End(int frame) {
-    Line(Json{{"end", frame}});
-}
+void RecordingWriter::End(int frame) { Line(Json{{"end", frame}}); }
 
-bool RecordingWriter::Good() const {
-    return out_.good();
-}
+bool RecordingWriter::Good() const { return out_.good(); }
 
 void RecordingWriter::Line(const Json& line) {
     out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';

@@ -13,7 +13,8 @@ const Json& Required(const Json& command, const char* key) {
 }
 
 // A string field that must be one of names; an error lists them all.
-std::string Choice(const Json& command, const char* key, std::initializer_list<std::string_view> names) {
+std::string Choice(const Json& command, const char* key,
+                   std::initializer_list<std::string_view> names) {
     std::string choices;
     size_t listed = 0;
     for (const std::string_view name : names) {
@@ -33,7 +34,8 @@ std::string Choice(const Json& command, const char* key, std::initializer_list<s
     for (const std::string_view name : names) {
         if (chosen == name) return chosen;
     }
-    throw CommandError(std::string("\"") + key + "\" must be " + choices + ", not \"" + chosen + "\"");
+    throw CommandError(std::string("\"") + key + "\" must be " + choices + ", not \"" + chosen +
+                       "\"");
 }
 
 }  // namespace
@@ -98,10 +100,10 @@ void AddServiceCommands(Driver& driver, const SimulatedServices& services) {
     driver.AddCommand(
         "signinnext", {"outcome"},
         [games](const Json& command, Json&) {
-            const std::string name =
-                Choice(command, "outcome",
-                       {"success", "uiSignInRequired", "developerError", "networkError", "internalError",
-                        "canceled", "alreadyInProgress", "failed", "notAuthenticated"});
+            const std::string name = Choice(
+                command, "outcome",
+                {"success", "uiSignInRequired", "developerError", "networkError", "internalError",
+                 "canceled", "alreadyInProgress", "failed", "notAuthenticated"});
             games->ScriptNextOutcome(SignInStatusNamed(name).value());
         },
         true);

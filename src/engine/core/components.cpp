@@ -13,7 +13,8 @@ namespace Engine {
 
 Material& Renderer::GetMaterial() {
     if (!ownsMaterial_) {
-        material_ = material_ ? std::make_shared<Material>(*material_) : std::make_shared<Material>();
+        material_ =
+            material_ ? std::make_shared<Material>(*material_) : std::make_shared<Material>();
         ownsMaterial_ = true;
     }
     return *material_;
@@ -201,9 +202,11 @@ void AudioSource::Play() {
     startedAt_ = runtime.time.unscaledTime;
     // The output hears of mixer changes at the end of the frame; a sound
     // started before then must already start at the group's new volume.
-    if (auto groupVolume = runtime.mixer.GetFloat(group)) runtime.Audio().SetGroupVolume(group, *groupVolume);
+    if (auto groupVolume = runtime.mixer.GetFloat(group))
+        runtime.Audio().SetGroupVolume(group, *groupVolume);
     if (!clip) return;
-    if (const std::string problem = clip->MakeSamplesIfDeferred(); !problem.empty()) runtime.log.Error(problem);
+    if (const std::string problem = clip->MakeSamplesIfDeferred(); !problem.empty())
+        runtime.log.Error(problem);
     voice_ = runtime.Audio().Play(*clip, mute ? 0.0f : volume, loop, group);
 }
 
@@ -247,7 +250,7 @@ AnimationPose Animator::PoseAt(const AnimationLibrary& library, double now) cons
 }
 
 std::vector<AnimationParticle> Animator::ParticlesAt(const AnimationLibrary& library,
-                                                    double now) const {
+                                                     double now) const {
     const AnimationClip* clip = Clip(library);
     std::vector<AnimationParticle> particles;
     if (clip == nullptr || !clip->particle || clip->sprites.empty()) return particles;
@@ -257,7 +260,8 @@ std::vector<AnimationParticle> Animator::ParticlesAt(const AnimationLibrary& lib
     for (int i = 0; i < clip->particles; ++i) {
         AnimationParticle particle = clip->particle(static_cast<float>(elapsed), i);
         if (particle.alpha <= 0 || particle.size <= 0) continue;
-        particle.sprite = std::clamp(particle.sprite, 0, static_cast<int>(clip->sprites.size()) - 1);
+        particle.sprite =
+            std::clamp(particle.sprite, 0, static_cast<int>(clip->sprites.size()) - 1);
         particles.push_back(particle);
     }
     return particles;

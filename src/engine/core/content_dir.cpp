@@ -27,7 +27,8 @@ std::filesystem::path ExecutableDirectory() {
 
 std::vector<std::filesystem::path> MakeCandidates() {
     std::vector<std::filesystem::path> candidates;
-    if (const char* dir = std::getenv("RINGFOLIO_CONTENT_DIR"); dir && *dir) candidates.emplace_back(dir);
+    if (const char* dir = std::getenv("RINGFOLIO_CONTENT_DIR"); dir && *dir)
+        candidates.emplace_back(dir);
     if (!ChosenDirectory().empty()) candidates.push_back(ChosenDirectory());
     if (auto exe = ExecutableDirectory(); !exe.empty()) {
         candidates.push_back((exe / ".." / "share" / "ringfolio").lexically_normal());
@@ -36,7 +37,8 @@ std::vector<std::filesystem::path> MakeCandidates() {
     std::stringstream dirs((dataDirs && *dataDirs) ? dataDirs : "/usr/local/share:/usr/share");
     for (std::string dir; std::getline(dirs, dir, ':');) {
         // Relative entries are ignored, as the XDG rules ask.
-        if (!dir.empty() && dir.front() == '/') candidates.push_back(std::filesystem::path(dir) / "ringfolio");
+        if (!dir.empty() && dir.front() == '/')
+            candidates.push_back(std::filesystem::path(dir) / "ringfolio");
     }
     return candidates;
 }
@@ -53,7 +55,8 @@ const std::vector<std::filesystem::path>& Candidates() {
     static thread_local Made made;
     const char* variable = std::getenv("RINGFOLIO_CONTENT_DIR");
     const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    const std::string variableText = variable ? variable : "", dataDirsText = dataDirs ? dataDirs : "";
+    const std::string variableText = variable ? variable : "",
+                      dataDirsText = dataDirs ? dataDirs : "";
     if (!made.valid || made.variable != variableText || made.chosen != ChosenDirectory().native() ||
         made.dataDirs != dataDirsText) {
         made.candidates = MakeCandidates();
@@ -104,8 +107,6 @@ void SetContentArrival(std::function<bool()> stillArriving) {
     Arrival() = std::move(stillArriving);
 }
 
-bool ContentStillArriving() {
-    return Arrival() && Arrival()();
-}
+bool ContentStillArriving() { return Arrival() && Arrival()(); }
 
 }  // namespace Engine

@@ -19,7 +19,8 @@ void DeliveryQueue::Post(Delivery delivery, double delaySeconds) {
 
 double DeliveryQueue::NextDue() const {
     std::lock_guard lock(mutex_);
-    return pending_.empty() ? std::numeric_limits<double>::infinity() : pending_.begin()->first.first;
+    return pending_.empty() ? std::numeric_limits<double>::infinity()
+                            : pending_.begin()->first.first;
 }
 
 void DeliveryQueue::SetWake(std::function<void()> wake) {

@@ -25,7 +25,9 @@ int Random::Range(int a, int b) {
     return static_cast<int>(static_cast<std::int64_t>(a) + static_cast<std::int64_t>(draw % span));
 }
 
-float Random::Value() { return static_cast<float>(generator_() >> 40) / static_cast<float>(1 << 24); }
+float Random::Value() {
+    return static_cast<float>(generator_() >> 40) / static_cast<float>(1 << 24);
+}
 
 // --- Log ---
 
@@ -96,7 +98,9 @@ namespace {
 
 class NullAudioOutput final : public AudioOutput {
 public:
-    std::uint64_t Play(const AudioClip&, float, bool, const std::string&) override { return ++voices_; }
+    std::uint64_t Play(const AudioClip&, float, bool, const std::string&) override {
+        return ++voices_;
+    }
     void Stop(std::uint64_t) override {}
     void SetMuted(std::uint64_t, bool) override {}
     void SetGroupVolume(const std::string&, float) override {}
@@ -149,8 +153,8 @@ void Runtime::SetAudioOutput(std::unique_ptr<AudioOutput> output) {
     for (const auto& [group, value] : mixer.Parameters()) audio_->SetGroupVolume(group, value);
     for (AudioSource* source : scene_->Tracked<AudioSource>()) {
         if (!source->IsPlaying()) continue;
-        source->voice_ = audio_->Play(*source->clip, source->mute ? 0.0f : source->volume, source->loop,
-                                      source->group);
+        source->voice_ = audio_->Play(*source->clip, source->mute ? 0.0f : source->volume,
+                                      source->loop, source->group);
     }
 }
 
@@ -158,7 +162,9 @@ void Runtime::SetAnalytics(std::unique_ptr<AnalyticsService> service) {
     analytics_ = service ? std::move(service) : std::make_unique<MemoryAnalytics>();
 }
 
-void Runtime::RegisterScene(int index, SceneBuilder builder) { builders_[index] = std::move(builder); }
+void Runtime::RegisterScene(int index, SceneBuilder builder) {
+    builders_[index] = std::move(builder);
+}
 
 void Runtime::LoadSceneAsync(int index) {
     pendingScene_ = index;
@@ -248,11 +254,15 @@ bool Runtime::OpenURL(const std::string& address) {
         std::transform(host.begin(), host.end(), host.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     }
-    const bool shipped = std::find(allowedPages.begin(), allowedPages.end(), address) != allowedPages.end();
+    const bool shipped =
+        std::find(allowedPages.begin(), allowedPages.end(), address) != allowedPages.end();
     const bool allowed = shipped || (!host.empty() && host.find('@') == std::string::npos &&
-                                     std::find(allowedHosts.begin(), allowedHosts.end(), host) != allowedHosts.end());
+                                     std::find(allowedHosts.begin(), allowedHosts.end(), host) !=
+                                         allowedHosts.end());
     if (!allowed) {
-        log.Error("Refused to open an address that is neither an allowed https page nor a shipped one: " + address);
+        log.Error(
+            "Refused to open an address that is neither an allowed https page nor a shipped one: " +
+            address);
         return false;
     }
     log.Info("Opening " + address);
@@ -314,7 +324,8 @@ void Runtime::RunFrame(double deltaSeconds) {
         ++steps;
     }
     fixedStepsLastFrame_ = steps;
-    if (steps == time.maxFixedStepsPerFrame) fixedAccumulator_ = std::min<double>(fixedAccumulator_, time.fixedDeltaTime);
+    if (steps == time.maxFixedStepsPerFrame)
+        fixedAccumulator_ = std::min<double>(fixedAccumulator_, time.fixedDeltaTime);
 
     // 4. Pointer: the collider under a press gets its pointer-down hook
     // whatever the UI shows; then the UI takes the same events.

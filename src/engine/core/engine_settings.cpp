@@ -17,32 +17,37 @@ std::optional<int> ReadQualityLevel(const std::filesystem::path& file, std::stri
     std::string readProblem;
     const std::optional<std::string> text = ReadTextFile(file, &readProblem);
     if (!text) {
-        problem = readProblem.empty() ? "cannot read " + file.string()
-                                      : file.string() + " " + readProblem + "; the default quality applies";
+        problem = readProblem.empty()
+                      ? "cannot read " + file.string()
+                      : file.string() + " " + readProblem + "; the default quality applies";
         return std::nullopt;
     }
     return ParseQualityLevel(*text, file, problem);
 }
 
-std::optional<int> ParseQualityLevel(std::string_view text, const std::filesystem::path& file, std::string& problem) {
+std::optional<int> ParseQualityLevel(std::string_view text, const std::filesystem::path& file,
+                                     std::string& problem) {
     problem.clear();
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object() || json.size() != 2 ||
         json.value("format", nlohmann::json()) != 1 || !json.contains("qualityLevel") ||
         !json["qualityLevel"].is_number_integer()) {
-        problem = file.string() + " is not {\"format\":1,\"qualityLevel\":N}; the default quality applies";
+        problem = file.string() +
+                  " is not {\"format\":1,\"qualityLevel\":N}; the default quality applies";
         return std::nullopt;
     }
     const long long level = json["qualityLevel"].get<long long>();
     if (level < 0 || level > 1000) {
-        problem = file.string() + " names quality level " + std::to_string(level) + ", which does not exist";
+        problem = file.string() + " names quality level " + std::to_string(level) +
+                  ", which does not exist";
         return std::nullopt;
     }
     return static_cast<int>(level);
 }
 
 bool WriteQualityLevel(const std::filesystem::path& file, int level, std::string& problem) {
-    return ReplaceFile(file, nlohmann::json{{"format", 1}, {"qualityLevel", level}}.dump() + "\n", problem);
+    return ReplaceFile(file, nlohmann::json{{"format", 1}, {"qualityLevel", level}}.dump() + "\n",
+                       problem);
 }
 
 void KeepQualityLevel(Runtime& runtime, const std::filesystem::path& dataDir, bool keepCurrent) {

@@ -132,14 +132,16 @@ Runtime::FramePlan Runtime::PlanFrames() {
 
     FramePlan plan;
     plan.draw = changed || animating || frameWantedAt_ <= now;
-    if (plan.draw || updateWanted_ || !queuedInput_.empty() || pendingScene_ >= 0 || scene_->HasPendingWork())
+    if (plan.draw || updateWanted_ || !queuedInput_.empty() || pendingScene_ >= 0 ||
+        scene_->HasPendingWork())
         return plan;
 
     double next = frameWantedAt_ - now;
     // A frame that ran no fixed step proves nothing about the fixed-step
     // hooks: things that move there may move at the next step.
     if (fixedStepsLastFrame_ == 0 && clockRuns)
-        next = std::min(next, std::max(0.0, (time.fixedDeltaTime - fixedAccumulator_) / time.timeScale));
+        next = std::min(next,
+                        std::max(0.0, (time.fixedDeltaTime - fixedAccumulator_) / time.timeScale));
     next = std::min(next, gameTimeFromNow(scene_->NextSequenceTime()));
     next = std::min(next, std::max(0.0, deliveries_.NextDue() - now));
     // Whoever asks whether a sound still plays sees the answer change when it ends.

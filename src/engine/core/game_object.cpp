@@ -75,7 +75,8 @@ void Transform::VisitFields(FieldVisitor& visitor) {
 
 // --- GameObject ---
 
-GameObject::GameObject(Scene& scene, std::string objectName, GameObject* parent, size_t componentRoom)
+GameObject::GameObject(Scene& scene, std::string objectName, GameObject* parent,
+                       size_t componentRoom)
     : scene_(&scene), parent_(parent), name_(std::move(objectName)) {
     activeInHierarchy_ = parent == nullptr || parent->ActiveInHierarchy();
     transform_.owner_ = this;
@@ -141,7 +142,8 @@ bool ParsePathPart(std::string_view part, std::string_view& name, size_t& index)
     if (open == std::string_view::npos) return true;
     const std::string_view digits = part.substr(open + 1, part.size() - open - 2);
     size_t value = 0;
-    if (!ParseNumber(digits, value)) return true;  // not an index: the brackets are part of the name
+    if (!ParseNumber(digits, value))
+        return true;  // not an index: the brackets are part of the name
     name = part.substr(0, open);
     index = value;
     return true;
@@ -149,7 +151,8 @@ bool ParsePathPart(std::string_view part, std::string_view& name, size_t& index)
 
 }  // namespace
 
-GameObject* FindInList(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view path) {
+GameObject* FindInList(const std::vector<std::unique_ptr<GameObject>>& list,
+                       std::string_view path) {
     const size_t slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
     std::string_view partName;

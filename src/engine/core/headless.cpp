@@ -50,14 +50,15 @@ std::optional<Vec2> PressPointOf(const Runtime& runtime, const GameObject& objec
     Vec3 half(0.5f);
     if (auto* box = object.GetComponent<BoxCollider>()) half = box->size * 0.5f;
     std::optional<Vec2> first;
-    for (const Vec3 offset : {Vec3(0), Vec3(0, 0, -0.8f), Vec3(0, 0, 0.8f), Vec3(0, -0.8f, 0),
-                              Vec3(0, 0.8f, 0), Vec3(-0.8f, 0, 0), Vec3(0.8f, 0, 0),
-                              Vec3(0, -0.8f, -0.8f), Vec3(0, -0.8f, 0.8f), Vec3(0, 0.8f, -0.8f),
-                              Vec3(0, 0.8f, 0.8f)}) {
+    for (const Vec3 offset :
+         {Vec3(0), Vec3(0, 0, -0.8f), Vec3(0, 0, 0.8f), Vec3(0, -0.8f, 0), Vec3(0, 0.8f, 0),
+          Vec3(-0.8f, 0, 0), Vec3(0.8f, 0, 0), Vec3(0, -0.8f, -0.8f), Vec3(0, -0.8f, 0.8f),
+          Vec3(0, 0.8f, -0.8f), Vec3(0, 0.8f, 0.8f)}) {
         const Vec3 world = Vec3(toWorld * glm::vec4(collider->center + offset * half, 1));
         const Vec3 screen = camera->WorldToScreenPoint(world, runtime.ScreenSize());
         const Vec2 size = runtime.ScreenSize();
-        if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x >= size.x || screen.y >= size.y)
+        if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x >= size.x ||
+            screen.y >= size.y)
             continue;
         const Vec2 point(screen.x, screen.y);
         if (!first) first = point;

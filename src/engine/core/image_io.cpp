@@ -50,7 +50,8 @@ std::size_t PictureBytes(std::uint64_t width, std::uint64_t height, const Pictur
     return static_cast<std::size_t>(pixels * 4);
 }
 
-std::shared_ptr<Texture> LoadPng(const std::string& path, std::string* error, const PictureLimits& limits) {
+std::shared_ptr<Texture> LoadPng(const std::string& path, std::string* error,
+                                 const PictureLimits& limits) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

@@ -14,8 +14,8 @@ namespace Engine {
 // on a side in a few bytes, so the size is checked before anything is
 // allocated; the defaults are far above any picture the game draws.
 struct PictureLimits {
-    std::uint32_t maxSide = 4096;                   // pixels, either side
-    std::size_t maxBytes = std::size_t{64} << 20;   // of decoded RGBA8
+    std::uint32_t maxSide = 4096;                  // pixels, either side
+    std::size_t maxBytes = std::size_t{64} << 20;  // of decoded RGBA8
 };
 
 // Any PNG colour type becomes RGBA8. Null, with `error` set, on failure,
@@ -28,7 +28,8 @@ std::shared_ptr<Texture> DecodePng(const void* bytes, std::size_t size, const st
 
 // Bytes of a width x height RGBA8 picture, or 0 when either side is 0 or
 // the picture is beyond `limits` (computed without overflow).
-std::size_t PictureBytes(std::uint64_t width, std::uint64_t height, const PictureLimits& limits = {});
+std::size_t PictureBytes(std::uint64_t width, std::uint64_t height,
+                         const PictureLimits& limits = {});
 
 bool SavePng(const std::string& path, const Texture& image, std::string* error = nullptr);
 

@@ -151,10 +151,12 @@ std::shared_ptr<Mesh> MakeRingMarks(const RingShape& shape, const std::vector<Te
         const float u = static_cast<float>(i) / segments;
         const float angle = kSeamAngle + u * kTwoPi;
         const float y = v <= 0 ? -half : v >= 1 ? half : -half + v * shape.height;
-        return AddVertex(*mesh, Around(angle, radius, y), Vec3(std::cos(angle), 0, std::sin(angle)), {u, v});
+        return AddVertex(*mesh, Around(angle, radius, y), Vec3(std::cos(angle), 0, std::sin(angle)),
+                         {u, v});
     };
     for (int i = 0; i < segments; ++i) {
-        const float start = static_cast<float>(i) / segments, end = static_cast<float>(i + 1) / segments;
+        const float start = static_cast<float>(i) / segments,
+                    end = static_cast<float>(i + 1) / segments;
         float low = 1, high = 0;
         for (const TextureArea& area : shown) {
             if (area.u0 >= end || area.u1 <= start) continue;

@@ -46,7 +46,8 @@ struct TextureArea {
 // the areas where the texture can show, only the wall's segments over them
 // are made (each over the height its areas span), exactly where the whole
 // face has them: a see-through decal costs its every pixel to draw.
-std::shared_ptr<Mesh> MakeRingMarks(const RingShape& shape, const std::vector<TextureArea>& shown = {});
+std::shared_ptr<Mesh> MakeRingMarks(const RingShape& shape,
+                                    const std::vector<TextureArea>& shown = {});
 
 // A flat arrow on the ring's top face pointing at -z, where the picture
 // faces: it shows a ring's home orientation from above.

@@ -17,7 +17,8 @@ bool ParseNumber(std::string_view text, T& value) {
     // Libraries without floating-point from_chars (the web toolchain's):
     // strtod, held to what from_chars would accept.
     if constexpr (std::is_floating_point_v<T>) {
-        if (text.empty() || text.front() == '+' || std::isspace(static_cast<unsigned char>(text.front())) ||
+        if (text.empty() || text.front() == '+' ||
+            std::isspace(static_cast<unsigned char>(text.front())) ||
             text.find_first_of("xX") != std::string_view::npos) {
             return false;
         }

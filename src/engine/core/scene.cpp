@@ -46,7 +46,8 @@ namespace {
 size_t TreeBytes(const GameObject& object) {
     size_t bytes = ObjectBlock::SlotSize(sizeof(GameObject));
     for (const auto& component : object.Components()) {
-        if (component.get() != &object.GetTransform()) bytes += ObjectBlock::SlotSize(component->CloneSize());
+        if (component.get() != &object.GetTransform())
+            bytes += ObjectBlock::SlotSize(component->CloneSize());
     }
     for (const auto& child : object.Children()) bytes += TreeBytes(*child);
     return bytes;
@@ -157,7 +158,8 @@ void Scene::UpdateBehaviour(Behaviour& behaviour) {
 void Scene::UpdateSubtree(GameObject& object) {
     // By index: a hook may add components and children.
     for (size_t i = 0; i < object.components_.size(); ++i) {
-        if (Behaviour* behaviour = object.components_[i]->AsBehaviour()) UpdateBehaviour(*behaviour);
+        if (Behaviour* behaviour = object.components_[i]->AsBehaviour())
+            UpdateBehaviour(*behaviour);
     }
     for (size_t i = 0; i < object.children_.size(); ++i) UpdateSubtree(*object.children_[i]);
 }
@@ -189,7 +191,8 @@ GameObject& Scene::CopyTree(const GameObject& source, GameObject* copyParent, Ob
             continue;
         }
         void* memory = block.Place(component->CloneSize());
-        ComponentPtr cloned = memory != nullptr ? ComponentPtr(component->CloneInto(memory)) : component->Clone();
+        ComponentPtr cloned =
+            memory != nullptr ? ComponentPtr(component->CloneInto(memory)) : component->Clone();
         Component* raw = cloned.get();
         copy.Attach(std::move(cloned));
         component->copy_ = raw;
@@ -390,7 +393,8 @@ void Scene::DestroyNow(GameObject& object) {
     MarkSubtreeDead(object);
     object.SiblingsChanged();
     auto& siblings = object.parent_ != nullptr ? object.parent_->children_ : roots_;
-    std::erase_if(siblings, [&](const std::unique_ptr<GameObject>& each) { return each.get() == &object; });
+    std::erase_if(siblings,
+                  [&](const std::unique_ptr<GameObject>& each) { return each.get() == &object; });
 }
 
 void Scene::DestroyComponentNow(Component& component) {

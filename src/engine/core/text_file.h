@@ -17,7 +17,9 @@ inline constexpr std::size_t kMaxTextFileBytes = std::size_t{4} << 20;
 // last case `problem` (when given) says so. Callers word the rest of the
 // error, since only they know what the file is for. Without
 // `followSymlink`, a symlink in the file's place cannot be opened.
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* problem = nullptr,
-                                        std::size_t maxBytes = kMaxTextFileBytes, bool followSymlink = true);
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file,
+                                        std::string* problem = nullptr,
+                                        std::size_t maxBytes = kMaxTextFileBytes,
+                                        bool followSymlink = true);
 
 }  // namespace Engine

@@ -56,7 +56,8 @@ Button& SheetButton(GameObject& parent, const std::string& name, const std::stri
 }
 
 // Where a sheet's part goes on a landscape screen, and the edge it keeps to.
-GameObject& Place(GameObject& object, const Rect& landscape, UIRect::Anchor anchor = UIRect::Anchor::Middle) {
+GameObject& Place(GameObject& object, const Rect& landscape,
+                  UIRect::Anchor anchor = UIRect::Anchor::Middle) {
     auto* rect = object.GetComponent<UIRect>();
     rect->landscape = landscape;
     rect->anchor = anchor;
@@ -154,9 +155,11 @@ bool SimulatedAds::Begin(Video video) {
         return true;
     }
     BuildOverlay();
-    runtime_.Deliveries().Post([self, id] {
-        if (auto ads = self.lock()) ads->Tick(id);
-    }, std::min(1.0, showing_->secondsLeft));
+    runtime_.Deliveries().Post(
+        [self, id] {
+            if (auto ads = self.lock()) ads->Tick(id);
+        },
+        std::min(1.0, showing_->secondsLeft));
     return true;
 }
 
@@ -173,9 +176,11 @@ void SimulatedAds::Tick(std::uint64_t id) {
     RefreshOverlay();
     const std::weak_ptr<SimulatedAds> self = weak_from_this();
     const double next = showing_->secondsLeft > 0 ? std::min(1.0, showing_->secondsLeft) : 1.0;
-    runtime_.Deliveries().Post([self, id] {
-        if (auto ads = self.lock()) ads->Tick(id);
-    }, next);
+    runtime_.Deliveries().Post(
+        [self, id] {
+            if (auto ads = self.lock()) ads->Tick(id);
+        },
+        next);
 }
 
 void SimulatedAds::Reward() {
@@ -220,20 +225,23 @@ void SimulatedAds::BuildOverlay() {
     Video& video = *showing_;
     GameObject& root = SheetCanvas(runtime_, "AdOverlay", {0.04f, 0.04f, 0.06f, 1});
     video.overlay = root;
-    Text& badge = Caption(root, "Badge", video.placement ? "Ad · test placement" : "Ad · test video",
-                          {50, 50, 500, 90}, 44, {0.75f, 0.76f, 0.8f, 1});
+    Text& badge =
+        Caption(root, "Badge", video.placement ? "Ad · test placement" : "Ad · test video",
+                {50, 50, 500, 90}, 44, {0.75f, 0.76f, 0.8f, 1});
     badge.alignment = Text::Align::Left;
     Place(badge.GetGameObject(), {50, 50, 500, 90}, UIRect::Anchor::Top);
-    GameObject& picture = Panel(root, "Picture", {90, 520, 900, 560},
-                                video.placement ? Color{0.42f, 0.18f, 0.48f, 1}
-                                                : Color{0.05f, 0.4f, 0.42f, 1});
+    GameObject& picture =
+        Panel(root, "Picture", {90, 520, 900, 560},
+              video.placement ? Color{0.42f, 0.18f, 0.48f, 1} : Color{0.05f, 0.4f, 0.42f, 1});
     Place(picture, {510, 190, 900, 560});
     Caption(picture, "Title", "Rewarded video", {0, 170, 900, 120}, 84, kWhite);
     Caption(picture, "Subtitle", "A simulated advertisement", {0, 300, 900, 80}, 44,
             {0.9f, 0.92f, 0.95f, 1});
-    Place(Caption(root, "Countdown", "", {0, 1160, 1080, 110}, 64, kWhite).GetGameObject(), {420, 780, 1080, 110});
+    Place(Caption(root, "Countdown", "", {0, 1160, 1080, 110}, 64, kWhite).GetGameObject(),
+          {420, 780, 1080, 110});
     // The progress bar grows as the video plays.
-    Place(Panel(root, "ProgressTrack", {90, 1300, 900, 24}, {0.25f, 0.26f, 0.3f, 1}), {510, 920, 900, 24});
+    Place(Panel(root, "ProgressTrack", {90, 1300, 900, 24}, {0.25f, 0.26f, 0.3f, 1}),
+          {510, 920, 900, 24});
     Place(Panel(root, "Progress", {90, 1300, 0, 24}, {0.95f, 0.75f, 0.2f, 1}), {510, 920, 0, 24});
 
     const std::weak_ptr<SimulatedAds> self = weak_from_this();
@@ -249,15 +257,16 @@ void SimulatedAds::BuildOverlay() {
                           act(ViewerAction::Skip))
                   .GetGameObject(),
               {1580, 40, 300, 132}, UIRect::Anchor::Top);
-        GameObject& close = SheetButton(root, "CloseButton", "Close  ✕", {740, 40, 300, 132}, buttonColor, kWhite,
-                                        act(ViewerAction::Close))
+        GameObject& close = SheetButton(root, "CloseButton", "Close  ✕", {740, 40, 300, 132},
+                                        buttonColor, kWhite, act(ViewerAction::Close))
                                 .GetGameObject();
         Place(close, {1580, 40, 300, 132}, UIRect::Anchor::Top);
         close.SetActive(false);
     } else {
-        GameObject& close = SheetButton(root, "CloseButton", "Close (no reward)", {560, 40, 480, 132}, buttonColor,
-                                        kWhite, act(ViewerAction::Close))
-                                .GetGameObject();
+        GameObject& close =
+            SheetButton(root, "CloseButton", "Close (no reward)", {560, 40, 480, 132}, buttonColor,
+                        kWhite, act(ViewerAction::Close))
+                .GetGameObject();
         close.Find("Label")->GetComponent<Text>()->fontSize = 44;
         Place(close, {1400, 40, 480, 132}, UIRect::Anchor::Top);
     }
@@ -276,7 +285,8 @@ void SimulatedAds::RefreshOverlay() {
         const double total = options_.videoSeconds > 0 ? options_.videoSeconds : 1;
         progress->GetComponent<UIRect>()->rect.width =
             static_cast<float>(900 * (1 - video.secondsLeft / total));
-        progress->GetComponent<UIRect>()->landscape->width = progress->GetComponent<UIRect>()->rect.width;
+        progress->GetComponent<UIRect>()->landscape->width =
+            progress->GetComponent<UIRect>()->rect.width;
     }
     if (!video.rewardGiven) return;
     if (video.placement) {
@@ -333,7 +343,9 @@ class SimulatedSharedVideo final : public SharedRewardedVideo {
 public:
     explicit SimulatedSharedVideo(std::shared_ptr<SimulatedAds> ads) : video_(std::move(ads)) {}
 
-    void LoadAd(const AdRequest&, const std::string& adUnitId) override { video_.Load(*this, adUnitId); }
+    void LoadAd(const AdRequest&, const std::string& adUnitId) override {
+        video_.Load(*this, adUnitId);
+    }
     bool IsLoaded() const override { return video_.IsLoaded(); }
     void Show() override { video_.Show(*this, onAdRewarded); }
 
@@ -513,7 +525,8 @@ void SimulatedStore::AddReceiver(const Object& owner, const std::string& product
 }
 
 void SimulatedStore::RemoveReceivers(const Object& owner) {
-    std::erase_if(receivers_, [&owner](const Receiver& receiver) { return receiver.owner == &owner; });
+    std::erase_if(receivers_,
+                  [&owner](const Receiver& receiver) { return receiver.owner == &owner; });
 }
 
 void SimulatedStore::Deliver(const std::string& productId) {
@@ -551,8 +564,8 @@ void SimulatedStore::BuildSheet(const StoreProduct& product) {
     Place(sheet, {420, 220, 1080, 860}, UIRect::Anchor::Bottom);
     Caption(sheet, "StoreName", "Test Store", {60, 40, 960, 70}, 44, kGrey);
     Caption(sheet, "ProductTitle", product.title, {60, 140, 960, 110}, 76, kInk);
-    Caption(sheet, "Description", "Simulated purchase · nothing is charged",
-            {60, 260, 960, 70}, 38, kGrey);
+    Caption(sheet, "Description", "Simulated purchase · nothing is charged", {60, 260, 960, 70}, 38,
+            kGrey);
     Caption(sheet, "Price", product.price, {60, 350, 960, 100}, 68, {0.1f, 0.5f, 0.25f, 1});
     const std::weak_ptr<SimulatedStore> self = weak_from_this();
     SheetButton(sheet, "BuyButton", "Buy", {60, 500, 960, 140}, {0.1f, 0.45f, 0.24f, 1}, kWhite,
@@ -646,8 +659,8 @@ void SimulatedGameServices::BuildSheet() {
     sheet_ = root;
     const float rows = static_cast<float>(options_.accounts.size());
     const float height = 420 + rows * 170;
-    GameObject& sheet = Panel(root, "Sheet", {80, (1920 - height) / 2, 920, height},
-                              {0.98f, 0.98f, 0.97f, 1});
+    GameObject& sheet =
+        Panel(root, "Sheet", {80, (1920 - height) / 2, 920, height}, {0.98f, 0.98f, 0.97f, 1});
     sheet.GetComponent<Image>()->cornerRadius = 40;
     Place(sheet, {500, std::max((1080 - height) / 2, 40.0f), 920, height});
     Caption(sheet, "Title", "Choose an account", {40, 50, 840, 100}, 64, kInk);

@@ -111,8 +111,7 @@ private:
     std::uint64_t nextVideoId_ = 1;
 };
 
-class SimulatedStore : public PurchaseService,
-                       public std::enable_shared_from_this<SimulatedStore> {
+class SimulatedStore : public PurchaseService, public std::enable_shared_from_this<SimulatedStore> {
 public:
     SimulatedStore(Runtime& runtime, SimulatedServiceOptions options);
 

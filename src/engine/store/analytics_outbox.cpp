@@ -69,8 +69,7 @@ SqliteAnalyticsOutbox::SqliteAnalyticsOutbox(std::filesystem::path file, std::st
     // WAL with NORMAL sync: an insert is a short append, so a send never
     // holds up a frame for long; a crash may lose the last events, never
     // progress, which lives elsewhere.
-    const char* setup =
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
     int version = -1;
     sqlite3_stmt* read = nullptr;
     bool ok = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) == SQLITE_OK &&
@@ -124,7 +123,8 @@ void SqliteAnalyticsOutbox::SendCustomEvent(const AnalyticsEvent& event) {
     sqlite3_bind_text(insert_, 2, parameters.c_str(), static_cast<int>(parameters.size()),
                       SQLITE_TRANSIENT);
     sqlite3_bind_double(insert_, 3, clock_());
-    sqlite3_bind_text(insert_, 4, build_.c_str(), static_cast<int>(build_.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert_, 4, build_.c_str(), static_cast<int>(build_.size()),
+                      SQLITE_TRANSIENT);
     const int rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);
@@ -151,7 +151,8 @@ std::optional<std::string> ReadAnalyticsOutbox(const std::filesystem::path& file
     while (!failure && (rc = sqlite3_step(select)) == SQLITE_ROW) {
         const auto text = [select](int column) {
             const unsigned char* value = sqlite3_column_text(select, column);
-            return value != nullptr ? std::string(reinterpret_cast<const char*>(value)) : std::string();
+            return value != nullptr ? std::string(reinterpret_cast<const char*>(value))
+                                    : std::string();
         };
         Json parameters = Json::parse(text(2), nullptr, false);
         if (parameters.is_discarded() || !parameters.is_object()) {

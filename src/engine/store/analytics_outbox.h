@@ -51,7 +51,8 @@ private:
 
 // The event as an uploader would send it:
 // {"name":...,"parameters":{...in order...},"time":...,"build":...}.
-nlohmann::ordered_json EventJson(const AnalyticsEvent& event, double time, const std::string& build);
+nlohmann::ordered_json EventJson(const AnalyticsEvent& event, double time,
+                                 const std::string& build);
 
 // Every row of the outbox file as JSON lines, oldest first; an error when
 // the file exists but is not a readable outbox. A missing file holds none.

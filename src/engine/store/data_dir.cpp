@@ -58,17 +58,20 @@ std::unique_ptr<SqlitePreferencesStore> OpenPreferencesStore(const std::filesyst
     // whatever it names; the progress then stays in memory for this run.
     const std::filesystem::path file = dataDir / "prefs.db";
     if (struct stat info; ::lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        log(true, "Preferences store: " + file.string() + " is a symbolic link, which is not opened; "
-                  "progress is kept for this run only");
+        log(true, "Preferences store: " + file.string() +
+                      " is a symbolic link, which is not opened; "
+                      "progress is kept for this run only");
         return std::make_unique<SqlitePreferencesStore>(std::filesystem::path(), std::move(log));
     }
-    return std::make_unique<SqlitePreferencesStore>(file, std::move(log), MakeInstanceLock(dataDir));
+    return std::make_unique<SqlitePreferencesStore>(file, std::move(log),
+                                                    MakeInstanceLock(dataDir));
 }
 
 std::optional<std::string> DataFolderProblem(const std::filesystem::path& dataDir) {
     if (dataDir.empty()) return std::nullopt;
     if (std::string why = FolderTrustProblem(dataDir); !why.empty()) {
-        return "the data folder " + why + "; the game keeps progress only in a folder of the player's own";
+        return "the data folder " + why +
+               "; the game keeps progress only in a folder of the player's own";
     }
     return std::nullopt;
 }

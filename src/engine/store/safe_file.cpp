@@ -17,7 +17,8 @@ bool ReplaceFile(const std::filesystem::path& file, std::string_view bytes, std:
     problem.clear();
     if (temporary.empty()) temporary = file.string() + ".new";
     ::unlink(temporary.c_str());
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0) {
         problem = "cannot write " + temporary.string() + ": " + std::strerror(errno);
         return false;
@@ -88,12 +89,14 @@ std::string FolderTrustProblem(const std::filesystem::path& folder) {
     // (umask 002 with a private group); anyone else's may plant files.
     bool othersMayWrite = (info.st_mode & S_IWOTH) != 0;
 #ifndef __EMSCRIPTEN__
-    othersMayWrite = othersMayWrite || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
+    othersMayWrite =
+        othersMayWrite || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
 #endif
     if (othersMayWrite) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        return folder.string() + " can be written by other users (mode " + mode + "; chmod go-w makes it private)";
+        return folder.string() + " can be written by other users (mode " + mode +
+               "; chmod go-w makes it private)";
     }
     return {};
 }

@@ -193,7 +193,8 @@ int Run(sqlite3_stmt* stmt) {
 
 // Types first: reading a value as another type may convert it.
 bool IsIntRow(sqlite3_stmt* row, int& value) {
-    if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT ||
+        sqlite3_column_type(row, 1) != SQLITE_INTEGER) {
         return false;
     }
     const sqlite3_int64 wide = sqlite3_column_int64(row, 1);
@@ -206,7 +207,8 @@ bool IsIntRow(sqlite3_stmt* row, int& value) {
 
 bool IsFloatRow(sqlite3_stmt* row, float& value) {
     const int type = sqlite3_column_type(row, 1);
-    if (sqlite3_column_type(row, 0) != SQLITE_TEXT || (type != SQLITE_FLOAT && type != SQLITE_INTEGER)) {
+    if (sqlite3_column_type(row, 0) != SQLITE_TEXT ||
+        (type != SQLITE_FLOAT && type != SQLITE_INTEGER)) {
         return false;
     }
     const double wide = sqlite3_column_double(row, 1);
@@ -343,7 +345,7 @@ std::string LocalTime(std::time_t when, const char* format) {
 struct SqlitePreferencesStore::Snapshot {
     std::map<std::string, int, std::less<>> ints;
     std::map<std::string, float, std::less<>> floats;
-    long long commits = -1;  // the commit counter, -1 when unreadable
+    long long commits = -1;   // the commit counter, -1 when unreadable
     std::time_t written = 0;  // a backup's time
     bool read = false;        // a valid copy (a backup) was read
 
@@ -418,8 +420,8 @@ SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, Store
     } else if (exists) {
         log_(true, name + " " + problem.what + "; left it untouched, changes will not be saved");
     } else {
-        log_(true, name + " " + problem.what +
-                       "; changes are kept in memory and saving is retried");
+        log_(true,
+             name + " " + problem.what + "; changes are kept in memory and saving is retried");
     }
 }
 
@@ -436,15 +438,12 @@ void SqlitePreferencesStore::Recover(const Problem& problem, const std::string& 
     const Snapshot& newer = salvageNewer ? salvaged : backup;
     const Snapshot& older = salvageNewer ? backup : salvaged;
     Snapshot merged = older;
-    for (const auto& [key, value] : newer.ints)
-        merged.ints[key] = value;
-    for (const auto& [key, value] : newer.floats)
-        merged.floats[key] = value;
+    for (const auto& [key, value] : newer.ints) merged.ints[key] = value;
+    for (const auto& [key, value] : newer.floats) merged.floats[key] = value;
     size_t fromBackup = backup.Size();
     if (salvageNewer) {
         fromBackup = 0;
-        for (const auto& entry : backup.ints)
-            fromBackup += !salvaged.ints.contains(entry.first);
+        for (const auto& entry : backup.ints) fromBackup += !salvaged.ints.contains(entry.first);
         for (const auto& entry : backup.floats)
             fromBackup += !salvaged.floats.contains(entry.first);
     }
@@ -481,16 +480,16 @@ void SqlitePreferencesStore::Recover(const Problem& problem, const std::string& 
         values_ = MemoryPreferencesStore();
         reopening_ = true;
         nextReopen_ = std::chrono::steady_clock::now() + kReopenInterval;
-        log_(true, name + " " + reopened.what + "; changes are kept in memory and saving is retried");
+        log_(true,
+             name + " " + reopened.what + "; changes are kept in memory and saving is retried");
     }
-    for (const auto& [key, value] : merged.ints)
-        SetInt(key, value);
-    for (const auto& [key, value] : merged.floats)
-        SetFloat(key, value);
+    for (const auto& [key, value] : merged.ints) SetInt(key, value);
+    for (const auto& [key, value] : merged.floats) SetFloat(key, value);
     if (!reopened) Commit();
 
     if (fromBackup > 0) {
-        const bool today = LocalTime(backup.written, "%Y%m%d") == LocalTime(std::time(nullptr), "%Y%m%d");
+        const bool today =
+            LocalTime(backup.written, "%Y%m%d") == LocalTime(std::time(nullptr), "%Y%m%d");
         recoveryNotice_ = "Progress restored from a backup of " +
                           LocalTime(backup.written, today ? "%H:%M" : "%d %b %H:%M");
     } else if (merged.Size() > 0) {
@@ -520,8 +519,10 @@ SqlitePreferencesStore::Snapshot SqlitePreferencesStore::Salvage() {
     for (const char* table : {"int_prefs", "float_prefs"}) {
         const bool ints = table[0] == 'i';
         const std::string from = std::string(" FROM ") + table;
-        const std::string byKey = from + " INDEXED BY sqlite_autoindex_" + table + "_1 ORDER BY key";
-        for (const std::string& tail : {from, from + " ORDER BY rowid DESC", byKey, byKey + " DESC"}) {
+        const std::string byKey =
+            from + " INDEXED BY sqlite_autoindex_" + table + "_1 ORDER BY key";
+        for (const std::string& tail :
+             {from, from + " ORDER BY rowid DESC", byKey, byKey + " DESC"}) {
             Statement rows(db, ("SELECT key, value" + tail).c_str());
             if (rows.PrepareResult() != SQLITE_OK) continue;
             const bool first = tail == from;
@@ -678,8 +679,7 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::CheckWal() {
     // without one it is a new store, initialised in place.
     struct stat info;
     if (::stat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0 &&
-        !Exists(path_.string() + "-wal") &&
-        (Exists(BackupPath()) || Exists(OlderBackupPath()))) {
+        !Exists(path_.string() + "-wal") && (Exists(BackupPath()) || Exists(OlderBackupPath()))) {
         return Problem::BadFile("is empty");
     }
     return {};
@@ -997,8 +997,8 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Open(bool load, int busy
     // commit: a WAL left to grow to SQLite's 1000 pages would make each save
     // copy 4 MB. Checkpointing every 32 pages, and cutting the file back
     // after, keeps it near 128 KB.
-    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=32; PRAGMA journal_size_limit=131072", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=32; PRAGMA journal_size_limit=131072", nullptr,
+                 nullptr, nullptr);
 #endif
     // A connection that can read but never write (no room for the WAL index,
     // a read-only file) would fail every commit: find out now.
@@ -1029,8 +1029,7 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Validate() {
         }
         std::vector<std::string> findings;
         int rc;
-        while ((rc = check.Step()) == SQLITE_ROW)
-            findings.push_back(check.Text(0));
+        while ((rc = check.Step()) == SQLITE_ROW) findings.push_back(check.Text(0));
         if (rc != SQLITE_DONE) return Problem::FromCode(db_, rc, "the integrity check");
         if (findings.size() != 1 || findings[0] != "ok") {
             return Problem::BadFile("failed the integrity check (" +
@@ -1046,8 +1045,7 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Validate() {
             return Problem::FromCode(db_, objects.PrepareResult(), "reading its schema");
         }
         std::vector<std::string_view> missing;
-        for (const auto& table : ExpectedTables())
-            missing.push_back(table.name);
+        for (const auto& table : ExpectedTables()) missing.push_back(table.name);
         size_t found = 0;
         int rc;
         while ((rc = objects.Step()) == SQLITE_ROW) {
@@ -1128,7 +1126,8 @@ void SqlitePreferencesStore::CreateFile() {
     made = made && sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr,
                                 nullptr, nullptr) == SQLITE_OK;
     made = made && sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr) == SQLITE_OK;
-    made = made && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    made =
+        made && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK;
     made = sqlite3_close(db) == SQLITE_OK && made;
     made = made && ::fsync(fd) == 0;
     ::close(fd);
@@ -1225,8 +1224,8 @@ SqlitePreferencesStore::Problem SqlitePreferencesStore::Prepare() {
 }
 
 void SqlitePreferencesStore::Close() {
-    for (sqlite3_stmt** stmt : {&begin_, &commit_, &rollback_, &putInt_, &putFloat_, &countCommit_,
-                                &tagStore_}) {
+    for (sqlite3_stmt** stmt :
+         {&begin_, &commit_, &rollback_, &putInt_, &putFloat_, &countCommit_, &tagStore_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -1246,8 +1245,7 @@ bool SqlitePreferencesStore::MoveAside(std::filesystem::path& movedTo, std::stri
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         bool taken = Exists(target);
-        for (const char* suffix : kCompanions)
-            taken = taken || Exists(target + suffix);
+        for (const char* suffix : kCompanions) taken = taken || Exists(target + suffix);
         if (taken) continue;
 
         if (int error = RenameNoReplace(path_, target)) {

@@ -116,7 +116,8 @@ void PageMarkers::OnStart() {
         if (carousel) carousel->GoToPanel(carousel->TargetPanel() + step);
     };
     if (previous) {
-        if (auto* button = previous->GetComponent<Button>()) button->AddListener([page] { page(-1); });
+        if (auto* button = previous->GetComponent<Button>())
+            button->AddListener([page] { page(-1); });
     }
     if (next) {
         if (auto* button = next->GetComponent<Button>()) button->AddListener([page] { page(1); });
@@ -138,14 +139,16 @@ void PageMarkers::OnFrame() {
         dots_.pop_back();
     }
     const UIRect* own = row.GetComponent<UIRect>();
-    const float width = own != nullptr ? own->Placement().width : 0, height = own != nullptr ? own->Placement().height : 0;
+    const float width = own != nullptr ? own->Placement().width : 0,
+                height = own != nullptr ? own->Placement().height : 0;
     const float total = static_cast<float>(count) * (dotSize + dotGap) - dotGap;
     for (int i = 0; i < count; ++i) {
         GameObject* dot = dots_[static_cast<size_t>(i)].Get();
         if (dot == nullptr) continue;
         const bool lit = i == target;
         const float size = lit ? dotSize * 1.25f : dotSize;
-        const float centre = (width - total) / 2 + static_cast<float>(i) * (dotSize + dotGap) + dotSize / 2;
+        const float centre =
+            (width - total) / 2 + static_cast<float>(i) * (dotSize + dotGap) + dotSize / 2;
         dot->GetComponent<UIRect>()->rect = {centre - size / 2, (height - size) / 2, size, size};
         dot->GetComponent<Image>()->color = lit ? litColor : dimColor;
     }

@@ -17,17 +17,19 @@ std::optional<Rect> Rect::Intersect(const Rect& other) const {
 }
 
 bool ClipsChildren(const GameObject& object) {
-    return object.GetComponent<RectMask>() != nullptr || object.GetComponent<ScrollSnap>() != nullptr;
+    return object.GetComponent<RectMask>() != nullptr ||
+           object.GetComponent<ScrollSnap>() != nullptr;
 }
 
 std::optional<Rect> VisibleCanvasRect(const GameObject& object) {
     const UIRect* own = object.GetComponent<UIRect>();
     if (own == nullptr) return std::nullopt;
-    std::optional<Rect> visible = own->CanvasRect().Intersect(
-        object.GetRuntime().canvas.ScreenCanvasRect());
+    std::optional<Rect> visible =
+        own->CanvasRect().Intersect(object.GetRuntime().canvas.ScreenCanvasRect());
     for (const GameObject* at = &object; at != nullptr && visible; at = at->Parent()) {
         if (!ClipsChildren(*at)) continue;
-        if (const UIRect* mask = at->GetComponent<UIRect>()) visible = visible->Intersect(mask->CanvasRect());
+        if (const UIRect* mask = at->GetComponent<UIRect>())
+            visible = visible->Intersect(mask->CanvasRect());
     }
     return visible;
 }
@@ -157,7 +159,8 @@ void Dropdown::VisitFields(FieldVisitor& visitor) {
 }
 
 Vec2 CanvasScaler::Reference() const {
-    return Landscape() ? Vec2(kLandscapeCanvasWidth, kLandscapeCanvasHeight) : Vec2(kCanvasWidth, kCanvasHeight);
+    return Landscape() ? Vec2(kLandscapeCanvasWidth, kLandscapeCanvasHeight)
+                       : Vec2(kCanvasWidth, kCanvasHeight);
 }
 
 float CanvasScaler::Scale() const {

@@ -21,7 +21,8 @@ bool TakesPresses(const GameObject& object) {
     }
     // A scroll view takes the presses between its panels, so a swipe there
     // pages it rather than what lies behind.
-    return object.GetComponent<Selectable>() != nullptr || object.GetComponent<ScrollSnap>() != nullptr;
+    return object.GetComponent<Selectable>() != nullptr ||
+           object.GetComponent<ScrollSnap>() != nullptr;
 }
 
 Selectable* SelectableAbove(GameObject* object) {
@@ -70,25 +71,28 @@ GameObject* UISystem::HitTest(Scene& scene, const Vec2& canvasPoint) {
     return nullptr;
 }
 
-std::vector<GameObject*> UISystem::Controls(Scene& scene, bool withDisabled,
-                                           const std::function<bool(const GameObject&)>& isControl) {
+std::vector<GameObject*> UISystem::Controls(
+    Scene& scene, bool withDisabled, const std::function<bool(const GameObject&)>& isControl) {
     std::vector<GameObject*> found;
     for (GameObject* object : DrawOrder(scene)) {
         const auto* selectable = object->GetComponent<Selectable>();
         const bool control = selectable != nullptr || (isControl && isControl(*object));
-        if (!control || (selectable != nullptr && !selectable->interactable && !withDisabled)) continue;
+        if (!control || (selectable != nullptr && !selectable->interactable && !withDisabled))
+            continue;
         const std::optional<Rect> visible = VisibleCanvasRect(*object);
         if (!visible) continue;
         // Covered by a screen shown over it, a press lands elsewhere.
         GameObject* hit = HitTest(scene, visible->Center());
-        for (; hit != nullptr && hit != object; hit = hit->Parent()) {}
+        for (; hit != nullptr && hit != object; hit = hit->Parent()) {
+        }
         if (hit == object) found.push_back(object);
     }
     return found;
 }
 
 bool UISystem::IsDrag(const Vec2& canvasPoint) const {
-    return std::hypot(canvasPoint.x - pressPoint_.x, canvasPoint.y - pressPoint_.y) > kDragThreshold;
+    return std::hypot(canvasPoint.x - pressPoint_.x, canvasPoint.y - pressPoint_.y) >
+           kDragThreshold;
 }
 
 void UISystem::DragSlider(Slider& slider, const Vec2& canvasPoint) {

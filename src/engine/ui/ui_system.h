@@ -24,8 +24,9 @@ public:
     // anything else with `extraKinds`) that show and that a press on the
     // middle of their visible part reaches, in draw order. Those not
     // interactable only with `withDisabled`.
-    static std::vector<GameObject*> Controls(Scene& scene, bool withDisabled = false,
-                                             const std::function<bool(const GameObject&)>& isControl = {});
+    static std::vector<GameObject*> Controls(
+        Scene& scene, bool withDisabled = false,
+        const std::function<bool(const GameObject&)>& isControl = {});
     void Reset() { pressed_ = Ref<Selectable>(); }
 
 private:

@@ -144,10 +144,12 @@ public:
     std::int64_t streamLength = 0;
     std::int64_t Length() const {
         if (openStream) return streamLength;
-        return samples.empty() && unloadedLength >= 0 ? unloadedLength : static_cast<std::int64_t>(samples.size());
+        return samples.empty() && unloadedLength >= 0 ? unloadedLength
+                                                      : static_cast<std::int64_t>(samples.size());
     }
     float LengthSeconds() const {
-        return sampleRate > 0 ? static_cast<float>(static_cast<double>(Length()) / sampleRate) : 0.0f;
+        return sampleRate > 0 ? static_cast<float>(static_cast<double>(Length()) / sampleRate)
+                              : 0.0f;
     }
 };
 

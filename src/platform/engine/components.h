@@ -154,8 +154,8 @@ private:
 // layout ignore it.
 struct AnimationPose {
     float scale = 1;
-    float angle = 0;   // degrees, clockwise on screen
-    Vec2 offset{0};    // canvas units
+    float angle = 0;  // degrees, clockwise on screen
+    Vec2 offset{0};   // canvas units
     float alpha = 1;
 };
 

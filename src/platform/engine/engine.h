@@ -29,9 +29,9 @@
 namespace Engine {
 
 struct Time {
-    double time = 0;           // scaled game time at the start of this frame
+    double time = 0;  // scaled game time at the start of this frame
     double unscaledTime = 0;
-    float deltaTime = 0;       // scaled duration of this frame
+    float deltaTime = 0;  // scaled duration of this frame
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float timeScale = 1;
@@ -244,7 +244,9 @@ public:
     PurchaseService& Purchases() { return *purchases_; }
     GameServicesPlatform& GameServices() { return *gameServices_; }
     void SetAdSdk(std::shared_ptr<AdSdk> service) { adSdk_ = std::move(service); }
-    void SetVideoAdNetwork(std::shared_ptr<VideoAdNetwork> service) { videoAds_ = std::move(service); }
+    void SetVideoAdNetwork(std::shared_ptr<VideoAdNetwork> service) {
+        videoAds_ = std::move(service);
+    }
     void SetPurchases(std::shared_ptr<PurchaseService> service) { purchases_ = std::move(service); }
     void SetGameServices(std::shared_ptr<GameServicesPlatform> service) {
         gameServices_ = std::move(service);
@@ -263,7 +265,8 @@ public:
     enum class HapticMoment { Lift = 12, Drop = 18, Refusal = 40, Win = 80 };
     // A buzz, when the player has haptics on and the device can.
     void Buzz(HapticMoment moment) {
-        if (accessibility.haptics && haptics_->Available()) haptics_->Buzz(static_cast<int>(moment));
+        if (accessibility.haptics && haptics_->Available())
+            haptics_->Buzz(static_cast<int>(moment));
     }
 
     // --- Accessibility ---

@@ -87,9 +87,12 @@ public:
     using KindSelf = Derived;
     KindId GetKindId() const override { return KindIdOf<Derived>(); }
     const char* Kind() const override { return Derived::KindName(); }
-    ComponentPtr Clone() const override { return ComponentPtr(new Derived(static_cast<const Derived&>(*this))); }
+    ComponentPtr Clone() const override {
+        return ComponentPtr(new Derived(static_cast<const Derived&>(*this)));
+    }
     std::size_t CloneSize() const override {
-        static_assert(alignof(Derived) <= alignof(std::max_align_t), "objects get at most the fundamental alignment");
+        static_assert(alignof(Derived) <= alignof(std::max_align_t),
+                      "objects get at most the fundamental alignment");
         return sizeof(Derived);
     }
     Component* CloneInto(void* memory) const override {

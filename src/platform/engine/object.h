@@ -71,15 +71,17 @@ private:
 // True when T's objects all report T's own kind id: T is final and
 // declares itself as KindSelf, so an exact id match is the whole test.
 template <class T>
-concept MatchedById = std::is_final_v<T> && requires { typename T::KindSelf; } &&
-                      std::is_same_v<typename T::KindSelf, T>;
+concept MatchedById = std::is_final_v<T> && requires {
+    typename T::KindSelf;
+} && std::is_same_v<typename T::KindSelf, T>;
 
 // `object` as a T, or null: by kind id where that is exact, else dynamic_cast.
 template <class T, class From>
 T* As(From* object) {
     if (object == nullptr) return nullptr;
     if constexpr (MatchedById<std::remove_const_t<T>>) {
-        return object->GetKindId() == KindIdOf<std::remove_const_t<T>>() ? static_cast<T*>(object) : nullptr;
+        return object->GetKindId() == KindIdOf<std::remove_const_t<T>>() ? static_cast<T*>(object)
+                                                                         : nullptr;
     } else {
         return dynamic_cast<T*>(object);
     }

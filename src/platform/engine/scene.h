@@ -39,8 +39,8 @@ public:
     // Deep copy of `original` with its children and components; references
     // into the copied subtree point at the copies. The copy's hooks run as
     // for any new object: load and enable at once, start before its next step.
-    GameObject& Instantiate(const GameObject& original, const Vec3& position,
-                            const Quat& rotation, GameObject* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                            GameObject* parent = nullptr);
 
     // Destruction happens at the end of the frame; until then the object
     // works as before. Afterwards every reference to it reads as absent.
@@ -141,14 +141,24 @@ private:
 };
 
 template <>
-inline const std::vector<Renderer*>& Scene::Tracked<Renderer>() const { return renderers_; }
+inline const std::vector<Renderer*>& Scene::Tracked<Renderer>() const {
+    return renderers_;
+}
 template <>
-inline const std::vector<Collider*>& Scene::Tracked<Collider>() const { return colliders_; }
+inline const std::vector<Collider*>& Scene::Tracked<Collider>() const {
+    return colliders_;
+}
 template <>
-inline const std::vector<Camera*>& Scene::Tracked<Camera>() const { return cameras_; }
+inline const std::vector<Camera*>& Scene::Tracked<Camera>() const {
+    return cameras_;
+}
 template <>
-inline const std::vector<Light*>& Scene::Tracked<Light>() const { return lights_; }
+inline const std::vector<Light*>& Scene::Tracked<Light>() const {
+    return lights_;
+}
 template <>
-inline const std::vector<AudioSource*>& Scene::Tracked<AudioSource>() const { return audioSources_; }
+inline const std::vector<AudioSource*>& Scene::Tracked<AudioSource>() const {
+    return audioSources_;
+}
 
 }  // namespace Engine
