@@ -11,7 +11,7 @@ WEB_PORT ?= 8080
 # keeps them until it is deleted).
 CONFIGURE_ARGS ?=
 
-.PHONY: all deps build run test asan bench release install package fuzz soak clean format \
+.PHONY: all deps build run test asan bench release install package fuzz soak clean format format-check \
 	web-deps web web-serve web-node-test web-test
 
 all: build
@@ -125,6 +125,11 @@ web-test: web build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming the lines, when a tracked source differs from .clang-format
+# (make format mends them).
+format-check:
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 -P $(JOBS) -n 20 clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

@@ -14,7 +14,7 @@ frontend_packages=(
   libegl-dev libegl1-mesa-dev libgl1-mesa-dri xvfb xauth
 )
 # CI also checks the package: its metadata, its dependencies, the installed game.
-ci_packages=(clang libclang-rt-dev appstream desktop-file-utils dpkg-dev lintian ccache)
+ci_packages=(clang libclang-rt-dev clang-format appstream desktop-file-utils dpkg-dev lintian ccache)
 # Only tools/make_pictures.sh needs these (and npm); the game ships the pictures made.
 tools_packages=(librsvg2-bin fonts-league-spartan)
 # The browser build: the toolchain, what fetches and unpacks source
