@@ -177,9 +177,13 @@ TEST_F(FontTest, LargerTextGrowsOnlyAsFarAsItsPlaceAllows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int size = font->LargestFitting(c.text, 40, 32, c.box);
-        if (c.expectLargest == 1) EXPECT_EQ(size, 40);
-        if (c.expectLargest == 0) EXPECT_EQ(size, 32);
-        if (c.expectLargest == -1) EXPECT_TRUE(size > 32 && size < 40) << size;
+        if (c.expectLargest == 1) {
+            EXPECT_EQ(size, 40);
+        } else if (c.expectLargest == 0) {
+            EXPECT_EQ(size, 32);
+        } else {
+            EXPECT_TRUE(size > 32 && size < 40) << size;
+        }
     }
     EXPECT_EQ(font->LargestFitting("", 40, 32, {0, 0, 10, 10}), 32);
     EXPECT_EQ(font->LargestFitting("Play", 32, 32, {0, 0, 400, 100}), 32);
