@@ -13,8 +13,9 @@ frontend_packages=(
   libsdl2-dev libepoxy-dev libfreetype-dev fonts-dejavu-core
   libegl-dev libegl1-mesa-dev libgl1-mesa-dri xvfb xauth
 )
-# CI also checks the package: its metadata, its dependencies, the installed game.
-ci_packages=(clang libclang-rt-dev clang-format appstream desktop-file-utils dpkg-dev lintian ccache)
+# CI also checks the package: its metadata, its dependencies, the installed game;
+# it links its debug trees with lld.
+ci_packages=(clang libclang-rt-dev lld clang-format appstream desktop-file-utils dpkg-dev lintian ccache)
 # Only tools/make_pictures.sh needs these (and npm); the game ships the pictures made.
 tools_packages=(librsvg2-bin fonts-league-spartan)
 # The browser build: the toolchain, what fetches and unpacks source
