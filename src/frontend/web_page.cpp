@@ -15,39 +15,34 @@
 #include "platform/engine/engine.h"
 
 // The page's side of these lives in web/page.js.
+// JavaScript inside: clang-format would space its operators apart.
+// clang-format off
 EM_JS(int, ringfolio_page_storage_ready, (), { return Module.ringfolioStorageReady ? 1 : 0; });
 EM_JS(void, ringfolio_page_save_now, (), { Module.ringfolioSaveNow(); });
 EM_JS(int, ringfolio_page_save_pending, (), { return Module.ringfolioSavePending() ? 1 : 0; });
 EM_JS(int, ringfolio_page_save_trouble, (), { return Module.ringfolioSaveTrouble() ? 1 : 0; });
-EM_JS(int, ringfolio_page_storage_may_be_cleared, (),
-      { return Module.ringfolioStorageKept == = false ? 1 : 0; });
+EM_JS(int, ringfolio_page_storage_may_be_cleared, (), { return Module.ringfolioStorageKept === false ? 1 : 0; });
 EM_JS(void, ringfolio_page_first_frame, (int scene), { Module.ringfolioFirstFrame(scene); });
 EM_JS(void, ringfolio_page_frame_drawn, (), { Module.ringfolioFrameDrawn(); });
 EM_JS(int, ringfolio_page_hidden, (), { return Module.ringfolioPageHidden() ? 1 : 0; });
-EM_JS(int, ringfolio_page_content_arriving, (),
-      { return Module.ringfolioContentArriving ? 1 : 0; });
+EM_JS(int, ringfolio_page_content_arriving, (), { return Module.ringfolioContentArriving ? 1 : 0; });
 EM_JS(int, ringfolio_page_gl_lost, (), { return Module.ringfolioGlLost ? 1 : 0; });
 EM_JS(int, ringfolio_page_take_gl_restored, (), {
     var restored = Module.ringfolioGlRestored;
     Module.ringfolioGlRestored = false;
     return restored ? 1 : 0;
 });
-EM_JS(double, ringfolio_page_safe_inset, (int edge), {
-    return Module.ringfolioSafeInset
-               ? Module.ringfolioSafeInset([ "top", "bottom", "left", "right" ][edge])
-               : 0;
-});
+EM_JS(double, ringfolio_page_safe_inset, (int edge),
+      { return Module.ringfolioSafeInset ? Module.ringfolioSafeInset(["top", "bottom", "left", "right"][edge]) : 0; });
 EM_JS(void, ringfolio_page_open, (const char* address),
       { window.open(UTF8ToString(address), "_blank", "noopener,noreferrer"); });
-EM_JS(int, ringfolio_page_copy_text, (const char* text),
-      { return Module.ringfolioCopyText(UTF8ToString(text)) ? 1 : 0; });
+EM_JS(int, ringfolio_page_copy_text, (const char* text), { return Module.ringfolioCopyText(UTF8ToString(text)) ? 1 : 0; });
 EM_JS(void, ringfolio_page_read_text, (int request), { Module.ringfolioReadText(request); });
 EM_JS(int, ringfolio_page_prefers_reduced_motion, (), {
-    return typeof matchMedia ==
-           = "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+    return typeof matchMedia === "function" && matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
 });
 EM_JS(int, ringfolio_page_can_vibrate, (), {
-    return typeof navigator != = "undefined" && typeof navigator.vibrate == = "function" ? 1 : 0;
+    return typeof navigator !== "undefined" && typeof navigator.vibrate === "function" ? 1 : 0;
 });
 EM_JS(void, ringfolio_page_vibrate, (int milliseconds), {
     try {
@@ -55,6 +50,7 @@ EM_JS(void, ringfolio_page_vibrate, (int milliseconds), {
     } catch (error) {
     }
 });
+// clang-format on
 
 namespace Frontend::WebPage {
 namespace {

@@ -8,20 +8,23 @@
 
 #include "engine/store/instance_lock.h"
 
+// JavaScript inside: clang-format would space its operators apart.
+// clang-format off
 EM_JS(int, ringfolio_lock_held, (), {
-    var lock = typeof Module != = "undefined" && Module.ringfolioLock;
+    var lock = typeof Module !== "undefined" && Module.ringfolioLock;
     return !lock || lock.held() ? 1 : 0;
 });
 EM_JS(void, ringfolio_lock_release, (), {
-    if (typeof Module != = "undefined" && Module.ringfolioLock) Module.ringfolioLock.release();
+    if (typeof Module !== "undefined" && Module.ringfolioLock) Module.ringfolioLock.release();
 });
 EM_JS(void, ringfolio_lock_ask, (), {
-    if (typeof Module != = "undefined" && Module.ringfolioLock) Module.ringfolioLock.ask();
+    if (typeof Module !== "undefined" && Module.ringfolioLock) Module.ringfolioLock.ask();
 });
 EM_JS(int, ringfolio_lock_asked, (), {
-    var lock = typeof Module != = "undefined" && Module.ringfolioLock;
+    var lock = typeof Module !== "undefined" && Module.ringfolioLock;
     return lock && lock.asked() ? 1 : 0;
 });
+// clang-format on
 
 namespace Engine {
 
