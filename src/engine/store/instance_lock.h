@@ -18,9 +18,6 @@ public:
     virtual void RequestTakeover() = 0;
     // While held: another copy has asked for the lock.
     virtual bool TakeoverRequested() const = 0;
-    // True when the lock's host tells the store of every change (the page
-    // does, through AnswerOtherCopies), so no one need look on a timer.
-    virtual bool AnnouncesChanges() const { return false; }
 };
 
 // The lock for the data folder `dir` (a lock file there on the desktop).

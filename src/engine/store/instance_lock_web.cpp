@@ -39,8 +39,6 @@ public:
     void Release() override { ringfolio_lock_release(); }
     void RequestTakeover() override { ringfolio_lock_ask(); }
     bool TakeoverRequested() const override { return ringfolio_lock_asked() != 0; }
-    // web/page.js calls the store on each ask, loss and arrival of the lock.
-    bool AnnouncesChanges() const override { return true; }
 };
 
 }  // namespace
