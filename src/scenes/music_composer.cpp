@@ -94,37 +94,110 @@ struct Scorer {
     }
 };
 
-// The sound of a note `t` seconds after it starts.
-double Voice(const Note& note, double t) {
-    const double hz = note.hz, length = note.length;
+// sin(2 pi x) for x in cycles, from a table read between its entries: within
+// 3e-7 of std::sin, far below what a listener (or a 24-bit output) resolves,
+// and a few times cheaper per sample, most of all in the page's wasm.
+constexpr int kSineSteps = 4096;
+const std::array<double, kSineSteps + 2>& SineTable() {
+    static const auto table = [] {
+        std::array<double, kSineSteps + 2> made{};
+        for (int i = 0; i <= kSineSteps + 1; ++i)
+            made[static_cast<size_t>(i)] = std::sin(2 * kPi * i / kSineSteps);
+        return made;
+    }();
+    return table;
+}
+
+double Wrap(double cycles) { return cycles - std::floor(cycles); }
+
+double SineOfCycles(const std::array<double, kSineSteps + 2>& table, double cycles) {
+    // A wrap that rounds up to a whole cycle reads the table's extra entry.
+    const double at = Wrap(cycles) * kSineSteps;
+    const auto index = static_cast<size_t>(at);
+    const double between = at - static_cast<double>(index);
+    return table[index] + (table[index + 1] - table[index]) * between;
+}
+
+// exp(-rate * t) a stretch of samples at a time: exact at every
+// kDecayStretch-th sample of the note, times a step table in between, so a
+// note sounds the same however the track is cut into blocks.
+constexpr long kDecayStretch = 32;
+struct Decay {
+    std::array<double, kDecayStretch> steps{};
+    double rate = 0;
+    double sampleRate = 0;
+    double anchor = 1;
+    bool anchored = false;
+
+    Decay(double rateIn, double sampleRateIn) : rate(rateIn), sampleRate(sampleRateIn) {
+        for (long j = 0; j < kDecayStretch; ++j)
+            steps[static_cast<size_t>(j)] = std::exp(-rate * static_cast<double>(j) / sampleRate);
+    }
+    double At(long i) {
+        const long offset = i % kDecayStretch;
+        if (offset == 0 || !anchored) {
+            anchor = std::exp(-rate * static_cast<double>(i - offset) / sampleRate);
+            anchored = true;
+        }
+        return anchor * steps[static_cast<size_t>(offset)];
+    }
+};
+
+// Adds samples [begin, end) of a note, `gain` times its sound, into `out`
+// (which holds the note's sample `begin` first).
+void AddNote(const Note& note, long begin, long end, double sampleRate, float* out) {
+    const auto& sine = SineTable();
+    const double hz = note.hz, length = note.length, gain = note.gain;
     switch (note.voice) {
         case Note::Voice::Pad: {
             const double attack = std::min(1.2, length / 3);
-            double envelope = std::min(1.0, t / attack);
-            if (t > length) envelope *= std::max(0.0, 1 - (t - length) / kPadRelease);
-            double sum = 0;
-            for (double detune : {-0.003, 0.0, 0.0035}) {
-                const double phase = std::fmod(t * hz * (1 + detune), 1.0);
-                sum += (phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
+            for (long i = begin; i < end; ++i) {
+                const double t = static_cast<double>(i) / sampleRate;
+                double envelope = std::min(1.0, t / attack);
+                if (t > length) envelope *= std::max(0.0, 1 - (t - length) / kPadRelease);
+                double sum = 0;
+                for (double detune : {-0.003, 0.0, 0.0035}) {
+                    const double phase = Wrap(t * hz * (1 + detune));
+                    sum += (phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase);
+                }
+                // Mostly the fundamental: the triangles are blended with a sine.
+                const double sound =
+                    envelope * (0.35 * sum / 3 + 0.65 * SineOfCycles(sine, hz * t));
+                out[i - begin] += static_cast<float>(gain * sound);
             }
-            // Mostly the fundamental: the triangles are blended with a sine.
-            return envelope * (0.35 * sum / 3 + 0.65 * std::sin(2 * kPi * hz * t));
+            return;
         }
         case Note::Voice::Bass: {
-            const double envelope =
-                std::min(1.0, t / 0.02) * std::exp(-t * 1.6) *
-                (t > length ? std::max(0.0, 1 - (t - length) / kBassRelease) : 1.0);
-            return envelope * (std::sin(2 * kPi * hz * t) + 0.25 * std::sin(4 * kPi * hz * t));
+            Decay pluck(1.6, sampleRate);
+            for (long i = begin; i < end; ++i) {
+                const double t = static_cast<double>(i) / sampleRate;
+                const double envelope =
+                    std::min(1.0, t / 0.02) * pluck.At(i) *
+                    (t > length ? std::max(0.0, 1 - (t - length) / kBassRelease) : 1.0);
+                const double cycles = hz * t;
+                const double sound =
+                    envelope * (SineOfCycles(sine, cycles) + 0.25 * SineOfCycles(sine, 2 * cycles));
+                out[i - begin] += static_cast<float>(gain * sound);
+            }
+            return;
         }
         case Note::Voice::Bell: {
-            const double envelope =
-                std::min(1.0, t / 0.006) * std::exp(-t * note.decay) *
-                (t > length ? std::max(0.0, 1 - (t - length) / kBellRelease) : 1.0);
-            const double index = 1.4 * std::exp(-t * 3.0);
-            return envelope * std::sin(2 * kPi * hz * t + index * std::sin(2 * kPi * hz * t));
+            Decay fade(note.decay, sampleRate), brightness(3.0, sampleRate);
+            for (long i = begin; i < end; ++i) {
+                const double t = static_cast<double>(i) / sampleRate;
+                const double envelope =
+                    std::min(1.0, t / 0.006) * fade.At(i) *
+                    (t > length ? std::max(0.0, 1 - (t - length) / kBellRelease) : 1.0);
+                const double index = 1.4 * brightness.At(i);
+                const double cycles = hz * t;
+                const double sound =
+                    envelope *
+                    SineOfCycles(sine, cycles + index / (2 * kPi) * SineOfCycles(sine, cycles));
+                out[i - begin] += static_cast<float>(gain * sound);
+            }
+            return;
         }
     }
-    return 0;
 }
 
 // A little room: four combs and two all-passes, mixed in softly.
@@ -237,10 +310,8 @@ void ComposedMusic::Compose(float* out, std::size_t count) {
         const Note& note = score.notes[k];
         const long begin = std::max(0L, from - note.first),
                    end = std::min(note.count, to - note.first);
-        for (long i = begin; i < end; ++i) {
-            const double t = static_cast<double>(i) / score.sampleRate;
-            out[note.first + i - from] += static_cast<float>(note.gain * Voice(note, t));
-        }
+        if (begin < end)
+            AddNote(note, begin, end, score.sampleRate, out + (note.first + begin - from));
     }
 
     wet_.assign(count, 0.0f);
@@ -250,7 +321,7 @@ void ComposedMusic::Compose(float* out, std::size_t count) {
             comb.damped = delayed * 0.7f + comb.damped * 0.3f;
             comb.line[comb.at] = out[i] + comb.damped * 0.82f;
             wet_[i] += delayed * 0.25f;
-            comb.at = (comb.at + 1) % comb.line.size();
+            if (++comb.at == comb.line.size()) comb.at = 0;
         }
     }
     for (Delay& pass : passes_) {
@@ -259,7 +330,7 @@ void ComposedMusic::Compose(float* out, std::size_t count) {
             const float input = sample;
             pass.line[pass.at] = input + delayed * 0.5f;
             sample = delayed - input * 0.5f;
-            pass.at = (pass.at + 1) % pass.line.size();
+            if (++pass.at == pass.line.size()) pass.at = 0;
         }
     }
     // The room, the fades, then the common level.
