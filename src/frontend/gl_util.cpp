@@ -1,8 +1,10 @@
 #include "frontend/gl_util.h"
 
+#include <cstddef>
 #include <filesystem>
 
 #include "frontend/program_cache.h"
+#include "platform/engine/assets.h"
 
 namespace Frontend {
 
@@ -26,6 +28,19 @@ GLuint MakeSolidTexture(unsigned char r, unsigned char g, unsigned char b, unsig
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return texture;
+}
+
+void SetVertexLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(Engine::Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Engine::Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Engine::Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Engine::Vertex, uv)));
 }
 
 }  // namespace Frontend

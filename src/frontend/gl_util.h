@@ -17,6 +17,10 @@ std::string ShaderHeader();
 // folder. Returns 0 and sets `error` on failure.
 GLuint BuildProgram(const char* vertexBody, const char* fragmentBody, std::string* error);
 
+// Points attributes 0, 1 and 2 of the bound vertex array at the bound
+// buffer's Engine::Vertex position, normal and uv.
+void SetVertexLayout();
+
 // A 1x1 texture of one colour, for draws without a texture.
 GLuint MakeSolidTexture(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
 

@@ -206,16 +206,7 @@ void SceneRenderer::CompileBlendedPlainAhead(int targetKind) {
         glGenBuffers(1, &noAreaBuffer_);
         glBindBuffer(GL_ARRAY_BUFFER, noAreaBuffer_);
         glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-        const auto stride = static_cast<GLsizei>(sizeof(Engine::Vertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(Engine::Vertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(Engine::Vertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(Engine::Vertex, uv)));
+        SetVertexLayout();
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures_.White());
