@@ -4,15 +4,17 @@
 // frame in a file of its own, the web app manifest, the service worker
 // with this version's file list, and every text and binary file also
 // precompressed (.br, .gz) for the server to send as it is. Usage:
-//   node pack.mjs BIN_DIR ICON_192 ICON_512 CONTENT_DIR LATE_PATTERN...
+//   node pack.mjs BIN_DIR ICON_192 ICON_512 CONTENT_DIR LATE_DIR LATE_PATTERN...
 // The patterns (`*` any run of characters but "/", `[0-9]` one digit) name
-// the content files left out of the preloaded data.
+// the content PNGs left out of the preloaded data; LATE_DIR holds each one's
+// lossless WebP (the same relative path, ending .webp), which is what the
+// page fetches and the browser decodes.
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 
-const [binDir, icon192, icon512, contentDir, ...latePatterns] = process.argv.slice(2);
+const [binDir, icon192, icon512, contentDir, lateDir, ...latePatterns] = process.argv.slice(2);
 const webDir = path.dirname(new URL(import.meta.url).pathname);
 const inBin = (name) => path.join(binDir, name);
 const hashOf = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex").slice(0, 10);
@@ -33,10 +35,11 @@ for (const name of ["ringfolio.js", "ringfolio.wasm", "ringfolio.data"]) {
   sizes[name] = bytes.length;
   fs.renameSync(inBin(name), inBin(files[name]));
 }
-// The late content: one file of the pictures end to end, and for each its
-// place, its length and its PNG header (every chunk up to the image data:
-// the game reads a picture's size and palette as it builds the menu; the
-// page writes these first and the whole file once it has arrived).
+// The late content: one file of the pictures' WebP files end to end, and
+// for each its place, its length and its PNG's header (every chunk up to
+// the image data: the game reads a picture's size as it builds the menu;
+// the page writes these as files, and hands over the pixels the browser
+// decodes from the WebP file once it has arrived).
 const late = { entries: [] };
 if (contentDir && latePatterns.length > 0) {
   const matchers = latePatterns.map((pattern) => new RegExp("^" + pattern.replace(/[.+^${}()|\\]/g, "\\$&")
@@ -56,9 +59,12 @@ if (contentDir && latePatterns.length > 0) {
           throw new Error(`${name}: not a PNG with its header and image data`);
         // With the image data's length and type: a reader stops there.
         const header = bytes.subarray(0, end + 8);
-        late.entries.push([name, offset, bytes.length, header.toString("base64")]);
-        chunks.push(bytes);
-        offset += bytes.length;
+        const webp = fs.readFileSync(path.join(lateDir, name.replace(/\.png$/, ".webp")));
+        if (webp.subarray(0, 4).toString("latin1") !== "RIFF" || webp.subarray(8, 12).toString("latin1") !== "WEBP")
+          throw new Error(`${name}: its WebP file is not one`);
+        late.entries.push([name, offset, webp.length, header.toString("base64")]);
+        chunks.push(webp);
+        offset += webp.length;
       }
     }
   };

@@ -147,15 +147,25 @@ function ringfolioNote(text) {
 Module.preRun = Module.preRun || [];
 
 // Most pictures come after the menu shows: the levels' pictures and the
-// tutorial's pages. Until then only their PNG headers are in place, so the
-// game knows that each exists and its size, and draws them as placeholders
-// (Module.ringfolioContentArriving); the whole files are written once they
-// have arrived, and the game draws again.
+// tutorial's pages, as lossless WebP files, which the browser decodes (the
+// game's own decoder reads only PNG). Until the file has arrived only their
+// PNG headers are in place, so the game knows that each exists and its size,
+// and draws them as placeholders (Module.ringfolioContentArriving). Then a
+// picture the game asks for is decoded (Module.ringfolioPictureArriving says
+// it is still on its way meanwhile), handed over as RGBA pixels, and the
+// game draws again. Decoded pixels are kept only a while after the game last
+// asked for them: the compressed files stay, and decode again when needed.
 (function () {
   var late = typeof ringfolioLate === "object" ? ringfolioLate : {};
   var root = "/usr/share/ringfolio/";
+  var keepDecodedMs = 5000;
+  var pictures = {};  // the game's path -> the entry and what is decoded of it
+  var arrived = null;  // the late file's bytes
   Module.ringfolioContentArriving = !!late.file;
   Module.ringfolioFetchLate = function () {};
+  Module.ringfolioPictureArriving = function () { return false; };
+  Module.ringfolioArrivedPicture = function () { return null; };
+  Module.ringfolioDecodedPictures = function () { return 0; };
   if (!late.file) return;
   function decode(base64) {
     var text = atob(base64);
@@ -163,6 +173,9 @@ Module.preRun = Module.preRun || [];
     for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return bytes;
   }
+  late.entries.forEach(function (entry) {
+    pictures[root + entry[0]] = { entry: entry, pixels: null, decoding: false, failed: false, used: 0 };
+  });
   Module.preRun.push(function () {
     late.entries.forEach(function (entry) {
       var file = root + entry[0];
@@ -170,6 +183,69 @@ Module.preRun = Module.preRun || [];
       FS.writeFile(file, decode(entry[3]));
     });
   });
+
+  var sweeping = null;
+  function sweep() {
+    sweeping = null;
+    var now = performance.now(), left = false;
+    Object.keys(pictures).forEach(function (path) {
+      var picture = pictures[path];
+      if (picture.pixels && now - picture.used >= keepDecodedMs) picture.pixels = null;
+      if (picture.pixels) left = true;
+    });
+    if (left) sweeping = setTimeout(sweep, keepDecodedMs);
+  }
+  function decodePicture(path, picture) {
+    picture.decoding = true;
+    var bytes = arrived.subarray(picture.entry[1], picture.entry[1] + picture.entry[2]);
+    createImageBitmap(new Blob([bytes], { type: "image/webp" }),
+                      { premultiplyAlpha: "none", colorSpaceConversion: "none" }).then(function (bitmap) {
+      var canvas;
+      if (typeof OffscreenCanvas === "function") {
+        canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      } else {
+        canvas = document.createElement("canvas");
+        canvas.width = bitmap.width;
+        canvas.height = bitmap.height;
+      }
+      var context = canvas.getContext("2d", { willReadFrequently: true });
+      context.drawImage(bitmap, 0, 0);
+      picture.pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      picture.width = bitmap.width;
+      picture.height = bitmap.height;
+      bitmap.close();
+    }).catch(function (error) {
+      // The game reads the file instead, finds only the header and draws
+      // its own picture in place of this one, saying why.
+      console.error("The picture " + path + " does not decode (" + error + ")");
+      picture.failed = true;
+    }).then(function () {
+      picture.decoding = false;
+      picture.used = performance.now();
+      if (picture.pixels && !sweeping) sweeping = setTimeout(sweep, keepDecodedMs);
+      ringfolioWake();
+    });
+  }
+  Module.ringfolioPictureArriving = function (path) {
+    var picture = pictures[path];
+    if (!picture) return false;
+    if (!arrived) return true;
+    picture.used = performance.now();
+    if (picture.pixels || picture.failed) return false;
+    if (!picture.decoding) decodePicture(path, picture);
+    return true;
+  };
+  Module.ringfolioArrivedPicture = function (path) {
+    var picture = pictures[path];
+    if (!picture || !picture.pixels) return null;
+    picture.used = performance.now();
+    return picture;
+  };
+  // For the tests: how many pictures are held decoded.
+  Module.ringfolioDecodedPictures = function () {
+    return Object.keys(pictures).filter(function (path) { return !!pictures[path].pixels; }).length;
+  };
+
   var started = false, tries = 0;
   function fetchLate() {
     fetch(Module.locateFile(late.file, ""), { credentials: "same-origin" }).then(function (response) {
@@ -178,9 +254,7 @@ Module.preRun = Module.preRun || [];
     }).then(function (buffer) {
       var bytes = new Uint8Array(buffer);
       if (bytes.length !== late.size) throw new Error(late.file + ": " + bytes.length + " bytes of " + late.size);
-      late.entries.forEach(function (entry) {
-        FS.writeFile(root + entry[0], bytes.subarray(entry[1], entry[1] + entry[2]));
-      });
+      arrived = bytes;
       Module.ringfolioContentArriving = false;
       Module.ringfolioLateArrived = performance.now();
       ringfolioWake();

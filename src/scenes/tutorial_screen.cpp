@@ -5,9 +5,11 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/content_dir.h"
+#include "engine/core/image_io.h"
 #include "menu/menu_manager_puzzle.h"
 #include "menu/tutorial_manager.h"
 #include "scenes/widgets.h"
@@ -85,20 +87,13 @@ std::shared_ptr<Engine::Texture> TutorialPicture(int page, std::string& problem)
     texture->name = "tutorial" + std::to_string(page);
     texture->width = static_cast<int>(image.width);
     texture->height = static_cast<int>(image.height);
-    texture->stillArriving = Engine::ContentStillArriving;
+    texture->stillArriving = [path] { return Engine::ContentStillArriving(path); };
     texture->make = [path](Engine::Texture& into) {
-        png_image decoding;
-        std::memset(&decoding, 0, sizeof decoding);
-        decoding.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&decoding, path.c_str())) return false;
-        decoding.format = PNG_FORMAT_RGBA;
-        into.width = static_cast<int>(decoding.width);
-        into.height = static_cast<int>(decoding.height);
-        into.pixels.resize(PNG_IMAGE_SIZE(decoding));
-        if (!png_image_finish_read(&decoding, nullptr, into.pixels.data(), 0, nullptr)) {
-            png_image_free(&decoding);
-            return false;
-        }
+        std::shared_ptr<Engine::Texture> decoded = Engine::LoadPicture(path);
+        if (!decoded) return false;
+        into.width = decoded->width;
+        into.height = decoded->height;
+        into.pixels = std::move(decoded->pixels);
         return true;
     };
     return texture;

@@ -1,5 +1,7 @@
 #include "engine/core/image_io.h"
 
+#include "engine/core/content_dir.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -60,6 +62,20 @@ std::shared_ptr<Texture> LoadPng(const std::string& path, std::string* error,
         return nullptr;
     }
     return FinishRead(image, path, error, limits);
+}
+
+std::shared_ptr<Texture> LoadPicture(const std::string& path, std::string* error,
+                                     const PictureLimits& limits) {
+    auto arrived = std::make_shared<Texture>();
+    if (!TakeArrivedPicture(path, *arrived)) return LoadPng(path, error, limits);
+    if (arrived->width <= 0 || arrived->height <= 0 || !arrived->HasPixels() ||
+        PictureBytes(static_cast<std::uint64_t>(arrived->width),
+                     static_cast<std::uint64_t>(arrived->height), limits) == 0) {
+        SetError(error, path + ": the pixels handed over have an unusable size");
+        return nullptr;
+    }
+    arrived->name = path;
+    return arrived;
 }
 
 std::shared_ptr<Texture> DecodePng(const void* bytes, std::size_t size, const std::string& name,
