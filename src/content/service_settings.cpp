@@ -14,7 +14,7 @@ namespace Services {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 struct BadSetting {
     std::string message;

@@ -81,7 +81,7 @@ Engine::SqlitePreferencesStore* fileStore = nullptr;
 int savedCommits = 0;
 bool menuShown = false;
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // The browser's clipboard; where the page may not read it, the player
 // pastes into the page's paste box. Answers come back through

@@ -304,15 +304,16 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
     if (HasDrawnPicture(chapterName, kind, pictureIndex, folder)) {
         const std::string path = DrawnPicturePath(chapterName, kind, pictureIndex, folder).string();
         slot->make = [chapterName, kind, pictureIndex, folder, path](Engine::Texture& into) {
-            if (MakeDrawnPicture(chapterName, kind, pictureIndex, into, folder)) return true;
             // The page let its decoded copy go before this was made: made
             // when it is there again, never stood in for.
             if (Engine::ContentStillArriving(path)) return false;
-            Generate(chapterName, kind, pictureIndex, into);
+            if (!MakeDrawnPicture(chapterName, kind, pictureIndex, into, folder))
+                Generate(chapterName, kind, pictureIndex, into);
             return true;
         };
-        // The cards come with the menu; the levels' pictures may come later.
-        if (!card) slot->stillArriving = [path] { return Engine::ContentStillArriving(path); };
+        // On the page the browser decodes them: the cards before the game
+        // starts, the levels' pictures after they arrive, which is later.
+        slot->stillArriving = [path] { return Engine::ContentStillArriving(path); };
     } else {
         // Generated ones too: a menu builds over two hundred and shows a few.
         slot->width = slot->height = kSize;

@@ -38,4 +38,9 @@ std::size_t PictureBytes(std::uint64_t width, std::uint64_t height,
 
 bool SavePng(const std::string& path, const Texture& image, std::string* error = nullptr);
 
+// The size a PNG file's header gives, without decoding anything (a file
+// may be only its header: the page's pictures before they arrive).
+bool PngSize(const std::string& path, std::uint32_t& width, std::uint32_t& height,
+             std::string* error = nullptr);
+
 }  // namespace Engine
