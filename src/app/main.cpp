@@ -19,9 +19,10 @@ int main(int argc, char** argv) {
 #ifdef RINGFOLIO_WINDOW_ONLY
     // Nor files to write a table or a progress code to.
     if (options.events || !options.exportProgress.empty() || !options.importProgress.empty()) {
-        std::fputs("ringfolio: the web page plays in its window only (no --events, "
-                   "--export-progress or --import-progress)\n",
-                   stderr);
+        std::fputs(
+            "ringfolio: the web page plays in its window only (no --events, "
+            "--export-progress or --import-progress)\n",
+            stderr);
         return 2;
     }
 #else

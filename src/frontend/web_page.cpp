@@ -249,8 +249,9 @@ bool ContentStillArriving(const std::string& path) {
 bool TakeArrivedPicture(const std::string& path, Engine::Texture& into) {
     int size[2] = {0, 0};
     if (!ringfolio_page_picture_size(path.c_str(), size)) return false;
-    const std::size_t bytes = Engine::PictureBytes(static_cast<std::uint64_t>(std::max(0, size[0])),
-                                                   static_cast<std::uint64_t>(std::max(0, size[1])));
+    const std::size_t bytes =
+        Engine::PictureBytes(static_cast<std::uint64_t>(std::max(0, size[0])),
+                             static_cast<std::uint64_t>(std::max(0, size[1])));
     if (bytes == 0 || bytes > static_cast<std::size_t>(INT32_MAX)) return false;
     into.pixels.resize(bytes);
     if (!ringfolio_page_take_picture(path.c_str(), into.pixels.data(), static_cast<int>(bytes))) {

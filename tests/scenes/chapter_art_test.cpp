@@ -146,8 +146,7 @@ TEST(ChapterArt, PixelsHandedOverAreDrawnAndAPictureOnItsWayIsNeverStoodIn) {
     std::filesystem::create_directories(folder / "Handed");
     // Only the header is there, as on the page.
     for (const char* name : {"00.png", "01.png"})
-        std::ofstream(folder / "Handed" / name, std::ios::binary)
-            << ClaimedPng(8, 8).substr(0, 41);
+        std::ofstream(folder / "Handed" / name, std::ios::binary) << ClaimedPng(8, 8).substr(0, 41);
     const std::string first = (folder / "Handed" / "00.png").string();
     const std::string second = (folder / "Handed" / "01.png").string();
     std::map<std::string, bool> arriving{{first, true}, {second, false}};

@@ -46,7 +46,8 @@ std::optional<int> ParseQualityLevel(std::string_view text, const std::filesyste
 }
 
 bool WriteQualityLevel(const std::filesystem::path& file, int level, std::string& problem) {
-    return ReplaceFile(file, nlohmann::ordered_json{{"format", 1}, {"qualityLevel", level}}.dump() + "\n",
+    return ReplaceFile(file,
+                       nlohmann::ordered_json{{"format", 1}, {"qualityLevel", level}}.dump() + "\n",
                        problem);
 }
 

@@ -86,7 +86,8 @@ bool PngSize(const std::string& path, std::uint32_t& width, std::uint32_t& heigh
 }
 
 #ifdef RINGFOLIO_PICTURES_FROM_PAGE
-std::shared_ptr<Texture> LoadPng(const std::string& path, std::string* error, const PictureLimits&) {
+std::shared_ptr<Texture> LoadPng(const std::string& path, std::string* error,
+                                 const PictureLimits&) {
     SetError(error, path + ": the page reads pictures only through the browser");
     return nullptr;
 }
