@@ -21,7 +21,7 @@ tools_packages=(librsvg2-bin fonts-league-spartan)
 # The browser build: the toolchain, what fetches and unpacks source
 # packages, tcl for SQLite's amalgamation, the font subsetter, the picture
 # packer (palette PNGs) and the browser its playthrough runs in.
-web_packages=(emscripten dpkg-dev tcl fonttools fonts-dejavu-core pngquant librsvg2-bin chromium)
+web_packages=(emscripten dpkg-dev tcl fonttools fonts-dejavu-core pngquant zopfli webp librsvg2-bin chromium)
 
 want=("${build_packages[@]}" "${frontend_packages[@]}")
 case "${1:-build}" in

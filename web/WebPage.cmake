@@ -16,11 +16,16 @@ add_custom_target(ringfolio_web_font DEPENDS "${RINGFOLIO_WEB_FONT}")
 
 # The installed app's icons, drawn from the desktop icon's SVG.
 find_program(RINGFOLIO_RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(RINGFOLIO_ZOPFLIPNG zopflipng REQUIRED)
 set(RINGFOLIO_WEB_ICONS)
+# Dithered, as their blue is a gradient.
 foreach(size 192 512)
   set(icon "${CMAKE_BINARY_DIR}/web/icon-${size}.png")
+  set(drawn "${CMAKE_BINARY_DIR}/web/icon-${size}-drawn.png")
   add_custom_command(OUTPUT "${icon}"
-    COMMAND "${RINGFOLIO_RSVG_CONVERT}" -w ${size} -h ${size} "${PROJECT_SOURCE_DIR}/packaging/icons/ringfolio.svg" -o "${icon}"
+    COMMAND "${RINGFOLIO_RSVG_CONVERT}" -w ${size} -h ${size} "${PROJECT_SOURCE_DIR}/packaging/icons/ringfolio.svg" -o "${drawn}"
+    COMMAND "${RINGFOLIO_PNGQUANT}" --quality 0-90 --speed 1 --strip --force --output "${drawn}.quantised" -- "${drawn}"
+    COMMAND "${RINGFOLIO_ZOPFLIPNG}" -y "${drawn}.quantised" "${icon}"
     DEPENDS "${PROJECT_SOURCE_DIR}/packaging/icons/ringfolio.svg"
     COMMENT "Drawing the page's ${size} px icon")
   list(APPEND RINGFOLIO_WEB_ICONS "${icon}")
@@ -30,11 +35,8 @@ add_custom_target(ringfolio_web_icons DEPENDS ${RINGFOLIO_WEB_ICONS})
 # precompressed copies).
 find_program(RINGFOLIO_NODE NAMES node nodejs REQUIRED)
 
-# What the page fetches after its first menu frame rather than before it:
-# the levels' pictures and the tutorial's pages (the menu draws only the
-# chapter cards). Patterns on the staged content's relative paths, for the
-# preload's exclusion and for web/pack.mjs, which packs them apart.
-set(RINGFOLIO_WEB_LATE "pictures/*/[0-9][0-9].png" "tutorial/*.png")
+# The pictures' WebP files, and which come after the first menu frame
+# (RINGFOLIO_WEB_LATE), are made with the content (cmake/Content.cmake).
 
 function(ringfolio_web_page target)
   cmake_parse_arguments(arg "EMPTY" "" "" ${ARGN})
@@ -53,18 +55,17 @@ function(ringfolio_web_page target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${web}/pack.mjs;${web}/service_worker.js")
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND "${RINGFOLIO_NODE}" "${web}/pack.mjs" "$<TARGET_FILE_DIR:${target}>" ${RINGFOLIO_WEB_ICONS}
-        "${RINGFOLIO_CONTENT_STAGE}" ${RINGFOLIO_WEB_LATE}
+        "${RINGFOLIO_CONTENT_STAGE}" "${RINGFOLIO_WEB_PICTURES_DIR}" ${RINGFOLIO_WEB_LATE}
       COMMENT "Packing the page: hashed names, manifest, service worker, compressed copies"
       VERBATIM)
     # The packed files are made at link time: a changed file packs again.
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-      "${RINGFOLIO_WEB_FONT};${ringfolio_staged_files}")
+      "${RINGFOLIO_WEB_FONT};${ringfolio_staged_files};${ringfolio_web_pictures}")
     # The content goes where the game looks on any system (/usr/share/ringfolio).
     target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query,_ringfolio_clipboard_text,_ringfolio_page_wake,_ringfolio_page_lock_changed]"
       "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio")
-    foreach(late ${RINGFOLIO_WEB_LATE})
-      target_link_options(${target} PRIVATE "SHELL:--exclude-file '*/${late}'")
-    endforeach()
+    # The pictures come as the page's WebP files instead (web/pack.mjs).
+    target_link_options(${target} PRIVATE "SHELL:--exclude-file '*.png'")
     target_link_options(${target} PRIVATE
       "SHELL:--preload-file ${RINGFOLIO_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
     # The about and privacy pages the settings open, served beside the page.

@@ -4,15 +4,18 @@
 // frame in a file of its own, the web app manifest, the service worker
 // with this version's file list, and every text and binary file also
 // precompressed (.br, .gz) for the server to send as it is. Usage:
-//   node pack.mjs BIN_DIR ICON_192 ICON_512 CONTENT_DIR LATE_PATTERN...
-// The patterns (`*` any run of characters but "/", `[0-9]` one digit) name
-// the content files left out of the preloaded data.
+//   node pack.mjs BIN_DIR ICON_192 ICON_512 CONTENT_DIR PICTURES_DIR LATE_PATTERN...
+// The content's PNGs are left out of the preloaded data: PICTURES_DIR holds
+// each one's lossless WebP (the same relative path, ending .webp), which is
+// what the page sends and the browser decodes. The patterns (`*` any run of
+// characters but "/", `[0-9]` one digit) name those fetched after the first
+// menu frame; the others (the chapter cards) come in the page itself.
 import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 
-const [binDir, icon192, icon512, contentDir, ...latePatterns] = process.argv.slice(2);
+const [binDir, icon192, icon512, contentDir, picturesDir, ...latePatterns] = process.argv.slice(2);
 const webDir = path.dirname(new URL(import.meta.url).pathname);
 const inBin = (name) => path.join(binDir, name);
 const hashOf = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex").slice(0, 10);
@@ -33,12 +36,40 @@ for (const name of ["ringfolio.js", "ringfolio.wasm", "ringfolio.data"]) {
   sizes[name] = bytes.length;
   fs.renameSync(inBin(name), inBin(files[name]));
 }
-// The late content: one file of the pictures end to end, and for each its
-// place, its length and its PNG header (every chunk up to the image data:
-// the game reads a picture's size and palette as it builds the menu; the
-// page writes these first and the whole file once it has arrived).
-const late = { entries: [] };
-if (contentDir && latePatterns.length > 0) {
+// The pictures: those fetched late in one file of their WebP files end to
+// end, with each one's place and length; the others in the page, in base64.
+// For each also a PNG header of its size (the signature, the header chunk
+// and the start of the image data: the game reads a picture's size as it
+// builds the menu). The page writes these as the files, and hands over the
+// pixels the browser decodes from the WebP file. The header says RGBA,
+// which is what the game is handed; the pictures have two sizes, so the
+// headers cost little.
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+const crc32 = (bytes) => {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+};
+const pngHeader = (width, height) => {
+  const chunk = Buffer.alloc(17);
+  chunk.write("IHDR", 0, "latin1");
+  chunk.writeUInt32BE(width, 4);
+  chunk.writeUInt32BE(height, 8);
+  chunk[12] = 8;  // bits a channel
+  chunk[13] = 6;  // RGBA
+  const words = Buffer.alloc(16);
+  words.writeUInt32BE(13, 0);
+  words.writeUInt32BE(crc32(chunk), 4);
+  words.write("IDAT", 12, "latin1");  // after a length of 0 at 8: a reader stops there
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), words.subarray(0, 4), chunk,
+                        words.subarray(4, 16)]);
+};
+const late = { entries: [], early: [] };
+if (contentDir) {
   const matchers = latePatterns.map((pattern) => new RegExp("^" + pattern.replace(/[.+^${}()|\\]/g, "\\$&")
     .replace(/\*/g, "[^/]*") + "$"));
   const chunks = [];
@@ -47,18 +78,21 @@ if (contentDir && latePatterns.length > 0) {
     for (const entry of fs.readdirSync(path.join(contentDir, relative), { withFileTypes: true }).sort((a, b) => a.name < b.name ? -1 : 1)) {
       const name = relative ? `${relative}/${entry.name}` : entry.name;
       if (entry.isDirectory()) walk(name);
-      else if (matchers.some((matcher) => matcher.test(name))) {
+      else if (name.endsWith(".png")) {
         const bytes = fs.readFileSync(path.join(contentDir, name));
-        let end = 8;
-        while (end + 8 <= bytes.length && bytes.subarray(end + 4, end + 8).toString("latin1") !== "IDAT")
-          end += 12 + bytes.readUInt32BE(end);
-        if (bytes.subarray(12, 16).toString("latin1") !== "IHDR" || end + 8 > bytes.length)
-          throw new Error(`${name}: not a PNG with its header and image data`);
-        // With the image data's length and type: a reader stops there.
-        const header = bytes.subarray(0, end + 8);
-        late.entries.push([name, offset, bytes.length, header.toString("base64")]);
-        chunks.push(bytes);
-        offset += bytes.length;
+        if (bytes.length < 24 || bytes.subarray(12, 16).toString("latin1") !== "IHDR")
+          throw new Error(`${name}: not a PNG with its header`);
+        const header = pngHeader(bytes.readUInt32BE(16), bytes.readUInt32BE(20)).toString("base64");
+        const webp = fs.readFileSync(path.join(picturesDir, name.replace(/\.png$/, ".webp")));
+        if (webp.subarray(0, 4).toString("latin1") !== "RIFF" || webp.subarray(8, 12).toString("latin1") !== "WEBP")
+          throw new Error(`${name}: its WebP file is not one`);
+        if (matchers.some((matcher) => matcher.test(name))) {
+          late.entries.push([name, offset, webp.length, header]);
+          chunks.push(webp);
+          offset += webp.length;
+        } else {
+          late.early.push([name, webp.toString("base64"), header]);
+        }
       }
     }
   };

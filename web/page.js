@@ -146,30 +146,121 @@ function ringfolioNote(text) {
 
 Module.preRun = Module.preRun || [];
 
-// Most pictures come after the menu shows: the levels' pictures and the
-// tutorial's pages. Until then only their PNG headers are in place, so the
-// game knows that each exists and its size, and draws them as placeholders
-// (Module.ringfolioContentArriving); the whole files are written once they
-// have arrived, and the game draws again.
+// The browser decodes the game's pictures, which come as lossless WebP
+// files: the chapter cards in this page, decoded while the program loads
+// and before it starts, and the levels' pictures and the tutorial's pages in
+// a file fetched after the first menu frame. In place of each picture's file
+// only a PNG header is written, so the game knows that each exists and its
+// size; it draws a picture as a placeholder while it is on its way
+// (Module.ringfolioPictureArriving, which starts the decoding once the file
+// is here), then is handed its RGBA pixels and draws again. Decoded pixels
+// are kept only a while after the game last asked for them: the compressed
+// files stay, and are decoded again when needed.
 (function () {
   var late = typeof ringfolioLate === "object" ? ringfolioLate : {};
   var root = "/usr/share/ringfolio/";
+  var keepDecodedMs = 5000;
+  var pictures = {};  // the game's path -> its file, and what is decoded of it
   Module.ringfolioContentArriving = !!late.file;
   Module.ringfolioFetchLate = function () {};
-  if (!late.file) return;
   function decode(base64) {
     var text = atob(base64);
     var bytes = new Uint8Array(text.length);
     for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return bytes;
   }
+  function add(name, header, bytes) {
+    pictures[root + name] = { header: header, bytes: bytes, pixels: null, decoding: false, failed: false, used: 0 };
+  }
+  (late.entries || []).forEach(function (entry) { add(entry[0], entry[3], null); });
+  (late.early || []).forEach(function (entry) { add(entry[0], entry[2], decode(entry[1])); });
+  Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
-    late.entries.forEach(function (entry) {
-      var file = root + entry[0];
+    Object.keys(pictures).forEach(function (file) {
       FS.mkdirTree(file.slice(0, file.lastIndexOf("/")));
-      FS.writeFile(file, decode(entry[3]));
+      FS.writeFile(file, decode(pictures[file].header));
     });
   });
+
+  var sweeping = null;
+  // Only what the game has asked for goes: what it asked for last 5 s ago.
+  function sweep() {
+    sweeping = null;
+    var now = performance.now(), left = false;
+    Object.keys(pictures).forEach(function (path) {
+      var picture = pictures[path];
+      if (picture.pixels && picture.used > 0 && now - picture.used >= keepDecodedMs) picture.pixels = null;
+      if (picture.pixels && picture.used > 0) left = true;
+    });
+    if (left) sweeping = setTimeout(sweep, keepDecodedMs);
+  }
+  function used(picture) {
+    picture.used = performance.now();
+    if (picture.pixels && !sweeping) sweeping = setTimeout(sweep, keepDecodedMs);
+  }
+  function decodePicture(path, picture) {
+    picture.decoding = true;
+    return createImageBitmap(new Blob([picture.bytes], { type: "image/webp" }),
+                             { premultiplyAlpha: "none", colorSpaceConversion: "none" }).then(function (bitmap) {
+      var canvas;
+      if (typeof OffscreenCanvas === "function") {
+        canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      } else {
+        canvas = document.createElement("canvas");
+        canvas.width = bitmap.width;
+        canvas.height = bitmap.height;
+      }
+      var context = canvas.getContext("2d", { willReadFrequently: true });
+      context.drawImage(bitmap, 0, 0);
+      picture.pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      picture.width = bitmap.width;
+      picture.height = bitmap.height;
+      bitmap.close();
+    }).catch(function (error) {
+      // The game reads the file instead, finds only the header and draws
+      // its own picture in place of this one, saying why.
+      console.error("The picture " + path + " does not decode (" + error + ")");
+      picture.failed = true;
+    }).then(function () {
+      picture.decoding = false;
+      if (picture.used > 0) used(picture);
+      if (Module.calledRun) ringfolioWake();
+    });
+  }
+  // The cards, while the program arrives; it starts once they are ready.
+  var cards = (late.early || []).map(function (entry) {
+    var path = root + entry[0];
+    return decodePicture(path, pictures[path]);
+  });
+  var cardsReady = false;
+  Promise.all(cards).then(function () { cardsReady = true; });
+  Module.preRun.push(function () {
+    if (cardsReady) return;
+    addRunDependency("ringfolio-cards");
+    Promise.all(cards).then(function () { removeRunDependency("ringfolio-cards"); });
+  });
+
+  Module.ringfolioPictureArriving = function (path) {
+    var picture = pictures[path];
+    if (!picture) return false;
+    if (!picture.bytes) return true;
+    used(picture);
+    if (picture.pixels || picture.failed) return false;
+    if (!picture.decoding) decodePicture(path, picture);
+    return true;
+  };
+  Module.ringfolioArrivedPicture = function (path) {
+    var picture = pictures[path];
+    if (!picture || !picture.pixels) return null;
+    used(picture);
+    return picture;
+  };
+  // For the tests: how many pictures are held decoded.
+  Module.ringfolioDecodedPictures = function () {
+    return Object.keys(pictures).filter(function (path) { return !!pictures[path].pixels; }).length;
+  };
+  if (!late.file) return;
+
   var started = false, tries = 0;
   function fetchLate() {
     fetch(Module.locateFile(late.file, ""), { credentials: "same-origin" }).then(function (response) {
@@ -179,7 +270,7 @@ Module.preRun = Module.preRun || [];
       var bytes = new Uint8Array(buffer);
       if (bytes.length !== late.size) throw new Error(late.file + ": " + bytes.length + " bytes of " + late.size);
       late.entries.forEach(function (entry) {
-        FS.writeFile(root + entry[0], bytes.subarray(entry[1], entry[1] + entry[2]));
+        pictures[root + entry[0]].bytes = bytes.subarray(entry[1], entry[1] + entry[2]);
       });
       Module.ringfolioContentArriving = false;
       Module.ringfolioLateArrived = performance.now();

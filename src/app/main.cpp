@@ -16,9 +16,20 @@ int main(int argc, char** argv) {
         std::fputs(App::VersionText().c_str(), stdout);
         return 0;
     }
+#ifdef RINGFOLIO_WINDOW_ONLY
+    // Nor files to write a table or a progress code to.
+    if (options.events || !options.exportProgress.empty() || !options.importProgress.empty()) {
+        std::fputs(
+            "ringfolio: the web page plays in its window only (no --events, "
+            "--export-progress or --import-progress)\n",
+            stderr);
+        return 2;
+    }
+#else
     if (options.events) return App::PrintEvents(options);
     if (!options.exportProgress.empty()) return App::ExportProgress(options);
     if (!options.importProgress.empty()) return App::ImportProgress(options);
+#endif
     if (options.help) {
         std::fputs(App::Usage().c_str(), stdout);
         return 0;

@@ -4,7 +4,6 @@
 #include "app/backends.h"
 
 #ifdef RINGFOLIO_HAS_FRONTEND
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -125,11 +124,19 @@ int RunWindow(const Options& options) {
             std::fputs("ringfolio: --replay without --headless needs --screenshot\n", stderr);
             return 2;
         }
-        std::ifstream in(options.replayFile, std::ios::binary);
         Engine::Automation::Recording recording;
         std::optional<std::string> error;
-        if (!in) error = "cannot be opened";
-        if (!error) error = Engine::Automation::ReadRecording(in, recording);
+        std::string text;
+        if (std::FILE* file = std::fopen(options.replayFile.c_str(), "rb")) {
+            char block[4096];
+            for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+                text.append(block, got);
+            if (std::ferror(file)) error = "the file could not be read";
+            std::fclose(file);
+        } else {
+            error = "cannot be opened";
+        }
+        if (!error) error = Engine::Automation::ReadRecording(std::string_view(text), recording);
         if (error) {
             std::fprintf(stderr, "ringfolio: the recording '%s' is not usable: %s\n",
                          options.replayFile.c_str(), error->c_str());
@@ -181,7 +188,8 @@ int RunWindow(const Options& options) {
         ProgressBackends chosen = ChooseProgressBackends(runtime, options, true);
         runtime.SetStore(std::move(chosen.store));
         runtime.SetAnalytics(std::move(chosen.analytics));
-        Engine::SetContentArrival(Frontend::WebPage::ContentStillArriving);
+        Engine::SetContentArrival(Frontend::WebPage::ContentStillArriving,
+                                  Frontend::WebPage::TakeArrivedPicture);
         Frontend::WebPage::ReadDevice(runtime);
 #else
         // Pictures repeat exactly: their searches run in the step that asks.

@@ -20,7 +20,7 @@ namespace Scenes {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // Reads one JSON object, collecting the first problem with where it lies.
 class ObjectReader {

@@ -33,12 +33,12 @@ std::string Escaped(std::string_view text) {
     return shown;
 }
 
-bool ParseJson(std::string_view text, nlohmann::json& json, std::string& problem) {
+bool ParseJson(std::string_view text, nlohmann::ordered_json& json, std::string& problem) {
     // Exceptions rather than the quiet parse, for the message; every kind is
     // caught, not only syntax: a number beyond a double throws out_of_range.
     try {
-        json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& failure) {
+        json = nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::ordered_json::exception& failure) {
         problem = failure.what();
         return false;
     }

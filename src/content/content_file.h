@@ -19,7 +19,7 @@ std::string Escaped(std::string_view text);
 
 // Parses `text` into `json`; false, with `problem` saying where and why,
 // for text that is not JSON or holds a number beyond a double (1e400).
-bool ParseJson(std::string_view text, nlohmann::json& json, std::string& problem);
+bool ParseJson(std::string_view text, nlohmann::ordered_json& json, std::string& problem);
 
 // Reads `file`, hands its text to `parse` (text -> Result, with `error`
 // and a bool conversion) and words every failure as the content does:

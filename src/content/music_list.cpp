@@ -24,7 +24,7 @@ bool IsTrackName(const std::string& text) {
 }  // namespace
 
 MusicListResult ParseMusicList(std::string_view jsonText) {
-    using Json = nlohmann::json;
+    using Json = nlohmann::ordered_json;
     MusicListResult result;
     Json json;
     if (std::string problem; !Content::ParseJson(jsonText, json, problem)) {

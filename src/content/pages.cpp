@@ -11,7 +11,7 @@ namespace Scenes {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 constexpr const char* kShippedPageFile = "index.html";
 

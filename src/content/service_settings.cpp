@@ -1,8 +1,8 @@
 #include "content/service_settings.h"
 
 #include <cctype>
+#include <cstdio>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +14,7 @@ namespace Services {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 struct BadSetting {
     std::string message;
@@ -68,9 +68,9 @@ double Number(const Json& object, const std::string& path, const std::string& ke
     auto found = object.find(key);
     if (found == object.end()) return fallback;
     if (!found->is_number() || found->get<double>() < low || found->get<double>() > high) {
-        std::ostringstream range;
-        range << path << key << " must be a number from " << low << " to " << high;
-        throw BadSetting{range.str()};
+        char range[96];
+        std::snprintf(range, sizeof range, " must be a number from %g to %g", low, high);
+        throw BadSetting{path + key + range};
     }
     return found->get<double>();
 }

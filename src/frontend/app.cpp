@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -121,22 +120,22 @@ int Start(Session& session, const Options& options, const Setup& setup) {
     std::string error;
     session.window = Window::Open(windowOptions, &error);
     if (!session.window) {
-        std::cerr << "ringfolio: " << error << "\n";
-        if (!HasDisplay()) std::cerr << NoDisplayAdvice();
+        std::fprintf(stderr, "ringfolio: %s\n", error.c_str());
+        if (!HasDisplay()) std::fputs(NoDisplayAdvice().c_str(), stderr);
         return 1;
     }
 #ifndef __EMSCRIPTEN__
     // A display that cannot be reached makes SDL fall back to offscreen; a
     // game played there would run for ever with no window.
     if (options.mode == Options::Mode::Play && OnOffscreenDriver()) {
-        std::cerr << OffscreenPlayAdvice();
+        std::fputs(OffscreenPlayAdvice().c_str(), stderr);
         return 1;
     }
 #endif
     if (options.windowOpened) options.windowOpened();
     session.presenter = Presenter::Create(*session.window, &error);
     if (!session.presenter) {
-        std::cerr << "ringfolio: renderer: " << error << "\n";
+        std::fprintf(stderr, "ringfolio: renderer: %s\n", error.c_str());
         return 1;
     }
     session.runtime = std::make_unique<Engine::Runtime>();
@@ -372,8 +371,8 @@ int Screenshot(Session& session, const Options& options) {
                 point = Engine::PressPointOf(*session.runtime, *object);
             }
             if (!point) {
-                std::cerr << "ringfolio: --tap: nothing to press at '" << tap.path << "' on frame "
-                          << tap.frame << "\n";
+                std::fprintf(stderr, "ringfolio: --tap: nothing to press at '%s' on frame %d\n",
+                             tap.path.c_str(), tap.frame);
                 return 1;
             }
             session.runtime->QueueInput({Engine::InputEvent::Type::PointerDown, *point});
@@ -387,10 +386,10 @@ int Screenshot(Session& session, const Options& options) {
     }
     std::string error;
     if (!Engine::SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
-        std::cerr << "ringfolio: " << error << "\n";
+        std::fprintf(stderr, "ringfolio: %s\n", error.c_str());
         return 1;
     }
-    std::cout << "saved " << options.screenshotPath << " after " << options.frames << " frames\n";
+    std::printf("saved %s after %d frames\n", options.screenshotPath.c_str(), options.frames);
     return 0;
 }
 
@@ -533,7 +532,7 @@ int FirstFrame(Session& session, const Options& options, Clock::time_point launc
     if (!options.screenshotPath.empty()) {
         std::string error;
         if (!Engine::SavePng(options.screenshotPath, *session.presenter->ReadPixels(), &error)) {
-            std::cerr << "ringfolio: " << error << "\n";
+            std::fprintf(stderr, "ringfolio: %s\n", error.c_str());
             return 1;
         }
     }
@@ -564,7 +563,7 @@ void RemakePresenter(Session& session) {
     std::string error;
     session.presenter = Presenter::Create(*session.window, &error);
     if (!session.presenter)
-        std::cerr << "ringfolio: renderer after a lost context: " << error << "\n";
+        std::fprintf(stderr, "ringfolio: renderer after a lost context: %s\n", error.c_str());
     else
         session.runtime->log.Info("WebGL context restored; textures and programs made again");
 }
@@ -709,7 +708,7 @@ int Run(const Options& options, const Setup& setup) {
 #endif
     if (!HasDisplay() && !VideoDriverRequested()) {
         if (options.mode != Options::Mode::Screenshot) {
-            std::cerr << NoDisplayAdvice();
+            std::fputs(NoDisplayAdvice().c_str(), stderr);
             return 2;
         }
         // A picture needs no screen: render offscreen through EGL.

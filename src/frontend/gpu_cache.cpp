@@ -163,6 +163,10 @@ void UploadWithMipmaps(const Engine::Texture& pixels) {
 
 unsigned char Byte(float channel) { return static_cast<unsigned char>(std::lround(channel * 255)); }
 
+bool StillArriving(const Engine::Texture& texture) {
+    return texture.stillArriving && texture.stillArriving();
+}
+
 size_t GpuBytes(const Engine::Texture& pixels) {
     // The picture and its mipmaps.
     return static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4 * 4 / 3;
@@ -224,9 +228,10 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         if (expected == 0 || texture->pixels.size() != expected) return white_;
         return Upload(texture, *texture, false);
     }
-    if (texture->stillArriving && texture->stillArriving()) return placeholder_;
+    if (StillArriving(*texture)) return placeholder_;
     if (missing == Missing::MakeNow || makeNow_ || texture->makeWhenDrawn) {
         PictureMaker::Made made = PictureMaker::Run({texture.get(), texture, texture->make});
+        if (!made.pixels && StillArriving(*texture)) return placeholder_;
         const Engine::Texture none;
         return Upload(texture, made.pixels ? *made.pixels : none, true);
     }
@@ -244,6 +249,9 @@ void TextureCache::TakeMade() {
         const std::shared_ptr<Engine::Texture> source = made.source.lock();
         // Gone meanwhile, or made at once for a screenshot.
         if (!source || entries_.count(made.key) != 0) continue;
+        // Its file went again before it was made (the page keeps decoded
+        // pictures only a while): asked for again when next drawn.
+        if (!made.pixels && StillArriving(*source)) continue;
         const Engine::Texture none;
         Upload(source, made.pixels ? *made.pixels : none, true);
     }

@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,6 +12,7 @@
 #include "engine/automation/automation_fields.h"
 #include "engine/store/data_dir.h"
 #include "engine/core/headless.h"
+#include "engine/core/image_io.h"
 #include "engine/store/memory_store.h"
 #include "engine/store/sqlite_store.h"
 #include "platform/engine/engine.h"
@@ -25,7 +28,23 @@ EM_JS(int, ringfolio_page_storage_may_be_cleared, (), { return Module.ringfolioS
 EM_JS(void, ringfolio_page_first_frame, (int scene), { Module.ringfolioFirstFrame(scene); });
 EM_JS(void, ringfolio_page_frame_drawn, (), { Module.ringfolioFrameDrawn(); });
 EM_JS(int, ringfolio_page_hidden, (), { return Module.ringfolioPageHidden() ? 1 : 0; });
-EM_JS(int, ringfolio_page_content_arriving, (), { return Module.ringfolioContentArriving ? 1 : 0; });
+EM_JS(int, ringfolio_page_picture_arriving, (const char* path), {
+  return Module.ringfolioPictureArriving(UTF8ToString(path)) ? 1 : 0;
+});
+// The decoded picture's size into size[0] and size[1]; 0 when there is none.
+EM_JS(int, ringfolio_page_picture_size, (const char* path, int* size), {
+  var picture = Module.ringfolioArrivedPicture(UTF8ToString(path));
+  if (!picture) return 0;
+  HEAP32[size >> 2] = picture.width;
+  HEAP32[(size >> 2) + 1] = picture.height;
+  return 1;
+});
+EM_JS(int, ringfolio_page_take_picture, (const char* path, unsigned char* into, int bytes), {
+  var picture = Module.ringfolioArrivedPicture(UTF8ToString(path));
+  if (!picture || picture.pixels.length !== bytes) return 0;
+  HEAPU8.set(picture.pixels, into);
+  return 1;
+});
 EM_JS(int, ringfolio_page_gl_lost, (), { return Module.ringfolioGlLost ? 1 : 0; });
 EM_JS(int, ringfolio_page_take_gl_restored, (), {
     var restored = Module.ringfolioGlRestored;
@@ -62,7 +81,7 @@ Engine::SqlitePreferencesStore* fileStore = nullptr;
 int savedCommits = 0;
 bool menuShown = false;
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // The browser's clipboard; where the page may not read it, the player
 // pastes into the page's paste box. Answers come back through
@@ -223,7 +242,26 @@ void AfterDraw(Engine::Runtime& runtime) {
 
 bool PageHidden() { return ringfolio_page_hidden() != 0; }
 
-bool ContentStillArriving() { return ringfolio_page_content_arriving() != 0; }
+bool ContentStillArriving(const std::string& path) {
+    return ringfolio_page_picture_arriving(path.c_str()) != 0;
+}
+
+bool TakeArrivedPicture(const std::string& path, Engine::Texture& into) {
+    int size[2] = {0, 0};
+    if (!ringfolio_page_picture_size(path.c_str(), size)) return false;
+    const std::size_t bytes =
+        Engine::PictureBytes(static_cast<std::uint64_t>(std::max(0, size[0])),
+                             static_cast<std::uint64_t>(std::max(0, size[1])));
+    if (bytes == 0 || bytes > static_cast<std::size_t>(INT32_MAX)) return false;
+    into.pixels.resize(bytes);
+    if (!ringfolio_page_take_picture(path.c_str(), into.pixels.data(), static_cast<int>(bytes))) {
+        into.pixels.clear();
+        return false;
+    }
+    into.width = size[0];
+    into.height = size[1];
+    return true;
+}
 
 bool ContextLost() { return ringfolio_page_gl_lost() != 0; }
 

@@ -4,7 +4,9 @@
 // mark the page times, and the small read-only queries its tests ask.
 
 #include <memory>
+#include <string>
 
+#include "platform/engine/assets.h"
 #include "platform/engine/ui.h"
 
 namespace Engine {
@@ -44,8 +46,13 @@ void AfterDraw(Engine::Runtime& runtime);
 
 // The page is hidden (another tab, the phone locked): no frames.
 bool PageHidden();
-// Whether the pictures fetched after the first menu frame are still on their way.
-bool ContentStillArriving();
+// Whether a picture fetched after the first menu frame is still on its way:
+// its file has not arrived, or the browser is decoding it (asking starts
+// that). Answers false for a picture the page does not fetch late.
+bool ContentStillArriving(const std::string& path);
+// The browser's decoded pixels of such a picture, copied into `into`;
+// false when the page has none for it now.
+bool TakeArrivedPicture(const std::string& path, Engine::Texture& into);
 // The WebGL context is lost; once it is back, TakeContextRestored is true
 // once, and everything on the GPU must be made again.
 bool ContextLost();

@@ -126,12 +126,17 @@ bool HasDrawnPicture(const std::string& chapterName, PictureKind kind, int pictu
     return IsListed(folder, chapterName, FileName(kind, pictureIndex));
 }
 
+std::filesystem::path DrawnPicturePath(const std::string& chapterName, PictureKind kind,
+                                       int pictureIndex, const std::filesystem::path& folder) {
+    return folder / chapterName / FileName(kind, pictureIndex);
+}
+
 bool MakeDrawnPicture(const std::string& chapterName, PictureKind kind, int pictureIndex,
                       Engine::Texture& into, const std::filesystem::path& folder) {
     if (!HasDrawnPicture(chapterName, kind, pictureIndex, folder)) return false;
     std::string error;
-    std::shared_ptr<Engine::Texture> source =
-        Engine::LoadPng((folder / chapterName / FileName(kind, pictureIndex)).string(), &error);
+    std::shared_ptr<Engine::Texture> source = Engine::LoadPicture(
+        DrawnPicturePath(chapterName, kind, pictureIndex, folder).string(), &error);
     if (!source || !source->HasPixels()) {
         ReportRefused(error.empty()
                           ? chapterName + "/" + FileName(kind, pictureIndex) + ": no pixels"

@@ -18,6 +18,10 @@ namespace Scenes {
 // files are listed once, as content does not change while the game runs.
 bool HasDrawnPicture(const std::string& chapterName, PictureKind kind, int pictureIndex,
                      const std::filesystem::path& folder = PictureFolder());
+// The drawn picture's file (whether or not there is one).
+std::filesystem::path DrawnPicturePath(const std::string& chapterName, PictureKind kind,
+                                       int pictureIndex,
+                                       const std::filesystem::path& folder = PictureFolder());
 // Decodes the drawn picture into `into`, in the look of `kind`; false when
 // there is none or its file does not decode. Shares nothing, so it may run
 // off the main thread.

@@ -302,13 +302,18 @@ std::shared_ptr<Engine::Texture> ChapterPicture(const std::string& chapterName, 
     // picture for any other chapter or panel, and for a file that does not
     // decode.
     if (HasDrawnPicture(chapterName, kind, pictureIndex, folder)) {
-        slot->make = [chapterName, kind, pictureIndex, folder](Engine::Texture& into) {
+        const std::string path = DrawnPicturePath(chapterName, kind, pictureIndex, folder).string();
+        slot->make = [chapterName, kind, pictureIndex, folder, path](Engine::Texture& into) {
+            // The page let its decoded copy go before this was made: made
+            // when it is there again, never stood in for.
+            if (Engine::ContentStillArriving(path)) return false;
             if (!MakeDrawnPicture(chapterName, kind, pictureIndex, into, folder))
                 Generate(chapterName, kind, pictureIndex, into);
             return true;
         };
-        // The cards come with the menu; the levels' pictures may come later.
-        if (!card) slot->stillArriving = Engine::ContentStillArriving;
+        // On the page the browser decodes them: the cards before the game
+        // starts, the levels' pictures after they arrive, which is later.
+        slot->stillArriving = [path] { return Engine::ContentStillArriving(path); };
     } else {
         // Generated ones too: a menu builds over two hundred and shows a few.
         slot->width = slot->height = kSize;

@@ -1,13 +1,13 @@
 #include "scenes/tutorial_screen.h"
 
-#include <png.h>
-
 #include <array>
-#include <cstring>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/content_dir.h"
+#include "engine/core/image_io.h"
 #include "menu/menu_manager_puzzle.h"
 #include "menu/tutorial_manager.h"
 #include "scenes/widgets.h"
@@ -66,39 +66,28 @@ public:
 std::shared_ptr<Engine::Texture> TutorialPicture(int page, std::string& problem) {
     const std::string path =
         Engine::ContentFile("tutorial/page" + std::to_string(page) + ".png").string();
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        problem = "cannot read the tutorial picture " + path + ": " + image.message;
+    std::uint32_t width = 0, height = 0;
+    if (std::string error; !Engine::PngSize(path, width, height, &error)) {
+        problem = "cannot read the tutorial picture " + error;
         return nullptr;
     }
-    image.format = PNG_FORMAT_RGBA;
-    if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 4096) {
-        png_image_free(&image);
+    if (width == 0 || height == 0 || width > 4096 || height > 4096) {
         problem = "the tutorial picture " + path + " has an unusable size";
         return nullptr;
     }
-    png_image_free(&image);
     // The size is known now; the pixels are decoded when the page is shown.
     auto texture = std::make_shared<Engine::Texture>();
     texture->name = "tutorial" + std::to_string(page);
-    texture->width = static_cast<int>(image.width);
-    texture->height = static_cast<int>(image.height);
-    texture->stillArriving = Engine::ContentStillArriving;
+    texture->width = static_cast<int>(width);
+    texture->height = static_cast<int>(height);
+    texture->stillArriving = [path] { return Engine::ContentStillArriving(path); };
     texture->make = [path](Engine::Texture& into) {
-        png_image decoding;
-        std::memset(&decoding, 0, sizeof decoding);
-        decoding.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&decoding, path.c_str())) return false;
-        decoding.format = PNG_FORMAT_RGBA;
-        into.width = static_cast<int>(decoding.width);
-        into.height = static_cast<int>(decoding.height);
-        into.pixels.resize(PNG_IMAGE_SIZE(decoding));
-        if (!png_image_finish_read(&decoding, nullptr, into.pixels.data(), 0, nullptr)) {
-            png_image_free(&decoding);
-            return false;
-        }
+        if (Engine::ContentStillArriving(path)) return false;  // the page let it go meanwhile
+        std::shared_ptr<Engine::Texture> decoded = Engine::LoadPicture(path);
+        if (!decoded) return false;
+        into.width = decoded->width;
+        into.height = decoded->height;
+        into.pixels = std::move(decoded->pixels);
         return true;
     };
     return texture;

@@ -6,6 +6,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -301,6 +302,43 @@ TEST_P(RenderTest, APictureStillArrivingIsThePlaceholderUntilItsFileIsThere) {
     EXPECT_NE(texture, cache.Placeholder());
     EXPECT_NE(texture, cache.White());
     EXPECT_EQ(made, 1);
+
+    // Its pixels went again before its maker ran (the page keeps decoded
+    // pictures only a while): the placeholder meanwhile, not white, and
+    // made once they are back.
+    for (const auto missing :
+         {TextureCache::Missing::Placeholder, TextureCache::Missing::MakeNow}) {
+        // Set by the maker, which runs on a thread of its own off the page.
+        std::atomic<bool> failed = false, back = false;
+        auto gone = std::make_shared<Engine::Texture>();
+        gone->stillArriving = [&] { return failed && !back; };
+        gone->make = [&](Engine::Texture& into) {
+            if (!back) {
+                failed = true;
+                return false;
+            }
+            into.width = into.height = 64;
+            into.pixels.assign(64 * 64 * 4, 90);
+            return true;
+        };
+        for (int frame = 0; frame < 2000 && !(failed && cache.Waiting() == 0); ++frame) {
+            cache.BeginFrame();
+            EXPECT_EQ(cache.Get(gone, missing), cache.Placeholder());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(failed);
+        cache.BeginFrame();
+        EXPECT_EQ(cache.Get(gone, missing), cache.Placeholder());
+        back = true;
+        GLuint drawn = cache.Placeholder();
+        for (int frame = 0; frame < 2000 && drawn == cache.Placeholder(); ++frame) {
+            cache.BeginFrame();
+            drawn = cache.Get(gone, missing);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_NE(drawn, cache.Placeholder());
+        EXPECT_NE(drawn, cache.White());
+    }
 }
 
 // Over a frame with nothing in 3D, an opaque plain panel covering all of it

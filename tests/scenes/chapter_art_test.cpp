@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
+#include "engine/core/content_dir.h"
 #include "engine/core/image_io.h"
 #include "scenes/chapter_art.h"
 #include "scenes/pictures.h"
@@ -98,6 +100,98 @@ TEST(ChapterArt, AHugeCardDrawsTheGeneratedPictureAndSaysWhyOnce) {
     ASSERT_TRUE(card->Load());
     EXPECT_LE(card->width, 4096);
     EXPECT_TRUE(card->HasPixels());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PngSize, ReadsTheHeaderAloneAndRefusesWhatIsNotOne) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("ringfolio_size_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string header = ClaimedPng(768, 675);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"whole.png", header, true},
+        {"header.png", header.substr(0, 41), true},  // what the page writes before it arrives
+        {"short.png", header.substr(0, 20), false},
+        {"webp.png", std::string("RIFF\x10\0\0\0WEBPVP8L", 16) + std::string(20, '\0'), false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::ofstream(folder / each.name, std::ios::binary) << each.bytes;
+        std::uint32_t width = 0, height = 0;
+        std::string error;
+        EXPECT_EQ(Engine::PngSize((folder / each.name).string(), width, height, &error), each.read)
+            << error;
+        if (each.read) {
+            EXPECT_EQ(width, 768u);
+            EXPECT_EQ(height, 675u);
+        }
+    }
+    std::uint32_t width = 0, height = 0;
+    EXPECT_FALSE(Engine::PngSize((folder / "none.png").string(), width, height));
+    std::filesystem::remove_all(folder);
+}
+
+// The page's browser decodes the pictures and hands their pixels over: a
+// picture still on its way is never stood in for by the generated one, the
+// handed pixels are what is drawn (and what the locked look is made of), and
+// handed pixels of an unusable size are refused like a bad file.
+TEST(ChapterArt, PixelsHandedOverAreDrawnAndAPictureOnItsWayIsNeverStoodIn) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("ringfolio_handed_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "Handed");
+    // Only the header is there, as on the page.
+    for (const char* name : {"00.png", "01.png"})
+        std::ofstream(folder / "Handed" / name, std::ios::binary) << ClaimedPng(8, 8).substr(0, 41);
+    const std::string first = (folder / "Handed" / "00.png").string();
+    const std::string second = (folder / "Handed" / "01.png").string();
+    std::map<std::string, bool> arriving{{first, true}, {second, false}};
+    std::map<std::string, Engine::Texture> handed;
+    Engine::SetContentArrival(
+        [&](const std::string& path) { return arriving.count(path) != 0 && arriving[path]; },
+        [&](const std::string& path, Engine::Texture& into) {
+            auto found = handed.find(path);
+            if (found == handed.end()) return false;
+            into = found->second;
+            return true;
+        });
+
+    auto level = ChapterPicture("Handed", PictureKind::Level, 0, folder);
+    auto locked = ChapterPicture("Handed", PictureKind::Locked, 0, folder);
+    ASSERT_TRUE(level->stillArriving);
+    EXPECT_TRUE(level->stillArriving());
+    Engine::Texture made;
+    EXPECT_FALSE(level->make(made)) << "not drawn as the generated picture meanwhile";
+
+    arriving[first] = false;
+    Engine::Texture pixels;
+    pixels.width = pixels.height = 8;
+    pixels.pixels.assign(8 * 8 * 4, 200);
+    handed[first] = pixels;
+    EXPECT_FALSE(level->stillArriving());
+    ASSERT_TRUE(level->make(made));
+    EXPECT_EQ(made.pixels, pixels.pixels);
+    ASSERT_TRUE(locked->make(made));
+    EXPECT_EQ(made.width, 2) << "the locked look, a quarter of the handed picture";
+
+    // A handed picture of no usable size: the generated one, as for a bad file.
+    Engine::Texture huge;
+    huge.width = 5000;
+    huge.height = 1;
+    huge.pixels.assign(5000 * 4, 1);
+    handed[second] = huge;
+    testing::internal::CaptureStderr();
+    auto refused = ChapterPicture("Handed", PictureKind::Level, 1, folder);
+    ASSERT_TRUE(refused->make(made));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(made.HasPixels());
+    EXPECT_NE(made.width, 5000);
+
+    Engine::SetContentArrival(nullptr, nullptr);
     std::filesystem::remove_all(folder);
 }
 

@@ -685,6 +685,20 @@ try {
     const unread = [];
     slow.on("console", (message) => { if (/cannot read/.test(message.text())) unread.push(message.text()); });
     const tab = await openPage(slow, "ringfolio.html");
+    // The cards come with the page, decoded before the game starts: the
+    // first menu shows the middle card itself, not the plain placeholder.
+    await settle(tab, 300);
+    const firstMenu = await screenshot(tab, "menu-pictures-arriving.png");
+    let card = null;
+    for (let i = 0; i < 4; ++i) {
+      const panel = await locate(tab, `${kMain}ChapterCarousel/ChapterPanel[${i}]`);
+      if (shows(panel) && (!card || Math.abs(panel.x - 0.5) < Math.abs(card.x - 0.5))) card = { ...panel, i };
+    }
+    const cardColours = new Set();
+    for (let dy = -0.06; card && dy <= 0.06; dy += 0.01)
+      for (let dx = -0.15; dx <= 0.15; dx += 0.01) cardColours.add(pixel(firstMenu, card.x + dx, card.y + dy).map((c) => c >> 4).join());
+    check("the first menu frame shows the chapter card's picture before the later pictures arrive", cardColours.size >= 6,
+          `${card ? "panel " + card.i : "no card"}: ${cardColours.size} colour buckets`);
     const opened = await openDogs(tab);
     await settle(tab, 1000);
     const waiting = await screenshot(tab, "chapter-pictures-arriving.png");
@@ -698,6 +712,15 @@ try {
     check("a chapter opened before its pictures arrive shows them once they are there", opened && arriving &&
           changed(waiting, arrived) > 0.05 && colourCount(arrived) > colourCount(waiting),
           `${(100 * changed(waiting, arrived)).toFixed(0)}% changed, ${colourCount(waiting)} -> ${colourCount(arrived)} colour buckets`);
+    // The browser's decoded copies go a few seconds after the game last
+    // asked for them (the GPU keeps what is drawn); nothing drawn is lost.
+    const decoded = await tab.evaluate(() => Module.ringfolioDecodedPictures());
+    await settle(tab, 7000);
+    const decodedLater = await tab.evaluate(() => Module.ringfolioDecodedPictures());
+    const later = await screenshot(tab, "chapter-pictures-later.png");
+    check("decoded pictures are let go once drawn, and the chapter still shows them", decoded > 0 && decodedLater === 0 &&
+          colourCount(later) > colourCount(waiting), `${decoded} decoded, ${decodedLater} after 7 s; ` +
+          `${colourCount(waiting)} colour buckets while arriving, ${colourCount(later)} after`);
     await slow.close();
   }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <istream>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <set>
@@ -167,25 +168,26 @@ void ReadEntry(const Json& line, Recording& out) {
 
 }  // namespace
 
-std::optional<std::string> ReadRecording(std::istream& in, Recording& out) {
+std::optional<std::string> ReadRecording(std::string_view text, Recording& out) {
     out = Recording{};
-    std::string text;
     int number = 0;
     try {
-        while (std::getline(in, text)) {
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            std::string line(text.substr(start, end - start));
+            start = end + 1;
             ++number;
-            if (!text.empty() && text.back() == '\r') text.pop_back();
-            if (text.find('\0') != std::string::npos) throw Bad{"the line holds a NUL byte"};
-            ParsedJson parsed = ParseJson(text, kMaxRecordingDepth);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.find('\0') != std::string::npos) throw Bad{"the line holds a NUL byte"};
+            ParsedJson parsed = ParseJson(line, kMaxRecordingDepth);
             if (!parsed.value) throw Bad{"not valid JSON: " + parsed.error};
-            const Json& line = *parsed.value;
             if (number == 1) {
-                ReadHeader(line, out);
+                ReadHeader(*parsed.value, out);
             } else {
-                ReadEntry(line, out);
+                ReadEntry(*parsed.value, out);
             }
         }
-        if (in.bad()) return "the file could not be read";
         if (number == 0) return "the file is empty; a recording starts with a header line";
     } catch (const Bad& bad) {
         return "line " + std::to_string(number) + ": " + bad.what;
@@ -193,6 +195,15 @@ std::optional<std::string> ReadRecording(std::istream& in, Recording& out) {
         return "line " + std::to_string(number) + ": " + error.what();
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ReadRecording(std::istream& in, Recording& out) {
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        out = Recording{};
+        return "the file could not be read";
+    }
+    return ReadRecording(std::string_view(text), out);
 }
 
 Json PrefsJson(const std::vector<PreferencesStore::Entry>& entries) {

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +40,8 @@ struct Recording {
 
 // Reads a recording; on failure returns "line N: what is wrong".
 std::optional<std::string> ReadRecording(std::istream& in, Recording& out);
+// The same from the file's whole text (no streams: the page leaves them out).
+std::optional<std::string> ReadRecording(std::string_view text, Recording& out);
 
 // Writes one line per call and flushes it, so a session that dies still
 // leaves what it did so far.

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -34,11 +33,15 @@ std::vector<std::filesystem::path> MakeCandidates() {
         candidates.push_back((exe / ".." / "share" / "ringfolio").lexically_normal());
     }
     const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    std::stringstream dirs((dataDirs && *dataDirs) ? dataDirs : "/usr/local/share:/usr/share");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string dirs = (dataDirs && *dataDirs) ? dataDirs : "/usr/local/share:/usr/share";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = dirs.substr(start, end - start);
         // Relative entries are ignored, as the XDG rules ask.
         if (!dir.empty() && dir.front() == '/')
             candidates.push_back(std::filesystem::path(dir) / "ringfolio");
+        start = end + 1;
     }
     return candidates;
 }
@@ -96,17 +99,29 @@ std::string ContentSearchPath() {
 
 namespace {
 
-std::function<bool()>& Arrival() {
-    static std::function<bool()> stillArriving;
-    return stillArriving;
+struct Arrival {
+    std::function<bool(const std::string&)> stillArriving;
+    ArrivedPicture take;
+};
+
+Arrival& Arriving() {
+    static Arrival arrival;
+    return arrival;
 }
 
 }  // namespace
 
-void SetContentArrival(std::function<bool()> stillArriving) {
-    Arrival() = std::move(stillArriving);
+void SetContentArrival(std::function<bool(const std::string& path)> stillArriving,
+                       ArrivedPicture takeArrived) {
+    Arriving() = {std::move(stillArriving), std::move(takeArrived)};
 }
 
-bool ContentStillArriving() { return Arrival() && Arrival()(); }
+bool ContentStillArriving(const std::string& path) {
+    return Arriving().stillArriving && Arriving().stillArriving(path);
+}
+
+bool TakeArrivedPicture(const std::string& path, Texture& into) {
+    return Arriving().take && Arriving().take(path, into);
+}
 
 }  // namespace Engine

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
+
+#include "platform/engine/assets.h"
 
 namespace Engine {
 
@@ -26,11 +29,18 @@ void SetContentDirectory(const std::filesystem::path& dir);
 // Every folder that was looked in, in order, for a message on failure.
 std::string ContentSearchPath();
 
-// Whether some content files are still on their way (the web page fetches
-// the level pictures and the tutorial's pages after its first menu frame;
-// until then only their headers are there). A front end that fetches late
-// says how to tell; otherwise everything is there from the start.
-void SetContentArrival(std::function<bool()> stillArriving);
-bool ContentStillArriving();
+// Whether the picture at `path` is still on its way (the web page fetches
+// the level pictures and the tutorial's pages after its first menu frame,
+// as files only its browser decodes; until then only their PNG headers are
+// in place), and its pixels once they are here. A front end that fetches
+// late says how to tell and hands the pixels over; otherwise everything is
+// there from the start, read from the files.
+using ArrivedPicture = std::function<bool(const std::string& path, Texture& into)>;
+void SetContentArrival(std::function<bool(const std::string& path)> stillArriving,
+                       ArrivedPicture takeArrived);
+bool ContentStillArriving(const std::string& path);
+// Fills `into` with the arrived pixels of the picture at `path`; false when
+// the front end has none for it (read the file instead).
+bool TakeArrivedPicture(const std::string& path, Texture& into);
 
 }  // namespace Engine

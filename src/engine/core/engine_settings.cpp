@@ -28,9 +28,9 @@ std::optional<int> ReadQualityLevel(const std::filesystem::path& file, std::stri
 std::optional<int> ParseQualityLevel(std::string_view text, const std::filesystem::path& file,
                                      std::string& problem) {
     problem.clear();
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object() || json.size() != 2 ||
-        json.value("format", nlohmann::json()) != 1 || !json.contains("qualityLevel") ||
+        json.value("format", nlohmann::ordered_json()) != 1 || !json.contains("qualityLevel") ||
         !json["qualityLevel"].is_number_integer()) {
         problem = file.string() +
                   " is not {\"format\":1,\"qualityLevel\":N}; the default quality applies";
@@ -46,7 +46,8 @@ std::optional<int> ParseQualityLevel(std::string_view text, const std::filesyste
 }
 
 bool WriteQualityLevel(const std::filesystem::path& file, int level, std::string& problem) {
-    return ReplaceFile(file, nlohmann::json{{"format", 1}, {"qualityLevel", level}}.dump() + "\n",
+    return ReplaceFile(file,
+                       nlohmann::ordered_json{{"format", 1}, {"qualityLevel", level}}.dump() + "\n",
                        problem);
 }
 

@@ -22,6 +22,11 @@ struct PictureLimits {
 // and for a picture beyond `limits` (before any pixel is decoded).
 std::shared_ptr<Texture> LoadPng(const std::string& path, std::string* error = nullptr,
                                  const PictureLimits& limits = {});
+// The picture at `path`: the pixels the front end was handed for it when
+// it has them (TakeArrivedPicture: the page's browser decodes the later
+// pictures), else the PNG file. Either is held to `limits`.
+std::shared_ptr<Texture> LoadPicture(const std::string& path, std::string* error = nullptr,
+                                     const PictureLimits& limits = {});
 // The same from bytes in memory; `name` is only for the error.
 std::shared_ptr<Texture> DecodePng(const void* bytes, std::size_t size, const std::string& name,
                                    std::string* error = nullptr, const PictureLimits& limits = {});
@@ -32,5 +37,10 @@ std::size_t PictureBytes(std::uint64_t width, std::uint64_t height,
                          const PictureLimits& limits = {});
 
 bool SavePng(const std::string& path, const Texture& image, std::string* error = nullptr);
+
+// The size a PNG file's header gives, without decoding anything (a file
+// may be only its header: the page's pictures before they arrive).
+bool PngSize(const std::string& path, std::uint32_t& width, std::uint32_t& height,
+             std::string* error = nullptr);
 
 }  // namespace Engine

@@ -36,7 +36,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <limits>
 #include <map>
 #include <optional>
@@ -372,7 +371,7 @@ struct SqlitePreferencesStore::Problem {
 };
 
 void LogStoreToStderr(bool isError, const std::string& message) {
-    std::cerr << (isError ? "error: " : "info: ") << message << '\n';
+    std::fprintf(stderr, "%s%s\n", isError ? "error: " : "info: ", message.c_str());
 }
 
 SqlitePreferencesStore::SqlitePreferencesStore(std::filesystem::path path, StoreLog log,
