@@ -105,6 +105,23 @@ bool UiRenderer::Init(std::string* error) {
     return true;
 }
 
+namespace {
+
+int AtlasLevelSide(int size, int level) { return std::max(1, size >> level); }
+
+int AtlasLevels(int size) {
+    int levels = 1;
+    while (AtlasLevelSide(size, levels - 1) > 1) ++levels;
+    return levels;
+}
+
+// The rows of `level` that rows [first, end) of the level above feed.
+RowSpan RowsBelow(RowSpan rows, int side) {
+    return {rows.first / 2, std::min(side, (rows.end + 1) / 2)};
+}
+
+}  // namespace
+
 // Made empty at the atlas's size when first used (the second copy is not
 // needed before the second frame) and again when the atlas grows: it gets
 // the rows glyphs went into before its pass draws.
@@ -114,13 +131,74 @@ void UiRenderer::SizeAtlasCopy(AtlasCopy& copy) {
     if (!made) glGenTextures(1, &copy.texture);
     glBindTexture(GL_TEXTURE_2D, copy.texture);
     copy.size = font_.AtlasSize();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 nullptr);
+    const int levels = AtlasLevels(copy.size);
+    for (int level = 0; level < levels; ++level) {
+        const int side = AtlasLevelSide(copy.size, level);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     if (made) return;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// Each level below from the one above by 2 x 2 averages, over the rows
+// that new glyphs changed (after a growth, every row in use).
+void UiRenderer::UpdateAtlasMipmaps(RowSpan rows) {
+    const int size = font_.AtlasSize();
+    const int levels = AtlasLevels(size);
+    if (atlasMipmapsSize_ != size) {
+        atlasMipmapsSize_ = size;
+        atlasMipmaps_.assign(static_cast<size_t>(levels - 1), {});
+        for (int level = 1; level < levels; ++level) {
+            const auto side = static_cast<size_t>(AtlasLevelSide(size, level));
+            atlasMipmaps_[level - 1].assign(side * side, 0);
+        }
+    }
+    for (int level = 1; level < levels; ++level) {
+        const int aboveSide = AtlasLevelSide(size, level - 1), side = AtlasLevelSide(size, level);
+        const std::uint8_t* above =
+            level == 1 ? font_.AtlasPixels() : atlasMipmaps_[level - 2].data();
+        std::uint8_t* below = atlasMipmaps_[level - 1].data();
+        rows = RowsBelow(rows, side);
+        for (int y = rows.first; y < rows.end; ++y) {
+            const int y0 = std::min(2 * y, aboveSide - 1), y1 = std::min(2 * y + 1, aboveSide - 1);
+            for (int x = 0; x < side; ++x) {
+                const int x0 = std::min(2 * x, aboveSide - 1),
+                          x1 = std::min(2 * x + 1, aboveSide - 1);
+                const auto at = [&](int px, int py) {
+                    return above[static_cast<size_t>(py) * aboveSide + px];
+                };
+                below[static_cast<size_t>(y) * side + x] = static_cast<std::uint8_t>(
+                    (at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+            }
+        }
+    }
+}
+
+// The copy's pending rows at every level, coverage in all four channels
+// (the shader reads red, as it did when the atlas was one byte a texel).
+void UiRenderer::UploadAtlasRows(AtlasCopy& copy) {
+    RowSpan rows = copy.pending;
+    copy.pending = {};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int levels = AtlasLevels(copy.size);
+    for (int level = 0; level < levels && !rows.Empty(); ++level) {
+        const int side = AtlasLevelSide(copy.size, level);
+        if (level > 0) rows = RowsBelow(rows, side);
+        const std::uint8_t* from =
+            (level == 0 ? font_.AtlasPixels() : atlasMipmaps_[level - 1].data()) +
+            static_cast<size_t>(rows.first) * side;
+        const size_t count = static_cast<size_t>(rows.end - rows.first) * side;
+        atlasUpload_.resize(count * 4);
+        for (size_t i = 0; i < count; ++i)
+            std::fill_n(atlasUpload_.data() + 4 * i, 4, from[i]);
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, rows.first, side, rows.end - rows.first, GL_RGBA,
+                        GL_UNSIGNED_BYTE, atlasUpload_.data());
+    }
 }
 
 void UiRenderer::Begin(int width, int height) {
@@ -153,6 +231,7 @@ void UiRenderer::End() {
     if (atlasVersion_ != font_.AtlasVersion()) {
         const auto [first, end] = font_.TakeDirtyRows();
         if (end > first) {
+            UpdateAtlasMipmaps({first, end});
             for (AtlasCopy& copy : atlasCopies_) copy.pending.Add(first, end);
         }
         atlasVersion_ = font_.AtlasVersion();
@@ -160,14 +239,7 @@ void UiRenderer::End() {
     AtlasCopy& copy = atlasCopies_[atlasCopy_];
     SizeAtlasCopy(copy);  // grown this pass: the rows in use were marked for both copies then
     glBindTexture(GL_TEXTURE_2D, copy.texture);
-    if (!copy.pending.Empty()) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const RowSpan rows = copy.pending;
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, copy.size, rows.end - rows.first, GL_RED,
-                        GL_UNSIGNED_BYTE,
-                        font_.AtlasPixels() + static_cast<size_t>(rows.first) * copy.size);
-        copy.pending = {};
-    }
+    if (!copy.pending.Empty()) UploadAtlasRows(copy);
     if (!vertices_.empty()) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                      vertices_.data(), GL_STREAM_DRAW);

@@ -8,6 +8,7 @@
 
 #include "frontend/gl.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,7 +101,16 @@ private:
         RowSpan pending;
     };
     void SizeAtlasCopy(AtlasCopy& copy);
+    void UploadAtlasRows(AtlasCopy& copy);
+    void UpdateAtlasMipmaps(RowSpan rows);
     AtlasCopy atlasCopies_[2];
+    // The copies hold four bytes a texel and every mipmap level, as the
+    // pictures do: a software rasteriser compiles one shader variant for each
+    // kind of texture it samples, and the menu's first frame then waits for
+    // one. Levels 1 and down of the atlas's coverage, and the rows going up.
+    std::vector<std::vector<std::uint8_t>> atlasMipmaps_;
+    int atlasMipmapsSize_ = 0;
+    std::vector<std::uint8_t> atlasUpload_;
     int atlasCopy_ = 0;
     GLuint atlas_ = 0;  // this pass's copy
     GLint uScreen_ = -1, uTexture_ = -1;
