@@ -8,6 +8,7 @@
 #include <vector>
 #ifndef __EMSCRIPTEN__
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #endif
@@ -170,6 +171,15 @@ size_t GpuBytes(const Engine::Texture& pixels) {
 
 }  // namespace
 
+// A picture for this frame being made on its own thread; its texture's
+// name is drawn with already.
+struct TextureCache::Promised {
+    const Engine::Texture* key = nullptr;
+#ifndef __EMSCRIPTEN__
+    std::future<PictureMaker::Made> made;
+#endif
+};
+
 TextureCache::TextureCache(size_t deferredBudgetBytes)
     : white_(MakeSolidTexture(255, 255, 255, 255)),
       placeholder_(MakeSolidTexture(Byte(kPlaceholderColor.r), Byte(kPlaceholderColor.g),
@@ -177,11 +187,25 @@ TextureCache::TextureCache(size_t deferredBudgetBytes)
       budget_(deferredBudgetBytes) {}
 
 TextureCache::~TextureCache() {
-    maker_.reset();  // stops the background first
+    promised_.clear();  // waits for what is still being made
+    maker_.reset();     // stops the background first
     for (auto& [key, entry] : entries_)
         if (entry.texture != white_) glDeleteTextures(1, &entry.texture);
+    if (!retired_.empty()) glDeleteTextures(static_cast<GLsizei>(retired_.size()), retired_.data());
     glDeleteTextures(1, &white_);
     glDeleteTextures(1, &placeholder_);
+}
+
+bool TextureCache::FillTexture(GLuint id, const Engine::Texture& pixels) {
+    if (!pixels.HasPixels()) return false;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    UploadWithMipmaps(pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
 }
 
 GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
@@ -190,19 +214,61 @@ GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
     if (pixels.HasPixels()) {
         GLuint id = 0;
         glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        UploadWithMipmaps(pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        FillTexture(id, pixels);
         entry.texture = id;
         if (deferred) entry.bytes = GpuBytes(pixels);
     }
     deferredBytes_ += entry.bytes;
     entries_[source.get()] = entry;
     return entry.texture;
+}
+
+GLuint TextureCache::Promise(const std::shared_ptr<Engine::Texture>& source) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    auto promised = std::make_unique<Promised>();
+    promised->key = source.get();
+#ifndef __EMSCRIPTEN__
+    promised->made = std::async(std::launch::async, PictureMaker::Run,
+                                PictureMaker::Job{source.get(), source, source->make});
+#endif
+    promised_[id] = std::move(promised);
+    entries_[source.get()] = Entry{source, id, true, 0, frame_};
+    return id;
+}
+
+void TextureCache::Fulfil(GLuint texture) {
+    auto found = promised_.find(texture);
+    if (found == promised_.end()) return;
+#ifndef __EMSCRIPTEN__
+    PictureMaker::Made made = found->second->made.get();
+#endif
+    auto entry = entries_.find(found->second->key);
+    promised_.erase(found);
+    if (entry == entries_.end() || entry->second.texture != texture) {
+        glDeleteTextures(1, &texture);  // its picture went meanwhile
+        return;
+    }
+    if (made.pixels && FillTexture(texture, *made.pixels)) {
+        entry->second.bytes = GpuBytes(*made.pixels);
+        deferredBytes_ += entry->second.bytes;
+    } else {
+        // A maker that fails draws plain white, as when made at once; this
+        // frame's draws have the name already, so it goes at the next.
+        static const Engine::Texture white = [] {
+            Engine::Texture one;
+            one.width = one.height = 1;
+            one.pixels.assign(4, 255);
+            return one;
+        }();
+        FillTexture(texture, white);
+        entry->second.texture = white_;
+        retired_.push_back(texture);
+    }
+}
+
+void TextureCache::FulfilAll() {
+    while (!promised_.empty()) Fulfil(promised_.begin()->first);
 }
 
 GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing) {
@@ -225,12 +291,24 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         return Upload(texture, *texture, false);
     }
     if (texture->stillArriving && texture->stillArriving()) return placeholder_;
+    if (missing == Missing::Ahead) {
+        if (waiting_.count(texture.get()) == 0 && ahead_.insert(texture.get()).second) {
+            if (!maker_) maker_ = std::make_unique<PictureMaker>();
+            maker_->Ask({texture.get(), texture, texture->make});
+        }
+        return placeholder_;
+    }
+#ifndef __EMSCRIPTEN__
+    if (makeNow_ && missing != Missing::MakeNow && !texture->makeWhenDrawn)
+        return Promise(texture);
+#endif
     if (missing == Missing::MakeNow || makeNow_ || texture->makeWhenDrawn) {
         PictureMaker::Made made = PictureMaker::Run({texture.get(), texture, texture->make});
         const Engine::Texture none;
         return Upload(texture, made.pixels ? *made.pixels : none, true);
     }
-    if (waiting_.insert(texture.get()).second) {
+    // Asked for ahead and now in view: frames come until it is made.
+    if (waiting_.insert(texture.get()).second && ahead_.count(texture.get()) == 0) {
         if (!maker_) maker_ = std::make_unique<PictureMaker>();
         maker_->Ask({texture.get(), texture, texture->make});
     }
@@ -241,6 +319,7 @@ void TextureCache::TakeMade() {
     if (!maker_) return;
     for (PictureMaker::Made& made : maker_->Take(kUploadsPerFrame)) {
         waiting_.erase(made.key);
+        ahead_.erase(made.key);
         const std::shared_ptr<Engine::Texture> source = made.source.lock();
         // Gone meanwhile, or made at once for a screenshot.
         if (!source || entries_.count(made.key) != 0) continue;
@@ -266,6 +345,9 @@ void TextureCache::KeepWithinBudget() {
 }
 
 void TextureCache::BeginFrame() {
+    FulfilAll();
+    if (!retired_.empty()) glDeleteTextures(static_cast<GLsizei>(retired_.size()), retired_.data());
+    retired_.clear();
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.source.expired()) {

@@ -244,6 +244,9 @@ void UiRenderer::End() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                      vertices_.data(), GL_STREAM_DRAW);
         for (const Batch& batch : batches_) {
+            // A picture made beside the frame is waited for only here: the
+            // draws before it (the driver compiling their shaders) go first.
+            textures_.Fulfil(batch.texture);
             glBindTexture(GL_TEXTURE_2D, batch.texture);
             glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
         }
@@ -414,7 +417,14 @@ void UiRenderer::DrawImage(const Engine::Image& image, const Engine::Rect& rect,
         Fill({rect.x, rect.y + drop, rect.width, rect.height},
              Styled({0, 0, 0, Engine::kCardShadow.alpha * color.a}, style), radius);
     }
-    Fill(rect, Styled(color, style), radius, textures_.Get(image.sprite));
+    // Out of view (a carousel's neighbours, clipped by its scroll view), a
+    // picture is only made ahead: the window's first frame does not wait
+    // for pictures it does not show.
+    const bool inView = (!clip_ || clip_->Intersect(rect)) && rect.x < width_ &&
+                        rect.y < height_ && rect.x + rect.width > 0 && rect.y + rect.height > 0;
+    Fill(rect, Styled(color, style), radius,
+         textures_.Get(image.sprite, inView ? TextureCache::Missing::Placeholder
+                                            : TextureCache::Missing::Ahead));
 }
 
 void UiRenderer::DrawParticles(const std::vector<Engine::AnimationParticle>& particles,

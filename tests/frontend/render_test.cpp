@@ -6,6 +6,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -268,8 +269,60 @@ TEST_P(RenderTest, DeferredPicturesArriveInTheBackgroundWithinABudget) {
     auto broken = std::make_shared<Engine::Texture>();
     broken->make = [](Engine::Texture&) { return false; };
     cache.SetMakeDeferredNow(true);
+    cache.Get(broken);
+    cache.FulfilAll();
     EXPECT_EQ(cache.Get(broken), cache.White()) << "a maker that fails draws plain white";
     EXPECT_NE(cache.Get(a), cache.Placeholder()) << "made at once for a screenshot";
+}
+
+// A frame that makes its pictures (a window's first, a screenshot) makes
+// them on other threads beside its layout and draws: each is made once,
+// however often it is asked for, and is in before the frame's draws end.
+// One out of view is only made ahead: in the background, with no frame
+// waiting for it, until it is asked for in view.
+TEST_P(RenderTest, PicturesAreMadeBesideTheFrameOrAheadOutOfView) {
+    TextureCache cache(64 * 64 * 4 * 16);
+    std::atomic<int> made{0};
+    auto counted = [&made](std::shared_future<void> gate = {}) {
+        auto texture = std::make_shared<Engine::Texture>();
+        texture->make = [gate, &made](Engine::Texture& into) {
+            if (gate.valid()) gate.wait();
+            ++made;
+            into.width = into.height = 64;
+            into.pixels.assign(64 * 64 * 4, 200);
+            return true;
+        };
+        return texture;
+    };
+
+    cache.SetMakeDeferredNow(true);
+    const auto shown = counted();
+    const GLuint promised = cache.Get(shown);
+    EXPECT_NE(promised, cache.Placeholder());
+    EXPECT_NE(promised, cache.White());
+    EXPECT_EQ(cache.Get(shown), promised) << "asked again in the same frame";
+    cache.Fulfil(promised);
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_FALSE(shown->HasPixels()) << "only the GPU keeps a copy";
+    EXPECT_GT(cache.DeferredBytes(), 0u);
+    cache.BeginFrame();
+    EXPECT_EQ(cache.Get(shown), promised) << "kept for the frames after";
+
+    std::promise<void> release;
+    const auto neighbour = counted(release.get_future().share());
+    EXPECT_EQ(cache.Get(neighbour, TextureCache::Missing::Ahead), cache.Placeholder())
+        << "out of view, even in a frame that makes its pictures";
+    EXPECT_EQ(cache.Waiting(), 0u) << "no frame waits for it";
+    cache.SetMakeDeferredNow(false);
+    EXPECT_EQ(cache.Get(neighbour), cache.Placeholder()) << "scrolled into view, still coming";
+    EXPECT_EQ(cache.Waiting(), 1u) << "now frames come until it is in";
+    release.set_value();
+    for (int frame = 0; frame < 500 && cache.Waiting() > 0; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cache.BeginFrame();
+    }
+    EXPECT_TRUE(cache.IsResident(neighbour.get()));
+    EXPECT_EQ(made.load(), 2) << "made once, though asked for twice";
 }
 
 // A picture whose file has not arrived yet (the page fetches most after its
