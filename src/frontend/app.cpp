@@ -216,6 +216,10 @@ struct FrameTimer {
         if (shown && session.audioAfterFirstFrame) session.OpenAudio();
         start_ = Clock::now();
         drew = false;
+#ifndef __EMSCRIPTEN__
+        // A first start's synced writes wait for the frame after the first shown.
+        session.runtime->HoldCommits(openOnAStayingScene && !shown && present);
+#endif
         const bool hadEvents = session.PumpEvents();
         session.SyncScreenSize();
         if (beforeFrame) beforeFrame(*session.runtime);
