@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <deque>
 #include <vector>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 #ifndef __EMSCRIPTEN__
 #include <condition_variable>
 #include <future>
@@ -16,6 +20,10 @@
 #include "frontend/gl_util.h"
 
 namespace Frontend {
+
+#ifdef __linux__
+constexpr int kBackgroundNice = 10;
+#endif
 
 // Runs deferred textures' makers off the main thread; on the page, which
 // has one thread, it makes one a frame on it instead.
@@ -84,6 +92,11 @@ public:
 private:
 #ifndef __EMSCRIPTEN__
     void Work() {
+#ifdef __linux__
+        // Behind the main thread: a window's first frame compiles its shaders
+        // while this makes the pictures it has not shown yet.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
+#endif
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
             wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
