@@ -236,15 +236,14 @@ GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
     return entry.texture;
 }
 
+#ifndef __EMSCRIPTEN__
 GLuint TextureCache::Promise(const std::shared_ptr<Engine::Texture>& source) {
     GLuint id = 0;
     glGenTextures(1, &id);
     auto promised = std::make_unique<Promised>();
     promised->key = source.get();
-#ifndef __EMSCRIPTEN__
     promised->made = std::async(std::launch::async, PictureMaker::Run,
                                 PictureMaker::Job{source.get(), source, source->make});
-#endif
     promised_[id] = std::move(promised);
     entries_[source.get()] = Entry{source, id, true, 0, frame_};
     return id;
@@ -253,9 +252,7 @@ GLuint TextureCache::Promise(const std::shared_ptr<Engine::Texture>& source) {
 void TextureCache::Fulfil(GLuint texture) {
     auto found = promised_.find(texture);
     if (found == promised_.end()) return;
-#ifndef __EMSCRIPTEN__
     PictureMaker::Made made = found->second->made.get();
-#endif
     auto entry = entries_.find(found->second->key);
     promised_.erase(found);
     if (entry == entries_.end() || entry->second.texture != texture) {
@@ -279,6 +276,11 @@ void TextureCache::Fulfil(GLuint texture) {
         retired_.push_back(texture);
     }
 }
+#else
+// The page has one thread: its pictures are made when asked for.
+GLuint TextureCache::Promise(const std::shared_ptr<Engine::Texture>&) { return white_; }
+void TextureCache::Fulfil(GLuint) {}
+#endif
 
 void TextureCache::FulfilAll() {
     while (!promised_.empty()) Fulfil(promised_.begin()->first);
@@ -304,6 +306,9 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         return Upload(texture, *texture, false);
     }
     if (texture->stillArriving && texture->stillArriving()) return placeholder_;
+#ifndef __EMSCRIPTEN__
+    // On the page pictures are made on the main thread, one a drawn frame:
+    // there one out of view keeps frames coming, as any other.
     if (missing == Missing::Ahead) {
         if (waiting_.count(texture.get()) == 0 && ahead_.insert(texture.get()).second) {
             if (!maker_) maker_ = std::make_unique<PictureMaker>();
@@ -311,6 +316,7 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         }
         return placeholder_;
     }
+#endif
 #ifndef __EMSCRIPTEN__
     if (makeNow_ && missing != Missing::MakeNow && !texture->makeWhenDrawn)
         return Promise(texture);
