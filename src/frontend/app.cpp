@@ -214,6 +214,10 @@ struct FrameTimer {
     // Input and the game's frame; false when the frame is not to be drawn.
     bool Update(Session& session, double deltaSeconds, bool present = true) {
         if (shown && session.audioAfterFirstFrame) session.OpenAudio();
+        if (shown && !compiledAhead_) {
+            session.presenter->CompileAhead();
+            compiledAhead_ = true;
+        }
         start_ = Clock::now();
         drew = false;
 #ifndef __EMSCRIPTEN__
@@ -256,13 +260,13 @@ struct FrameTimer {
         // The first frame shown is the whole screen: its pictures are made
         // for it rather than shown as stand-ins and swapped in later frames.
         const bool first = openOnAStayingScene && !shown && present;
-        if (first) session.presenter->MakePicturesNow(true);
+        if (first) session.presenter->DrawOpeningFrame(true);
         session.presenter->Render(
             *session.runtime,
             session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
                             : std::vector<std::string>{});
         const auto drawn = Clock::now();
-        if (first) session.presenter->MakePicturesNow(false);
+        if (first) session.presenter->DrawOpeningFrame(false);
         drew = true;
         drawNext = false;
         if (present) {
@@ -275,6 +279,7 @@ struct FrameTimer {
 
 private:
     Clock::time_point start_, updated_;
+    bool compiledAhead_ = false;
 };
 
 // Sleeps on the window's events until `deadline` (forever when there is

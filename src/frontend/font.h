@@ -107,8 +107,8 @@ private:
     // 544 square holds what a menu shows at phone sizes (and is a quarter of
     // the memory to make at start-up); it doubles once when it fills, as the
     // larger text of a won level may need, and when 1088 square fills up it
-    // starts afresh. Not a power of two, like the pictures: a software
-    // rasteriser then samples both with one shader variant.
+    // starts afresh. Not a power of two, like the pictures: a window's
+    // opening frame samples both alike (see UiRenderer).
     int atlasSize_ = 544;
     RowSpan dirty_;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;

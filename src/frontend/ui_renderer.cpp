@@ -75,6 +75,7 @@ UiRenderer::~UiRenderer() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
     for (const AtlasCopy& copy : atlasCopies_)
         if (copy.texture) glDeleteTextures(1, &copy.texture);
+    if (pictureLike_.texture) glDeleteTextures(1, &pictureLike_.texture);
 }
 
 bool UiRenderer::Init(std::string* error) {
@@ -131,15 +132,21 @@ void UiRenderer::SizeAtlasCopy(AtlasCopy& copy) {
     if (!made) glGenTextures(1, &copy.texture);
     glBindTexture(GL_TEXTURE_2D, copy.texture);
     copy.size = font_.AtlasSize();
-    const int levels = AtlasLevels(copy.size);
-    for (int level = 0; level < levels; ++level) {
-        const int side = AtlasLevelSide(copy.size, level);
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    if (copy.likePictures) {
+        const int levels = AtlasLevels(copy.size);
+        for (int level = 0; level < levels; ++level) {
+            const int side = AtlasLevelSide(copy.size, level);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE,
                      nullptr);
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     if (made) return;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    copy.likePictures ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -179,12 +186,19 @@ void UiRenderer::UpdateAtlasMipmaps(RowSpan rows) {
     }
 }
 
-// The copy's pending rows at every level, coverage in all four channels
-// (the shader reads red, as it did when the atlas was one byte a texel).
+// The copy's pending rows: one byte a texel, or for the copy like the
+// pictures every level, coverage in all four channels (the shader reads red).
 void UiRenderer::UploadAtlasRows(AtlasCopy& copy) {
     RowSpan rows = copy.pending;
     copy.pending = {};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!copy.likePictures) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, copy.size, rows.end - rows.first, GL_RED,
+                        GL_UNSIGNED_BYTE,
+                        font_.AtlasPixels() + static_cast<size_t>(rows.first) * copy.size);
+        return;
+    }
+    UpdateAtlasMipmaps(rows);
     const int levels = AtlasLevels(copy.size);
     for (int level = 0; level < levels && !rows.Empty(); ++level) {
         const int side = AtlasLevelSide(copy.size, level);
@@ -201,11 +215,64 @@ void UiRenderer::UploadAtlasRows(AtlasCopy& copy) {
     }
 }
 
-void UiRenderer::Begin(int width, int height) {
-    font_.BeginFrame();
+// The opening frame draws with a copy like the pictures, made from every
+// row glyphs went into so far; later frames with the one-byte copies, and
+// the copy like the pictures goes.
+void UiRenderer::ChooseAtlasCopy() {
+    if (atlasLikePictures_) {
+        if (pictureLike_.texture == 0) {
+            pictureLike_.likePictures = true;
+            const bool copiesUsed = atlasCopies_[0].texture != 0 || atlasCopies_[1].texture != 0;
+            pictureLike_.pending = atlasCopies_[0].pending;
+            pictureLike_.pending.Add(atlasCopies_[1].pending.first, atlasCopies_[1].pending.end);
+            if (copiesUsed) pictureLike_.pending = {0, font_.AtlasSize()};
+        }
+        SizeAtlasCopy(pictureLike_);
+        atlas_ = pictureLike_.texture;
+        return;
+    }
+    if (pictureLike_.texture != 0) {
+        glDeleteTextures(1, &pictureLike_.texture);
+        pictureLike_ = {};
+        atlasMipmaps_ = {};
+        atlasMipmapsSize_ = 0;
+    }
     atlasCopy_ = 1 - atlasCopy_;
     SizeAtlasCopy(atlasCopies_[atlasCopy_]);
     atlas_ = atlasCopies_[atlasCopy_].texture;
+}
+
+UiRenderer::AtlasCopy& UiRenderer::PassAtlasCopy() {
+    return atlasLikePictures_ ? pictureLike_ : atlasCopies_[atlasCopy_];
+}
+
+// After the opening frame: the one-byte atlas's shader variant, compiled by
+// a draw in the UI's state that covers no pixel, before a frame needs it
+// (a first press, say).
+void UiRenderer::CompileAhead() {
+    if (compiledAhead_) return;
+    compiledAhead_ = true;
+    AtlasCopy& copy = atlasCopies_[0];
+    SizeAtlasCopy(copy);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, copy.texture);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    const Vertex corner{};
+    const Vertex corners[3] = {corner, corner, corner};
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+void UiRenderer::Begin(int width, int height) {
+    font_.BeginFrame();
+    ChooseAtlasCopy();
     quadsAtlasSize_ = font_.AtlasSize();
     width_ = width;
     height_ = height;
@@ -231,12 +298,12 @@ void UiRenderer::End() {
     if (atlasVersion_ != font_.AtlasVersion()) {
         const auto [first, end] = font_.TakeDirtyRows();
         if (end > first) {
-            UpdateAtlasMipmaps({first, end});
             for (AtlasCopy& copy : atlasCopies_) copy.pending.Add(first, end);
+            if (pictureLike_.texture != 0) pictureLike_.pending.Add(first, end);
         }
         atlasVersion_ = font_.AtlasVersion();
     }
-    AtlasCopy& copy = atlasCopies_[atlasCopy_];
+    AtlasCopy& copy = PassAtlasCopy();
     SizeAtlasCopy(copy);  // grown this pass: the rows in use were marked for both copies then
     glBindTexture(GL_TEXTURE_2D, copy.texture);
     if (!copy.pending.Empty()) UploadAtlasRows(copy);

@@ -426,6 +426,50 @@ TEST_P(RenderTest, TextBeforeTheAtlasGrowsInAFrameKeepsItsGlyphs) {
     EXPECT_GT(lit, 20000) << "the large letters are drawn";
 }
 
+// A window's opening frame samples the glyph atlas as it samples pictures
+// (a software rasteriser then compiles one shader variant for that frame);
+// it must look just as the frames after it, which take the one-byte atlas,
+// whether the atlas grows in that opening frame or holds glyphs from before.
+TEST_P(RenderTest, TheOpeningFrameLooksAsTheFramesAfterIt) {
+    constexpr int kTextScene = 7;
+    for (const int largeSize : {420, 0}) {
+        SCOPED_TRACE(largeSize);
+        runtime->RegisterScene(kTextScene, [largeSize](Engine::Scene& scene) {
+            Engine::GameObject& canvas = CanvasOverNothing(scene, {0.1f, 0.1f, 0.12f, 1});
+            Engine::GameObject& panel = canvas.AddChild("Panel");
+            panel.AddComponent<Engine::UIRect>().rect = {60, 60, 960, 400};
+            auto& image = panel.AddComponent<Engine::Image>();
+            image.color = {0.2f, 0.4f, 0.8f, 1};
+            image.cornerRadius = 40;
+            Engine::GameObject& label = panel.AddChild("Label");
+            label.AddComponent<Engine::UIRect>().rect = {60, 60, 960, 400};
+            auto& text = label.AddComponent<Engine::Text>();
+            text.text = "Opening words";
+            text.fontSize = 90;
+            text.color = {1, 1, 1, 1};
+            if (largeSize > 0) {
+                Engine::GameObject& large = canvas.AddChild("Large");
+                large.AddComponent<Engine::UIRect>().rect = {0, 1000, 1080, 900};
+                auto& largeText = large.AddComponent<Engine::Text>();
+                largeText.text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+                largeText.fontSize = static_cast<float>(largeSize);
+                largeText.color = {1, 1, 1, 1};
+            }
+        });
+        runtime->LoadSceneNow(kTextScene);
+        presenter->DrawOpeningFrame(true);
+        const auto opening = Frame(1);
+        presenter->DrawOpeningFrame(false);
+        presenter->CompileAhead();
+        const auto after = Frame(2);  // both one-byte copies in use
+        KeepIfAsked(*opening, "opening_frame");
+        EXPECT_TRUE(opening->pixels == after->pixels);
+        int lit = 0;
+        for (size_t i = 0; i < after->pixels.size(); i += 4) lit += after->pixels[i] > 200;
+        EXPECT_GT(lit, 2000) << "the words are drawn";
+    }
+}
+
 // A linked program comes back from the cache folder on the next build; a
 // damaged file, or another program's, is passed over and compiled again.
 TEST_P(RenderTest, ProgramsComeBackFromTheCacheFolder) {
