@@ -242,14 +242,18 @@ struct FrameTimer {
             // Timings change every frame; pictures still being made show
             // when they are taken in.
             if (session.overlay) secondsToNext = 0;
-            const bool making = session.presenter->Textures().Waiting() > 0;
+            TextureCache& textures = session.presenter->Textures();
+            const bool making = textures.Waiting() > 0;
             // The sound device waits for the next step, which must come
-            // (the music starts with it) though nothing else is due.
-            if (making || session.audioAfterFirstFrame)
+            // (the music starts with it) though nothing else is due; so do
+            // pictures made ahead, taken in by steps that draw nothing.
+            if (making || textures.MakingAhead() > 0 || session.audioAfterFirstFrame)
                 secondsToNext = std::min(secondsToNext, kFixedFrameSeconds);
             // Input, a resize or an uncovered window: draw, whatever changed.
-            if (!plan.draw && !hadEvents && !making && !session.overlay && shown && !drawNext)
+            if (!plan.draw && !hadEvents && !making && !session.overlay && shown && !drawNext) {
+                textures.TakeMadeAhead();
                 return false;
+            }
         }
         return true;
     }

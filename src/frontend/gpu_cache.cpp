@@ -83,6 +83,23 @@ public:
         return taken;
     }
 
+#ifndef __EMSCRIPTEN__
+    // At most `most` of what is made for `keys`, oldest first; the rest stay.
+    std::vector<Made> TakeOnly(const std::set<const Engine::Texture*>& keys, size_t most) {
+        std::vector<Made> taken;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = made_.begin(); it != made_.end() && taken.size() < most;) {
+            if (keys.count(it->key) == 0) {
+                ++it;
+                continue;
+            }
+            taken.push_back(std::move(*it));
+            it = made_.erase(it);
+        }
+        return taken;
+    }
+#endif
+
     static Made Run(Job job) {
         auto pixels = std::make_unique<Engine::Texture>();
         if (!job.make(*pixels) || !pixels->HasPixels()) pixels.reset();
@@ -332,6 +349,25 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         maker_->Ask({texture.get(), texture, texture->make});
     }
     return placeholder_;
+}
+
+void TextureCache::TakeMadeAhead() {
+#ifndef __EMSCRIPTEN__
+    if (!maker_ || ahead_.empty()) return;
+    // Only those no frame waits for: one in view is taken in with the frame
+    // that shows it.
+    std::set<const Engine::Texture*> unseen;
+    for (const Engine::Texture* key : ahead_)
+        if (waiting_.count(key) == 0) unseen.insert(key);
+    for (PictureMaker::Made& made : maker_->TakeOnly(unseen, kUploadsPerFrame)) {
+        ahead_.erase(made.key);
+        const std::shared_ptr<Engine::Texture> source = made.source.lock();
+        if (!source || entries_.count(made.key) != 0) continue;
+        const Engine::Texture none;
+        Upload(source, made.pixels ? *made.pixels : none, true);
+    }
+    KeepWithinBudget();
+#endif
 }
 
 void TextureCache::TakeMade() {

@@ -64,6 +64,11 @@ public:
     size_t DeferredBytes() const { return deferredBytes_; }
     // Deferred textures asked for and not yet made.
     size_t Waiting() const { return waiting_.size(); }
+    // Those asked for ahead (out of view) and not yet taken in; a step that
+    // draws nothing takes in what is made of them (TakeMadeAhead), so their
+    // pixels do not wait in memory for a frame to be drawn.
+    size_t MakingAhead() const { return ahead_.size(); }
+    void TakeMadeAhead();
     bool IsResident(const Engine::Texture* texture) const { return entries_.count(texture) != 0; }
 
 private:

@@ -58,6 +58,7 @@ public:
     int SceneTargetWidth() const { return scene_.TargetWidth(); }
     const MeshCache& Meshes() const { return meshes_; }
     const TextureCache& Textures() const { return textures_; }
+    TextureCache& Textures() { return textures_; }
 
 private:
     Presenter(Window& window, std::unique_ptr<Font> font);

@@ -319,10 +319,22 @@ TEST_P(RenderTest, PicturesAreMadeBesideTheFrameOrAheadOutOfView) {
     release.set_value();
     for (int frame = 0; frame < 500 && cache.Waiting() > 0; ++frame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cache.TakeMadeAhead();
+        EXPECT_FALSE(cache.IsResident(neighbour.get())) << "in view: taken in by a drawn frame";
         cache.BeginFrame();
     }
     EXPECT_TRUE(cache.IsResident(neighbour.get()));
     EXPECT_EQ(made.load(), 2) << "made once, though asked for twice";
+
+    // Made ahead and never scrolled to: a step drawing nothing takes it in.
+    const auto unseen = counted();
+    cache.Get(unseen, TextureCache::Missing::Ahead);
+    for (int step = 0; step < 500 && cache.MakingAhead() > 0; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cache.TakeMadeAhead();
+    }
+    EXPECT_TRUE(cache.IsResident(unseen.get()));
+    EXPECT_EQ(cache.Waiting(), 0u);
 }
 
 // A picture whose file has not arrived yet (the page fetches most after its
