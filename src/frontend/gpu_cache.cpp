@@ -139,6 +139,8 @@ namespace {
 
 // Each upload of a big picture costs the main thread a few milliseconds.
 constexpr size_t kUploadsPerFrame = 2;
+// Pictures made on threads of their own at once for a frame that makes its own.
+constexpr size_t kMostPromised = 4;
 
 void UploadLevel(int level, int width, int height, const std::uint8_t* data, bool allocated) {
     if (allocated) {
@@ -335,7 +337,10 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
     }
 #endif
 #ifndef __EMSCRIPTEN__
-    if (makeNow_ && missing != Missing::MakeNow && !texture->makeWhenDrawn)
+    // A few at a time (a screenshot of a screen of pictures asks for many):
+    // past that they are made here.
+    if (makeNow_ && missing != Missing::MakeNow && !texture->makeWhenDrawn &&
+        promised_.size() < kMostPromised)
         return Promise(texture);
 #endif
     if (missing == Missing::MakeNow || makeNow_ || texture->makeWhenDrawn) {
