@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    const float quad[] = {-0.6f, -0.4f, 0, 0, 0.6f, -0.4f, 1, 0, 0.6f, 0.4f, 1, 1,
+    const float quad[] = {-0.6f, -0.4f, 0, 0, 0.6f, -0.4f, 1, 0, 0.6f,  0.4f, 1, 1,
                           -0.6f, -0.4f, 0, 0, 0.6f, 0.4f,  1, 1, -0.6f, 0.4f, 0, 1};
     GLuint vao = 0, buffer = 0;
     glGenVertexArrays(1, &vao);

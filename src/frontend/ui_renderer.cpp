@@ -208,8 +208,7 @@ void UiRenderer::UploadAtlasRows(AtlasCopy& copy) {
             static_cast<size_t>(rows.first) * side;
         const size_t count = static_cast<size_t>(rows.end - rows.first) * side;
         atlasUpload_.resize(count * 4);
-        for (size_t i = 0; i < count; ++i)
-            std::fill_n(atlasUpload_.data() + 4 * i, 4, from[i]);
+        for (size_t i = 0; i < count; ++i) std::fill_n(atlasUpload_.data() + 4 * i, 4, from[i]);
         glTexSubImage2D(GL_TEXTURE_2D, level, 0, rows.first, side, rows.end - rows.first, GL_RGBA,
                         GL_UNSIGNED_BYTE, atlasUpload_.data());
     }
@@ -487,11 +486,11 @@ void UiRenderer::DrawImage(const Engine::Image& image, const Engine::Rect& rect,
     // Out of view (a carousel's neighbours, clipped by its scroll view), a
     // picture is only made ahead: the window's first frame does not wait
     // for pictures it does not show.
-    const bool inView = (!clip_ || clip_->Intersect(rect)) && rect.x < width_ &&
-                        rect.y < height_ && rect.x + rect.width > 0 && rect.y + rect.height > 0;
+    const bool inView = (!clip_ || clip_->Intersect(rect)) && rect.x < width_ && rect.y < height_ &&
+                        rect.x + rect.width > 0 && rect.y + rect.height > 0;
     Fill(rect, Styled(color, style), radius,
-         textures_.Get(image.sprite, inView ? TextureCache::Missing::Placeholder
-                                            : TextureCache::Missing::Ahead));
+         textures_.Get(image.sprite,
+                       inView ? TextureCache::Missing::Placeholder : TextureCache::Missing::Ahead));
 }
 
 void UiRenderer::DrawParticles(const std::vector<Engine::AnimationParticle>& particles,
