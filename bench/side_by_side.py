@@ -117,6 +117,20 @@ def starts(programs, count, env):
     return [statistics.median(kept) for kept in times]
 
 
+class FreshCache:
+    """A shader cache of its own for a program: empty for every cold run,
+    kept from one run to the next for a warm one."""
+
+    def __init__(self, root, cold):
+        self.root, self.cold, self.count = root, cold, 0
+
+    def __call__(self, env):
+        self.count += 1
+        cache = os.path.join(self.root, str(self.count) if self.cold else "kept")
+        os.makedirs(cache, exist_ok=True)
+        return dict(env, XDG_CACHE_HOME=cache), []
+
+
 class PlayerStart:
     """A player's data folder and shader cache: fresh for every cold start,
     kept from one start to the next for a returning one."""
@@ -204,18 +218,30 @@ def main():
         returning = PlayerStart(os.path.join(scratch, "returning"), cold=False)
         first_env, first_args = returning(env)
         run([game, "--bench-start"] + first_args, first_env)  # the returning player's first visit
+        first = r"first frame: ([0-9.]+)"
+        # The floor: the same window with one textured, blended quad in its
+        # first frame (one shader variant), with an empty and a kept cache.
+        quad = os.path.join(args.bin, "first_quad")
+        warm_quad = FreshCache(os.path.join(scratch, "quad-warm"), cold=False)
+        run([quad], warm_quad(env)[0])
         programs = [([game, "--bench-start"], complete, PlayerStart(os.path.join(scratch, "cold"), cold=True)),
                     ([game, "--bench-start"], complete, returning),
-                    ([empty], r"first frame: ([0-9.]+)", None)]
+                    ([empty], first, None),
+                    ([quad], first, FreshCache(os.path.join(scratch, "quad-cold"), cold=True)),
+                    ([quad], first, warm_quad)]
         if args.baseline_bin:
             programs.append(([os.path.join(args.baseline_bin, "ringfolio"), "--bench-start"],
                              r"first frame: ([0-9.]+)", PlayerStart(os.path.join(scratch, "baseline"), cold=True)))
-        cold, warm, base, *baseline = starts(programs, args.starts, env)
+        cold, warm, base, quad_cold, quad_warm, *baseline = starts(programs, args.starts, env)
         shutil.rmtree(scratch, ignore_errors=True)
         rows.append((f"Cold first start to the complete menu, median of {args.starts}", f"{cold:.1f} ms",
                      f"empty window {base:.1f} ms", ratio(cold, base)))
         rows.append((f"Returning start to the complete menu, median of {args.starts}", f"{warm:.1f} ms",
                      f"empty window {base:.1f} ms", ratio(warm, base)))
+        rows.append((f"Floor: one textured blended quad, empty shader cache, median of {args.starts}",
+                     f"{quad_cold:.1f} ms", f"empty window {base:.1f} ms", ratio(quad_cold, base)))
+        rows.append((f"Floor: one textured blended quad, kept shader cache, median of {args.starts}",
+                     f"{quad_warm:.1f} ms", f"empty window {base:.1f} ms", ratio(quad_warm, base)))
         if baseline:
             rows.append(("Cold first start to the first menu frame, baseline build", f"{baseline[0]:.1f} ms",
                          f"empty window {base:.1f} ms", ratio(baseline[0], base)))

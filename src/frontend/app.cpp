@@ -213,8 +213,16 @@ struct FrameTimer {
     // Input and the game's frame; false when the frame is not to be drawn.
     bool Update(Session& session, double deltaSeconds, bool present = true) {
         if (shown && session.audioAfterFirstFrame) session.OpenAudio();
+        if (shown && !compiledAhead_) {
+            session.presenter->CompileAhead();
+            compiledAhead_ = true;
+        }
         start_ = Clock::now();
         drew = false;
+#ifndef __EMSCRIPTEN__
+        // A first start's synced writes wait for the frame after the first shown.
+        session.runtime->HoldCommits(openOnAStayingScene && !shown && present);
+#endif
         const bool hadEvents = session.PumpEvents();
         session.SyncScreenSize();
         if (beforeFrame) beforeFrame(*session.runtime);
@@ -233,14 +241,18 @@ struct FrameTimer {
             // Timings change every frame; pictures still being made show
             // when they are taken in.
             if (session.overlay) secondsToNext = 0;
-            const bool making = session.presenter->Textures().Waiting() > 0;
+            TextureCache& textures = session.presenter->Textures();
+            const bool making = textures.Waiting() > 0;
             // The sound device waits for the next step, which must come
-            // (the music starts with it) though nothing else is due.
-            if (making || session.audioAfterFirstFrame)
+            // (the music starts with it) though nothing else is due; so do
+            // pictures made ahead, taken in by steps that draw nothing.
+            if (making || textures.MakingAhead() > 0 || session.audioAfterFirstFrame)
                 secondsToNext = std::min(secondsToNext, kFixedFrameSeconds);
             // Input, a resize or an uncovered window: draw, whatever changed.
-            if (!plan.draw && !hadEvents && !making && !session.overlay && shown && !drawNext)
+            if (!plan.draw && !hadEvents && !making && !session.overlay && shown && !drawNext) {
+                textures.TakeMadeAhead();
                 return false;
+            }
         }
         return true;
     }
@@ -251,13 +263,13 @@ struct FrameTimer {
         // The first frame shown is the whole screen: its pictures are made
         // for it rather than shown as stand-ins and swapped in later frames.
         const bool first = openOnAStayingScene && !shown && present;
-        if (first) session.presenter->MakePicturesNow(true);
+        if (first) session.presenter->DrawOpeningFrame(true);
         session.presenter->Render(
             *session.runtime,
             session.overlay ? OverlayLines(frame, update, draw, session.presenter->DrawCalls())
                             : std::vector<std::string>{});
         const auto drawn = Clock::now();
-        if (first) session.presenter->MakePicturesNow(false);
+        if (first) session.presenter->DrawOpeningFrame(false);
         drew = true;
         drawNext = false;
         if (present) {
@@ -270,6 +282,7 @@ struct FrameTimer {
 
 private:
     Clock::time_point start_, updated_;
+    bool compiledAhead_ = false;
 };
 
 // Sleeps on the window's events until `deadline` (forever when there is

@@ -12,7 +12,7 @@ namespace {
 // The solid block's side: wide enough that filtering at its middle reads
 // only full texels.
 constexpr int kSolidBlock = 4;
-constexpr int kLargestAtlas = 1024;
+constexpr int kLargestAtlas = 1088;
 
 }  // namespace
 

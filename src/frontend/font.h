@@ -104,11 +104,12 @@ private:
     // start-up does not pay for a megabyte of zeros. Null when out of memory.
     static Pixels ClearAtlas(int size);
     Pixels atlas_;
-    // 512 square holds what a menu shows at phone sizes (and is a quarter of
+    // 544 square holds what a menu shows at phone sizes (and is a quarter of
     // the memory to make at start-up); it doubles once when it fills, as the
-    // larger text of a won level may need, and when 1024 square fills up it
-    // starts afresh.
-    int atlasSize_ = 512;
+    // larger text of a won level may need, and when 1088 square fills up it
+    // starts afresh. Not a power of two, like the pictures: a window's
+    // opening frame samples both alike (see UiRenderer).
+    int atlasSize_ = 544;
     RowSpan dirty_;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
     bool atlasFull_ = false;

@@ -6,8 +6,13 @@
 #include <cstddef>
 #include <deque>
 #include <vector>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 #ifndef __EMSCRIPTEN__
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #endif
@@ -15,6 +20,10 @@
 #include "frontend/gl_util.h"
 
 namespace Frontend {
+
+#ifdef __linux__
+constexpr int kBackgroundNice = 10;
+#endif
 
 // Runs deferred textures' makers off the main thread; on the page, which
 // has one thread, it makes one a frame on it instead.
@@ -74,6 +83,23 @@ public:
         return taken;
     }
 
+#ifndef __EMSCRIPTEN__
+    // At most `most` of what is made for `keys`, oldest first; the rest stay.
+    std::vector<Made> TakeOnly(const std::set<const Engine::Texture*>& keys, size_t most) {
+        std::vector<Made> taken;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = made_.begin(); it != made_.end() && taken.size() < most;) {
+            if (keys.count(it->key) == 0) {
+                ++it;
+                continue;
+            }
+            taken.push_back(std::move(*it));
+            it = made_.erase(it);
+        }
+        return taken;
+    }
+#endif
+
     static Made Run(Job job) {
         auto pixels = std::make_unique<Engine::Texture>();
         if (!job.make(*pixels) || !pixels->HasPixels()) pixels.reset();
@@ -83,6 +109,11 @@ public:
 private:
 #ifndef __EMSCRIPTEN__
     void Work() {
+#ifdef __linux__
+        // Behind the main thread: a window's first frame compiles its shaders
+        // while this makes the pictures it has not shown yet.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
+#endif
         std::unique_lock<std::mutex> lock(mutex_);
         while (true) {
             wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
@@ -108,6 +139,8 @@ namespace {
 
 // Each upload of a big picture costs the main thread a few milliseconds.
 constexpr size_t kUploadsPerFrame = 2;
+// Pictures made on threads of their own at once for a frame that makes its own.
+constexpr size_t kMostPromised = 4;
 
 void UploadLevel(int level, int width, int height, const std::uint8_t* data, bool allocated) {
     if (allocated) {
@@ -174,6 +207,15 @@ size_t GpuBytes(const Engine::Texture& pixels) {
 
 }  // namespace
 
+// A picture for this frame being made on its own thread; its texture's
+// name is drawn with already.
+struct TextureCache::Promised {
+    const Engine::Texture* key = nullptr;
+#ifndef __EMSCRIPTEN__
+    std::future<PictureMaker::Made> made;
+#endif
+};
+
 TextureCache::TextureCache(size_t deferredBudgetBytes)
     : white_(MakeSolidTexture(255, 255, 255, 255)),
       placeholder_(MakeSolidTexture(Byte(kPlaceholderColor.r), Byte(kPlaceholderColor.g),
@@ -181,11 +223,25 @@ TextureCache::TextureCache(size_t deferredBudgetBytes)
       budget_(deferredBudgetBytes) {}
 
 TextureCache::~TextureCache() {
-    maker_.reset();  // stops the background first
+    promised_.clear();  // waits for what is still being made
+    maker_.reset();     // stops the background first
     for (auto& [key, entry] : entries_)
         if (entry.texture != white_) glDeleteTextures(1, &entry.texture);
+    if (!retired_.empty()) glDeleteTextures(static_cast<GLsizei>(retired_.size()), retired_.data());
     glDeleteTextures(1, &white_);
     glDeleteTextures(1, &placeholder_);
+}
+
+bool TextureCache::FillTexture(GLuint id, const Engine::Texture& pixels) {
+    if (!pixels.HasPixels()) return false;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    UploadWithMipmaps(pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
 }
 
 GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
@@ -194,19 +250,63 @@ GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
     if (pixels.HasPixels()) {
         GLuint id = 0;
         glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        UploadWithMipmaps(pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        FillTexture(id, pixels);
         entry.texture = id;
         if (deferred) entry.bytes = GpuBytes(pixels);
     }
     deferredBytes_ += entry.bytes;
     entries_[source.get()] = entry;
     return entry.texture;
+}
+
+#ifndef __EMSCRIPTEN__
+GLuint TextureCache::Promise(const std::shared_ptr<Engine::Texture>& source) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    auto promised = std::make_unique<Promised>();
+    promised->key = source.get();
+    promised->made = std::async(std::launch::async, PictureMaker::Run,
+                                PictureMaker::Job{source.get(), source, source->make});
+    promised_[id] = std::move(promised);
+    entries_[source.get()] = Entry{source, id, true, 0, frame_};
+    return id;
+}
+
+void TextureCache::Fulfil(GLuint texture) {
+    auto found = promised_.find(texture);
+    if (found == promised_.end()) return;
+    PictureMaker::Made made = found->second->made.get();
+    auto entry = entries_.find(found->second->key);
+    promised_.erase(found);
+    if (entry == entries_.end() || entry->second.texture != texture) {
+        glDeleteTextures(1, &texture);  // its picture went meanwhile
+        return;
+    }
+    if (made.pixels && FillTexture(texture, *made.pixels)) {
+        entry->second.bytes = GpuBytes(*made.pixels);
+        deferredBytes_ += entry->second.bytes;
+    } else {
+        // A maker that fails draws plain white, as when made at once; this
+        // frame's draws have the name already, so it goes at the next.
+        static const Engine::Texture white = [] {
+            Engine::Texture one;
+            one.width = one.height = 1;
+            one.pixels.assign(4, 255);
+            return one;
+        }();
+        FillTexture(texture, white);
+        entry->second.texture = white_;
+        retired_.push_back(texture);
+    }
+}
+#else
+// The page has one thread: its pictures are made when asked for.
+GLuint TextureCache::Promise(const std::shared_ptr<Engine::Texture>&) { return white_; }
+void TextureCache::Fulfil(GLuint) {}
+#endif
+
+void TextureCache::FulfilAll() {
+    while (!promised_.empty()) Fulfil(promised_.begin()->first);
 }
 
 GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing) {
@@ -229,23 +329,62 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         return Upload(texture, *texture, false);
     }
     if (StillArriving(*texture)) return placeholder_;
+#ifndef __EMSCRIPTEN__
+    // On the page pictures are made on the main thread, one a drawn frame:
+    // there one out of view keeps frames coming, as any other.
+    if (missing == Missing::Ahead) {
+        if (waiting_.count(texture.get()) == 0 && ahead_.insert(texture.get()).second) {
+            if (!maker_) maker_ = std::make_unique<PictureMaker>();
+            maker_->Ask({texture.get(), texture, texture->make});
+        }
+        return placeholder_;
+    }
+#endif
+#ifndef __EMSCRIPTEN__
+    // A few at a time (a screenshot of a screen of pictures asks for many):
+    // past that they are made here.
+    if (makeNow_ && missing != Missing::MakeNow && !texture->makeWhenDrawn &&
+        promised_.size() < kMostPromised)
+        return Promise(texture);
+#endif
     if (missing == Missing::MakeNow || makeNow_ || texture->makeWhenDrawn) {
         PictureMaker::Made made = PictureMaker::Run({texture.get(), texture, texture->make});
         if (!made.pixels && StillArriving(*texture)) return placeholder_;
         const Engine::Texture none;
         return Upload(texture, made.pixels ? *made.pixels : none, true);
     }
-    if (waiting_.insert(texture.get()).second) {
+    // Asked for ahead and now in view: frames come until it is made.
+    if (waiting_.insert(texture.get()).second && ahead_.count(texture.get()) == 0) {
         if (!maker_) maker_ = std::make_unique<PictureMaker>();
         maker_->Ask({texture.get(), texture, texture->make});
     }
     return placeholder_;
 }
 
+void TextureCache::TakeMadeAhead() {
+#ifndef __EMSCRIPTEN__
+    if (!maker_ || ahead_.empty()) return;
+    // Only those no frame waits for: one in view is taken in with the frame
+    // that shows it.
+    std::set<const Engine::Texture*> unseen;
+    for (const Engine::Texture* key : ahead_)
+        if (waiting_.count(key) == 0) unseen.insert(key);
+    for (PictureMaker::Made& made : maker_->TakeOnly(unseen, kUploadsPerFrame)) {
+        ahead_.erase(made.key);
+        const std::shared_ptr<Engine::Texture> source = made.source.lock();
+        if (!source || entries_.count(made.key) != 0) continue;
+        const Engine::Texture none;
+        Upload(source, made.pixels ? *made.pixels : none, true);
+    }
+    KeepWithinBudget();
+#endif
+}
+
 void TextureCache::TakeMade() {
     if (!maker_) return;
     for (PictureMaker::Made& made : maker_->Take(kUploadsPerFrame)) {
         waiting_.erase(made.key);
+        ahead_.erase(made.key);
         const std::shared_ptr<Engine::Texture> source = made.source.lock();
         // Gone meanwhile, or made at once for a screenshot.
         if (!source || entries_.count(made.key) != 0) continue;
@@ -274,6 +413,9 @@ void TextureCache::KeepWithinBudget() {
 }
 
 void TextureCache::BeginFrame() {
+    FulfilAll();
+    if (!retired_.empty()) glDeleteTextures(static_cast<GLsizei>(retired_.size()), retired_.data());
+    retired_.clear();
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.source.expired()) {

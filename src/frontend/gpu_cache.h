@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/engine/assets.h"
 #include "platform/engine/math.h"
@@ -27,8 +28,10 @@ class PictureMaker;
 // least recently drawn go, and are made again when shown again.
 class TextureCache {
 public:
-    // How a deferred texture that is not made yet is drawn.
-    enum class Missing { Placeholder, MakeNow };
+    // How a deferred texture that is not made yet is drawn. Ahead is for
+    // one out of view (a carousel's next card): made in the background,
+    // ready when it comes into view, but no frame waits or is drawn for it.
+    enum class Missing { Placeholder, MakeNow, Ahead };
 
     explicit TextureCache(size_t deferredBudgetBytes = kDefaultDeferredBudget);
     ~TextureCache();
@@ -45,8 +48,14 @@ public:
     // The placeholder's one colour: a quiet slate, which reads as "still
     // coming" on panels and walls alike.
     static constexpr Engine::Color kPlaceholderColor{92 / 255.0f, 100 / 255.0f, 118 / 255.0f, 1};
-    // Screenshots: never show a placeholder, make deferred textures at once.
+    // Screenshots and a window's first frame: never show a placeholder,
+    // make deferred textures for this frame. Off the page they are made on
+    // other threads while the frame is laid out and drawn: Get gives the
+    // texture's name at once, and Fulfil, before the first draw sampling it,
+    // waits for its pixels and puts them in.
     void SetMakeDeferredNow(bool now) { makeNow_ = now; }
+    void Fulfil(GLuint texture);
+    void FulfilAll();
     // Once a frame, before drawing: takes in what the background has made,
     // keeps deferred copies within budget and frees the copies of assets
     // that no longer exist.
@@ -55,6 +64,11 @@ public:
     size_t DeferredBytes() const { return deferredBytes_; }
     // Deferred textures asked for and not yet made.
     size_t Waiting() const { return waiting_.size(); }
+    // Those asked for ahead (out of view) and not yet taken in; a step that
+    // draws nothing takes in what is made of them (TakeMadeAhead), so their
+    // pixels do not wait in memory for a frame to be drawn.
+    size_t MakingAhead() const { return ahead_.size(); }
+    void TakeMadeAhead();
     bool IsResident(const Engine::Texture* texture) const { return entries_.count(texture) != 0; }
 
 private:
@@ -67,12 +81,20 @@ private:
     };
     GLuint Upload(const std::shared_ptr<Engine::Texture>& source, const Engine::Texture& pixels,
                   bool deferred);
+    // Gives the texture `id` the pixels; 0 makes a new one. False when there
+    // are none to give.
+    bool FillTexture(GLuint id, const Engine::Texture& pixels);
+    GLuint Promise(const std::shared_ptr<Engine::Texture>& source);
     void TakeMade();
     void KeepWithinBudget();
 
     std::map<const Engine::Texture*, Entry> entries_;
     std::set<const Engine::Texture*> waiting_;
+    std::set<const Engine::Texture*> ahead_;  // asked for out of view, not yet made
     std::unique_ptr<PictureMaker> maker_;
+    struct Promised;
+    std::map<GLuint, std::unique_ptr<Promised>> promised_;
+    std::vector<GLuint> retired_;  // promised names drawn with once, freed at the next frame
     GLuint white_ = 0;
     GLuint placeholder_ = 0;
     size_t budget_;

@@ -88,6 +88,7 @@ void Presenter::Render(Engine::Runtime& runtime, const std::vector<std::string>&
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     ui_.Draw(runtime, width, height, pixelRatio, scene_.OnlyCleared());
     if (!overlay.empty()) ui_.DrawOverlay(overlay, width, height, pixelRatio);
+    textures_.FulfilAll();  // asked for and not drawn: none is left to a later frame
     if (keepFrames_) Show();
 }
 

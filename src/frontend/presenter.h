@@ -39,6 +39,13 @@ public:
     // While on, pictures still to be made are made when drawn, not shown as
     // stand-ins (always so while frames are kept).
     void MakePicturesNow(bool now) { textures_.SetMakeDeferredNow(now || picturesKept_); }
+    // A window's opening frame: drawn with one shader variant on a software
+    // rasteriser (see UiRenderer); CompileAhead, after it, makes the rest.
+    void DrawOpeningFrame(bool opening) {
+        MakePicturesNow(opening);
+        ui_.SetAtlasLikePictures(opening);
+    }
+    void CompileAhead() { ui_.CompileAhead(); }
     // The last rendered frame, rows from the top: the kept frame, or else
     // the window's back buffer before it is shown.
     std::shared_ptr<Engine::Texture> ReadPixels();
@@ -51,6 +58,7 @@ public:
     int SceneTargetWidth() const { return scene_.TargetWidth(); }
     const MeshCache& Meshes() const { return meshes_; }
     const TextureCache& Textures() const { return textures_; }
+    TextureCache& Textures() { return textures_; }
 
 private:
     Presenter(Window& window, std::unique_ptr<Font> font);

@@ -75,6 +75,7 @@ UiRenderer::~UiRenderer() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
     for (const AtlasCopy& copy : atlasCopies_)
         if (copy.texture) glDeleteTextures(1, &copy.texture);
+    if (pictureLike_.texture) glDeleteTextures(1, &pictureLike_.texture);
 }
 
 bool UiRenderer::Init(std::string* error) {
@@ -105,6 +106,23 @@ bool UiRenderer::Init(std::string* error) {
     return true;
 }
 
+namespace {
+
+int AtlasLevelSide(int size, int level) { return std::max(1, size >> level); }
+
+int AtlasLevels(int size) {
+    int levels = 1;
+    while (AtlasLevelSide(size, levels - 1) > 1) ++levels;
+    return levels;
+}
+
+// The rows of `level` that rows [first, end) of the level above feed.
+RowSpan RowsBelow(RowSpan rows, int side) {
+    return {rows.first / 2, std::min(side, (rows.end + 1) / 2)};
+}
+
+}  // namespace
+
 // Made empty at the atlas's size when first used (the second copy is not
 // needed before the second frame) and again when the atlas grows: it gets
 // the rows glyphs went into before its pass draws.
@@ -114,20 +132,146 @@ void UiRenderer::SizeAtlasCopy(AtlasCopy& copy) {
     if (!made) glGenTextures(1, &copy.texture);
     glBindTexture(GL_TEXTURE_2D, copy.texture);
     copy.size = font_.AtlasSize();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 nullptr);
+    if (copy.likePictures) {
+        const int levels = AtlasLevels(copy.size);
+        for (int level = 0; level < levels; ++level) {
+            const int side = AtlasLevelSide(copy.size, level);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, copy.size, copy.size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     nullptr);
+    }
     if (made) return;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    copy.likePictures ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-void UiRenderer::Begin(int width, int height) {
-    font_.BeginFrame();
+// Each level below from the one above by 2 x 2 averages, over the rows
+// that new glyphs changed (after a growth, every row in use).
+void UiRenderer::UpdateAtlasMipmaps(RowSpan rows) {
+    const int size = font_.AtlasSize();
+    const int levels = AtlasLevels(size);
+    if (atlasMipmapsSize_ != size) {
+        atlasMipmapsSize_ = size;
+        atlasMipmaps_.assign(static_cast<size_t>(levels - 1), {});
+        for (int level = 1; level < levels; ++level) {
+            const auto side = static_cast<size_t>(AtlasLevelSide(size, level));
+            atlasMipmaps_[level - 1].assign(side * side, 0);
+        }
+    }
+    for (int level = 1; level < levels; ++level) {
+        const int aboveSide = AtlasLevelSide(size, level - 1), side = AtlasLevelSide(size, level);
+        const std::uint8_t* above =
+            level == 1 ? font_.AtlasPixels() : atlasMipmaps_[level - 2].data();
+        std::uint8_t* below = atlasMipmaps_[level - 1].data();
+        rows = RowsBelow(rows, side);
+        for (int y = rows.first; y < rows.end; ++y) {
+            const int y0 = std::min(2 * y, aboveSide - 1), y1 = std::min(2 * y + 1, aboveSide - 1);
+            for (int x = 0; x < side; ++x) {
+                const int x0 = std::min(2 * x, aboveSide - 1),
+                          x1 = std::min(2 * x + 1, aboveSide - 1);
+                const auto at = [&](int px, int py) {
+                    return above[static_cast<size_t>(py) * aboveSide + px];
+                };
+                below[static_cast<size_t>(y) * side + x] = static_cast<std::uint8_t>(
+                    (at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+            }
+        }
+    }
+}
+
+// The copy's pending rows: one byte a texel, or for the copy like the
+// pictures every level, coverage in all four channels (the shader reads red).
+void UiRenderer::UploadAtlasRows(AtlasCopy& copy) {
+    RowSpan rows = copy.pending;
+    copy.pending = {};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!copy.likePictures) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, copy.size, rows.end - rows.first, GL_RED,
+                        GL_UNSIGNED_BYTE,
+                        font_.AtlasPixels() + static_cast<size_t>(rows.first) * copy.size);
+        return;
+    }
+    UpdateAtlasMipmaps(rows);
+    const int levels = AtlasLevels(copy.size);
+    for (int level = 0; level < levels && !rows.Empty(); ++level) {
+        const int side = AtlasLevelSide(copy.size, level);
+        if (level > 0) rows = RowsBelow(rows, side);
+        const std::uint8_t* from =
+            (level == 0 ? font_.AtlasPixels() : atlasMipmaps_[level - 1].data()) +
+            static_cast<size_t>(rows.first) * side;
+        const size_t count = static_cast<size_t>(rows.end - rows.first) * side;
+        atlasUpload_.resize(count * 4);
+        for (size_t i = 0; i < count; ++i) std::fill_n(atlasUpload_.data() + 4 * i, 4, from[i]);
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, rows.first, side, rows.end - rows.first, GL_RGBA,
+                        GL_UNSIGNED_BYTE, atlasUpload_.data());
+    }
+}
+
+// The opening frame draws with a copy like the pictures, made from every
+// row glyphs went into so far; later frames with the one-byte copies, and
+// the copy like the pictures goes.
+void UiRenderer::ChooseAtlasCopy() {
+    if (atlasLikePictures_) {
+        if (pictureLike_.texture == 0) {
+            pictureLike_.likePictures = true;
+            const bool copiesUsed = atlasCopies_[0].texture != 0 || atlasCopies_[1].texture != 0;
+            pictureLike_.pending = atlasCopies_[0].pending;
+            pictureLike_.pending.Add(atlasCopies_[1].pending.first, atlasCopies_[1].pending.end);
+            if (copiesUsed) pictureLike_.pending = {0, font_.AtlasSize()};
+        }
+        SizeAtlasCopy(pictureLike_);
+        atlas_ = pictureLike_.texture;
+        return;
+    }
+    if (pictureLike_.texture != 0) {
+        glDeleteTextures(1, &pictureLike_.texture);
+        pictureLike_ = {};
+        atlasMipmaps_ = {};
+        atlasMipmapsSize_ = 0;
+    }
     atlasCopy_ = 1 - atlasCopy_;
     SizeAtlasCopy(atlasCopies_[atlasCopy_]);
     atlas_ = atlasCopies_[atlasCopy_].texture;
+}
+
+UiRenderer::AtlasCopy& UiRenderer::PassAtlasCopy() {
+    return atlasLikePictures_ ? pictureLike_ : atlasCopies_[atlasCopy_];
+}
+
+// After the opening frame: the one-byte atlas's shader variant, compiled by
+// a draw in the UI's state that covers no pixel, before a frame needs it
+// (a first press, say).
+void UiRenderer::CompileAhead() {
+    if (compiledAhead_) return;
+    compiledAhead_ = true;
+    AtlasCopy& copy = atlasCopies_[0];
+    SizeAtlasCopy(copy);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, copy.texture);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    const Vertex corner{};
+    const Vertex corners[3] = {corner, corner, corner};
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+void UiRenderer::Begin(int width, int height) {
+    font_.BeginFrame();
+    ChooseAtlasCopy();
     quadsAtlasSize_ = font_.AtlasSize();
     width_ = width;
     height_ = height;
@@ -154,24 +298,21 @@ void UiRenderer::End() {
         const auto [first, end] = font_.TakeDirtyRows();
         if (end > first) {
             for (AtlasCopy& copy : atlasCopies_) copy.pending.Add(first, end);
+            if (pictureLike_.texture != 0) pictureLike_.pending.Add(first, end);
         }
         atlasVersion_ = font_.AtlasVersion();
     }
-    AtlasCopy& copy = atlasCopies_[atlasCopy_];
+    AtlasCopy& copy = PassAtlasCopy();
     SizeAtlasCopy(copy);  // grown this pass: the rows in use were marked for both copies then
     glBindTexture(GL_TEXTURE_2D, copy.texture);
-    if (!copy.pending.Empty()) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const RowSpan rows = copy.pending;
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, copy.size, rows.end - rows.first, GL_RED,
-                        GL_UNSIGNED_BYTE,
-                        font_.AtlasPixels() + static_cast<size_t>(rows.first) * copy.size);
-        copy.pending = {};
-    }
+    if (!copy.pending.Empty()) UploadAtlasRows(copy);
     if (!vertices_.empty()) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                      vertices_.data(), GL_STREAM_DRAW);
         for (const Batch& batch : batches_) {
+            // A picture made beside the frame is waited for only here: the
+            // draws before it (the driver compiling their shaders) go first.
+            textures_.Fulfil(batch.texture);
             glBindTexture(GL_TEXTURE_2D, batch.texture);
             glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
         }
@@ -342,7 +483,14 @@ void UiRenderer::DrawImage(const Engine::Image& image, const Engine::Rect& rect,
         Fill({rect.x, rect.y + drop, rect.width, rect.height},
              Styled({0, 0, 0, Engine::kCardShadow.alpha * color.a}, style), radius);
     }
-    Fill(rect, Styled(color, style), radius, textures_.Get(image.sprite));
+    // Out of view (a carousel's neighbours, clipped by its scroll view), a
+    // picture is only made ahead: the window's first frame does not wait
+    // for pictures it does not show.
+    const bool inView = (!clip_ || clip_->Intersect(rect)) && rect.x < width_ && rect.y < height_ &&
+                        rect.x + rect.width > 0 && rect.y + rect.height > 0;
+    Fill(rect, Styled(color, style), radius,
+         textures_.Get(image.sprite,
+                       inView ? TextureCache::Missing::Placeholder : TextureCache::Missing::Ahead));
 }
 
 void UiRenderer::DrawParticles(const std::vector<Engine::AnimationParticle>& particles,

@@ -8,6 +8,7 @@
 
 #include "frontend/gl.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ public:
                      float pixelRatio);
 
     int DrawCalls() const { return drawCalls_; }
+    // A window's opening frame samples the glyph atlas as it samples the
+    // pictures (four bytes a texel, every mipmap level, sides not a power of
+    // two): a software rasteriser compiles one shader variant per kind of
+    // texture sampled, so that frame waits for one. Later frames take the
+    // one-byte atlas, cheaper per pixel there, whose variant CompileAhead
+    // makes after the opening frame.
+    void SetAtlasLikePictures(bool like) { atlasLikePictures_ = like; }
+    void CompileAhead();
 
 private:
     struct Vertex {
@@ -98,9 +107,23 @@ private:
         GLuint texture = 0;
         int size = 0;
         RowSpan pending;
+        bool likePictures = false;
     };
     void SizeAtlasCopy(AtlasCopy& copy);
+    void UploadAtlasRows(AtlasCopy& copy);
+    void UpdateAtlasMipmaps(RowSpan rows);
+    void ChooseAtlasCopy();
+    AtlasCopy& PassAtlasCopy();
     AtlasCopy atlasCopies_[2];
+    // The opening frame's copy, four bytes a texel with every mipmap level
+    // as the pictures are; levels 1 and down of its coverage, and the rows
+    // going up.
+    AtlasCopy pictureLike_;
+    bool atlasLikePictures_ = false;
+    bool compiledAhead_ = false;
+    std::vector<std::vector<std::uint8_t>> atlasMipmaps_;
+    int atlasMipmapsSize_ = 0;
+    std::vector<std::uint8_t> atlasUpload_;
     int atlasCopy_ = 0;
     GLuint atlas_ = 0;  // this pass's copy
     GLint uScreen_ = -1, uTexture_ = -1;

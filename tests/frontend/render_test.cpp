@@ -269,8 +269,72 @@ TEST_P(RenderTest, DeferredPicturesArriveInTheBackgroundWithinABudget) {
     auto broken = std::make_shared<Engine::Texture>();
     broken->make = [](Engine::Texture&) { return false; };
     cache.SetMakeDeferredNow(true);
+    cache.Get(broken);
+    cache.FulfilAll();
     EXPECT_EQ(cache.Get(broken), cache.White()) << "a maker that fails draws plain white";
     EXPECT_NE(cache.Get(a), cache.Placeholder()) << "made at once for a screenshot";
+}
+
+// A frame that makes its pictures (a window's first, a screenshot) makes
+// them on other threads beside its layout and draws: each is made once,
+// however often it is asked for, and is in before the frame's draws end.
+// One out of view is only made ahead: in the background, with no frame
+// waiting for it, until it is asked for in view.
+TEST_P(RenderTest, PicturesAreMadeBesideTheFrameOrAheadOutOfView) {
+    TextureCache cache(64 * 64 * 4 * 16);
+    std::atomic<int> made{0};
+    auto counted = [&made](std::shared_future<void> gate = {}) {
+        auto texture = std::make_shared<Engine::Texture>();
+        texture->make = [gate, &made](Engine::Texture& into) {
+            if (gate.valid()) gate.wait();
+            ++made;
+            into.width = into.height = 64;
+            into.pixels.assign(64 * 64 * 4, 200);
+            return true;
+        };
+        return texture;
+    };
+
+    cache.SetMakeDeferredNow(true);
+    const auto shown = counted();
+    const GLuint promised = cache.Get(shown);
+    EXPECT_NE(promised, cache.Placeholder());
+    EXPECT_NE(promised, cache.White());
+    EXPECT_EQ(cache.Get(shown), promised) << "asked again in the same frame";
+    cache.Fulfil(promised);
+    EXPECT_EQ(made.load(), 1);
+    EXPECT_FALSE(shown->HasPixels()) << "only the GPU keeps a copy";
+    EXPECT_GT(cache.DeferredBytes(), 0u);
+    cache.BeginFrame();
+    EXPECT_EQ(cache.Get(shown), promised) << "kept for the frames after";
+
+    std::promise<void> release;
+    const auto neighbour = counted(release.get_future().share());
+    EXPECT_EQ(cache.Get(neighbour, TextureCache::Missing::Ahead), cache.Placeholder())
+        << "out of view, even in a frame that makes its pictures";
+    EXPECT_EQ(cache.Waiting(), 0u) << "no frame waits for it";
+    cache.SetMakeDeferredNow(false);
+    EXPECT_EQ(cache.Get(neighbour), cache.Placeholder()) << "scrolled into view, still coming";
+    EXPECT_EQ(cache.Waiting(), 1u) << "now frames come until it is in";
+    release.set_value();
+    for (int frame = 0; frame < 500 && cache.Waiting() > 0; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cache.TakeMadeAhead();
+        EXPECT_FALSE(cache.IsResident(neighbour.get())) << "in view: taken in by a drawn frame";
+        cache.BeginFrame();
+    }
+    EXPECT_TRUE(cache.IsResident(neighbour.get()));
+    EXPECT_EQ(made.load(), 2) << "made once, though asked for twice";
+
+    // Made ahead and never scrolled to: a step drawing nothing takes it in.
+    const auto unseen = counted();
+    cache.Get(unseen, TextureCache::Missing::Ahead);
+    for (int step = 0; step < 500 && cache.MakingAhead() > 0; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cache.TakeMadeAhead();
+    }
+    EXPECT_TRUE(cache.IsResident(unseen.get()));
+    EXPECT_EQ(cache.Waiting(), 0u);
 }
 
 // A picture whose file has not arrived yet (the page fetches most after its
@@ -409,6 +473,50 @@ TEST_P(RenderTest, TextBeforeTheAtlasGrowsInAFrameKeepsItsGlyphs) {
     int lit = 0;
     for (size_t i = 0; i < withLarge->pixels.size(); i += 4) lit += withLarge->pixels[i] > 128;
     EXPECT_GT(lit, 20000) << "the large letters are drawn";
+}
+
+// A window's opening frame samples the glyph atlas as it samples pictures
+// (a software rasteriser then compiles one shader variant for that frame);
+// it must look just as the frames after it, which take the one-byte atlas,
+// whether the atlas grows in that opening frame or holds glyphs from before.
+TEST_P(RenderTest, TheOpeningFrameLooksAsTheFramesAfterIt) {
+    constexpr int kTextScene = 7;
+    for (const int largeSize : {420, 0}) {
+        SCOPED_TRACE(largeSize);
+        runtime->RegisterScene(kTextScene, [largeSize](Engine::Scene& scene) {
+            Engine::GameObject& canvas = CanvasOverNothing(scene, {0.1f, 0.1f, 0.12f, 1});
+            Engine::GameObject& panel = canvas.AddChild("Panel");
+            panel.AddComponent<Engine::UIRect>().rect = {60, 60, 960, 400};
+            auto& image = panel.AddComponent<Engine::Image>();
+            image.color = {0.2f, 0.4f, 0.8f, 1};
+            image.cornerRadius = 40;
+            Engine::GameObject& label = panel.AddChild("Label");
+            label.AddComponent<Engine::UIRect>().rect = {60, 60, 960, 400};
+            auto& text = label.AddComponent<Engine::Text>();
+            text.text = "Opening words";
+            text.fontSize = 90;
+            text.color = {1, 1, 1, 1};
+            if (largeSize > 0) {
+                Engine::GameObject& large = canvas.AddChild("Large");
+                large.AddComponent<Engine::UIRect>().rect = {0, 1000, 1080, 900};
+                auto& largeText = large.AddComponent<Engine::Text>();
+                largeText.text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+                largeText.fontSize = static_cast<float>(largeSize);
+                largeText.color = {1, 1, 1, 1};
+            }
+        });
+        runtime->LoadSceneNow(kTextScene);
+        presenter->DrawOpeningFrame(true);
+        const auto opening = Frame(1);
+        presenter->DrawOpeningFrame(false);
+        presenter->CompileAhead();
+        const auto after = Frame(2);  // both one-byte copies in use
+        KeepIfAsked(*opening, "opening_frame");
+        EXPECT_TRUE(opening->pixels == after->pixels);
+        int lit = 0;
+        for (size_t i = 0; i < after->pixels.size(); i += 4) lit += after->pixels[i] > 200;
+        EXPECT_GT(lit, 2000) << "the words are drawn";
+    }
 }
 
 // A linked program comes back from the cache folder on the next build; a

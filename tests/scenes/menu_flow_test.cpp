@@ -334,6 +334,35 @@ TEST_F(MenuFlow, AFreshDataFolderAndARestartOfTheProgram) {
 
 // A returning player's start writes nothing: each write would cost the
 // first frames a synced commit (and a backup) for values already stored.
+// A window holds commits until its first frame shows: a first start's
+// writes stay pending (and readable) over those frames, then the next frame
+// makes them durable in one commit.
+TEST_F(MenuFlow, AFirstStartsWritesWaitForTheFrameAfterTheFirstShown) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("ringfolio_menu_held_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    {
+        auto store = Engine::OpenPreferencesStore(folder);
+        const Engine::SqlitePreferencesStore& saved = *store;
+        Game game(std::move(store));
+        game.runner.runtime.HoldCommits(true);
+        ASSERT_TRUE(game.RunUntilMenu());
+        game.runner.Frames(2);
+        EXPECT_EQ(saved.SavedCommits(), 0);
+        EXPECT_EQ(game.Prefs().GetInt("money"), 3000) << "pending, and read as written";
+        game.runner.runtime.HoldCommits(false);
+        game.runner.Frames(1);
+        EXPECT_EQ(saved.SavedCommits(), 1);
+        game.runner.runtime.Shutdown();
+    }
+    MenuManagerPuzzle::menuData = {};
+    MenuManagerPuzzle::levelData = {};
+    auto reopened = Engine::OpenPreferencesStore(folder);
+    EXPECT_EQ(reopened->GetInt("money"), 3000);
+    reopened.reset();
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(MenuFlow, AReturningPlayersStartWritesNothingToTheStore) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("ringfolio_menu_return_" + std::to_string(::getpid()));

@@ -356,7 +356,7 @@ void Runtime::RunFrame(double deltaSeconds) {
     ApplyPendingLoad();
 
     // 12. Everything written during the frame becomes durable together.
-    store_->Commit();
+    if (!commitsHeld_) store_->Commit();
     inFrame_ = false;
 }
 

@@ -191,6 +191,10 @@ public:
     // --- Store ---
     PreferencesStore& Prefs() { return *store_; }
     void SetStore(std::unique_ptr<PreferencesStore> store);
+    // Held, frames leave what they wrote pending, readable and committed by
+    // the first frame after: a window holds them until its first frame
+    // shows, so that frame does not wait for a first start's synced writes.
+    void HoldCommits(bool hold) { commitsHeld_ = hold; }
     // Set by a front end that keeps the store's file somewhere of its own (a
     // browser's IndexedDB): false while copies there fail or do not answer.
     bool storageKeepsUp = true;
@@ -360,6 +364,7 @@ private:
     int pendingSceneFrame_ = 0;
     bool pendingSceneNow_ = false;
     bool inFrame_ = false;
+    bool commitsHeld_ = false;
     std::vector<InputEvent> queuedInput_;
     Vec2 screenSize_{540, 960};
     double fixedAccumulator_ = 0;
