@@ -186,7 +186,7 @@ TextureCache::~TextureCache() {
 
 GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
                             const Engine::Texture& pixels, bool deferred) {
-    Entry entry{source, white_, deferred, 0, frame_};
+    Entry entry{source, white_, deferred, 0, frame_, 1};
     if (pixels.HasPixels()) {
         GLuint id = 0;
         glGenTextures(1, &id);
@@ -198,6 +198,7 @@ GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         entry.texture = id;
+        entry.upload = 3 + uploads_++;
         if (deferred) entry.bytes = GpuBytes(pixels);
     }
     deferredBytes_ += entry.bytes;
@@ -205,12 +206,17 @@ GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
     return entry.texture;
 }
 
-GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing) {
+GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing,
+                         std::uint64_t* upload) {
+    std::uint64_t ignored = 0;
+    if (!upload) upload = &ignored;
+    *upload = 1;
     if (!texture) return white_;
     auto found = entries_.find(texture.get());
     if (found != entries_.end()) {
         if (found->second.source.lock() == texture) {
             found->second.lastDrawn = frame_;
+            *upload = found->second.upload;
             return found->second.texture;
         }
         if (found->second.texture != white_) glDeleteTextures(1, &found->second.texture);
@@ -222,13 +228,18 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         const size_t expected = static_cast<size_t>(std::max(0, texture->width)) *
                                 static_cast<size_t>(std::max(0, texture->height)) * 4;
         if (expected == 0 || texture->pixels.size() != expected) return white_;
-        return Upload(texture, *texture, false);
+        const GLuint made = Upload(texture, *texture, false);
+        *upload = entries_[texture.get()].upload;
+        return made;
     }
+    *upload = 2;
     if (texture->stillArriving && texture->stillArriving()) return placeholder_;
     if (missing == Missing::MakeNow || makeNow_ || texture->makeWhenDrawn) {
         PictureMaker::Made made = PictureMaker::Run({texture.get(), texture, texture->make});
         const Engine::Texture none;
-        return Upload(texture, made.pixels ? *made.pixels : none, true);
+        const GLuint id = Upload(texture, made.pixels ? *made.pixels : none, true);
+        *upload = entries_[texture.get()].upload;
+        return id;
     }
     if (waiting_.insert(texture.get()).second) {
         if (!maker_) maker_ = std::make_unique<PictureMaker>();
@@ -315,6 +326,7 @@ void MeshCache::Upload(const Engine::Mesh& mesh, Entry& entry) {
     glBindVertexArray(0);
     gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
     gpu.vertexCount = mesh.vertices.size();
+    gpu.upload = ++uploads_;
     gpu.boundsMin = gpu.boundsMax = mesh.vertices.front().position;
     for (const Engine::Vertex& vertex : mesh.vertices) {
         gpu.boundsMin = glm::min(gpu.boundsMin, vertex.position);

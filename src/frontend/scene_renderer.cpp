@@ -229,8 +229,8 @@ PixelBox SceneRenderer::Changed(const View& view) {
     drawn_.clear();
     for (const auto* list : {&opaque_, &transparent_}) {
         for (const Item& item : *list) {
-            drawn_.push_back({item.renderer, item.mesh, item.mesh->vao, item.mesh->indexCount,
-                              item.texture, item.material->color, item.material->unlit,
+            drawn_.push_back({item.renderer, item.mesh->upload, item.textureUpload,
+                              item.material->color, item.material->unlit,
                               item.material->transparent, item.model, item.box});
         }
     }
@@ -248,8 +248,8 @@ PixelBox SceneRenderer::Changed(const View& view) {
             } else if (now == drawn_.end() || *before < *now) {
                 changed = changed.Union((before++)->box);
             } else {
-                if (now->mesh != before->mesh || now->vao != before->vao ||
-                    now->indexCount != before->indexCount || now->texture != before->texture ||
+                if (now->meshUpload != before->meshUpload ||
+                    now->textureUpload != before->textureUpload ||
                     !SameColor(now->color, before->color) || now->unlit != before->unlit ||
                     now->transparent != before->transparent || now->model != before->model) {
                     changed = changed.Union(now->box).Union(before->box);
@@ -420,12 +420,14 @@ void SceneRenderer::CollectItems(Engine::Runtime& runtime, const glm::mat4& view
         const Engine::Material* material = renderer->SharedMaterial().get();
         if (!material) material = &kDefaultMaterial;
         // A board's pictures come with its first frame, never as a placeholder.
-        const GLuint texture =
-            textures_.Get(material->GetTexture("_BaseMap"), TextureCache::Missing::MakeNow);
+        std::uint64_t textureUpload = 0;
+        const GLuint texture = textures_.Get(material->GetTexture("_BaseMap"),
+                                             TextureCache::Missing::MakeNow, &textureUpload);
         const float depth = glm::length(Engine::Vec3(model[3]) - eye);
         const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
         (material->transparent ? transparent_ : opaque_)
-            .push_back({renderer, mesh, material, texture, model, depth, mirrored, box});
+            .push_back(
+                {renderer, mesh, material, texture, textureUpload, model, depth, mirrored, box});
     }
     // Near to far, so the depth test spares the shading of what is hidden
     // (a ring's band keeps its place after its ring: same depth).
@@ -506,6 +508,17 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
     const bool partial = changed.Area() < whole.Area();
     const GLuint drawTarget =
         !ownTarget ? target : (msaaFramebuffer_ ? msaaFramebuffer_ : resolveFramebuffer_);
+    if (ownTarget && resolveStale_ && partial) {
+        // The kept picture catches up with the samples before any are drawn
+        // again: llvmpipe's scissored multisampled draws can touch samples
+        // of the pixels just outside the scissor, so only what was drawn
+        // whole, or just drawn again, is ever resolved.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+        glBlitFramebuffer(0, 0, viewWidth, viewHeight, 0, 0, viewWidth, viewHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        resolveStale_ = false;
+    }
     if (!changed.Empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
         glViewport(0, 0, viewWidth, viewHeight);
@@ -586,14 +599,13 @@ void SceneRenderer::Draw(Engine::Runtime& runtime, GLuint target, int width, int
         resolveStale_ = true;
         return;
     }
-    if (msaaFramebuffer_ && (!changed.Empty() || resolveStale_)) {
+    if (msaaFramebuffer_ && !changed.Empty()) {
         // Samples resolve into the kept picture, only where they changed.
-        const PixelBox region = resolveStale_ ? whole : changed;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
-        glBlitFramebuffer(region.x0, region.y0, region.x1, region.y1, region.x0, region.y0,
-                          region.x1, region.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        resolveStale_ = false;
+        glBlitFramebuffer(changed.x0, changed.y0, changed.x1, changed.y1, changed.x0, changed.y0,
+                          changed.x1, changed.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (!partial) resolveStale_ = false;
     }
     if (scaledFramebuffer_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);

@@ -68,6 +68,7 @@ private:
         const MeshCache::GpuMesh* mesh;
         const Engine::Material* material;
         GLuint texture;
+        std::uint64_t textureUpload;
         glm::mat4 model;
         float depth;
         bool mirrored;  // a negative scale turns the winding over
@@ -76,10 +77,7 @@ private:
     // What an item's pixels come from, kept to tell what changed.
     struct Drawn {
         const Engine::Renderer* renderer;
-        const MeshCache::GpuMesh* mesh;
-        GLuint vao;  // a mesh uploaded again keeps its entry
-        GLsizei indexCount;
-        GLuint texture;
+        std::uint64_t meshUpload, textureUpload;
         Engine::Color color;
         bool unlit, transparent;
         glm::mat4 model;

@@ -512,8 +512,8 @@ std::unique_ptr<Presenter> GpuPathPresenter(Window& window, bool whole) {
 
 // The view is kept between frames and drawn again only where something
 // changed: at every quality level that picture is the one a whole redraw
-// makes, pixel for pixel, through moves, a colour change, a ring going, a
-// window of its own size and frames where nothing changed.
+// makes, pixel for pixel, through moves, a colour change, a new picture, a
+// ring going and coming back, and frames where nothing changed.
 TEST_P(RenderTest, AViewRedrawnOnlyWhereItChangedIsTheWholeRedrawsPicture) {
     auto kept = GpuPathPresenter(*window, false);
     auto whole = GpuPathPresenter(*window, true);
@@ -537,6 +537,17 @@ TEST_P(RenderTest, AViewRedrawnOnlyWhereItChangedIsTheWholeRedrawsPicture) {
         [&] { rings[0]->GetTransform().localPosition += Engine::Vec3(0.05f, 0.3f, 0); },
         [&] {
             rings[1]->GetComponent<Engine::Renderer>()->GetMaterial().color = {1, 0, 1, 1};
+        },
+        [&] {
+            auto red = std::make_shared<Engine::Texture>();
+            red->width = red->height = 4;
+            red->pixels.assign(4 * 4 * 4, 255);
+            for (size_t i = 1; i < red->pixels.size(); i += 4)
+                red->pixels[i] = red->pixels[i + 1] = 0;
+            for (const auto& child : rings[0]->Children()) {
+                if (auto* band = child->GetComponent<Engine::Renderer>())
+                    band->GetMaterial().SetTexture("_BaseMap", red);
+            }
         },
         [&] { rings[2]->SetActive(false); },
         [&] { rings[2]->SetActive(true); },
