@@ -92,6 +92,11 @@ void SceneRenderer::Init() {
     // new board) without moving the camera.
     const char* whole = std::getenv("RINGFOLIO_REDRAW_WHOLE");
     redrawWhole_ = whole != nullptr && std::string_view(whole) == "1";
+#ifdef __EMSCRIPTEN__
+    // In Chromium's WebGL the kept picture came out black after the first
+    // frame: until that is understood the page draws all of the view.
+    redrawWhole_ = true;
+#endif
 }
 
 // Built at the first frame with something in 3D: a menu never needs it, so
