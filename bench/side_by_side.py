@@ -1,10 +1,22 @@
 #!/usr/bin/env python3
 """Measures the game side by side with the reference programs, in one run.
 
-Each frame figure runs the game and its reference in turn (rounds times,
-alternating, the median of the rounds' medians kept), on the same stack:
+Each frame figure runs the game and its reference in turn, rounds times,
+which goes first alternating from round to round, on the same stack:
 offscreen EGL, Mesa's llvmpipe with two threads, pinned to two cores, at
-540x960. Prints every figure, its reference and the ratio.
+540x960. Each program prints the median of its frames' wall time and of its
+frames' CPU time (user and system, every thread of the process: the
+rasteriser's threads do most of the work). A round's ratio is the game's
+median over the reference's, from runs seconds apart, so a load that comes
+and goes on a shared machine hits both alike; the figure is the median of
+the rounds' ratios (not the ratio of medians), shown beside the medians of
+the rounds' times. CPU time moves less with load than wall time, yet a busy
+machine still inflates both (shared caches and cores).
+
+The game's board frames come from its scripted player, which lifts and
+moves rings, so most frames change part of the view; the game draws again
+only the pixels of what changed. The "whole view" rows time frames that
+change all of it (RINGFOLIO_REDRAW_WHOLE=1), against the same reference.
 
 Usage: bench/side_by_side.py [--bin DIR] [--frames N] [--rounds N]
                              [--starts N] [--memory-frames N] [--quick]
@@ -33,7 +45,7 @@ def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", default="build/bench/bin", help="where the programs are")
     parser.add_argument("--frames", type=int, default=200, help="frames per frame-time run")
-    parser.add_argument("--rounds", type=int, default=3, help="alternating runs per figure")
+    parser.add_argument("--rounds", type=int, default=7, help="alternating runs per figure")
     parser.add_argument("--starts", type=int, default=20, help="start-ups per program")
     parser.add_argument("--memory-frames", type=int, default=3900,
                         help="frames of the peak-memory run (3900 is 65 s at 60 frames a second)")
@@ -43,7 +55,7 @@ def parse_args():
     parser.add_argument("--baseline-bin", help="another build's programs to time in the start figure")
     args = parser.parse_args()
     if args.quick:
-        args.frames, args.rounds, args.starts, args.memory_frames = 100, 1, 5, 600
+        args.frames, args.rounds, args.starts, args.memory_frames = 100, 2, 5, 600
     return args
 
 
@@ -84,24 +96,37 @@ def number(pattern, output):
 
 
 def game_frame(output):
-    return number(r"scene frame\s+([0-9.]+)", output)
+    """Median wall and CPU ms of the game's frames."""
+    return (number(r"scene frame\s+([0-9.]+)", output), number(r"scene cpu\s+([0-9.]+)", output))
 
 
 def reference_frame(output):
-    return number(r"frame median: ([0-9.]+)", output)
+    return (number(r"frame median: ([0-9.]+)", output),
+            number(r"frame cpu median: ([0-9.]+)", output))
 
 
-def pair(game_command, reference_command, rounds, env):
-    """Medians of the game's and the reference's frame medians, and peak memory."""
-    games, references, game_memory, reference_memory = [], [], 0.0, 0.0
-    for _ in range(rounds):
-        output, memory = run(game_command, env)
-        games.append(game_frame(output))
-        game_memory = max(game_memory, memory)
-        output, memory = run(reference_command, env)
-        references.append(reference_frame(output))
-        reference_memory = max(reference_memory, memory)
-    return statistics.median(games), statistics.median(references), game_memory, reference_memory
+class Pair:
+    """One frame figure over its rounds: medians of each side's wall and CPU
+    times, and medians of the rounds' game-over-reference ratios."""
+
+    def __init__(self, rounds):
+        self.rounds = rounds
+
+    def __call__(self, game_command, reference_command, env, game_env=None):
+        times = {"game": [], "reference": []}
+        for round_number in range(self.rounds):
+            order = [("game", game_command, game_env or env, game_frame),
+                     ("reference", reference_command, env, reference_frame)]
+            if round_number % 2:
+                order.reverse()
+            for side, command, run_env, read in order:
+                times[side].append(read(run(command, run_env)[0]))
+        game, reference = times["game"], times["reference"]
+        self.wall = statistics.median(g[0] for g in game), statistics.median(r[0] for r in reference)
+        self.cpu = statistics.median(g[1] for g in game), statistics.median(r[1] for r in reference)
+        self.wall_ratio = statistics.median(ratio(g[0], r[0]) for g, r in zip(game, reference))
+        self.cpu_ratio = statistics.median(ratio(g[1], r[1]) for g, r in zip(game, reference))
+        return self
 
 
 def starts(programs, count, env):
@@ -194,9 +219,11 @@ def main():
     # Frame figures time what a GPU player gets; the rest what a player on this stack gets.
     gpu_env = dict(env, RINGFOLIO_GPU_PATH="1")
 
-    def frame_row(label, game_command, reference_command, reference_label):
-        value, base, _, _ = pair(game_command, reference_command, args.rounds, gpu_env)
-        rows.append((label, f"{value:.2f} ms", f"{reference_label} {base:.2f} ms", ratio(value, base)))
+    def frame_row(label, game_command, reference_command, reference_label, game_env=None):
+        figure = Pair(args.rounds)(game_command, reference_command, gpu_env, game_env)
+        rows.append((label, f"{figure.wall[0]:.2f} ms", f"{reference_label} {figure.wall[1]:.2f} ms",
+                     figure.wall_ratio,
+                     f"{figure.cpu[0]:.2f} / {figure.cpu[1]:.2f} ms", figure.cpu_ratio, args.rounds))
 
     if "frames" in args.only:
         # Four colours is the most a board takes: 5x4 is the largest. Each
@@ -208,6 +235,13 @@ def main():
                           [game, *bench, "--puzzle", board, "--quality", str(quality)],
                           [reference, *frames, "--puzzle", board, "--samples", str(samples), "--scale", scale],
                           "same scene")
+        # Frames that change all of the view, against the same reference.
+        whole_env = dict(gpu_env, RINGFOLIO_REDRAW_WHOLE="1")
+        for quality, quality_name, samples, scale in QUALITY_LEVELS:
+            frame_row(f"Board 5x4 frame, whole view redrawn, {quality_name} quality, median",
+                      [game, *bench, "--puzzle", "columns=5,colors=4", "--quality", str(quality)],
+                      [reference, *frames, "--puzzle", "columns=5,colors=4", "--samples", str(samples),
+                       "--scale", scale], "same scene", whole_env)
         frame_row("Menu frame, high quality, median", [game, *bench, "--bench-menu", "--quality", "2"],
                   [reference, *frames, "--menu"], "same menu")
 
@@ -276,15 +310,20 @@ def main():
             extra = f", {allocations:.0f} allocations" if allocations is not None else ""
             rows.append(("Deal of a 5x4 board", f"{entry['cpu_time'] / 1000:.1f} us{extra}", "", None))
 
-    print(f"side by side: {args.frames} frames, {args.rounds} rounds, "
+    print(f"side by side: {args.frames} frames, {args.rounds} rounds a frame figure, "
           f"SDL_VIDEODRIVER={env['SDL_VIDEODRIVER']}, LP_NUM_THREADS={env['LP_NUM_THREADS']}, "
           f"{'pinned to cores 0,1' if PIN else 'not pinned'}")
+    # Frame rows also carry CPU times, their ratio and the rounds.
+    rows = [row + ("", None, "") if len(row) == 4 else row for row in rows]
     width = max(len(row[0]) for row in rows)
-    print(f"| {'Measure':<{width}} | {'Game':>22} | {'Reference':<28} | Ratio |")
-    print(f"|{'-' * (width + 2)}|{'-' * 24}|{'-' * 30}|-------|")
-    for label, value, base, factor in rows:
+    print(f"| {'Measure':<{width}} | {'Game':>22} | {'Reference':<28} | Ratio | "
+          f"{'CPU game / reference':>21} | CPU ratio | Rounds |")
+    print(f"|{'-' * (width + 2)}|{'-' * 24}|{'-' * 30}|-------|{'-' * 23}|-----------|--------|")
+    for label, value, base, factor, cpu, cpu_factor, rounds in rows:
         shown = f"{factor:.2f}x" if factor is not None else ""
-        print(f"| {label:<{width}} | {value:>22} | {base:<28} | {shown:>5} |")
+        cpu_shown = f"{cpu_factor:.2f}x" if cpu_factor is not None else ""
+        print(f"| {label:<{width}} | {value:>22} | {base:<28} | {shown:>5} | {cpu:>21} | "
+              f"{cpu_shown:>9} | {rounds!s:>6} |")
 
     if not results:
         return

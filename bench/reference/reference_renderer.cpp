@@ -575,10 +575,14 @@ int main(int argc, char** argv) {
         }
     };
 
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     times.reserve(static_cast<size_t>(frames));
+    cpuTimes.reserve(static_cast<size_t>(frames));
+    // CPU time of the whole process, the rasteriser's threads among them, in ms.
+    auto cpuNow = [] { return static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC; };
     for (int frame = 0; frame < frames; ++frame) {
         const auto start = Clock::now();
+        const double cpuStart = cpuNow();
         window.Pump();
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, ownTarget ? targetWidth : width, ownTarget ? targetHeight : height);
@@ -652,10 +656,12 @@ int main(int argc, char** argv) {
         SDL_GL_SwapWindow(window.window);
         glFinish();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        cpuTimes.push_back(cpuNow() - cpuStart);
     }
     std::printf("reference %s: %d frames at %dx%d, %zu 3D draws, %zu UI quads in %zu draws%s\n",
                 menu ? "menu" : "board", frames, width, height, sceneDraws.size(), uiDraws.size(),
                 uiBatch.runs.size(), clearedByPanel ? ", background as a clear" : "");
     std::printf("frame median: %.3f ms\n", Median(times));
+    std::printf("frame cpu median: %.3f ms\n", Median(cpuTimes));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -38,6 +39,11 @@ using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// CPU time of the whole process, every thread (the rasteriser's among them), in ms.
+double ProcessCpuMilliseconds() {
+    return static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
 }
 
 constexpr double kFixedFrameSeconds = 1.0 / 60;
@@ -407,8 +413,8 @@ int Screenshot(Session& session, const Options& options) {
 }
 
 // The benchmark's player: a pointer that wanders over the board, and every
-// 45 frames a tap on the next collider in scene order (rings, then the
-// markers they bring up), so ray casts, selection and moves all run.
+// 45 frames a tap (held still) on a tower's top ring or the marker over it,
+// so ray casts, selection and moves all run.
 class ScriptedPlayer {
 public:
     void Step(Engine::Runtime& runtime, int frame) {
@@ -421,42 +427,60 @@ public:
         if (frame % 45 == 20) {
             if (auto point = NextColliderPoint(runtime)) {
                 tap_ = *point;
+                held_ = true;
                 event.type = Type::PointerDown;
                 event.position = tap_;
             }
-        } else if (frame % 45 == 23) {
+        } else if (held_ && frame % 45 == 23) {
+            held_ = false;
             event.type = Type::PointerUp;
+            event.position = tap_;
+        } else if (held_) {
+            // A finger held still: wandering off would make the tap a drag.
             event.position = tap_;
         }
         runtime.QueueInput(event);
     }
 
 private:
+    // The next collider in scene order (in a stride, so taps go from tower
+    // to tower), then the highest one on screen above it: a tower's top
+    // ring, or the marker over it once a ring is up, so taps lift rings and
+    // move them as a player's do.
     std::optional<Engine::Vec2> NextColliderPoint(Engine::Runtime& runtime) {
         Engine::Camera* camera = runtime.MainCamera();
         if (!camera) return std::nullopt;
-        const auto colliders = runtime.CurrentScene().FindAll<Engine::Collider>();
-        for (size_t tried = 0; tried < colliders.size(); ++tried) {
-            const Engine::Collider* collider = colliders[next_++ % colliders.size()];
+        const Engine::Vec2 screen = runtime.ScreenSize();
+        std::vector<Engine::Vec2> visible;
+        for (const Engine::Collider* collider :
+             runtime.CurrentScene().FindAll<Engine::Collider>()) {
+            if (!collider->GetGameObject().ActiveInHierarchy()) continue;
             const Engine::Vec3 world =
                 collider->GetTransform().LocalToWorld() * glm::vec4(collider->center, 1);
-            const Engine::Vec3 point = camera->WorldToScreenPoint(world, runtime.ScreenSize());
-            const Engine::Vec2 screen = runtime.ScreenSize();
+            const Engine::Vec3 point = camera->WorldToScreenPoint(world, screen);
             if (point.z > 0 && point.x >= 0 && point.y >= 0 && point.x < screen.x &&
                 point.y < screen.y) {
-                return Engine::Vec2(point.x, point.y);
+                visible.emplace_back(point.x, point.y);
             }
         }
-        return std::nullopt;
+        if (visible.empty()) return std::nullopt;
+        next_ += 7;
+        Engine::Vec2 chosen = visible[next_ % visible.size()];
+        for (const Engine::Vec2& point : visible) {
+            if (std::abs(point.x - chosen.x) < screen.x * 0.06f && point.y < chosen.y)
+                chosen = point;
+        }
+        return chosen;
     }
 
     size_t next_ = 0;
     Engine::Vec2 tap_{0};
+    bool held_ = false;
 };
 
 int Bench(Session& session, const Options& options) {
     const int frames = options.benchFrames;
-    std::vector<double> emptyFrame, frame, update, draw;
+    std::vector<double> emptyFrame, frame, update, draw, cpu, redrawn;
     ScriptedPlayer player;
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
@@ -468,6 +492,7 @@ int Bench(Session& session, const Options& options) {
     }
     for (int i = 0; i < frames && !session.quit; ++i) {
         const auto start = Clock::now();
+        const double cpuStart = ProcessCpuMilliseconds();
         session.PumpEvents();
         session.SyncScreenSize();
         player.Step(*session.runtime, i);
@@ -480,9 +505,11 @@ int Bench(Session& session, const Options& options) {
         update.push_back(Milliseconds(start, updated));
         draw.push_back(Milliseconds(updated, drawn));
         frame.push_back(Milliseconds(start, Clock::now()));
+        cpu.push_back(ProcessCpuMilliseconds() - cpuStart);
+        redrawn.push_back(session.presenter->Scene().RedrawnShare());
     }
     const TimeSummary e = Summarise(emptyFrame), f = Summarise(frame), u = Summarise(update),
-                      d = Summarise(draw);
+                      d = Summarise(draw), c = Summarise(cpu);
     int width = 0, height = 0;
     session.window->DrawableSize(width, height);
     std::printf("bench: %d frames at %dx%d on %s\n", frames, width, height,
@@ -492,6 +519,8 @@ int Bench(Session& session, const Options& options) {
     std::printf("%-14s %10.3f %10.3f\n", "scene frame", f.median, f.p99);
     std::printf("%-14s %10.3f %10.3f\n", "  update", u.median, u.p99);
     std::printf("%-14s %10.3f %10.3f\n", "  draw", d.median, d.p99);
+    // Every thread's CPU over the frame: what a shared machine's load changes least.
+    std::printf("%-14s %10.3f %10.3f\n", "scene cpu", c.median, c.p99);
     std::printf("scene / empty frame (median): %.2f\n", e.median > 0 ? f.median / e.median : 0.0);
     // The first frame builds what the run needs; every hitch after it is one a player feels.
     const auto worst =
@@ -501,6 +530,21 @@ int Bench(Session& session, const Options& options) {
                     static_cast<int>(worst - frame.begin()) + 1);
     }
     std::printf("draw calls: %d\n", session.presenter->DrawCalls());
+    // How much of the 3D view frames drew again: all of it, some, none.
+    if (!redrawn.empty()) {
+        double sum = 0;
+        int whole = 0, none = 0;
+        for (double share : redrawn) {
+            sum += share;
+            whole += share >= 1;
+            none += share <= 0;
+        }
+        std::printf(
+            "3D view redrawn: %.1f %% of its pixels a frame; in full %d, in part %d, not "
+            "at all %d of %zu frames\n",
+            100 * sum / static_cast<double>(redrawn.size()), whole,
+            static_cast<int>(redrawn.size()) - whole - none, none, redrawn.size());
+    }
     return 0;
 }
 

@@ -246,12 +246,13 @@ bool TextureCache::FillTexture(GLuint id, const Engine::Texture& pixels) {
 
 GLuint TextureCache::Upload(const std::shared_ptr<Engine::Texture>& source,
                             const Engine::Texture& pixels, bool deferred) {
-    Entry entry{source, white_, deferred, 0, frame_};
+    Entry entry{source, white_, deferred, 0, frame_, 1};
     if (pixels.HasPixels()) {
         GLuint id = 0;
         glGenTextures(1, &id);
         FillTexture(id, pixels);
         entry.texture = id;
+        entry.upload = 3 + uploads_++;
         if (deferred) entry.bytes = GpuBytes(pixels);
     }
     deferredBytes_ += entry.bytes;
@@ -268,7 +269,7 @@ GLuint TextureCache::Promise(const std::shared_ptr<Engine::Texture>& source) {
     promised->made = std::async(std::launch::async, PictureMaker::Run,
                                 PictureMaker::Job{source.get(), source, source->make});
     promised_[id] = std::move(promised);
-    entries_[source.get()] = Entry{source, id, true, 0, frame_};
+    entries_[source.get()] = Entry{source, id, true, 0, frame_, 3 + uploads_++};
     return id;
 }
 
@@ -296,6 +297,7 @@ void TextureCache::Fulfil(GLuint texture) {
         }();
         FillTexture(texture, white);
         entry->second.texture = white_;
+        entry->second.upload = 1;
         retired_.push_back(texture);
     }
 }
@@ -309,12 +311,17 @@ void TextureCache::FulfilAll() {
     while (!promised_.empty()) Fulfil(promised_.begin()->first);
 }
 
-GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing) {
+GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missing missing,
+                         std::uint64_t* upload) {
+    std::uint64_t ignored = 0;
+    if (!upload) upload = &ignored;
+    *upload = 1;
     if (!texture) return white_;
     auto found = entries_.find(texture.get());
     if (found != entries_.end()) {
         if (found->second.source.lock() == texture) {
             found->second.lastDrawn = frame_;
+            *upload = found->second.upload;
             return found->second.texture;
         }
         if (found->second.texture != white_) glDeleteTextures(1, &found->second.texture);
@@ -326,8 +333,11 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
         const size_t expected = static_cast<size_t>(std::max(0, texture->width)) *
                                 static_cast<size_t>(std::max(0, texture->height)) * 4;
         if (expected == 0 || texture->pixels.size() != expected) return white_;
-        return Upload(texture, *texture, false);
+        const GLuint made = Upload(texture, *texture, false);
+        *upload = entries_[texture.get()].upload;
+        return made;
     }
+    *upload = 2;
     if (StillArriving(*texture)) return placeholder_;
 #ifndef __EMSCRIPTEN__
     // On the page pictures are made on the main thread, one a drawn frame:
@@ -344,14 +354,19 @@ GLuint TextureCache::Get(const std::shared_ptr<Engine::Texture>& texture, Missin
     // A few at a time (a screenshot of a screen of pictures asks for many):
     // past that they are made here.
     if (makeNow_ && missing != Missing::MakeNow && !texture->makeWhenDrawn &&
-        promised_.size() < kMostPromised)
-        return Promise(texture);
+        promised_.size() < kMostPromised) {
+        const GLuint id = Promise(texture);
+        *upload = entries_[texture.get()].upload;
+        return id;
+    }
 #endif
     if (missing == Missing::MakeNow || makeNow_ || texture->makeWhenDrawn) {
         PictureMaker::Made made = PictureMaker::Run({texture.get(), texture, texture->make});
         if (!made.pixels && StillArriving(*texture)) return placeholder_;
         const Engine::Texture none;
-        return Upload(texture, made.pixels ? *made.pixels : none, true);
+        const GLuint id = Upload(texture, made.pixels ? *made.pixels : none, true);
+        *upload = entries_[texture.get()].upload;
+        return id;
     }
     // Asked for ahead and now in view: frames come until it is made.
     if (waiting_.insert(texture.get()).second && ahead_.count(texture.get()) == 0) {
@@ -465,6 +480,7 @@ void MeshCache::Upload(const Engine::Mesh& mesh, Entry& entry) {
     glBindVertexArray(0);
     gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
     gpu.vertexCount = mesh.vertices.size();
+    gpu.upload = ++uploads_;
     gpu.boundsMin = gpu.boundsMax = mesh.vertices.front().position;
     for (const Engine::Vertex& vertex : mesh.vertices) {
         gpu.boundsMin = glm::min(gpu.boundsMin, vertex.position);

@@ -41,8 +41,10 @@ public:
     static constexpr size_t kDefaultDeferredBudget = size_t{40} << 20;
 
     // A white texture stands in for none, or for one without valid pixels.
+    // `upload`, when given, gets a number no other upload had (GL names
+    // are reused): what the returned texture holds changes with it.
     GLuint Get(const std::shared_ptr<Engine::Texture>& texture,
-               Missing missing = Missing::Placeholder);
+               Missing missing = Missing::Placeholder, std::uint64_t* upload = nullptr);
     GLuint White() const { return white_; }
     GLuint Placeholder() const { return placeholder_; }
     // The placeholder's one colour: a quiet slate, which reads as "still
@@ -78,6 +80,7 @@ private:
         bool deferred = false;
         size_t bytes = 0;
         std::uint64_t lastDrawn = 0;
+        std::uint64_t upload = 0;
     };
     GLuint Upload(const std::shared_ptr<Engine::Texture>& source, const Engine::Texture& pixels,
                   bool deferred);
@@ -100,6 +103,7 @@ private:
     size_t budget_;
     size_t deferredBytes_ = 0;
     std::uint64_t frame_ = 1;
+    std::uint64_t uploads_ = 0;  // the white and the placeholder textures are 1 and 2
     bool makeNow_ = false;
 };
 
@@ -111,6 +115,9 @@ public:
         size_t vertexCount = 0;
         // Measured from the vertices at upload, whatever the asset claims.
         Engine::Vec3 boundsMin{0}, boundsMax{0};
+        // A number no other upload had: the entry and its GL names outlive
+        // an asset replaced at the same address.
+        std::uint64_t upload = 0;
     };
     MeshCache() = default;
     ~MeshCache();
@@ -128,9 +135,10 @@ private:
         GpuMesh gpu;
         bool valid = false;
     };
-    static void Upload(const Engine::Mesh& mesh, Entry& entry);
+    void Upload(const Engine::Mesh& mesh, Entry& entry);
     static void Free(GpuMesh& gpu);
     std::map<const Engine::Mesh*, Entry> entries_;
+    std::uint64_t uploads_ = 0;
 };
 
 }  // namespace Frontend

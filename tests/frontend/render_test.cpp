@@ -643,11 +643,98 @@ TEST_P(RenderTest, TheWindowShowsWhatAKeptFrameShows) {
     EXPECT_EQ(differing, 0u) << "worst difference " << worst;
 }
 
+// A presenter that draws as on a GPU (each quality level's own target),
+// redrawing all of the view every frame when `whole`.
+std::unique_ptr<Presenter> GpuPathPresenter(Window& window, bool whole) {
+    setenv("RINGFOLIO_GPU_PATH", "1", 1);
+    if (whole) setenv("RINGFOLIO_REDRAW_WHOLE", "1", 1);
+    std::string error;
+    auto presenter = Presenter::Create(window, &error);
+    unsetenv("RINGFOLIO_GPU_PATH");
+    unsetenv("RINGFOLIO_REDRAW_WHOLE");
+    if (presenter) presenter->KeepFrames(true);
+    return presenter;
+}
+
+// The view is kept between frames and drawn again only where something
+// changed: at every quality level that picture is the one a whole redraw
+// makes, pixel for pixel, through moves, a colour change, a new picture, a
+// ring going and coming back, and frames where nothing changed.
+TEST_P(RenderTest, AViewRedrawnOnlyWhereItChangedIsTheWholeRedrawsPicture) {
+    auto kept = GpuPathPresenter(*window, false);
+    auto whole = GpuPathPresenter(*window, true);
+    ASSERT_TRUE(kept && whole);
+    Engine::Camera* camera = runtime->MainCamera();
+    camera->gradient = true;  // the sky's bands cleared in part too
+    camera->backgroundTop = {0.95f, 0.80f, 0.85f, 1};
+    std::vector<Engine::GameObject*> rings;
+    runtime->CurrentScene().ForEachObject([&](Engine::GameObject& object) {
+        if (object.Name() == "Ring") rings.push_back(&object);
+    });
+    ASSERT_GE(rings.size(), 3u);
+
+    struct Level {
+        float scale;
+        int samples;
+    };
+    const Level levels[] = {{1, 4}, {1, 2}, {0.75f, 1}, {0.5f, 2}};
+    const std::function<void()> changes[] = {
+        [] {},  // the demo's own motion only
+        [&] { rings[0]->GetTransform().localPosition += Engine::Vec3(0.05f, 0.3f, 0); },
+        [&] {
+            rings[1]->GetComponent<Engine::Renderer>()->GetMaterial().color = {1, 0, 1, 1};
+        },
+        [&] {
+            auto red = std::make_shared<Engine::Texture>();
+            red->width = red->height = 4;
+            red->pixels.assign(4 * 4 * 4, 255);
+            for (size_t i = 1; i < red->pixels.size(); i += 4)
+                red->pixels[i] = red->pixels[i + 1] = 0;
+            for (const auto& child : rings[0]->Children()) {
+                if (auto* band = child->GetComponent<Engine::Renderer>())
+                    band->GetMaterial().SetTexture("_BaseMap", red);
+            }
+        },
+        [&] { rings[2]->SetActive(false); },
+        [&] { rings[2]->SetActive(true); },
+    };
+    for (const Level& level : levels) {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << level.scale << ", " << level.samples << " samples");
+        auto settings = std::make_shared<Engine::RenderSettings>();
+        settings->renderScale = level.scale;
+        settings->msaaSamples = level.samples;
+        runtime->quality.activeRenderSettings = settings;
+        kept->Render(*runtime);
+        bool someInPart = false;
+        for (size_t step = 0; step < std::size(changes); ++step) {
+            SCOPED_TRACE(testing::Message() << "change " << step);
+            changes[step]();
+            runtime->RunFrame(1.0 / 60);
+            kept->Render(*runtime);
+            const double share = kept->Scene().RedrawnShare();
+            someInPart = someInPart || (share > 0 && share < 1);
+            const auto inPart = kept->ReadPixels();
+            whole->Render(*runtime);
+            const auto drawnWhole = whole->ReadPixels();
+            ASSERT_EQ(inPart->pixels.size(), drawnWhole->pixels.size());
+            EXPECT_TRUE(inPart->pixels == drawnWhole->pixels) << "share redrawn " << share;
+            EXPECT_EQ(whole->Scene().RedrawnShare(), 1.0);
+        }
+        EXPECT_TRUE(someInPart);
+        // Nothing moved since: nothing is drawn again, and the picture stays.
+        const auto before = kept->ReadPixels();
+        kept->Render(*runtime);
+        EXPECT_EQ(kept->Scene().RedrawnShare(), 0.0);
+        EXPECT_TRUE(kept->ReadPixels()->pixels == before->pixels);
+    }
+}
+
 // What the camera cannot see is not drawn, and leaves the picture alone; a
 // scene without renderers gets no 3D pass, only its background.
 TEST_P(RenderTest, DrawsOnlyWhatTheCameraSees) {
     const auto before = Frame(2);
-    const int drawn = presenter->Scene().DrawCalls();
+    const int inView = presenter->Scene().InView();
     Engine::GameObject* wall = nullptr;
     runtime->CurrentScene().ForEachObject([&](Engine::GameObject& object) {
         if (!wall && object.GetComponent<Engine::Renderer>()) wall = &object;
@@ -655,7 +742,7 @@ TEST_P(RenderTest, DrawsOnlyWhatTheCameraSees) {
     ASSERT_TRUE(wall);
     runtime->CurrentScene().Instantiate(*wall, {400, 0, 0}, {1, 0, 0, 0});
     const auto after = Frame(1);
-    EXPECT_EQ(presenter->Scene().DrawCalls(), drawn);
+    EXPECT_EQ(presenter->Scene().InView(), inView);
     EXPECT_GE(presenter->Scene().Culled(), 1);
     EXPECT_TRUE(Near(PixelAt(*after, PlayButtonPoint()), PixelAt(*before, PlayButtonPoint()), 2));
 
