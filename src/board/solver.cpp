@@ -936,13 +936,34 @@ struct Open {
     int f;
     int negativeDepth;
     std::uint32_t node;
+    int untidy = 0;
     bool operator>(const Open& other) const {
         // The newest first among equals: on a plateau of equal estimates the
         // search dives instead of widening.
-        return std::tie(f, negativeDepth, other.node) >
-               std::tie(other.f, other.negativeDepth, node);
+        return std::tie(f, negativeDepth, untidy, other.node) >
+               std::tie(other.f, other.negativeDepth, other.untidy, node);
     }
 };
+
+// How far a board looks from done, for choosing among positions of equal
+// estimate: no bound (it can say more than the moves left), only an order.
+// Each ring off its final place counts, more so under other rings.
+int Untidiness(const Layout& layout, const Goal& goal, const Cells& cells) {
+    if (goal.ownTower.empty()) return 0;
+    int untidy = 0;
+    for (int t = 0; t < layout.towers; ++t) {
+        const int height = Height(layout, cells, t);
+        bool prefix = true;
+        for (int r = 0; r < height; ++r) {
+            const std::uint16_t cell = cells[static_cast<size_t>(t * layout.rows + r)];
+            const int id = IdOf(cell);
+            prefix = prefix && goal.ownTower[static_cast<size_t>(id / layout.rows)] == t &&
+                     id % layout.rows == r && StepOf(cell) == 0;
+            if (!prefix) untidy += 1 + (height - 1 - r);
+        }
+    }
+    return untidy;
+}
 
 }  // namespace
 
@@ -1266,18 +1287,19 @@ bool Search::State::Step(Result& result) {
                     nodes[known].from = static_cast<std::uint8_t>(from);
                     nodes[known].to = static_cast<std::uint8_t>(to);
                     nodes[known].closedAt = -1;
-                    open.push({estimate, -(depth + 1), known});
+                    open.push({estimate, -(depth + 1), known, Untidiness(layout, goal, next)});
                 }
                 continue;
             }
             if (informed) {
-                open.push({estimate, -(depth + 1), candidate});
+                open.push({estimate, -(depth + 1), candidate, Untidiness(layout, goal, next)});
             } else {
                 fifo.push_back(candidate);
             }
         }
     }
-    if (heldBack != INT_MAX) open.push({heldBack, -depth, index});
+    if (heldBack != INT_MAX)
+        open.push({heldBack, -depth, index, Untidiness(layout, goal, cells)});
     return Empty();
 }
 
