@@ -701,6 +701,20 @@ struct Packing {
         }
     }
 
+    // One cell of a packed key changed in place: a move changes two.
+    void Set(Word* key, int cell, std::uint16_t to) const {
+        const Word value = to == 0 ? 0
+                                   : static_cast<Word>(IdOf(to) + 1) |
+                                         static_cast<Word>(StepOf(to)) << idBits;
+        const Word mask = (Word{1} << bits) - 1;
+        const int at = cell * bits, word = at / kWordBits, shift = at % kWordBits;
+        key[word] = (key[word] & ~(mask << shift)) | (value << shift);
+        if (shift + bits > kWordBits) {
+            const int spill = kWordBits - shift;
+            key[word + 1] = (key[word + 1] & ~(mask >> spill)) | (value >> spill);
+        }
+    }
+
     Cells Unpack(const Word* from) const {
         Cells out{};
         const Word mask = (Word{1} << bits) - 1;
@@ -853,10 +867,17 @@ public:
 
     std::size_t Bytes() const { return entries_.capacity() * sizeof(Word); }
 
+    // Where a key with this hash is looked for, asked for ahead of the look.
+    void Prefetch(std::uint64_t hash) const {
+        __builtin_prefetch(At(hash & (size_ - 1)));
+    }
+
     // True when the state was met this round in `depth` moves or fewer;
     // changes nothing.
     bool MetWithin(const Word* key, int depth, std::uint16_t round) const {
-        const std::uint64_t hash = HashOf(key, words_);
+        return MetWithin(key, HashOf(key, words_), depth, round);
+    }
+    bool MetWithin(const Word* key, std::uint64_t hash, int depth, std::uint16_t round) const {
         const std::size_t mask = size_ - 1;
         for (std::size_t probe = 0; probe < kProbes; ++probe) {
             const Word* entry = At((hash + probe) & mask);
@@ -951,25 +972,26 @@ std::vector<Move> PathTo(const Nodes& nodes, std::uint32_t index) {
     return moves;
 }
 
+// Twelve bytes: a best-first search queues hundreds of thousands.
 struct Open {
     int f;
-    int negativeDepth;
+    std::uint16_t depth;  // as the node's
+    std::uint16_t untidy;
     std::uint32_t node;
-    int untidy = 0;
     bool operator>(const Open& other) const {
-        // The newest first among equals: on a plateau of equal estimates the
-        // search dives instead of widening.
-        return std::tie(f, negativeDepth, untidy, other.node) >
-               std::tie(other.f, other.negativeDepth, other.untidy, node);
+        // The deepest, then the tidiest, then the newest first among equals:
+        // on a plateau of equal estimates the search dives instead of widening.
+        return std::tie(f, other.depth, untidy, other.node) >
+               std::tie(other.f, depth, other.untidy, node);
     }
 };
 
 // How far a board looks from done, for choosing among positions of equal
 // estimate: no bound (it can say more than the moves left), only an order.
 // Each ring off its final place counts, more so under other rings.
-int Untidiness(const Layout& layout, const Goal& goal, const Cells& cells) {
+std::uint16_t Untidiness(const Layout& layout, const Goal& goal, const Cells& cells) {
     if (goal.ownTower.empty()) return 0;
-    int untidy = 0;
+    std::uint16_t untidy = 0;
     for (int t = 0; t < layout.towers; ++t) {
         const int height = Height(layout, cells, t);
         bool prefix = true;
@@ -978,7 +1000,7 @@ int Untidiness(const Layout& layout, const Goal& goal, const Cells& cells) {
             const int id = IdOf(cell);
             prefix = prefix && goal.ownTower[static_cast<size_t>(id / layout.rows)] == t &&
                      id % layout.rows == r && StepOf(cell) == 0;
-            if (!prefix) untidy += 1 + (height - 1 - r);
+            if (!prefix) untidy = static_cast<std::uint16_t>(untidy + height - r);
         }
     }
     return untidy;
@@ -1008,14 +1030,18 @@ struct Search::State {
     // estimate): its memory is the path and a bounded table of states met,
     // where a best-first search would store every state it reaches. Rounds
     // raise the limit to the least estimate the last one cut off.
+    using Key = std::array<Word, 8>;
     struct Child {
         Cells cells;
         int estimate;  // moves to go, at least
         std::uint8_t from, to;
         int order = 0;  // among equal estimates, the lowest first
+        Key key;
+        std::uint64_t hash = 0;
     };
     struct Frame {
         Cells cells;
+        Key key{};
         int depth = 0, estimate = 0;
         std::uint8_t from = 0, to = 0;
         bool expanded = false;
@@ -1139,9 +1165,8 @@ void Search::State::BeginRound(int newLimit) {
     Frame root;
     root.cells = Encode(board);
     root.estimate = LowerBound(layout, goal, root.cells);
-    Word key[8];
-    packing.Pack(root.cells, key);
-    met->SeenWithin(key, 0, round);
+    packing.Pack(root.cells, root.key.data());
+    met->SeenWithin(root.key.data(), 0, round);
     for (Walker& walker : walkers) {
         walker.path.clear();
         walker.path.reserve(64);
@@ -1164,40 +1189,49 @@ void Search::State::WalkerStep(int w) {
         }
         int heights[kMaxCells];
         for (int t = 0; t < layout.towers; ++t) heights[t] = Height(layout, frame.cells, t);
+        // Every move's position first, its place in the table asked for at
+        // once, so the table's memory arrives while bounds are counted.
         frame.children.clear();
         for (int from = 0; from < layout.towers; ++from) {
             if (heights[from] == 0) continue;
-            const size_t top = static_cast<size_t>(from * layout.rows + heights[from] - 1);
-            const std::uint16_t ring = frame.cells[top];
+            const int top = from * layout.rows + heights[from] - 1;
+            const std::uint16_t ring = frame.cells[static_cast<size_t>(top)];
             const int step = (StepOf(ring) + 1) % layout.steps;
             const auto turned =
                 static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
             for (int to = 0; to < layout.towers; ++to) {
                 if (to == from || heights[to] == layout.rows) continue;
+                const int landing = to * layout.rows + heights[to];
                 Child child{frame.cells, 0, static_cast<std::uint8_t>(from),
-                            static_cast<std::uint8_t>(to)};
-                child.cells[top] = 0;
-                child.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
-                // Met already as near the start: searched there, so its
-                // bound is not needed here.
-                Word key[8];
-                packing.Pack(child.cells, key);
-                if (met->MetWithin(key, frame.depth + 1, round) ||
-                    walker.met->MetWithin(key, frame.depth + 1, batch))
-                    continue;
-                const int room = limit - frame.depth - 1;
-                // Never below the parent's less one: that stays a bound.
-                child.estimate =
-                    std::max(frame.estimate - 1, LowerBound(layout, goal, child.cells, room));
-                if (child.estimate > room) {
-                    walker.nextLimit =
-                        std::min(walker.nextLimit, frame.depth + 1 + child.estimate);
-                    continue;
-                }
-                child.order = OrderOf(w, child, static_cast<int>(frame.children.size()));
+                            static_cast<std::uint8_t>(to), 0, frame.key, 0};
+                child.cells[static_cast<size_t>(top)] = 0;
+                child.cells[static_cast<size_t>(landing)] = turned;
+                packing.Set(child.key.data(), top, 0);
+                packing.Set(child.key.data(), landing, turned);
+                child.hash = HashOf(child.key.data(), packing.words);
+                met->Prefetch(child.hash);
                 frame.children.push_back(child);
             }
         }
+        std::size_t kept = 0;
+        for (Child& child : frame.children) {
+            // Met already as near the start: searched there, so its
+            // bound is not needed here.
+            if (met->MetWithin(child.key.data(), child.hash, frame.depth + 1, round) ||
+                walker.met->MetWithin(child.key.data(), child.hash, frame.depth + 1, batch))
+                continue;
+            const int room = limit - frame.depth - 1;
+            // Never below the parent's less one: that stays a bound.
+            child.estimate =
+                std::max(frame.estimate - 1, LowerBound(layout, goal, child.cells, room));
+            if (child.estimate > room) {
+                walker.nextLimit = std::min(walker.nextLimit, frame.depth + 1 + child.estimate);
+                continue;
+            }
+            child.order = OrderOf(w, child, static_cast<int>(kept));
+            frame.children[kept++] = child;
+        }
+        frame.children.resize(kept);
         // The closest first; among equals the walker's own order.
         std::stable_sort(frame.children.begin(), frame.children.end(),
                          [](const Child& a, const Child& b) {
@@ -1211,9 +1245,9 @@ void Search::State::WalkerStep(int w) {
     }
     const Child& child = frame.children[static_cast<size_t>(frame.next++)];
     const int depth = frame.depth + 1;
-    Word key[8];
-    packing.Pack(child.cells, key);
-    if (met->MetWithin(key, depth, round) || walker.met->SeenWithin(key, depth, batch)) return;
+    if (met->MetWithin(child.key.data(), child.hash, depth, round) ||
+        walker.met->SeenWithin(child.key.data(), depth, batch))
+        return;
     if (child.estimate == 0 && GoalReached(board, layout, goal, child.cells)) {
         walker.found = true;
         walker.moves.clear();
@@ -1223,6 +1257,7 @@ void Search::State::WalkerStep(int w) {
     }
     Frame next;
     next.cells = child.cells;
+    next.key = child.key;
     next.depth = depth;
     next.estimate = child.estimate;
     next.from = child.from;
@@ -1342,7 +1377,7 @@ bool Search::State::Step(Result& result) {
     if (informed) {
         index = open.top().node;
         f = open.top().f;
-        const int depthThen = -open.top().negativeDepth;
+        const int depthThen = open.top().depth;
         open.pop();
         // Stale: a shorter path came later, or the state was expanded at this estimate already.
         if (depthThen != nodes[index].depth || nodes[index].closedAt >= f) return false;
@@ -1414,19 +1449,22 @@ bool Search::State::Step(Result& result) {
                     nodes[known].from = static_cast<std::uint8_t>(from);
                     nodes[known].to = static_cast<std::uint8_t>(to);
                     nodes[known].closedAt = -1;
-                    open.push({estimate, -(depth + 1), known, Untidiness(layout, goal, next)});
+                    open.push({estimate, static_cast<std::uint16_t>(depth + 1),
+                               Untidiness(layout, goal, next), known});
                 }
                 continue;
             }
             if (informed) {
-                open.push({estimate, -(depth + 1), candidate, Untidiness(layout, goal, next)});
+                open.push({estimate, static_cast<std::uint16_t>(depth + 1),
+                           Untidiness(layout, goal, next), candidate});
             } else {
                 fifo.push_back(candidate);
             }
         }
     }
     if (heldBack != INT_MAX)
-        open.push({heldBack, -depth, index, Untidiness(layout, goal, cells)});
+        open.push({heldBack, static_cast<std::uint16_t>(depth), Untidiness(layout, goal, cells),
+                   index});
     return Empty();
 }
 
@@ -1452,7 +1490,7 @@ void Search::State::Start() {
     nodes.push_back(start, {kNoParent, 0, 0, 0});
     seen.Insert(nodes, 0);
     if (informed) {
-        open.push({Estimate(0, start), 0, 0});
+        open.push({Estimate(0, start), 0, Untidiness(layout, goal, start), 0});
     } else {
         fifo.push_back(0);
     }
