@@ -972,39 +972,17 @@ std::vector<Move> PathTo(const Nodes& nodes, std::uint32_t index) {
     return moves;
 }
 
-// Twelve bytes: a best-first search queues hundreds of thousands.
 struct Open {
     int f;
-    std::uint16_t depth;  // as the node's
-    std::uint16_t untidy;
+    int negativeDepth;
     std::uint32_t node;
     bool operator>(const Open& other) const {
-        // The deepest, then the tidiest, then the newest first among equals:
-        // on a plateau of equal estimates the search dives instead of widening.
-        return std::tie(f, other.depth, untidy, other.node) >
-               std::tie(other.f, depth, other.untidy, node);
+        // The newest first among equals: on a plateau of equal estimates the
+        // search dives instead of widening.
+        return std::tie(f, negativeDepth, other.node) >
+               std::tie(other.f, other.negativeDepth, node);
     }
 };
-
-// How far a board looks from done, for choosing among positions of equal
-// estimate: no bound (it can say more than the moves left), only an order.
-// Each ring off its final place counts, more so under other rings.
-std::uint16_t Untidiness(const Layout& layout, const Goal& goal, const Cells& cells) {
-    if (goal.ownTower.empty()) return 0;
-    std::uint16_t untidy = 0;
-    for (int t = 0; t < layout.towers; ++t) {
-        const int height = Height(layout, cells, t);
-        bool prefix = true;
-        for (int r = 0; r < height; ++r) {
-            const std::uint16_t cell = cells[static_cast<size_t>(t * layout.rows + r)];
-            const int id = IdOf(cell);
-            prefix = prefix && goal.ownTower[static_cast<size_t>(id / layout.rows)] == t &&
-                     id % layout.rows == r && StepOf(cell) == 0;
-            if (!prefix) untidy = static_cast<std::uint16_t>(untidy + height - r);
-        }
-    }
-    return untidy;
-}
 
 }  // namespace
 
@@ -1377,7 +1355,7 @@ bool Search::State::Step(Result& result) {
     if (informed) {
         index = open.top().node;
         f = open.top().f;
-        const int depthThen = open.top().depth;
+        const int depthThen = -open.top().negativeDepth;
         open.pop();
         // Stale: a shorter path came later, or the state was expanded at this estimate already.
         if (depthThen != nodes[index].depth || nodes[index].closedAt >= f) return false;
@@ -1449,22 +1427,18 @@ bool Search::State::Step(Result& result) {
                     nodes[known].from = static_cast<std::uint8_t>(from);
                     nodes[known].to = static_cast<std::uint8_t>(to);
                     nodes[known].closedAt = -1;
-                    open.push({estimate, static_cast<std::uint16_t>(depth + 1),
-                               Untidiness(layout, goal, next), known});
+                    open.push({estimate, -(depth + 1), known});
                 }
                 continue;
             }
             if (informed) {
-                open.push({estimate, static_cast<std::uint16_t>(depth + 1),
-                           Untidiness(layout, goal, next), candidate});
+                open.push({estimate, -(depth + 1), candidate});
             } else {
                 fifo.push_back(candidate);
             }
         }
     }
-    if (heldBack != INT_MAX)
-        open.push({heldBack, static_cast<std::uint16_t>(depth), Untidiness(layout, goal, cells),
-                   index});
+    if (heldBack != INT_MAX) open.push({heldBack, -depth, index});
     return Empty();
 }
 
@@ -1490,7 +1464,7 @@ void Search::State::Start() {
     nodes.push_back(start, {kNoParent, 0, 0, 0});
     seen.Insert(nodes, 0);
     if (informed) {
-        open.push({Estimate(0, start), 0, Untidiness(layout, goal, start), 0});
+        open.push({Estimate(0, start), 0, 0});
     } else {
         fifo.push_back(0);
     }
