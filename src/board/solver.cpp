@@ -1009,13 +1009,21 @@ struct Search::State {
     // where a best-first search would store every state it reaches. Rounds
     // raise the limit to the least estimate the last one cut off.
     using Key = std::array<Word, 8>;
+    // A move from a frame: its cells are the frame's with two changed.
     struct Child {
-        Cells cells;
         int estimate;  // moves to go, at least
         std::uint8_t from, to;
-        int order = 0;  // among equal estimates, the lowest first
+        std::uint8_t top, landing;  // the cells the ring leaves and takes
+        std::uint16_t turned;       // the ring as it lands
+        int order = 0;              // among equal estimates, the lowest first
         Key key;
         std::uint64_t hash = 0;
+        Cells After(const Cells& before) const {
+            Cells after = before;
+            after[top] = 0;
+            after[landing] = turned;
+            return after;
+        }
     };
     struct Frame {
         Cells cells;
@@ -1090,12 +1098,12 @@ struct Search::State {
     Packing packing;
     // A walker's order among moves of equal estimate: the moves as made,
     // the other way round, or shuffled by a hash of the state it leads to.
-    int OrderOf(int walker, const Child& child, int made) const {
+    int OrderOf(int walker, const Cells& cells, int made) const {
         if (restarts == 0 && walker == 0) return made;
         if (restarts == 0 && walker == 1) return -made;
         std::uint64_t hash =
             0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(walker + 1 + kWalkers * restarts);
-        for (std::uint16_t cell : child.cells) hash = (hash ^ cell) * 0x100000001b3ull;
+        for (std::uint16_t cell : cells) hash = (hash ^ cell) * 0x100000001b3ull;
         return static_cast<int>(hash >> 40);
     }
     void BeginRound(int newLimit);
@@ -1180,10 +1188,15 @@ void Search::State::WalkerStep(int w) {
             for (int to = 0; to < layout.towers; ++to) {
                 if (to == from || heights[to] == layout.rows) continue;
                 const int landing = to * layout.rows + heights[to];
-                Child child{frame.cells, 0, static_cast<std::uint8_t>(from),
-                            static_cast<std::uint8_t>(to), 0, frame.key, 0};
-                child.cells[static_cast<size_t>(top)] = 0;
-                child.cells[static_cast<size_t>(landing)] = turned;
+                Child child{0,
+                            static_cast<std::uint8_t>(from),
+                            static_cast<std::uint8_t>(to),
+                            static_cast<std::uint8_t>(top),
+                            static_cast<std::uint8_t>(landing),
+                            turned,
+                            0,
+                            frame.key,
+                            0};
                 packing.Set(child.key.data(), top, 0);
                 packing.Set(child.key.data(), landing, turned);
                 child.hash = HashOf(child.key.data(), packing.words);
@@ -1199,14 +1212,14 @@ void Search::State::WalkerStep(int w) {
                 walker.met->MetWithin(child.key.data(), child.hash, frame.depth + 1, batch))
                 continue;
             const int room = limit - frame.depth - 1;
+            const Cells cells = child.After(frame.cells);
             // Never below the parent's less one: that stays a bound.
-            child.estimate =
-                std::max(frame.estimate - 1, LowerBound(layout, goal, child.cells, room));
+            child.estimate = std::max(frame.estimate - 1, LowerBound(layout, goal, cells, room));
             if (child.estimate > room) {
                 walker.nextLimit = std::min(walker.nextLimit, frame.depth + 1 + child.estimate);
                 continue;
             }
-            child.order = OrderOf(w, child, static_cast<int>(kept));
+            child.order = OrderOf(w, cells, static_cast<int>(kept));
             frame.children[kept++] = child;
         }
         frame.children.resize(kept);
@@ -1226,7 +1239,8 @@ void Search::State::WalkerStep(int w) {
     if (met->MetWithin(child.key.data(), child.hash, depth, round) ||
         walker.met->SeenWithin(child.key.data(), depth, batch))
         return;
-    if (child.estimate == 0 && GoalReached(board, layout, goal, child.cells)) {
+    const Cells cells = child.After(frame.cells);
+    if (child.estimate == 0 && GoalReached(board, layout, goal, cells)) {
         walker.found = true;
         walker.moves.clear();
         for (size_t i = 1; i < path.size(); ++i) walker.moves.push_back({path[i].from, path[i].to});
@@ -1234,7 +1248,7 @@ void Search::State::WalkerStep(int w) {
         return;
     }
     Frame next;
-    next.cells = child.cells;
+    next.cells = cells;
     next.key = child.key;
     next.depth = depth;
     next.estimate = child.estimate;
