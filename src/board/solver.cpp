@@ -14,7 +14,6 @@
 #include <tuple>
 #include <queue>
 #include <system_error>
-#include <system_error>
 #include <thread>
 
 namespace Kelvaro::Solver {
@@ -1059,7 +1058,7 @@ struct Search::State {
     // far into dead ends where another finds the way at once, and a round
     // searched to its end is shared out among them. Whoever finds a
     // solution within the limit has found an optimal one. They go in
-    // batches of a few hundred steps each: within a batch a walker sees the
+    // batches of a couple of thousand steps each: within a batch a walker sees the
     // table as it stood at the batch's start and what it met itself; at the
     // batch's end what each met goes into the table, walker by walker, and
     // the lowest walker's solution, if any, is the answer. So the walkers
