@@ -1318,18 +1318,24 @@ bool Search::State::DeepRun(Result& result, std::size_t most, std::size_t& used)
             continue;
         }
         if (onThreads && batchWalker == 0 && walkers[0].steps == 0) {
-            // A whole batch at once, walker 0 here and the others on threads.
+            // A whole batch at once: the walkers' batches do not see each
+            // other, so how they share out among threads changes nothing.
+            // One core is left for the game's own frame.
+            static const int kThreads = std::clamp(
+                static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, kWalkers);
+            auto share = [this](int first) {
+                for (int w = first; w < kWalkers; w += kThreads) RunWalker(w, kBatchSteps);
+            };
             std::vector<std::thread> helpers;
             try {
-                for (int w = 1; w < kWalkers; ++w)
-                    helpers.emplace_back([this, w] { RunWalker(w, kBatchSteps); });
+                for (int first = 1; first < kThreads; ++first) helpers.emplace_back(share, first);
             } catch (const std::system_error&) {
-                // No threads to be had: the rest run here, to the same end.
+                // No more threads to be had: the rest run here, to the same end.
             }
-            RunWalker(0, kBatchSteps);
+            share(0);
             for (auto& helper : helpers) helper.join();
-            for (int w = static_cast<int>(helpers.size()) + 1; w < kWalkers; ++w)
-                RunWalker(w, kBatchSteps);
+            for (int first = static_cast<int>(helpers.size()) + 1; first < kThreads; ++first)
+                share(first);
             for (const Walker& walker : walkers) used += walker.steps;
             batchWalker = kWalkers;
             continue;
