@@ -52,11 +52,12 @@ struct Measured {
 // One search to its end in slices, the heap sampled between slices.
 template <typename SearchKind>
 Measured SolveOne(const Kelvaro::Solver::Board& board, int stars,
-                  std::size_t stateLimit = kStateLimit) {
+                  std::size_t stateLimit = kStateLimit, bool threads = false) {
     const std::size_t before = HeapInUse();
     std::size_t most = 0;
     const auto start = std::chrono::steady_clock::now();
     SearchKind search(board, stars, stateLimit);
+    if constexpr (std::is_same_v<SearchKind, Kelvaro::Solver::Search>) search.UseThreads(threads);
     do {
         most = std::max(most, HeapInUse() - std::min(before, HeapInUse()));
     } while (!search.Run(1 << 14));
@@ -177,8 +178,11 @@ void BM_SolverNamedSeed_New(benchmark::State& state) { SolveNamedSeed<New>(state
 // Every shipped shape and mechanic (the chapters' difficulty steps), 1,000
 // seeded deals each, at the hint's own budget: how many get an optimal hint,
 // the median and worst time, and the most memory one search held. Prints
-// one line a shape as well as the counters.
+// one line a shape as well as the counters. Argument 1: the depth-first
+// walkers on threads, as the desktop's worker runs them (0: one thread, as
+// on the page).
 void BM_SolverEveryShippedShape(benchmark::State& state) {
+    const bool threads = state.range(0) != 0;
     struct Shape {
         int columns, colours, mechanics, angle;
     };
@@ -197,7 +201,8 @@ void BM_SolverEveryShippedShape(benchmark::State& state) {
             double shapePeak = 0;
             int found = 0;
             for (const auto& board : boards) {
-                const Measured one = SolveOne<Kelvaro::Solver::Search>(board, 3, kHintStateLimit);
+                const Measured one =
+                    SolveOne<Kelvaro::Solver::Search>(board, 3, kHintStateLimit, threads);
                 millis.push_back(one.millis);
                 shapePeak = std::max(shapePeak, one.peakBytes);
                 found += one.found ? 1 : 0;
@@ -252,7 +257,7 @@ BENCHMARK(BM_SolverNamedSeed_New)
     ->Args({4, 3, 17})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SolverEveryShippedShape)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SolverEveryShippedShape)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SolverTableBuild)
     ->Args({5, 3, 1})
     ->Args({5, 4, 1})

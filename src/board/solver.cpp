@@ -13,6 +13,7 @@
 #include <mutex>
 #include <tuple>
 #include <queue>
+#include <system_error>
 #include <thread>
 
 namespace Kelvaro::Solver {
@@ -282,7 +283,9 @@ std::size_t StoredStatesBeforeDepthFirst(const Layout& layout) {
 constexpr std::size_t kFirstRoundBudget = 20'000;
 
 // The depth-first search's table of states met, at its largest.
-constexpr std::size_t kTranspositionBytes = std::size_t{8} << 20;
+constexpr std::size_t kTranspositionBytes = std::size_t{16} << 20;
+// Each walker's table of the states it met in one batch.
+constexpr std::size_t kWalkerTableBytes = std::size_t{64} << 10;
 
 // How many table entries a build takes in the time of one search state.
 constexpr std::size_t kTableEntriesPerState = 16;
@@ -697,6 +700,20 @@ struct Packing {
         }
     }
 
+    // One cell of a packed key changed in place: a move changes two.
+    void Set(Word* key, int cell, std::uint16_t to) const {
+        const Word value = to == 0 ? 0
+                                   : static_cast<Word>(IdOf(to) + 1) |
+                                         static_cast<Word>(StepOf(to)) << idBits;
+        const Word mask = (Word{1} << bits) - 1;
+        const int at = cell * bits, word = at / kWordBits, shift = at % kWordBits;
+        key[word] = (key[word] & ~(mask << shift)) | (value << shift);
+        if (shift + bits > kWordBits) {
+            const int spill = kWordBits - shift;
+            key[word + 1] = (key[word + 1] & ~(mask >> spill)) | (value >> spill);
+        }
+    }
+
     Cells Unpack(const Word* from) const {
         Cells out{};
         const Word mask = (Word{1} << bits) - 1;
@@ -836,32 +853,36 @@ private:
 // States already searched in this round of the depth-first search, with the
 // fewest moves they were reached in: reached again in as many or more, they
 // cannot lead anywhere new. Bounded: it grows to its cap and then replaces
-// the entry reached deepest among a few, which only costs repeated work.
+// the entry reached deepest among a few, which only costs repeated work
+// (emptied, it only costs more). Each entry is its key and one word for the
+// depth and the round, side by side, so a probe reads one cache line, not three.
 class Transpositions {
 public:
-    Transpositions(int words, std::size_t capBytes) : words_(words) {
-        const std::size_t perEntry =
-            static_cast<std::size_t>(words) * sizeof(Word) + 2 * sizeof(std::uint16_t);
+    Transpositions(int words, std::size_t capBytes) : words_(words), stride_(words + 1) {
+        const std::size_t perEntry = static_cast<std::size_t>(stride_) * sizeof(Word);
         while ((most_ * 2) * perEntry <= capBytes) most_ *= 2;
         Resize(std::min<std::size_t>(std::size_t{1} << 12, most_));
     }
 
-    std::size_t Bytes() const {
-        return keys_.capacity() * sizeof(Word) +
-               (depth_.capacity() + round_.capacity()) * sizeof(std::uint16_t);
+    std::size_t Bytes() const { return entries_.capacity() * sizeof(Word); }
+
+    // Where a key with this hash is looked for, asked for ahead of the look.
+    void Prefetch(std::uint64_t hash) const {
+        __builtin_prefetch(At(hash & (size_ - 1)));
     }
 
     // True when the state was met this round in `depth` moves or fewer;
     // changes nothing.
     bool MetWithin(const Word* key, int depth, std::uint16_t round) const {
-        const std::uint64_t hash = HashOf(key, words_);
+        return MetWithin(key, HashOf(key, words_), depth, round);
+    }
+    bool MetWithin(const Word* key, std::uint64_t hash, int depth, std::uint16_t round) const {
         const std::size_t mask = size_ - 1;
         for (std::size_t probe = 0; probe < kProbes; ++probe) {
-            const std::size_t at = (hash + probe) & mask;
-            if (round_[at] == round && depth_[at] <= depth &&
-                SameWords(key, &keys_[at * static_cast<size_t>(words_)], words_)) {
+            const Word* entry = At((hash + probe) & mask);
+            const Word tag = entry[words_];
+            if (RoundOf(tag) == round && DepthOf(tag) <= depth && SameWords(key, entry, words_))
                 return true;
-            }
         }
         return false;
     }
@@ -872,55 +893,73 @@ public:
         if (count_ * 2 > size_ && size_ < most_) Grow();
         const std::uint64_t hash = HashOf(key, words_);
         const std::size_t mask = size_ - 1;
-        std::size_t victim = SIZE_MAX;
+        Word* victim = nullptr;
         for (std::size_t probe = 0; probe < kProbes; ++probe) {
-            const std::size_t at = (hash + probe) & mask;
-            if (round_[at] != round) {
-                if (victim == SIZE_MAX || round_[victim] == round) victim = at;
+            Word* entry = At((hash + probe) & mask);
+            const Word tag = entry[words_];
+            if (RoundOf(tag) != round) {
+                if (victim == nullptr || RoundOf(victim[words_]) == round) victim = entry;
                 continue;
             }
-            if (SameWords(key, &keys_[at * static_cast<size_t>(words_)], words_)) {
-                if (depth_[at] <= depth) return true;
-                depth_[at] = static_cast<std::uint16_t>(depth);
+            if (SameWords(key, entry, words_)) {
+                if (DepthOf(tag) <= depth) return true;
+                entry[words_] = Tag(depth, round);
                 return false;
             }
-            if (victim == SIZE_MAX || (round_[victim] == round && depth_[at] > depth_[victim]))
-                victim = at;
+            if (victim == nullptr ||
+                (RoundOf(victim[words_]) == round && DepthOf(tag) > DepthOf(victim[words_])))
+                victim = entry;
         }
-        if (round_[victim] != round) ++count_;
-        std::copy(key, key + words_, &keys_[victim * static_cast<size_t>(words_)]);
-        depth_[victim] = static_cast<std::uint16_t>(depth);
-        round_[victim] = round;
+        if (RoundOf(victim[words_]) != round) ++count_;
+        std::copy(key, key + words_, victim);
+        victim[words_] = Tag(depth, round);
         return false;
+    }
+
+    // What this table met in round `from`, into `into` as met in round `as`.
+    void MergeInto(Transpositions& into, std::uint16_t from, std::uint16_t as) const {
+        for (std::size_t slot = 0; slot < size_; ++slot) {
+            const Word* entry = At(slot);
+            if (RoundOf(entry[words_]) == from) into.SeenWithin(entry, DepthOf(entry[words_]), as);
+        }
     }
 
 private:
     static constexpr std::size_t kProbes = 8;
 
+    static Word Tag(int depth, std::uint16_t round) {
+        return static_cast<Word>(depth) | static_cast<Word>(round) << 16;
+    }
+    static int DepthOf(Word tag) { return static_cast<int>(tag & 0xffff); }
+    static std::uint16_t RoundOf(Word tag) { return static_cast<std::uint16_t>(tag >> 16); }
+
+    Word* At(std::size_t slot) { return &entries_[slot * static_cast<size_t>(stride_)]; }
+    const Word* At(std::size_t slot) const {
+        return &entries_[slot * static_cast<size_t>(stride_)];
+    }
+
     void Resize(std::size_t size) {
         size_ = size;
-        keys_.assign(size * static_cast<size_t>(words_), 0);
-        depth_.assign(size, 0);
-        round_.assign(size, 0);  // round 0 is never used: every slot starts free
+        // Round 0 is never used: every slot starts free.
+        entries_.assign(size * static_cast<size_t>(stride_), 0);
         count_ = 0;
     }
 
     void Grow() {
-        std::vector<Word> keys = std::move(keys_);
-        std::vector<std::uint16_t> depth = std::move(depth_), round = std::move(round_);
-        const std::size_t old = size_;
+        std::vector<Word> old = std::move(entries_);
+        const std::size_t oldSize = size_;
         Resize(size_ * 2);
-        for (std::size_t i = 0; i < old; ++i) {
-            if (round[i] != 0)
-                SeenWithin(&keys[i * static_cast<size_t>(words_)], depth[i], round[i]);
+        for (std::size_t i = 0; i < oldSize; ++i) {
+            const Word* entry = &old[i * static_cast<size_t>(stride_)];
+            const Word tag = entry[words_];
+            if (RoundOf(tag) != 0) SeenWithin(entry, DepthOf(tag), RoundOf(tag));
         }
     }
 
-    int words_;
+    int words_, stride_;
     std::size_t most_ = 1;
     std::size_t size_ = 0, count_ = 0;
-    std::vector<Word> keys_;
-    std::vector<std::uint16_t> depth_, round_;
+    std::vector<Word> entries_;
 };
 
 std::vector<Move> PathTo(const Nodes& nodes, std::uint32_t index) {
@@ -968,14 +1007,26 @@ struct Search::State {
     // estimate): its memory is the path and a bounded table of states met,
     // where a best-first search would store every state it reaches. Rounds
     // raise the limit to the least estimate the last one cut off.
+    using Key = std::array<Word, 8>;
+    // A move from a frame: its cells are the frame's with two changed.
     struct Child {
-        Cells cells;
         int estimate;  // moves to go, at least
         std::uint8_t from, to;
-        int order = 0;  // among equal estimates, the lowest first
+        std::uint8_t top, landing;  // the cells the ring leaves and takes
+        std::uint16_t turned;       // the ring as it lands
+        int order = 0;              // among equal estimates, the lowest first
+        Key key;
+        std::uint64_t hash = 0;
+        Cells After(const Cells& before) const {
+            Cells after = before;
+            after[top] = 0;
+            after[landing] = turned;
+            return after;
+        }
     };
     struct Frame {
         Cells cells;
+        Key key{};
         int depth = 0, estimate = 0;
         std::uint8_t from = 0, to = 0;
         bool expanded = false;
@@ -990,19 +1041,51 @@ struct Search::State {
     bool depthFirst = false;
     void GoDeep(int from);
     void SetAside() {
+        // The table only spares repeated work: a waiting search gives its
+        // memory back and builds it again once it runs.
+        if (depthFirst) {
+            met = std::make_unique<Transpositions>(packing.words, kTranspositionBytes);
+            return;
+        }
         // Every open position is at least the least estimate still queued
         // from the goal, so the optimum is too.
-        if (canGoDeep && !depthFirst && !open.empty()) GoDeep(open.top().f);
+        if (canGoDeep && !open.empty()) GoDeep(open.top().f);
     }
     int limit = 0, nextLimit = INT_MAX;
     std::uint16_t round = 0;
-    // Several walkers take turns, each trying the moves in its own order and
-    // all sharing the table: on a plateau of equal estimates one order can
-    // walk far into dead ends where another finds the way at once. Whoever
-    // finds a solution within the limit has found an optimal one.
+    // Several walkers, each trying the moves in its own order and all
+    // sharing the table: on a plateau of equal estimates one order can walk
+    // far into dead ends where another finds the way at once, and a round
+    // searched to its end is shared out among them. Whoever finds a
+    // solution within the limit has found an optimal one. They go in
+    // batches of a couple of thousand steps each: within a batch a walker sees the
+    // table as it stood at the batch's start and what it met itself; at the
+    // batch's end what each met goes into the table, walker by walker, and
+    // the lowest walker's solution, if any, is the answer. So the walkers
+    // can run on threads of their own and the search still makes the same
+    // moves, step for step, as it does on one thread.
     static constexpr int kWalkers = 4;
-    std::vector<Frame> paths[kWalkers];
-    int turn = 0;
+    static constexpr std::size_t kBatchSteps = 2048;
+    struct Walker {
+        std::vector<Frame> path;
+        std::unique_ptr<Transpositions> met;  // what it met this batch
+        std::size_t steps = 0, expanded = 0;  // this batch
+        int nextLimit = INT_MAX;
+        bool found = false;
+        std::vector<Move> moves;
+        bool BatchOver() const { return steps >= kBatchSteps || found || path.empty(); }
+    };
+    Walker walkers[kWalkers];
+    int batchWalker = 0;  // on one thread: the walker whose batch runs now
+    std::uint16_t batch = 1;
+    bool onThreads = false;
+    // Runs walker `w` for up to `most` steps of its batch; the steps taken.
+    std::size_t RunWalker(int w, std::size_t most);
+    void WalkerStep(int w);
+    // The batch's end; true when the search is over.
+    bool EndBatch(Result& result);
+    // Up to about `most` depth-first steps (`used` of them); true when the search is over.
+    bool DeepRun(Result& result, std::size_t most, std::size_t& used);
     // A round that runs long starts again at the same limit with new
     // orders (a fresh table: what the walkers left half done proves
     // nothing), each time given eight times as long, so a round that must
@@ -1012,15 +1095,14 @@ struct Search::State {
     std::size_t roundBudget = kFirstRoundBudget, roundSpent = 0;
     std::unique_ptr<Transpositions> met;
     Packing packing;
-    bool DeepStep(Result& result);
     // A walker's order among moves of equal estimate: the moves as made,
     // the other way round, or shuffled by a hash of the state it leads to.
-    int OrderOf(int walker, const Child& child, int made) const {
+    int OrderOf(int walker, const Cells& cells, int made) const {
         if (restarts == 0 && walker == 0) return made;
         if (restarts == 0 && walker == 1) return -made;
         std::uint64_t hash =
             0x9e3779b97f4a7c15ull * static_cast<std::uint64_t>(walker + 1 + kWalkers * restarts);
-        for (std::uint16_t cell : child.cells) hash = (hash ^ cell) * 0x100000001b3ull;
+        for (std::uint16_t cell : cells) hash = (hash ^ cell) * 0x100000001b3ull;
         return static_cast<int>(hash >> 40);
     }
     void BeginRound(int newLimit);
@@ -1068,112 +1150,205 @@ void Search::State::BeginRound(int newLimit) {
     Frame root;
     root.cells = Encode(board);
     root.estimate = LowerBound(layout, goal, root.cells);
-    Word key[8];
-    packing.Pack(root.cells, key);
-    met->SeenWithin(key, 0, round);
-    for (auto& path : paths) {
-        path.clear();
-        path.reserve(64);
-        path.push_back(root);
+    packing.Pack(root.cells, root.key.data());
+    met->SeenWithin(root.key.data(), 0, round);
+    for (Walker& walker : walkers) {
+        walker.path.clear();
+        walker.path.reserve(64);
+        walker.path.push_back(root);
     }
 }
 
-bool Search::State::DeepStep(Result& result) {
-    int walker = -1;
-    for (int i = 0; i < kWalkers && walker < 0; ++i) {
-        const int at = (turn + i) % kWalkers;
-        if (!paths[at].empty()) walker = at;
-    }
-    if (walker < 0) {
-        // The round found nothing within its limit: the next, if anything was cut off.
-        if (nextLimit == INT_MAX || round == UINT16_MAX) return true;
-        BeginRound(nextLimit);
-        return false;
-    }
-    turn = (walker + 1) % kWalkers;
-    if (++roundSpent > roundBudget) {
-        roundBudget *= 8;
-        ++restarts;
-        BeginRound(limit);
-        return false;
-    }
-    std::vector<Frame>& path = paths[walker];
+void Search::State::WalkerStep(int w) {
+    Walker& walker = walkers[w];
+    std::vector<Frame>& path = walker.path;
     Frame& frame = path.back();
     if (!frame.expanded) {
         frame.expanded = true;
-        ++result.statesExplored;
+        ++walker.expanded;
         if (path.size() == 1 && frame.estimate == 0 &&
             GoalReached(board, layout, goal, frame.cells)) {
-            result.found = true;
-            return true;
-        }
-        if (result.statesExplored >= stateLimit) {
-            result.gaveUp = true;
-            return true;
+            walker.found = true;
+            walker.moves.clear();
+            return;
         }
         int heights[kMaxCells];
         for (int t = 0; t < layout.towers; ++t) heights[t] = Height(layout, frame.cells, t);
+        // Every move's position first, its place in the table asked for at
+        // once, so the table's memory arrives while bounds are counted.
         frame.children.clear();
         for (int from = 0; from < layout.towers; ++from) {
             if (heights[from] == 0) continue;
-            const size_t top = static_cast<size_t>(from * layout.rows + heights[from] - 1);
-            const std::uint16_t ring = frame.cells[top];
+            const int top = from * layout.rows + heights[from] - 1;
+            const std::uint16_t ring = frame.cells[static_cast<size_t>(top)];
             const int step = (StepOf(ring) + 1) % layout.steps;
             const auto turned =
                 static_cast<std::uint16_t>((ring & ((1 << kStepShift) - 1)) | (step << kStepShift));
             for (int to = 0; to < layout.towers; ++to) {
                 if (to == from || heights[to] == layout.rows) continue;
-                Child child{frame.cells, 0, static_cast<std::uint8_t>(from),
-                            static_cast<std::uint8_t>(to)};
-                child.cells[top] = 0;
-                child.cells[static_cast<size_t>(to * layout.rows + heights[to])] = turned;
-                // Met already as near the start: searched there, so its
-                // bound is not needed here.
-                Word key[8];
-                packing.Pack(child.cells, key);
-                if (met->MetWithin(key, frame.depth + 1, round)) continue;
-                const int room = limit - frame.depth - 1;
-                // Never below the parent's less one: that stays a bound.
-                child.estimate =
-                    std::max(frame.estimate - 1, LowerBound(layout, goal, child.cells, room));
-                if (child.estimate > room) {
-                    nextLimit = std::min(nextLimit, frame.depth + 1 + child.estimate);
-                    continue;
-                }
-                child.order = OrderOf(walker, child, static_cast<int>(frame.children.size()));
+                const int landing = to * layout.rows + heights[to];
+                Child child{0,
+                            static_cast<std::uint8_t>(from),
+                            static_cast<std::uint8_t>(to),
+                            static_cast<std::uint8_t>(top),
+                            static_cast<std::uint8_t>(landing),
+                            turned,
+                            0,
+                            frame.key,
+                            0};
+                packing.Set(child.key.data(), top, 0);
+                packing.Set(child.key.data(), landing, turned);
+                child.hash = HashOf(child.key.data(), packing.words);
+                met->Prefetch(child.hash);
                 frame.children.push_back(child);
             }
         }
+        std::size_t kept = 0;
+        for (Child& child : frame.children) {
+            // Met already as near the start: searched there, so its
+            // bound is not needed here.
+            if (met->MetWithin(child.key.data(), child.hash, frame.depth + 1, round) ||
+                walker.met->MetWithin(child.key.data(), child.hash, frame.depth + 1, batch))
+                continue;
+            const int room = limit - frame.depth - 1;
+            const Cells cells = child.After(frame.cells);
+            // Never below the parent's less one: that stays a bound.
+            child.estimate = std::max(frame.estimate - 1, LowerBound(layout, goal, cells, room));
+            if (child.estimate > room) {
+                walker.nextLimit = std::min(walker.nextLimit, frame.depth + 1 + child.estimate);
+                continue;
+            }
+            child.order = OrderOf(w, cells, static_cast<int>(kept));
+            frame.children[kept++] = child;
+        }
+        frame.children.resize(kept);
         // The closest first; among equals the walker's own order.
         std::stable_sort(frame.children.begin(), frame.children.end(),
                          [](const Child& a, const Child& b) {
                              return std::tie(a.estimate, a.order) < std::tie(b.estimate, b.order);
                          });
-        return false;
+        return;
     }
     if (frame.next == static_cast<int>(frame.children.size())) {
         path.pop_back();
-        return false;
+        return;
     }
     const Child& child = frame.children[static_cast<size_t>(frame.next++)];
     const int depth = frame.depth + 1;
-    Word key[8];
-    packing.Pack(child.cells, key);
-    if (met->SeenWithin(key, depth, round)) return false;
-    if (child.estimate == 0 && GoalReached(board, layout, goal, child.cells)) {
-        result.found = true;
-        result.moves.clear();
-        for (size_t i = 1; i < path.size(); ++i) result.moves.push_back({path[i].from, path[i].to});
-        result.moves.push_back({child.from, child.to});
-        return true;
+    if (met->MetWithin(child.key.data(), child.hash, depth, round) ||
+        walker.met->SeenWithin(child.key.data(), depth, batch))
+        return;
+    const Cells cells = child.After(frame.cells);
+    if (child.estimate == 0 && GoalReached(board, layout, goal, cells)) {
+        walker.found = true;
+        walker.moves.clear();
+        for (size_t i = 1; i < path.size(); ++i) walker.moves.push_back({path[i].from, path[i].to});
+        walker.moves.push_back({child.from, child.to});
+        return;
     }
     Frame next;
-    next.cells = child.cells;
+    next.cells = cells;
+    next.key = child.key;
     next.depth = depth;
     next.estimate = child.estimate;
     next.from = child.from;
     next.to = child.to;
     path.push_back(std::move(next));
+}
+
+std::size_t Search::State::RunWalker(int w, std::size_t most) {
+    Walker& walker = walkers[w];
+    std::size_t taken = 0;
+    while (taken < most && !walker.BatchOver()) {
+        WalkerStep(w);
+        ++walker.steps;
+        ++taken;
+    }
+    return taken;
+}
+
+bool Search::State::EndBatch(Result& result) {
+    batchWalker = 0;
+    for (Walker& walker : walkers) {
+        result.statesExplored += walker.expanded;
+        if (walker.found) {
+            result.found = true;
+            result.moves = walker.moves;
+            return true;
+        }
+    }
+    for (Walker& walker : walkers) {
+        walker.met->MergeInto(*met, batch, round);
+        roundSpent += walker.steps;
+        nextLimit = std::min(nextLimit, walker.nextLimit);
+        walker.steps = walker.expanded = 0;
+        walker.nextLimit = INT_MAX;
+    }
+    if (++batch == 0) {
+        // The batch count came round: the walkers' tables start afresh.
+        for (Walker& walker : walkers)
+            walker.met = std::make_unique<Transpositions>(packing.words, kWalkerTableBytes);
+        batch = 1;
+    }
+    if (result.statesExplored >= stateLimit) {
+        result.gaveUp = true;
+        return true;
+    }
+    if (std::all_of(std::begin(walkers), std::end(walkers),
+                    [](const Walker& walker) { return walker.path.empty(); })) {
+        // The round found nothing within its limit: the next, if anything was cut off.
+        if (nextLimit == INT_MAX || round == UINT16_MAX) return true;
+        BeginRound(nextLimit);
+        return false;
+    }
+    if (roundSpent > roundBudget) {
+        roundBudget *= 8;
+        ++restarts;
+        BeginRound(limit);
+    }
+    return false;
+}
+
+bool Search::State::DeepRun(Result& result, std::size_t most, std::size_t& used) {
+    used = 0;
+    while (used < most) {
+        if (batchWalker == kWalkers) {
+            ++used;
+            if (EndBatch(result)) return true;
+            continue;
+        }
+        if (onThreads && batchWalker == 0 && walkers[0].steps == 0) {
+            // A whole batch at once: the walkers' batches do not see each
+            // other, so how they share out among threads changes nothing.
+            // One core is left for the game's own frame.
+            static const int kThreads = std::clamp(
+                static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, kWalkers);
+            auto share = [this](int first) {
+                for (int w = first; w < kWalkers; w += kThreads) RunWalker(w, kBatchSteps);
+            };
+            std::vector<std::thread> helpers;
+            try {
+                for (int first = 1; first < kThreads; ++first) helpers.emplace_back(share, first);
+            } catch (const std::system_error&) {
+                // No more threads to be had: the rest run here, to the same end.
+            }
+            share(0);
+            for (auto& helper : helpers) helper.join();
+            for (int first = static_cast<int>(helpers.size()) + 1; first < kThreads; ++first)
+                share(first);
+            for (const Walker& walker : walkers) used += walker.steps;
+            batchWalker = kWalkers;
+            continue;
+        }
+        Walker& walker = walkers[batchWalker];
+        used += RunWalker(batchWalker, most - used);
+        if (walker.found) {
+            // The later walkers' batches cannot change the answer.
+            batchWalker = kWalkers;
+        } else if (walker.BatchOver()) {
+            ++batchWalker;
+        }
+    }
     return false;
 }
 
@@ -1183,11 +1358,16 @@ void Search::State::GoDeep(int from) {
     seen = StateSet();
     open = {};
     met = std::make_unique<Transpositions>(packing.words, kTranspositionBytes);
+    for (Walker& walker : walkers)
+        walker.met = std::make_unique<Transpositions>(packing.words, kWalkerTableBytes);
     BeginRound(from);
 }
 
 bool Search::State::Step(Result& result) {
-    if (depthFirst) return DeepStep(result);
+    if (depthFirst) {
+        std::size_t used = 0;
+        return DeepRun(result, 1, used);
+    }
     if (Empty()) return true;
     std::uint32_t index;
     int f = 0;
@@ -1321,11 +1501,22 @@ bool Search::Run(std::size_t states) {
         if (state_->table && !state_->table->Advance(states * kTableEntriesPerState)) return false;
         state_->Start();
     }
-    for (std::size_t i = 0; i < states && !finished_; ++i) {
-        finished_ = state_->Step(result_);
+    for (std::size_t done = 0; done < states && !finished_;) {
+        if (state_->depthFirst) {
+            std::size_t used = 0;
+            finished_ = state_->DeepRun(result_, states - done, used);
+            done += std::max<std::size_t>(used, 1);
+        } else {
+            finished_ = state_->Step(result_);
+            ++done;
+        }
     }
     if (finished_) state_.reset();  // the result is all that is left to read
     return finished_;
+}
+
+void Search::UseThreads(bool threads) {
+    if (state_) state_->onThreads = threads;
 }
 
 void Search::SetAside() {
@@ -1508,6 +1699,8 @@ Worker::~Worker() {
 
 Worker::Ticket Worker::Submit(const Board& board, int stars, std::size_t stateLimit, int priority) {
     auto job = std::make_shared<Job>(Search(board, stars, stateLimit), priority);
+    // A worker with a thread of its own may take a few more for a search.
+    job->search.UseThreads(shared_->thread.joinable());
     if (job->search.Finished()) {
         job->done.store(true, std::memory_order_release);
         return job;

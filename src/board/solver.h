@@ -83,6 +83,9 @@ public:
     // the states it stored and goes on depth-first, in bounded memory, from
     // the estimate it reached. The answer stays optimal.
     void SetAside();
+    // The depth-first walkers on threads of their own (a few), or all on
+    // the caller's: the same moves either way, only sooner.
+    void UseThreads(bool threads);
     bool Finished() const { return finished_; }
     // The result so far; final once Finished().
     const Result& Outcome() const { return result_; }
@@ -98,7 +101,8 @@ private:
 // where there are none, only in the slices and waits its caller gives it.
 // Searches are deterministic, so only when a result arrives depends on the
 // thread, never what it is. One search runs at a time, the highest
-// priority first (a later one of equal priority waits its turn).
+// priority first (a later one of equal priority waits its turn); with a
+// thread, its depth-first walkers run on a few more (Search::UseThreads).
 class Worker {
 public:
     struct Job;

@@ -173,6 +173,70 @@ TEST(Solver, ASearchSetAsideMidwayStillFindsTheOptimum) {
     EXPECT_GT(setAside, 0) << "no deal long enough to set aside";
 }
 
+// A search set aside after its first state goes depth-first from the start.
+Solver::Result SolveDepthFirst(const Board& board, int stars, bool threads,
+                               std::size_t setAsideAgainAt = 0) {
+    Solver::Search search(board, stars, 20'000'000);
+    search.UseThreads(threads);
+    while (!search.Finished() && search.Outcome().statesExplored == 0) search.Run(1);
+    search.SetAside();
+    bool again = setAsideAgainAt > 0;
+    while (!search.Run(97)) {
+        if (again && search.Outcome().statesExplored >= setAsideAgainAt) {
+            search.SetAside();  // depth-first already: only its table goes
+            again = false;
+        }
+    }
+    return search.Outcome();
+}
+
+TEST(Solver, DepthFirstWalkersFindTheOptimumOnOneThreadOrSeveral) {
+    // Small boards against exhaustive search: the walkers' batches and
+    // shared table lose no solution.
+    struct Case {
+        int towers, rows, colours, mechanics, angle, deals;
+    };
+    const Case cases[] = {{3, 3, 1, 1, 90, 12}, {3, 2, 2, 0, 180, 8}, {4, 2, 2, 1, 90, 3}};
+    std::mt19937 random(4321);
+    for (const Case& c : cases) {
+        for (int deal = 0; deal < c.deals; ++deal) {
+            const Board board =
+                RandomBoard(random, c.towers, c.rows, c.colours, c.mechanics, c.angle);
+            const auto exhaustive = Solver::SolveExhaustively(board, 3);
+            const auto alone = SolveDepthFirst(board, 3, false);
+            ASSERT_EQ(alone.found, exhaustive.found) << c.towers << "x" << c.rows << " " << deal;
+            if (!alone.found) continue;
+            EXPECT_EQ(alone.moves.size(), exhaustive.moves.size())
+                << c.towers << "x" << c.rows << " deal " << deal;
+            EXPECT_EQ(StarsAfter(board, alone.moves), 3);
+#ifndef __EMSCRIPTEN__
+            EXPECT_EQ(SolveDepthFirst(board, 3, true).moves, alone.moves);
+#endif
+        }
+    }
+}
+
+TEST(Solver, DepthFirstOnThreadsMakesTheSameMovesAsOnOne) {
+    // The largest boards; the second takes a few batches. One search also
+    // gives up its table midway (as a waiting search does).
+    std::mt19937 random(6);
+    for (int deal = 0; deal < 2; ++deal) {
+        const Board board = RandomBoard(random, 5, 3, 4, 1, 90);
+        const auto straight = Solver::Solve(board, 3);
+        const auto alone = SolveDepthFirst(board, 3, false);
+        ASSERT_TRUE(alone.found) << "deal " << deal;
+        EXPECT_EQ(alone.moves.size(), straight.moves.size()) << "deal " << deal;
+        EXPECT_EQ(StarsAfter(board, alone.moves), 3) << "deal " << deal;
+        const auto dropped = SolveDepthFirst(board, 3, false, alone.statesExplored / 2);
+        EXPECT_EQ(dropped.moves.size(), straight.moves.size()) << "deal " << deal;
+#ifndef __EMSCRIPTEN__
+        const auto threaded = SolveDepthFirst(board, 3, true);
+        EXPECT_EQ(threaded.moves, alone.moves) << "deal " << deal;
+        EXPECT_EQ(threaded.statesExplored, alone.statesExplored) << "deal " << deal;
+#endif
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     SmallBoards, SolverOptimality,
     testing::Values(OptimalityCase{"Spin90ThreeTowersTwoRows", 3, 2, 2, 1, 90, 3},
