@@ -219,10 +219,14 @@ struct FrameTimer {
     // Input and the game's frame; false when the frame is not to be drawn.
     bool Update(Session& session, double deltaSeconds, bool present = true) {
         if (shown && session.audioAfterFirstFrame) session.OpenAudio();
+#ifndef __EMSCRIPTEN__
+        // Not on the page: a draw into the canvas between frames, even one
+        // that covers no pixel, makes the browser show its cleared buffer.
         if (shown && !compiledAhead_) {
             session.presenter->CompileAhead();
             compiledAhead_ = true;
         }
+#endif
         start_ = Clock::now();
         drew = false;
 #ifndef __EMSCRIPTEN__
@@ -288,7 +292,9 @@ struct FrameTimer {
 
 private:
     Clock::time_point start_, updated_;
+#ifndef __EMSCRIPTEN__
     bool compiledAhead_ = false;
+#endif
 };
 
 // Sleeps on the window's events until `deadline` (forever when there is

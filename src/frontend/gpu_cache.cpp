@@ -139,8 +139,10 @@ namespace {
 
 // Each upload of a big picture costs the main thread a few milliseconds.
 constexpr size_t kUploadsPerFrame = 2;
+#ifndef __EMSCRIPTEN__
 // Pictures made on threads of their own at once for a frame that makes its own.
 constexpr size_t kMostPromised = 4;
+#endif
 
 void UploadLevel(int level, int width, int height, const std::uint8_t* data, bool allocated) {
     if (allocated) {
