@@ -29,6 +29,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "frontend/web_audio.h"
 #include "frontend/web_page.h"
 #endif
 
@@ -61,10 +62,15 @@ struct Session {
 
     void OpenAudio() {
         audioAfterFirstFrame = false;
+#ifdef __EMSCRIPTEN__
+        auto audio = std::make_unique<WebAudioOutput>();
+        sound = audio->IsAudible();
+#else
         auto audio = std::make_unique<SdlAudioOutput>();
         // SDL's dummy driver plays nothing, so nothing need keep time for it.
         const char* driver = SDL_GetCurrentAudioDriver();
         sound = driver != nullptr && std::string_view(driver) != "dummy";
+#endif
         runtime->log.Info(window->Description() + "; " + audio->Description());
         runtime->SetAudioOutput(std::move(audio));
     }
@@ -591,6 +597,8 @@ PageLoop* thePageLoop = nullptr;
 extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_page_wake() {
     if (thePageLoop == nullptr) return;
     thePageLoop->timer.drawNext = true;
+    // The frame runs now, not at the deadline the last one set.
+    thePageLoop->nextFrameMs = 0;
     ResumePage(*thePageLoop);
 }
 

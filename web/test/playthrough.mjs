@@ -552,7 +552,7 @@ try {
   await settle(page, 500);
   const beforeHidden = await page.evaluate(setPageHidden, true);
   await settle(page, 5000);
-  const audioHidden = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? "none");
+  const audioHidden = await page.evaluate(() => Module.ringfolioAudio?.context()?.state ?? "none");
   const whileHidden = (await page.evaluate(setPageHidden, false)) - beforeHidden;
   await settle(page, 1000);
   check("hidden for 5 s, the page draws no frame and suspends its sound, then draws again",
