@@ -61,8 +61,24 @@ click_through() {
     done
 }
 
+# Waits until the game has come to rest (start-up work, a win card's
+# entrance, stars and counting): two seconds in a row under 2 % of a core,
+# at most a minute. Says how long that took.
+at_rest() {
+    local pid="$1" name="$2" quiet=0 waited=0 last now
+    last="$(cpu_ticks "$pid")"
+    while [ "$quiet" -lt 2 ] && [ "$waited" -lt 60 ]; do
+        sleep 1
+        waited=$((waited + 1))
+        now="$(cpu_ticks "$pid")"
+        if [ $(((now - last) * 100)) -lt $((2 * ticks)) ]; then quiet=$((quiet + 1)); else quiet=0; fi
+        last="$now"
+    done
+    echo "idle-cpu: $name: at rest after ${waited} s more" >&2
+}
+
 # measure NAME [--win] ARGS...: starts the game with ARGS, waits (with --win
-# wins the board first), measures.
+# wins the board first) until it is at rest, measures.
 measure() {
     local name="$1"; shift
     if [ -n "$only" ] && [ "$only" != "$name" ]; then return; fi
@@ -86,19 +102,8 @@ measure() {
             wait "$pid" 2>/dev/null || true
             return 1
         fi
-        # The card's entrance, stars and counting (a second a few values):
-        # over once two seconds in a row cost under 2 % of a core.
-        local quiet=0 waited=0 last now
-        last="$(cpu_ticks "$pid")"
-        while [ "$quiet" -lt 2 ] && [ "$waited" -lt 60 ]; do
-            sleep 1
-            waited=$((waited + 1))
-            now="$(cpu_ticks "$pid")"
-            if [ $(((now - last) * 100)) -lt $((2 * ticks)) ]; then quiet=$((quiet + 1)); else quiet=0; fi
-            last="$now"
-        done
-        echo "idle-cpu: $name: the card came to rest ${waited} s after the last click" >&2
     fi
+    at_rest "$pid" "$name"
     local before after
     before="$(cpu_ticks "$pid")"
     sleep "$span"

@@ -1,6 +1,6 @@
 // CPU the page costs when left alone, in Debian's Chromium at a phone's
 // size: the whole browser's processes, their CPU time over a span once the
-// page has settled. Usage:
+// page has settled and come to rest. Usage:
 //   node idle_cpu.mjs PAGE_DIR [SPAN_SECONDS] [--baseline OTHER_PAGE_DIR] [--rounds N] [--only CASE]
 // Prints one line per case and page: the share of one core (the median of
 // the rounds, each round measuring the pages in turn) and the frames drawn
@@ -161,6 +161,23 @@ const cases = [
   { name: "seed34-5x4", query: "?puzzle=columns=5,colors=4&seed=34" },
 ].filter((c) => !only || c.name === only);
 
+// Start-up work done (the deal's search runs in slices of the page's
+// frames, for seconds on a loaded machine): two seconds in a row under 5 %
+// of a core, far above an idle page and far below a search. Seconds it
+// took, or null after a minute.
+async function atRest() {
+  const started = Date.now();
+  let quiet = 0, last = treeTicks(root);
+  while (Date.now() - started < 60000) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const now = treeTicks(root);
+    quiet = now - last < 5 ? quiet + 1 : 0;
+    last = now;
+    if (quiet >= 2) return (Date.now() - started) / 1000;
+  }
+  return null;
+}
+
 // One measurement: the share of a core over the span, and frames drawn.
 async function measure(origin, testCase) {
   const context = await browser.newContext(phone);
@@ -174,6 +191,7 @@ async function measure(origin, testCase) {
     await page.setContent("<p>A still page, for the browser's own share.</p>");
   }
   await page.waitForTimeout(settle * 1000);
+  if (testCase && !testCase.win && (await atRest()) === null) note = ", never at rest";
   if (testCase?.win) {
     if (!(await winByHints(page))) throw new Error(`${testCase.name}: the hints did not win the board`);
     const rested = await cardAtRest(page);
