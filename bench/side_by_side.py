@@ -181,14 +181,14 @@ def headless(binary, env):
 
 IDLE_GOAL = 2.0
 IDLE_CASES = {"menu": "menu", "board": "5x3 board", "board5x4": "5x4 board",
-              "seed34-5x4": "5x4 board of seed 34"}
+              "wincard": "win card at rest", "seed34-5x4": "5x4 board of seed 34"}
 
 
 def idle_cpu(game, quick):
     """The game left alone in play mode under Xvfb (scripts/idle-cpu.sh)."""
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "idle-cpu.sh")
-    if not shutil.which("xvfb-run"):
-        print("side by side: no xvfb-run, so no idle figures", file=sys.stderr)
+    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+        print("side by side: no Xvfb or xdotool, so no idle figures", file=sys.stderr)
         return []
     span = "5" if quick else "10"
     output = subprocess.run([script, "--bin", game, "--span", span], capture_output=True, text=True,

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, or says how to.
-# Usage: scripts/deps.sh [build|run|web|ci|tools]
+# Usage: scripts/deps.sh [build|run|web|ci|tools|bench]
 set -euo pipefail
 
 build_packages=(
@@ -16,6 +16,8 @@ frontend_packages=(
 # CI also checks the package: its metadata, its dependencies, the installed game;
 # it links its debug trees with lld.
 ci_packages=(clang libclang-rt-dev lld clang-format appstream desktop-file-utils dpkg-dev lintian ccache)
+# make bench's idle figures click the win card's board in an Xvfb window.
+bench_packages=(xdotool)
 # Only tools/make_pictures.sh needs these (and npm); the game ships the pictures made.
 tools_packages=(librsvg2-bin fonts-league-spartan)
 # The browser build: the toolchain, what fetches and unpacks source
@@ -27,6 +29,7 @@ want=("${build_packages[@]}" "${frontend_packages[@]}")
 case "${1:-build}" in
   ci) want+=("${ci_packages[@]}") ;;
   tools) want+=("${tools_packages[@]}") ;;
+  bench) want+=("${bench_packages[@]}") ;;
   web) want+=("${web_packages[@]}") ;;
 esac
 # npm comes with some node builds; Debian's own node needs its npm package.

@@ -62,7 +62,7 @@ function(ringfolio_web_page target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
       "${RINGFOLIO_WEB_FONT};${ringfolio_staged_files};${ringfolio_web_pictures}")
     # The content goes where the game looks on any system (/usr/share/ringfolio).
-    target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query,_ringfolio_clipboard_text,_ringfolio_page_wake,_ringfolio_page_lock_changed]"
+    target_link_options(${target} PRIVATE "-sEXPORTED_FUNCTIONS=[_main,_ringfolio_query,_ringfolio_clipboard_text,_ringfolio_page_wake,_ringfolio_page_lock_changed,_ringfolio_audio_render]"
       "SHELL:--preload-file ${RINGFOLIO_CONTENT_STAGE}@/usr/share/ringfolio")
     # The pictures come as the page's WebP files instead (web/pack.mjs).
     target_link_options(${target} PRIVATE "SHELL:--exclude-file '*.png'")

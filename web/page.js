@@ -351,9 +351,14 @@ Module.preRun.push(ringfolioOpenStorage);
   var askedToPersist = false;
   Module.ringfolioSaveMs = [];  // each save's time from start to answer
 
+  // The game may sleep (nothing moves): it is woken to put its strip up or
+  // take it down.
   function fail(reason) {
-    if (!trouble) console.error("Preferences store: IndexedDB did not take the save (" + reason + "); retrying");
-    trouble = true;
+    if (!trouble) {
+      console.error("Preferences store: IndexedDB did not take the save (" + reason + "); retrying");
+      trouble = true;
+      ringfolioWake();
+    }
     answerWaiters();
   }
 
@@ -393,6 +398,7 @@ Module.preRun.push(ringfolioOpenStorage);
       if (trouble && !running) {
         trouble = false;
         console.info("Preferences store: saving to IndexedDB again");
+        ringfolioWake();
       }
       start();
     });
@@ -576,12 +582,161 @@ Module.ringfolioFrameDrawn = function () { Module.ringfolioFramesDrawn++; };
   Module.ringfolioSafeInset = function (edge) { return (known || measure())[edge]; };
 })();
 
+// Sound through Web Audio (src/frontend/web_audio.cpp). A sound effect is
+// handed over whole and starts at once. The music is composed in the game a
+// second at a time and scheduled back to back, a little over a second
+// ahead, so the page wakes for it about once a second. Each voice has its
+// gain, each group ("Sound", "Music") another, so volumes change at once.
+Module.ringfolioAudio = (function () {
+  var context = null;
+  var groups = {};
+  var voices = new Map();  // id -> { gain, volume, muted, sources, stream }
+  var timer = 0;
+  var chunkSeconds = 1;
+  var aheadSeconds = 1.5;   // scheduled this far ahead after a refill
+  var refillSeconds = 0.6;  // refilled when less than this is left
+  var leadSeconds = 0.03;   // a new stream's first block starts this late
+
+  function group(name) {
+    if (!groups[name]) {
+      groups[name] = context.createGain();
+      groups[name].connect(context.destination);
+    }
+    return groups[name];
+  }
+  function voice(id, volume, name, stream) {
+    var gain = context.createGain();
+    gain.gain.value = volume;
+    gain.connect(group(name));
+    var entry = { gain: gain, volume: volume, muted: false, sources: new Set(), stream: stream, next: 0 };
+    voices.set(id, entry);
+    return entry;
+  }
+  function start(entry, buffer, loop, when, id) {
+    var source = context.createBufferSource();
+    source.buffer = buffer;
+    source.loop = loop;
+    source.connect(entry.gain);
+    entry.sources.add(source);
+    source.onended = function () {
+      entry.sources.delete(source);
+      source.disconnect();
+      if (!entry.stream && entry.sources.size === 0 && voices.get(id) === entry) {
+        voices.delete(id);
+        entry.gain.disconnect();
+      }
+    };
+    source.start(when);
+  }
+  function end(id) {
+    var entry = voices.get(id);
+    if (!entry) return;
+    voices.delete(id);
+    entry.sources.forEach(function (source) {
+      try { source.stop(); } catch (error) {}
+      source.disconnect();
+    });
+    entry.gain.disconnect();
+  }
+  // One block of a stream from the game, after what is scheduled; false
+  // once the stream has ended.
+  function render(id, entry) {
+    var frames = Math.round(chunkSeconds * context.sampleRate);
+    var pointer = Module._ringfolio_audio_render(id, frames);
+    if (!pointer) {
+      entry.stream = false;
+      if (entry.sources.size === 0) end(id);
+      return false;
+    }
+    var buffer = context.createBuffer(1, frames, context.sampleRate);
+    buffer.copyToChannel(HEAPF32.subarray(pointer >> 2, (pointer >> 2) + frames), 0);
+    start(entry, buffer, false, entry.next / context.sampleRate, id);
+    entry.next += frames;
+    return true;
+  }
+  // Tops every stream up; then sleeps until one runs low. A suspended
+  // context's clock stands still: nothing to do until it runs again.
+  function pump() {
+    if (timer) clearTimeout(timer);
+    timer = 0;
+    if (!context) return;
+    var rate = context.sampleRate, now = context.currentTime, wait = Infinity;
+    voices.forEach(function (entry, id) {
+      if (!entry.stream) return;
+      // Fallen behind (the page was busy for longer than what was left):
+      // what comes next starts a moment from now, not in the past.
+      if (entry.next / rate < now + 0.005) entry.next = Math.ceil((now + leadSeconds) * rate);
+      if (entry.next / rate - now < refillSeconds) {
+        while (entry.next / rate - now < aheadSeconds && render(id, entry)) {}
+      }
+      if (entry.stream) wait = Math.min(wait, entry.next / rate - now - refillSeconds);
+    });
+    if (isFinite(wait) && context.state === "running")
+      timer = setTimeout(pump, Math.max(50, wait * 1000));
+  }
+
+  return {
+    // The page's sample rate, or 0 without Web Audio.
+    open: function () {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return 0;
+      try {
+        context = new Context({ latencyHint: "interactive" });
+      } catch (error) {
+        console.warn("No sound: " + error);
+        return 0;
+      }
+      context.onstatechange = pump;
+      return context.sampleRate;
+    },
+    close: function () {
+      if (!context) return;
+      Array.from(voices.keys()).forEach(end);
+      if (timer) clearTimeout(timer);
+      timer = 0;
+      context.close();
+      context = null;
+      groups = {};
+    },
+    context: function () { return context; },
+    play: function (id, samples, rate, volume, loop, name) {
+      var buffer;
+      try {
+        buffer = context.createBuffer(1, samples.length, rate);
+      } catch (error) {
+        return;  // a rate the browser does not take: silent
+      }
+      buffer.copyToChannel(samples, 0);
+      start(voice(id, volume, name, false), buffer, loop, 0, id);
+    },
+    stream: function (id, volume, name) {
+      voice(id, volume, name, true);
+      pump();
+    },
+    stop: end,
+    mute: function (id, muted) {
+      var entry = voices.get(id);
+      if (!entry) return;
+      entry.muted = muted;
+      entry.gain.gain.value = muted ? 0 : entry.volume;
+    },
+    group: function (name, gain) { group(name).gain.value = gain; },
+    // For the page's tests: how far ahead each stream is scheduled, in seconds.
+    ahead: function () {
+      var times = [];
+      voices.forEach(function (entry) {
+        if (entry.stream) times.push(entry.next / context.sampleRate - context.currentTime);
+      });
+      return times;
+    },
+  };
+})();
+
 // Sound: browsers start it only inside a touch's or click's handler, and a
 // phone call or another app may suspend it later; every touch tries again.
 // While the page is hidden it is suspended on purpose.
 function ringfolioAudioContext() {
-  var sdl = Module.SDL2;
-  return sdl && sdl.audioContext;
+  return Module.ringfolioAudio.context();
 }
 (function () {
   function resume() {

@@ -29,6 +29,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include "frontend/web_audio.h"
 #include "frontend/web_page.h"
 #endif
 
@@ -66,10 +67,15 @@ struct Session {
 
     void OpenAudio() {
         audioAfterFirstFrame = false;
+#ifdef __EMSCRIPTEN__
+        auto audio = std::make_unique<WebAudioOutput>();
+        sound = audio->IsAudible();
+#else
         auto audio = std::make_unique<SdlAudioOutput>();
         // SDL's dummy driver plays nothing, so nothing need keep time for it.
         const char* driver = SDL_GetCurrentAudioDriver();
         sound = driver != nullptr && std::string_view(driver) != "dummy";
+#endif
         runtime->log.Info(window->Description() + "; " + audio->Description());
         runtime->SetAudioOutput(std::move(audio));
     }
@@ -653,10 +659,44 @@ PageLoop* thePageLoop = nullptr;
 extern "C" EMSCRIPTEN_KEEPALIVE void ringfolio_page_wake() {
     if (thePageLoop == nullptr) return;
     thePageLoop->timer.drawNext = true;
+    // The frame runs now, not at the deadline the last one set.
+    thePageLoop->nextFrameMs = 0;
     ResumePage(*thePageLoop);
 }
 
 namespace {
+
+void PageFrame(void* argument);
+
+// Passes over display frames until `wait` seconds from now. A display frame
+// the page passes over still costs the browser a little: beyond a couple of
+// them, no frames at all until the deadline (a timeout) or input (an SDL
+// event watch) brings them back.
+void PauseFor(PageLoop& loop, double wait) {
+    if (!(wait > 2 * kFixedFrameSeconds)) return;
+    loop.paused = true;
+    loop.skipped = true;
+    emscripten_pause_main_loop();
+    if (loop.resumeTimer != 0) emscripten_clear_timeout(loop.resumeTimer);
+    loop.resumeTimer = 0;
+    if (!std::isfinite(wait)) return;
+    loop.resumeTimer = emscripten_set_timeout(
+        [](void* argument) {
+            auto& paused = *static_cast<PageLoop*>(argument);
+            paused.resumeTimer = 0;
+            // The frame runs here, not in a display frame of the browser's:
+            // most of these wakes (a retry, a timer's end) change little,
+            // and asking for a display frame cost more than the update. A
+            // frame that does not pause again resumes the loop.
+            paused.paused = false;
+            PageFrame(&paused);
+            if (!paused.paused) {
+                paused.paused = true;
+                ResumePage(paused);
+            }
+        },
+        wait * 1000, &loop);
+}
 
 void PageFrame(void* argument) {
     auto& loop = *static_cast<PageLoop*>(argument);
@@ -689,6 +729,8 @@ void PageFrame(void* argument) {
     const double now = emscripten_get_now();
     if (!resized && now < loop.nextFrameMs && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
         loop.skipped = true;
+        // Frames that came to see a save land need not keep coming.
+        if (!WebPage::SavePending()) PauseFor(loop, (loop.nextFrameMs - now) / 1000);
         return;
     }
     if (resized)
@@ -706,6 +748,10 @@ void PageFrame(void* argument) {
     WebPage::BeforeUpdate(*loop.session.runtime);
     const bool drawIt = loop.timer.Update(loop.session, delta);
     WebPage::AfterUpdate(*loop.session.runtime);
+    // Set before a frame is held for its save: the next update is due from
+    // now, whenever the save lands.
+    const double wait = loop.timer.secondsToNext;
+    loop.nextFrameMs = now + (std::isfinite(wait) ? wait * 1000 : 1e300);
     if (drawIt && WebPage::SavePending()) {
         // Shown once its save is in IndexedDB; frames keep coming to see it land.
         loop.held = true;
@@ -714,34 +760,7 @@ void PageFrame(void* argument) {
     if (drawIt) DrawPageFrame(loop);
     // A save on its way needs frames to see it answered (or overdue).
     if (WebPage::SavePending()) return;
-    const double wait = loop.timer.secondsToNext;
-    loop.nextFrameMs = now + (std::isfinite(wait) ? wait * 1000 : 1e300);
-    // A display frame the page passes over still costs the browser a little:
-    // beyond a couple of them, no frames at all.
-    if (wait > 2 * kFixedFrameSeconds) {
-        loop.paused = true;
-        loop.skipped = true;
-        emscripten_pause_main_loop();
-        if (std::isfinite(wait)) {
-            loop.resumeTimer = emscripten_set_timeout(
-                [](void* argument) {
-                    auto& paused = *static_cast<PageLoop*>(argument);
-                    paused.resumeTimer = 0;
-                    // The frame runs here, not in a display frame of the
-                    // browser's: most of these wakes (a look for another
-                    // tab's request, a retry) change nothing, and asking
-                    // for a display frame cost more than the update. A
-                    // frame that does not pause again resumes the loop.
-                    paused.paused = false;
-                    PageFrame(&paused);
-                    if (!paused.paused) {
-                        paused.paused = true;
-                        ResumePage(paused);
-                    }
-                },
-                wait * 1000, &loop);
-        }
-    }
+    PauseFor(loop, loop.timer.secondsToNext);
 }
 #endif
 

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <thread>
 
+#include "engine/store/data_dir.h"
+#include "engine/store/sqlite_store.h"
 #include "engine_fixtures.h"
 
 using Engine::HeadlessRunner;
@@ -217,6 +222,26 @@ TEST(FrameSchedule, EachKindOfDeadlineIsWhenTheNextFrameIsNeeded) {
             EXPECT_NEAR(wait, due - world.Runtime().time.unscaledTime, 1e-6);
         }
     }
+}
+
+// Another copy's "Play here" must reach a copy that sleeps: on the desktop
+// nothing tells it, so it looks twice a second; the page tells it of every
+// ask and grant, so nothing wakes an idle page for it.
+TEST(FrameSchedule, AStoreSharedWithOtherCopiesWakesASleepingLoopOnlyWhereNothingTellsIt) {
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "ringfolio-schedule-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    {
+        World world;
+        world.Runtime().SetStore(Engine::OpenPreferencesStore(folder));
+#ifdef __EMSCRIPTEN__
+        EXPECT_EQ(world.Settle(), kNever);
+#else
+        EXPECT_DOUBLE_EQ(world.Settle(), 0.5);
+#endif
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 TEST(FrameSchedule, AWindowThatSleepsBetweenDeadlinesRunsEachOnTimeInFewFrames) {

@@ -1,32 +1,51 @@
 // CPU the page costs when left alone, in Debian's Chromium at a phone's
 // size: the whole browser's processes, their CPU time over a span once the
-// page has settled. Usage:
-//   node idle_cpu.mjs PAGE_DIR [SPAN_SECONDS]
-// Prints one line per case: its name and the share of one core; a still
-// page first, the browser's own share.
+// page has settled and come to rest. Usage:
+//   node idle_cpu.mjs PAGE_DIR [SPAN_SECONDS] [--baseline OTHER_PAGE_DIR] [--rounds N] [--only CASE]
+// Prints one line per case and page: the share of one core (the median of
+// the rounds, each round measuring the pages in turn) and the frames drawn
+// over the span; a still page first, the browser's own share. The cases:
+// the menu, boards of 5x3 and 5x4, the win card once its animations are
+// over (a small board won by touches on the hinted rings, as a person takes
+// hints), and seed 34's 5x4 spin deal, whose optimum takes long to find.
 import { chromium } from "playwright-core";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 
-const pageDir = path.resolve(process.argv[2] ?? "build/web/bin");
-const span = Number(process.argv[3] ?? 10);
+const args = process.argv.slice(2);
+function option(name, fallback) {
+  const at = args.indexOf(name);
+  if (at < 0) return fallback;
+  const [, value] = args.splice(at, 2);
+  return value;
+}
+const baselineDir = option("--baseline", null);
+const rounds = Number(option("--rounds", 1));
+const only = option("--only", null);
+const pageDirs = [path.resolve(args[0] ?? "build/web/bin"), ...(baselineDir ? [path.resolve(baselineDir)] : [])];
+const span = Number(args[1] ?? 10);
 const settle = Number(process.env.SETTLE_SECONDS ?? 6);
 const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-const server = http.createServer((request, response) => {
-  const name = path.normalize(decodeURIComponent(new URL(request.url, "http://page").pathname));
-  const file = path.join(pageDir, name);
-  if (!file.startsWith(pageDir + path.sep)) { response.writeHead(403); response.end(); return; }
-  fs.readFile(file, (error, body) => {
-    if (error) { response.writeHead(404); response.end(); return; }
-    response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-    response.end(body);
+// One server per page folder, each on its own port (its own origin).
+async function serve(pageDir) {
+  const server = http.createServer((request, response) => {
+    const name = path.normalize(decodeURIComponent(new URL(request.url, "http://page").pathname));
+    const file = path.join(pageDir, name);
+    if (!file.startsWith(pageDir + path.sep)) { response.writeHead(403); response.end(); return; }
+    fs.readFile(file, (error, body) => {
+      if (error) { response.writeHead(404); response.end(); return; }
+      response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
+      response.end(body);
+    });
   });
-});
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { server, origin: `http://127.0.0.1:${server.address().port}`, dir: pageDir };
+}
+const pages = [];
+for (const dir of pageDirs) pages.push(await serve(dir));
 
 const ticksPerSecond = 100;  // USER_HZ on Linux
 // Every process under the browser's, and their CPU ticks so far.
@@ -60,27 +79,155 @@ const browser = await chromium.launch({
 const root = process.pid;
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-async function measure(name, file, query = "") {
+async function ask(page, query) {
+  return JSON.parse(await page.evaluate((q) => Module.ccall("ringfolio_query", "string", ["string"], [q]),
+                                        JSON.stringify(query)));
+}
+async function fields(page, objectPath, kind) {
+  const answer = await ask(page, { cmd: "object", path: objectPath });
+  return answer.ok ? answer.object.components.find((c) => c.kind === kind)?.fields ?? null : null;
+}
+const shows = (o) => o && o.ok !== false && o.active && o.x > 0 && o.x < 1 && o.y > 0 && o.y < 1;
+const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+async function until(page, probe, ms = 30000) {
+  for (const end = Date.now() + ms; Date.now() < end; await page.waitForTimeout(100)) {
+    const value = await probe();
+    if (value) return value;
+  }
+  return null;
+}
+async function touch(page, place) {
+  const box = await page.locator("#canvas").boundingBox();
+  await page.touchscreen.tap(box.x + place.x * box.width, box.y + place.y * box.height);
+}
+const framesDrawn = (page) => page.evaluate(() => Module.ringfolioFramesDrawn);
+
+// Wins the board by touches: Hint, the ring it lights, the marker on the
+// lit place, until the board is solved. True once it is.
+async function winByHints(page) {
+  const board = (await ask(page, { cmd: "find", kind: "GameManagerPuzzle" })).objects[0].path;
+  const solved = async () => (await fields(page, board, "GameManagerPuzzle"))?.isRowOk === true;
+  for (let move = 0; move < 100; ++move) {
+    const ready = await until(page, async () => (await solved()) ? "solved"
+      : (await fields(page, "Hud/HintButton", "Button"))?.interactable ? "ready" : null);
+    if (ready !== "ready") return ready === "solved";
+    await touch(page, await ask(page, { cmd: "locate", path: "Hud/HintButton" }));
+    const glow = await until(page, async () => {
+      const lit = await ask(page, { cmd: "locate", path: "HintRingGlow" });
+      return lit.active ? lit : (await solved()) ? "solved" : null;
+    });
+    if (glow === "solved") return true;
+    if (!glow) return false;
+    const target = await ask(page, { cmd: "locate", path: "HintTargetGlow" });
+    const pieces = (await ask(page, { cmd: "find", kind: "SelectablePuzzle" })).objects.filter(shows);
+    const ring = pieces.sort((a, b) => distance(a.position, glow.position) - distance(b.position, glow.position))[0];
+    await touch(page, ring);
+    const marker = await until(page, async () => {
+      const now = (await ask(page, { cmd: "find", kind: "SelectablePuzzle" })).objects.filter(shows);
+      const best = now.filter((o) => o.path !== ring.path)
+        .sort((a, b) => distance(a.position, target.position) - distance(b.position, target.position))[0];
+      return best && distance(best.position, target.position) < 0.05 ? best : null;
+    });
+    if (!marker) return false;
+    await touch(page, marker);
+    await until(page, async () => {
+      const f = await fields(page, board, "GameManagerPuzzle");
+      return f && !f.isSthUp && (await fields(page, "BoardHelp", "PuzzleHint")).hintFrom < 0;
+    });
+  }
+  return solved();
+}
+
+// The win card's entrance, stars and counting: over once no frame has been
+// drawn for two seconds. Seconds it took, or null if it never rested.
+async function cardAtRest(page) {
+  const started = Date.now();
+  let frames = await framesDrawn(page), quietSince = Date.now();
+  while (Date.now() - started < 60000) {
+    await page.waitForTimeout(250);
+    const now = await framesDrawn(page);
+    if (now !== frames) { frames = now; quietSince = Date.now(); }
+    if (Date.now() - quietSince >= 2000) return (Date.now() - started) / 1000;
+  }
+  return null;
+}
+
+const cases = [
+  { name: "menu", query: "" },
+  { name: "board", query: "?puzzle=columns=5,colors=3" },
+  { name: "board5x4", query: "?puzzle=columns=5,colors=4" },
+  // A small board (turns of a full circle: sorting only) that hints win in a few moves.
+  { name: "wincard", query: "?puzzle=columns=3,colors=2,angle=360&seed=2", win: true },
+  { name: "seed34-5x4", query: "?puzzle=columns=5,colors=4&seed=34" },
+].filter((c) => !only || c.name === only);
+
+// Start-up work done (the deal's search runs in slices of the page's
+// frames, for seconds on a loaded machine): two seconds in a row under 5 %
+// of a core, far above an idle page and far below a search. Seconds it
+// took, or null after a minute.
+async function atRest() {
+  const started = Date.now();
+  let quiet = 0, last = treeTicks(root);
+  while (Date.now() - started < 60000) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const now = treeTicks(root);
+    quiet = now - last < 5 ? quiet + 1 : 0;
+    last = now;
+    if (quiet >= 2) return (Date.now() - started) / 1000;
+  }
+  return null;
+}
+
+// One measurement: the share of a core over the span, and frames drawn.
+async function measure(origin, testCase) {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
   page.setDefaultTimeout(90000);
-  if (file) {
-    await page.goto(`${origin}/${file}${query}`);
+  let note = "";
+  if (testCase) {
+    await page.goto(`${origin}/ringfolio.html${testCase.query}`);
     await page.waitForFunction(() => window.ringfolioFirstFrame, null, { timeout: 90000 });
   } else {
     await page.setContent("<p>A still page, for the browser's own share.</p>");
   }
-  await new Promise((resolve) => setTimeout(resolve, settle * 1000));
+  await page.waitForTimeout(settle * 1000);
+  if (testCase && !testCase.win && (await atRest()) === null) note = ", never at rest";
+  if (testCase?.win) {
+    if (!(await winByHints(page))) throw new Error(`${testCase.name}: the hints did not win the board`);
+    const rested = await cardAtRest(page);
+    note = rested === null ? ", the card never came to rest" : `, the card at rest ${rested.toFixed(1)} s after the win`;
+  }
+  const framesBefore = testCase ? await framesDrawn(page) : 0;
   const before = treeTicks(root);
   await new Promise((resolve) => setTimeout(resolve, span * 1000));
   const after = treeTicks(root);
-  console.log(`${name.padEnd(10)} ${(100 * (after - before) / ticksPerSecond / span).toFixed(2)} % of a core over ${span} s`);
+  const frames = testCase ? (await framesDrawn(page)) - framesBefore : 0;
   await context.close();
+  return { share: 100 * (after - before) / ticksPerSecond / span, frames, note };
 }
 
-await measure("still page", "");
-await measure("menu", "ringfolio.html");
-await measure("board", "ringfolio.html", "?puzzle=columns=5,colors=3");
-await measure("board5x4", "ringfolio.html", "?puzzle=columns=5,colors=4");
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const results = new Map();  // "case|dir" -> [{ share, frames, note }]
+function keep(name, dir, result) {
+  const key = `${name}|${dir}`;
+  if (!results.has(key)) results.set(key, []);
+  results.get(key).push(result);
+}
+for (let round = 0; round < rounds; ++round) {
+  if (!only) keep("still page", "", await measure(null, null));
+  for (const testCase of cases) {
+    // Each round in turn: this build first in even rounds, the baseline first in odd.
+    const order = round % 2 ? [...pages].reverse() : pages;
+    for (const served of order) keep(testCase.name, served.dir, await measure(served.origin, testCase));
+  }
+}
+const label = (dir) => (dir === "" ? "" : pages.length > 1 ? ` (${dir === pages[0].dir ? "this build" : "baseline"})` : "");
+for (const [key, list] of results) {
+  const [name, dir] = key.split("|");
+  const shares = list.map((r) => r.share);
+  const of = rounds > 1 ? `median of ${rounds} (${shares.map((s) => s.toFixed(1)).join(", ")})` : `over ${span} s`;
+  console.log(`${(name + label(dir)).padEnd(24)} ${median(shares).toFixed(2)} % of a core, ${of}; ` +
+              `${median(list.map((r) => r.frames))} frames drawn${list[list.length - 1].note}`);
+}
 await browser.close();
-server.close();
+for (const served of pages) served.server.close();

@@ -176,6 +176,20 @@ function hangingIndexedDb() {
   window.hangIndexedDb = true;
 }
 
+// Every buffer of sound the page starts: a sound effect's start time (0 is
+// at once), and the music's blocks, when each starts and how long it is.
+function recordScheduledSound() {
+  window.scheduledSound = [];
+  window.soundEffects = [];
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (when = 0, ...rest) {
+    const seconds = this.buffer ? this.buffer.duration : 0;
+    if (seconds >= 0.9) window.scheduledSound.push({ when, seconds, now: this.context.currentTime });
+    else window.soundEffects.push(when);
+    return start.call(this, when, ...rest);
+  };
+}
+
 // The page as the browser sees it when another tab or app covers it.
 // Returns the frames drawn until then.
 function setPageHidden(hidden) {
@@ -287,6 +301,7 @@ try {
   }
 
   const context = await browser.newContext(phone);
+  await context.addInitScript(recordScheduledSound);
   let page = await openPage(context, "ringfolio.html");
   check("boot reaches the menu scene", (await ask(page, { cmd: "scene" })).scene === 1);
   await settle(page, 500);
@@ -385,6 +400,9 @@ try {
   }
   check("offline, with the context lost mid-level, the level is solved by taps on the hinted rings", !problem &&
         (await fields(page, boardPath, "GameManagerPuzzle"))?.isRowOk === true, problem || `${moves} moves`);
+  const effects = await page.evaluate(() => window.soundEffects);
+  check("the sounds of the rings' lifts and landings started at once",
+        effects.length >= 2 && effects.every((when) => when === 0), JSON.stringify(effects));
 
   // The win screen, and its save.
   const save = await until(page, async () => {
@@ -552,12 +570,26 @@ try {
   await settle(page, 500);
   const beforeHidden = await page.evaluate(setPageHidden, true);
   await settle(page, 5000);
-  const audioHidden = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? "none");
+  const audioHidden = await page.evaluate(() => Module.ringfolioAudio?.context()?.state ?? "none");
   const whileHidden = (await page.evaluate(setPageHidden, false)) - beforeHidden;
   await settle(page, 1000);
   check("hidden for 5 s, the page draws no frame and suspends its sound, then draws again",
         whileHidden === 0 && audioHidden !== "running" && (await framesDrawn(page)) > beforeHidden,
         `${whileHidden} frames while hidden, sound ${audioHidden}`);
+
+  // Left alone, the music plays on with no frame drawn: block after block,
+  // each starting where the last ends and never in the past; the sounds of
+  // taps started at once.
+  {
+    const framesThen = await framesDrawn(page);
+    await page.evaluate(() => { window.scheduledSound.length = 0; });
+    await settle(page, 4000);
+    const blocks = await page.evaluate(() => window.scheduledSound);
+    const gaps = blocks.slice(1).filter((b, i) => Math.abs(b.when - (blocks[i].when + blocks[i].seconds)) > 1e-6);
+    check("left alone, the music is scheduled block after block with no frame drawn",
+          blocks.length >= 2 && gaps.length === 0 && blocks.every((b) => b.when >= b.now) &&
+          (await framesDrawn(page)) === framesThen, JSON.stringify(blocks.slice(0, 4)));
+  }
 
   await page.close();
 

@@ -18,6 +18,9 @@ public:
     virtual void RequestTakeover() = 0;
     // While held: another copy has asked for the lock.
     virtual bool TakeoverRequested() const = 0;
+    // True when whoever keeps the lock tells the store of every change
+    // itself (the page does), so nothing need look for one on a timer.
+    virtual bool AnnouncesChanges() const { return false; }
 };
 
 // The lock for the data folder `dir` (a lock file there on the desktop).

@@ -39,6 +39,8 @@ public:
     void Release() override { ringfolio_lock_release(); }
     void RequestTakeover() override { ringfolio_lock_ask(); }
     bool TakeoverRequested() const override { return ringfolio_lock_asked() != 0; }
+    // web/page.js calls ringfolio_page_lock_changed on each ask and grant.
+    bool AnnouncesChanges() const override { return true; }
 };
 
 }  // namespace

@@ -70,7 +70,9 @@ public:
     bool OpenElsewhere() const override { return elsewhere_; }
     void TakeOver() override;
     unsigned Reloads() const override { return reloads_; }
-    bool WatchesOtherCopies() const override { return lock_ != nullptr; }
+    bool WatchesOtherCopies() const override {
+        return lock_ != nullptr && !lock_->AnnouncesChanges();
+    }
     // Looks at the lock now, between commits: for a host told that another
     // copy asked for it, or that it has become this copy's.
     void AnswerOtherCopies();

@@ -70,7 +70,8 @@ public:
 
     // Shares its folder with other copies of the game and looks at each
     // commit whether one asked for it (or let it go): a loop that sleeps
-    // between frames still commits this often.
+    // between frames still commits this often. False where the lock's
+    // keeper tells the store of each change (the page).
     virtual bool WatchesOtherCopies() const { return false; }
 
     // Commits, waiting out a lock another process holds for a few seconds;
