@@ -536,6 +536,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
         }
         if (bestRings == 0) break;
         ++cycles;
+        // Past what the caller needs: the other cycles spared.
+        if (total + cycles * layout.steps > enough) break;
         for (std::uint32_t each = bestRings; each != 0; each &= each - 1)
             direct[std::countr_zero(each)] = false;
     }
