@@ -198,20 +198,25 @@ void BM_SolverEveryShippedShape(benchmark::State& state) {
             const auto boards = Deals(shape.columns, shape.colours, shape.mechanics, shape.angle);
             WarmTable(boards.front());
             std::vector<double> millis;
-            double shapePeak = 0;
+            double shapePeak = 0, states = 0, mostStates = 0;
             int found = 0;
             for (const auto& board : boards) {
                 const Measured one =
                     SolveOne<Kelvaro::Solver::Search>(board, 3, kHintStateLimit, threads);
                 millis.push_back(one.millis);
                 shapePeak = std::max(shapePeak, one.peakBytes);
+                states += one.states;
+                mostStates = std::max(mostStates, one.states);
                 found += one.found ? 1 : 0;
             }
+            double total = 0;
+            for (double each : millis) total += each;
             std::printf(
-                "%dx%d %-8s hinted %4d/%zu  median %7.3f ms  worst %8.1f ms  peak %5.1f MiB\n",
+                "%dx%d %-8s hinted %4d/%zu  median %7.3f ms  worst %8.1f ms  total %6.2f s  "
+                "states %7.2fM (most %5.2fM)  peak %5.1f MiB\n",
                 shape.columns, shape.colours, shape.mechanics == 1 ? "spin 90" : "flip 180", found,
                 boards.size(), Median(millis), *std::max_element(millis.begin(), millis.end()),
-                shapePeak / (1 << 20));
+                total / 1000, states / 1e6, mostStates / 1e6, shapePeak / (1 << 20));
             std::fflush(stdout);
             hinted += found;
             deals += static_cast<int>(boards.size());

@@ -287,6 +287,14 @@ constexpr std::size_t kTranspositionBytes = std::size_t{16} << 20;
 // Each walker's table of the states it met in one batch.
 constexpr std::size_t kWalkerTableBytes = std::size_t{64} << 10;
 
+// With more colours than this a colour's table sees too little of the board
+// (its free blanks carry nearly all the room the colours fight over): for
+// three stars on five towers and four colours it changed 0.5% of the
+// states a search explores and cost more time than it saved, besides its
+// build (0.37 s for quarter turns) and memory. One and two stars, whose
+// goals leave towers open, still gain much from it.
+constexpr int kMostColoursForThreeStarTable = 3;
+
 // How many table entries a build takes in the time of one search state.
 constexpr std::size_t kTableEntriesPerState = 16;
 
@@ -528,6 +536,8 @@ int ThreeStarBound(const Layout& layout, const Goal& goal, const Cells& cells, i
         }
         if (bestRings == 0) break;
         ++cycles;
+        // Past what the caller needs: the other cycles spared.
+        if (total + cycles * layout.steps > enough) break;
         for (std::uint32_t each = bestRings; each != 0; each &= each - 1)
             direct[std::countr_zero(each)] = false;
     }
@@ -1472,7 +1482,8 @@ Search::Search(const Board& board, int stars, std::size_t stateLimit, bool infor
         if (painted < Goal{&board, clamped, {}}.ColoursOnOwnTowerNeeded()) return;
     }
     state_ = std::make_unique<State>(board, clamped, stateLimit, informed, std::max(1, weight));
-    if (informed) state_->table = TableFor(state_->layout, board.numberOfColors * board.rows);
+    if (informed && (clamped < 3 || board.numberOfColors <= kMostColoursForThreeStarTable))
+        state_->table = TableFor(state_->layout, board.numberOfColors * board.rows);
     finished_ = false;
 }
 

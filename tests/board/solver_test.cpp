@@ -50,6 +50,23 @@ int StarsAfter(Board board, const std::vector<Move>& moves) {
     return Solver::Stars(board);
 }
 
+// A search set aside after its first state goes depth-first from the start.
+Solver::Result SolveDepthFirst(const Board& board, int stars, bool threads,
+                               std::size_t setAsideAgainAt = 0) {
+    Solver::Search search(board, stars, 20'000'000);
+    search.UseThreads(threads);
+    while (!search.Finished() && search.Outcome().statesExplored == 0) search.Run(1);
+    search.SetAside();
+    bool again = setAsideAgainAt > 0;
+    while (!search.Run(97)) {
+        if (again && search.Outcome().statesExplored >= setAsideAgainAt) {
+            search.SetAside();  // depth-first already: only its table goes
+            again = false;
+        }
+    }
+    return search.Outcome();
+}
+
 struct OptimalityCase {
     const char* name;
     int towers, rows, colours, mechanics, angle;
@@ -144,6 +161,12 @@ TEST_P(SolverOptimality, MatchesExhaustiveSearchAndItsMovesReachTheStars) {
                 << "deal " << deal << ", " << stars << " stars";
             EXPECT_GE(StarsAfter(board, best.moves), stars) << "deal " << deal;
             EXPECT_LE(best.statesExplored, exhaustive.statesExplored);
+            // Depth-first from the deal, round after round, for every goal.
+            const auto deep = SolveDepthFirst(board, stars, false);
+            ASSERT_TRUE(deep.found) << "deal " << deal << ", " << stars << " stars";
+            EXPECT_EQ(deep.moves.size(), exhaustive.moves.size())
+                << "deal " << deal << ", " << stars << " stars, depth-first";
+            EXPECT_GE(StarsAfter(board, deep.moves), stars) << "deal " << deal;
         }
     }
 }
@@ -171,23 +194,6 @@ TEST(Solver, ASearchSetAsideMidwayStillFindsTheOptimum) {
         EXPECT_EQ(StarsAfter(board, search.Outcome().moves), 3) << "deal " << deal;
     }
     EXPECT_GT(setAside, 0) << "no deal long enough to set aside";
-}
-
-// A search set aside after its first state goes depth-first from the start.
-Solver::Result SolveDepthFirst(const Board& board, int stars, bool threads,
-                               std::size_t setAsideAgainAt = 0) {
-    Solver::Search search(board, stars, 20'000'000);
-    search.UseThreads(threads);
-    while (!search.Finished() && search.Outcome().statesExplored == 0) search.Run(1);
-    search.SetAside();
-    bool again = setAsideAgainAt > 0;
-    while (!search.Run(97)) {
-        if (again && search.Outcome().statesExplored >= setAsideAgainAt) {
-            search.SetAside();  // depth-first already: only its table goes
-            again = false;
-        }
-    }
-    return search.Outcome();
 }
 
 TEST(Solver, DepthFirstWalkersFindTheOptimumOnOneThreadOrSeveral) {
