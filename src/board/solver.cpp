@@ -712,9 +712,8 @@ struct Packing {
 
     // One cell of a packed key changed in place: a move changes two.
     void Set(Word* key, int cell, std::uint16_t to) const {
-        const Word value = to == 0 ? 0
-                                   : static_cast<Word>(IdOf(to) + 1) |
-                                         static_cast<Word>(StepOf(to)) << idBits;
+        const Word value =
+            to == 0 ? 0 : static_cast<Word>(IdOf(to) + 1) | static_cast<Word>(StepOf(to)) << idBits;
         const Word mask = (Word{1} << bits) - 1;
         const int at = cell * bits, word = at / kWordBits, shift = at % kWordBits;
         key[word] = (key[word] & ~(mask << shift)) | (value << shift);
@@ -877,9 +876,7 @@ public:
     std::size_t Bytes() const { return entries_.capacity() * sizeof(Word); }
 
     // Where a key with this hash is looked for, asked for ahead of the look.
-    void Prefetch(std::uint64_t hash) const {
-        __builtin_prefetch(At(hash & (size_ - 1)));
-    }
+    void Prefetch(std::uint64_t hash) const { __builtin_prefetch(At(hash & (size_ - 1))); }
 
     // True when the state was met this round in `depth` moves or fewer;
     // changes nothing.
@@ -1331,8 +1328,8 @@ bool Search::State::DeepRun(Result& result, std::size_t most, std::size_t& used)
             // A whole batch at once: the walkers' batches do not see each
             // other, so how they share out among threads changes nothing.
             // One core is left for the game's own frame.
-            static const int kThreads = std::clamp(
-                static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, kWalkers);
+            static const int kThreads =
+                std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, kWalkers);
             auto share = [this](int first) {
                 for (int w = first; w < kWalkers; w += kThreads) RunWalker(w, kBatchSteps);
             };
