@@ -8,42 +8,19 @@
 // the menu, boards of 5x3 and 5x4, the win card once its animations are
 // over (a small board won by touches on the hinted rings, as a person takes
 // hints), and seed 34's 5x4 spin deal, whose optimum takes long to find.
-import { chromium } from "playwright-core";
 import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
+import { ask, distance, fields, launchBrowser, option as takeOption, phone, serve, shows, touchAt, until } from "./page_driver.mjs";
 
 const args = process.argv.slice(2);
-function option(name, fallback) {
-  const at = args.indexOf(name);
-  if (at < 0) return fallback;
-  const [, value] = args.splice(at, 2);
-  return value;
-}
+const option = (name, fallback) => takeOption(args, name, fallback);
 const baselineDir = option("--baseline", null);
 const rounds = Number(option("--rounds", 1));
 const only = option("--only", null);
 const pageDirs = [path.resolve(args[0] ?? "build/web/bin"), ...(baselineDir ? [path.resolve(baselineDir)] : [])];
 const span = Number(args[1] ?? 10);
 const settle = Number(process.env.SETTLE_SECONDS ?? 6);
-const chromiumPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-// One server per page folder, each on its own port (its own origin).
-async function serve(pageDir) {
-  const server = http.createServer((request, response) => {
-    const name = path.normalize(decodeURIComponent(new URL(request.url, "http://page").pathname));
-    const file = path.join(pageDir, name);
-    if (!file.startsWith(pageDir + path.sep)) { response.writeHead(403); response.end(); return; }
-    fs.readFile(file, (error, body) => {
-      if (error) { response.writeHead(404); response.end(); return; }
-      response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-      response.end(body);
-    });
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { server, origin: `http://127.0.0.1:${server.address().port}`, dir: pageDir };
-}
 const pages = [];
 for (const dir of pageDirs) pages.push(await serve(dir));
 
@@ -71,35 +48,11 @@ function treeTicks(root) {
   return total;
 }
 
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  args: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
-});
+const browser = await launchBrowser();
 // The browser runs under this process; its own (idle) ticks are left out.
 const root = process.pid;
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-async function ask(page, query) {
-  return JSON.parse(await page.evaluate((q) => Module.ccall("ringfolio_query", "string", ["string"], [q]),
-                                        JSON.stringify(query)));
-}
-async function fields(page, objectPath, kind) {
-  const answer = await ask(page, { cmd: "object", path: objectPath });
-  return answer.ok ? answer.object.components.find((c) => c.kind === kind)?.fields ?? null : null;
-}
-const shows = (o) => o && o.ok !== false && o.active && o.x > 0 && o.x < 1 && o.y > 0 && o.y < 1;
-const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-async function until(page, probe, ms = 30000) {
-  for (const end = Date.now() + ms; Date.now() < end; await page.waitForTimeout(100)) {
-    const value = await probe();
-    if (value) return value;
-  }
-  return null;
-}
-async function touch(page, place) {
-  const box = await page.locator("#canvas").boundingBox();
-  await page.touchscreen.tap(box.x + place.x * box.width, box.y + place.y * box.height);
-}
+const touch = (page, place) => touchAt(page, place.x, place.y);
 const framesDrawn = (page) => page.evaluate(() => Module.ringfolioFramesDrawn);
 
 // Wins the board by touches: Hint, the ring it lights, the marker on the

@@ -5,37 +5,15 @@
 // to the time it is heard (getOutputTimestamp). Usage:
 //   node sound_latency.mjs PAGE_DIR [--baseline OTHER_PAGE_DIR] [--lifts N]
 // Prints the median and the spread over the lifts for each page.
-import { chromium } from "playwright-core";
-import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
+import { ask, distance, fields, launchBrowser, option as takeOption, phone, serve, shows, touchAt, until } from "./page_driver.mjs";
 
 const args = process.argv.slice(2);
-function option(name, fallback) {
-  const at = args.indexOf(name);
-  if (at < 0) return fallback;
-  const [, value] = args.splice(at, 2);
-  return value;
-}
+const option = (name, fallback) => takeOption(args, name, fallback);
 const baselineDir = option("--baseline", null);
 const lifts = Number(option("--lifts", 6));
 const pageDirs = [path.resolve(args[0] ?? "build/web/bin"), ...(baselineDir ? [path.resolve(baselineDir)] : [])];
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-async function serve(pageDir) {
-  const server = http.createServer((request, response) => {
-    const name = path.normalize(decodeURIComponent(new URL(request.url, "http://page").pathname));
-    const file = path.join(pageDir, name);
-    if (!file.startsWith(pageDir + path.sep)) { response.writeHead(403); response.end(); return; }
-    fs.readFile(file, (error, body) => {
-      if (error) { response.writeHead(404); response.end(); return; }
-      response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-      response.end(body);
-    });
-  });
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { server, origin: `http://127.0.0.1:${server.address().port}`, dir: pageDir };
-}
 
 // In the page before it starts: every node bound for the speakers goes
 // through a tee that a worklet listens to; touches are kept with their times.
@@ -85,33 +63,8 @@ function listen() {
   };
 }
 
-const browser = await chromium.launch({
-  executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-  args: ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
-});
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const browser = await launchBrowser();
 
-async function ask(page, query) {
-  return JSON.parse(await page.evaluate((q) => Module.ccall("ringfolio_query", "string", ["string"], [q]),
-                                        JSON.stringify(query)));
-}
-async function fields(page, objectPath, kind) {
-  const answer = await ask(page, { cmd: "object", path: objectPath });
-  return answer.ok ? answer.object.components.find((c) => c.kind === kind)?.fields ?? null : null;
-}
-const shows = (o) => o && o.ok !== false && o.active && o.x > 0 && o.x < 1 && o.y > 0 && o.y < 1;
-const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-async function until(page, probe, ms = 30000) {
-  for (const end = Date.now() + ms; Date.now() < end; await page.waitForTimeout(100)) {
-    const value = await probe();
-    if (value) return value;
-  }
-  return null;
-}
-async function touchAt(page, x, y) {
-  const box = await page.locator("#canvas").boundingBox();
-  await page.touchscreen.tap(box.x + x * box.width, box.y + y * box.height);
-}
 async function touch(page, objectPath) {
   const place = await until(page, async () => {
     const found = await ask(page, { cmd: "locate", path: objectPath });
